@@ -1,0 +1,22 @@
+#include "platform/secret_store.h"
+
+namespace peld {
+
+const QStringList &SecretStore::knownKeys()
+{
+    static const QStringList keys{
+        // App lock
+        QStringLiteral("auth.salt"), QStringLiteral("auth.hash"), QStringLiteral("auth.rsalt"),
+        QStringLiteral("auth.rhash"), QStringLiteral("auth.remembered"), QStringLiteral("auth.biometric"),
+        // Cloud sign-ins
+        QStringLiteral("onedrive_refresh_token"), QStringLiteral("onedrive_account"),
+        QStringLiteral("gdrive_refresh_token"), QStringLiteral("gdrive_account"),
+        // Vehicle lookup credentials
+        QStringLiteral("lookup_dvla_key"), QStringLiteral("lookup_dvsa_key"),
+        QStringLiteral("lookup_dvsa_client_id"), QStringLiteral("lookup_dvsa_client_secret"),
+        QStringLiteral("lookup_dvsa_token_url"), QStringLiteral("lookup_dvsa_scope"),
+    };
+    return keys;
+}
+
+} // namespace peld

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace peld {
+
+// The protected store for small secrets (password material, cloud sign-ins, lookup
+// credentials). Every operation is asynchronous; a failure arrives as an exception in the
+// future. Only the keys listed in `knownKeys()` are used, which is how `clearAll` finds
+// every entry.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    // The value under `key`, or nothing when none is stored.
+    virtual QFuture<std::optional<QString>> read(const QString &key) = 0;
+    virtual QFuture<void> write(const QString &key, const QString &value) = 0;
+    // Removing a key that holds nothing succeeds.
+    virtual QFuture<void> remove(const QString &key) = 0;
+    // Removes every known key.
+    virtual QFuture<void> clearAll() = 0;
+
+    // False for a store that keeps its values in a plain (owner-only) file rather than
+    // the operating system's encrypted store. The password itself is never put there.
+    virtual bool isProtected() const = 0;
+
+    // Every key the application stores secrets under.
+    static const QStringList &knownKeys();
+};
+
+} // namespace peld

@@ -1,0 +1,106 @@
+#include "platform/file_secret_store.h"
+#include "support/await.h"
+#include "support/memory_secret_store.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace peld;
+using peld::test::await;
+
+// The same behaviour is asked of every secret store the application can run on.
+class TestSecretStores : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void behaviour_data();
+    void behaviour();
+    void fileStoreIsOwnerOnlyFromCreation();
+    void damagedFileFailsInsteadOfStartingEmpty();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestSecretStores::init() { dir_ = std::make_unique<QTemporaryDir>(); }
+
+void TestSecretStores::behaviour_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("memory") << "memory";
+    QTest::newRow("file") << "file";
+}
+
+void TestSecretStores::behaviour()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<SecretStore> store;
+    if (kind == QLatin1String("memory"))
+        store = std::make_unique<test::MemorySecretStore>();
+    else
+        store = std::make_unique<FileSecretStore>(dir_->filePath(QStringLiteral("support/secrets.json")));
+
+    QCOMPARE(await(store->read(QStringLiteral("auth.hash"))), std::optional<QString>());
+    await(store->write(QStringLiteral("auth.hash"), QStringLiteral("abc")));
+    await(store->write(QStringLiteral("gdrive_account"), QStringLiteral("me@example.com")));
+    QCOMPARE(await(store->read(QStringLiteral("auth.hash"))), std::optional<QString>(QStringLiteral("abc")));
+
+    await(store->write(QStringLiteral("auth.hash"), QString()));
+    QCOMPARE(await(store->read(QStringLiteral("auth.hash"))), std::optional<QString>(QString()));
+
+    await(store->remove(QStringLiteral("auth.hash")));
+    await(store->remove(QStringLiteral("auth.hash"))); // removing nothing succeeds
+    QCOMPARE(await(store->read(QStringLiteral("auth.hash"))), std::optional<QString>());
+
+    await(store->clearAll());
+    for (const QString &key : SecretStore::knownKeys())
+        QCOMPARE(await(store->read(key)), std::optional<QString>());
+
+    if (kind == QLatin1String("file")) {
+        // A new object over the same file sees what was written.
+        await(store->write(QStringLiteral("auth.salt"), QStringLiteral("s")));
+        FileSecretStore again(dir_->filePath(QStringLiteral("support/secrets.json")));
+        QCOMPARE(await(again.read(QStringLiteral("auth.salt"))), std::optional<QString>(QStringLiteral("s")));
+        QVERIFY(!again.isProtected());
+    }
+}
+
+void TestSecretStores::fileStoreIsOwnerOnlyFromCreation()
+{
+    const QString path = dir_->filePath(QStringLiteral("secrets.json"));
+    const mode_t old = ::umask(0); // even with a permissive umask the file is created 0600
+    FileSecretStore store(path);
+    await(store.write(QStringLiteral("auth.salt"), QStringLiteral("x")));
+    ::umask(old);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+void TestSecretStores::damagedFileFailsInsteadOfStartingEmpty()
+{
+    const QString path = dir_->filePath(QStringLiteral("secrets.json"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{not json");
+    }
+    FileSecretStore store(path);
+    QVERIFY_THROWS_EXCEPTION(UserError, await(store.read(QStringLiteral("auth.hash"))));
+    // A write must not replace the damaged file with one holding only the new key.
+    QVERIFY_THROWS_EXCEPTION(UserError, await(store.write(QStringLiteral("auth.hash"), QStringLiteral("h"))));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("{not json"));
+}
+
+QTEST_GUILESS_MAIN(TestSecretStores)
+#include "tst_secret_stores.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFuture>
+#include <QTest>
+
+namespace peld::test {
+
+// Runs the event loop until `future` finishes (or `timeoutMs` passes) and gives its
+// result, rethrowing a stored exception. For tests only: production code awaits.
+template <typename T>
+T await(QFuture<T> future, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!future.isFinished())
+        throw std::runtime_error("timed out waiting for a future");
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// The same for a coroutine task.
+template <typename T>
+T await(QCoro::Task<T> &&task, int timeoutMs = 10000)
+{
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(task);
+            else
+                value.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = wrapper();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!done)
+        throw std::runtime_error("timed out waiting for a task");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+} // namespace peld::test
