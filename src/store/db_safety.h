@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/app_paths.h"
+#include "core/clock.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace peld {
+
+// Protects the owner's database against a failed schema upgrade: before the first open
+// of a database whose stored schema version is older than ours, the file (with its
+// "-wal" and "-shm" companions) is copied into the safety-copy folder, keeping the
+// newest three such copies; the upgrade-failed screen can put a copy back.
+//
+// The paths are those the database is actually opened at (`usePaths`), so the copy, the
+// settings screen's database line and a restore all name the same file.
+class DbSafety {
+public:
+    static constexpr int currentSchemaVersion = 15;
+
+    // Where the live database is opened and where safety copies go. Called once by
+    // start-up (and by tests) before anything else here.
+    static void usePaths(const AppPaths &paths);
+
+    // The live database file and the safety-copy folder, once known.
+    static std::optional<QString> databasePath();
+    static std::optional<QString> backupsDirectory();
+    // Start-up records the opened file when no copy was made.
+    static void setDatabasePath(const QString &path);
+
+    // The first `tessaly.sqlite` found in the documents, application-support and cache
+    // folders, in that order. Never fails.
+    static QFuture<std::optional<QString>> findDatabase();
+
+    // Copies the live database when its stored version lies between 1 and 14 and prunes
+    // older copies; gives the new copy, or nothing when none was made. Never fails.
+    static QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock = SystemClock::instance());
+
+    // Puts `backup` back over the live database file. Fails with the error of the step
+    // that failed (as a UserError).
+    static QFuture<void> restore(const QString &backup);
+
+    // The schema version in a database file's header, or nothing for a short or foreign
+    // file.
+    static std::optional<qint64> readVersion(const QString &file);
+
+    // "before-upgrade-v<from>-to-v15-<yyyyMMdd-HHmmss>.sqlite" of the local time `at`.
+    static QString upgradeBackupName(int fromVersion, const QDateTime &at);
+
+    // Of the given file names, the before-upgrade copies beyond the newest three.
+    static QStringList upgradeBackupsToPrune(const QStringList &names);
+
+private:
+    static void prune(const QString &folder);
+};
+
+} // namespace peld
