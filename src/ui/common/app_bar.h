@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace peld {
+
+// The title bar at the top of a screen: a back button (shown while the screen is not the
+// first of its ScreenStack), the title and action buttons at the end.
+class AppBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AppBar(const QString &title, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+
+    // Adds an icon button at the end; the caller connects its clicked signal.
+    QToolButton *addActionButton(const QString &iconName, const QString &toolTip);
+
+    QToolButton *backButton() const { return back_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLabel *title_;
+    QToolButton *back_;
+    QHBoxLayout *actions_;
+};
+
+} // namespace peld

@@ -1,0 +1,29 @@
+#include "ui/common/centred_column.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+CentredColumn makeCentredColumn(int maxWidth, int margin)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QWidget;
+    auto *row = new QHBoxLayout(outer);
+    row->setContentsMargins(margin, margin, margin, margin);
+    auto *content = new QWidget;
+    content->setMaximumWidth(maxWidth);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    row->addStretch();
+    row->addWidget(content, 100);
+    row->addStretch();
+    area->setWidget(outer);
+    return {area, content, column};
+}
+
+} // namespace peld

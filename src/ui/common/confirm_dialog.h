@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+class QWidget;
+
+namespace peld {
+
+// Asks before a deletion: a dialog without a title showing `message`, with "Cancel" and
+// "Delete". The answer is true only for "Delete"; Cancel, Escape, closing the dialog or
+// the caller going away answer false. The dialog is window-modal and opened with open(),
+// never exec().
+QFuture<bool> confirmDialog(QWidget *parent, const QString &message);
+
+} // namespace peld

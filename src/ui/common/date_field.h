@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QFrame>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace peld {
+
+class Clock;
+
+// The date input of the edit forms: an outlined field with its label, showing the date
+// ("d MMM yyyy") or "Not set". A press opens a date picker (1 Jan 1950 to 1 Jan of the
+// year thirty years ahead); a picked day arrives through `changed`. While a date is
+// shown, the cross button at the end clears it (`changed` with nothing).
+//
+// The field keeps no date of its own: the owner passes the new value back with setValue.
+class DateField : public QFrame {
+    Q_OBJECT
+
+public:
+    using OnChanged = std::function<void(std::optional<QDate>)>;
+
+    DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged = {},
+              QWidget *parent = nullptr);
+    // The clock decides the current year and the picker's start when no date is set.
+    DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged, const Clock &clock,
+              QWidget *parent = nullptr);
+
+    QString label() const;
+    std::optional<QDate> value() const { return value_; }
+    void setValue(std::optional<QDate> value);
+
+    // The text shown in the field.
+    QString displayText() const;
+    QToolButton *endButton() const { return end_; }
+
+    // Opens the date picker (what a press on the field does).
+    void openPicker();
+
+    static QDate firstSelectable();
+    static QDate lastSelectable(const Clock &clock);
+
+Q_SIGNALS:
+    void changed(std::optional<QDate> value);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refresh();
+
+    const Clock &clock_;
+    OnChanged onChanged_;
+    std::optional<QDate> value_;
+    QLabel *label_;
+    QLabel *text_;
+    QToolButton *end_;
+};
+
+} // namespace peld

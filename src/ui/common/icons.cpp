@@ -1,0 +1,50 @@
+#include "ui/common/icons.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void initIconResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace peld {
+
+QPixmap materialPixmap(const QString &name, const QColor &colour, int size, qreal devicePixelRatio)
+{
+    initIconResources();
+    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
+    if (!renderer.isValid())
+        return {};
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    // Keep the shape, take the colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon materialIcon(const QString &name, const QColor &colour, int size)
+{
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0}) {
+        const QPixmap pixmap = materialPixmap(name, colour, size, ratio);
+        if (pixmap.isNull())
+            return {};
+        icon.addPixmap(pixmap, QIcon::Normal);
+    }
+    return icon;
+}
+
+} // namespace peld

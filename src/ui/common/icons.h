@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace peld {
+
+// Icons of the Material Design set, kept as SVG resources (":/icons/<name>.svg"),
+// drawn in one colour. `name` is the icon's Material name, such as "lock" or
+// "visibility_off". An unknown name gives an empty icon.
+QIcon materialIcon(const QString &name, const QColor &colour, int size = 24);
+QPixmap materialPixmap(const QString &name, const QColor &colour, int size, qreal devicePixelRatio = 1.0);
+
+} // namespace peld

@@ -1,0 +1,84 @@
+#include "ui/common/setting_block.h"
+
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace peld {
+
+SettingBlock::SettingBlock(const QString &iconName, const QString &title, const QString &description,
+                           QWidget *child, bool enabled, QWidget *parent)
+    : QWidget(parent), iconName_(iconName), enabled_(enabled), icon_(new QLabel), title_(new QLabel(title)),
+      description_(new QLabel(description)), column_(new QVBoxLayout)
+{
+    for (QLabel *label : {title_, description_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    icon_->setFixedSize(24, 24);
+    icon_->setAlignment(Qt::AlignTop);
+
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(2);
+    column_->addWidget(title_);
+    column_->addWidget(description_);
+    column_->addSpacing(6);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(16);
+    layout->addWidget(icon_, 0, Qt::AlignTop);
+    layout->addLayout(column_, 1);
+
+    setChild(child);
+    refreshLook();
+}
+
+void SettingBlock::setTitle(const QString &title) { title_->setText(title); }
+
+QString SettingBlock::title() const { return title_->text(); }
+
+void SettingBlock::setDescription(const QString &description) { description_->setText(description); }
+
+QString SettingBlock::description() const { return description_->text(); }
+
+void SettingBlock::setChild(QWidget *child)
+{
+    if (child_ == child)
+        return;
+    if (child_)
+        child_->deleteLater();
+    child_ = child;
+    if (child_)
+        column_->addWidget(child_, 0, Qt::AlignLeft);
+}
+
+void SettingBlock::setBlockEnabled(bool enabled)
+{
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    refreshLook();
+}
+
+void SettingBlock::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshLook();
+}
+
+void SettingBlock::refreshLook()
+{
+    const Theme &theme = Theme::current();
+    icon_->setPixmap(materialPixmap(iconName_, enabled_ ? theme.primary : theme.disabled, 24,
+                                    devicePixelRatioF()));
+    setRole(title_, enabled_ ? "title" : "disabledTitle");
+    setRole(description_, enabled_ ? "secondary" : "disabled");
+}
+
+} // namespace peld

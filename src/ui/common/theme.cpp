@@ -1,0 +1,256 @@
+#include "ui/common/theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace peld {
+
+namespace {
+
+const QColor white(0xFF, 0xFF, 0xFF);
+const QColor black(0, 0, 0);
+const QColor teal700(0x00, 0x79, 0x6B);
+const QColor teal800(0x00, 0x69, 0x5C);
+const QColor amber(0xFF, 0xC1, 0x07);
+const QColor ink(0x21, 0x21, 0x21);
+
+QColor argb(quint32 value) { return QColor::fromRgba(value); }
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+void setNavigation(Theme &t, const QColor &barBackground)
+{
+    t.navBackground = barBackground;
+    t.navIndicator = amber;
+    t.navLabel = white;
+    t.navIcon = white;
+    t.navIconSelected = ink;
+    t.railBackground = barBackground;
+    t.railIndicator = amber;
+    t.railLabel = argb(0xB3FFFFFF);
+    t.railLabelSelected = white;
+    t.railIcon = white;
+    t.railIconSelected = ink;
+}
+
+Theme state_ = buildAppTheme();
+
+QString css(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+Theme buildAppTheme()
+{
+    Theme t;
+    t.dark = false;
+    t.primary = teal700;
+    t.onPrimary = white;
+    t.primaryContainer = argb(0xFF009688);
+    t.onPrimaryContainer = white;
+    t.secondary = t.secondaryContainer = amber;
+    t.onSecondary = t.onSecondaryContainer = ink;
+    t.error = argb(0xFFB00020);
+    t.onError = white;
+    t.errorContainer = argb(0xFFFFDAD6);
+    t.onErrorContainer = argb(0xFF410002);
+    t.surface = white;
+    t.onSurface = ink;
+    t.onSurfaceVariant = argb(0xFF49454F);
+    t.surfaceContainerHighest = argb(0xFFE6E0E9);
+    t.outline = argb(0xFF79747E);
+    t.background = white;
+    t.onBackground = black;
+    t.screenBackground = white;
+    t.cardBackground = argb(0xFFF7F2FA);
+    t.dialogBackground = argb(0xFFECE6F0);
+    t.disabled = withAlpha(ink, 0.38);
+    t.inverseSurface = argb(0xFF322F35);
+    t.onInverseSurface = argb(0xFFF5EFF7);
+    t.appBarBackground = teal700;
+    t.appBarForeground = white;
+    t.fabBackground = amber;
+    t.fabForeground = ink;
+    setNavigation(t, teal700);
+    return t;
+}
+
+Theme buildDarkTheme()
+{
+    Theme t;
+    t.dark = true;
+    t.primary = argb(0xFF4DB6AC);
+    t.onPrimary = argb(0xFF00201C);
+    t.primaryContainer = teal800;
+    t.onPrimaryContainer = white;
+    t.secondary = t.secondaryContainer = amber;
+    t.onSecondary = t.onSecondaryContainer = ink;
+    t.error = argb(0xFFEF9A9A);
+    t.onError = black;
+    t.errorContainer = argb(0xFF93000A);
+    t.onErrorContainer = argb(0xFFFFDAD6);
+    t.surface = argb(0xFF121212);
+    t.onSurface = argb(0xFFE6E6E6);
+    t.onSurfaceVariant = argb(0xFFCAC4D0);
+    t.surfaceContainerHighest = argb(0xFF2A2A2A);
+    t.outline = argb(0xFF938F99);
+    t.background = argb(0xFF121212);
+    t.onBackground = white;
+    t.screenBackground = argb(0xFF121212);
+    t.cardBackground = t.dialogBackground = argb(0xFF1E1E1E);
+    t.disabled = withAlpha(argb(0xFFE6E6E6), 0.38);
+    t.inverseSurface = argb(0xFFE6E1E5);
+    t.onInverseSurface = argb(0xFF313033);
+    t.appBarBackground = teal800;
+    t.appBarForeground = white;
+    t.fabBackground = amber;
+    t.fabForeground = ink;
+    setNavigation(t, teal800);
+    return t;
+}
+
+Theme buildSeededTheme(const QColor &seed, bool dark)
+{
+    const QColor base = seed.toHsl();
+    const float hue = base.hslHueF() < 0 ? 0.0f : base.hslHueF();
+    const float sat = base.hslSaturationF();
+    // A tone of the seed's hue: 0 is black, 1 is white.
+    auto tone = [&](double lightness, double satScale = 1.0) {
+        return QColor::fromHslF(hue, float(qMin(1.0, sat * satScale)), float(lightness)).toRgb();
+    };
+    Theme t = dark ? buildDarkTheme() : buildAppTheme();
+    if (!dark) {
+        t.primary = tone(0.40);
+        t.onPrimary = white;
+        t.primaryContainer = tone(0.90);
+        t.onPrimaryContainer = tone(0.10);
+        t.secondary = t.secondaryContainer = tone(0.85, 0.4);
+        t.onSecondary = t.onSecondaryContainer = tone(0.10, 0.4);
+        t.surface = t.background = t.screenBackground = tone(0.98, 0.2);
+        t.onSurface = t.onBackground = tone(0.10, 0.1);
+        t.onSurfaceVariant = tone(0.30, 0.1);
+        t.surfaceContainerHighest = tone(0.90, 0.1);
+        t.cardBackground = tone(0.96, 0.15);
+        t.dialogBackground = tone(0.93, 0.15);
+        t.appBarBackground = t.surface;
+        t.appBarForeground = t.onSurface;
+    } else {
+        t.primary = tone(0.80);
+        t.onPrimary = tone(0.20);
+        t.primaryContainer = tone(0.30);
+        t.onPrimaryContainer = tone(0.90);
+        t.secondary = t.secondaryContainer = tone(0.30, 0.4);
+        t.onSecondary = t.onSecondaryContainer = tone(0.90, 0.4);
+        t.surface = t.background = t.screenBackground = tone(0.06, 0.2);
+        t.onSurface = t.onBackground = tone(0.90, 0.1);
+        t.onSurfaceVariant = tone(0.80, 0.1);
+        t.surfaceContainerHighest = tone(0.22, 0.1);
+        t.cardBackground = t.dialogBackground = tone(0.12, 0.15);
+        t.appBarBackground = t.surface;
+        t.appBarForeground = t.onSurface;
+    }
+    t.fabBackground = t.primaryContainer;
+    t.fabForeground = t.onPrimaryContainer;
+    t.disabled = withAlpha(t.onSurface, 0.38);
+    setNavigation(t, t.primary);
+    return t;
+}
+
+const Theme &Theme::current() { return state_; }
+
+QString themeStyleSheet(const Theme &t)
+{
+    const QString disabledFill = css(withAlpha(t.onSurface, 0.12));
+    return QStringLiteral(
+               "QWidget#appBar { background: %1; }"
+               "QWidget#appBar QLabel { color: %2; font-size: 18px; font-weight: 500; }"
+               "QWidget#appBar QToolButton { color: %2; border: none; padding: 6px; }"
+               "QPushButton[variant=\"filled\"] { background: %3; color: %4; border: none;"
+               " border-radius: 18px; padding: 8px 24px; min-height: 20px; }"
+               "QPushButton[variant=\"tonal\"] { background: %5; color: %6; border: none;"
+               " border-radius: 18px; padding: 8px 24px; min-height: 20px; }"
+               "QPushButton[variant=\"danger\"] { background: %7; color: %8; border: none;"
+               " border-radius: 18px; padding: 8px 24px; min-height: 20px; }"
+               "QPushButton[variant=\"filled\"]:disabled, QPushButton[variant=\"tonal\"]:disabled,"
+               " QPushButton[variant=\"danger\"]:disabled { background: %9; color: %10; }"
+               "QPushButton[variant=\"text\"] { background: transparent; color: %3; border: none;"
+               " padding: 8px 12px; }"
+               "QPushButton[variant=\"text\"]:disabled { color: %10; }"
+               "QLabel[role=\"error\"] { color: %7; }"
+               "QLabel[role=\"secondary\"] { color: %11; }"
+               "QLabel[role=\"disabled\"] { color: %10; }"
+               "QLabel[role=\"title\"] { font-size: 16px; font-weight: 500; }"
+               "QLabel[role=\"disabledTitle\"] { font-size: 16px; font-weight: 500; color: %10; }"
+               "QLabel[role=\"heading\"] { font-size: 20px; font-weight: 500; }"
+               "QLabel[role=\"footer\"] { font-size: 11px; color: %11; }"
+               "QFrame[role=\"divider\"] { background: %12; max-height: 1px; min-height: 1px; border: none; }"
+               "QFrame[role=\"outlined\"] { border: 1px solid %13; border-radius: 4px; }"
+               "QFrame[role=\"card\"] { background: %14; border-radius: 12px; }"
+               "QFrame[role=\"dangerCard\"] { background: %15; border-radius: 12px; }"
+               "QLabel#notice { background: %16; color: %17; border-radius: 4px; padding: 14px 16px; }"
+               "QDialog { background: %18; }")
+        .arg(css(t.appBarBackground), css(t.appBarForeground), css(t.primary), css(t.onPrimary),
+             css(t.secondaryContainer), css(t.onSecondaryContainer), css(t.error), css(t.onError), disabledFill)
+        .arg(css(t.disabled), css(t.onSurfaceVariant), css(t.surfaceContainerHighest), css(t.outline),
+             css(t.cardBackground), css(withAlpha(t.errorContainer, 0.35)), css(t.inverseSurface),
+             css(t.onInverseSurface), css(t.dialogBackground));
+}
+
+void applyTheme(const Theme &theme)
+{
+    state_ = theme;
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QPalette p;
+    p.setColor(QPalette::Window, theme.screenBackground);
+    p.setColor(QPalette::WindowText, theme.onSurface);
+    p.setColor(QPalette::Base, theme.surface);
+    p.setColor(QPalette::AlternateBase, theme.surfaceContainerHighest);
+    p.setColor(QPalette::Text, theme.onSurface);
+    p.setColor(QPalette::PlaceholderText, theme.onSurfaceVariant);
+    p.setColor(QPalette::Button, theme.surface);
+    p.setColor(QPalette::ButtonText, theme.primary);
+    p.setColor(QPalette::Highlight, theme.primary);
+    p.setColor(QPalette::HighlightedText, theme.onPrimary);
+    p.setColor(QPalette::ToolTipBase, theme.inverseSurface);
+    p.setColor(QPalette::ToolTipText, theme.onInverseSurface);
+    p.setColor(QPalette::Link, theme.primary);
+    p.setColor(QPalette::BrightText, theme.error);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, theme.disabled);
+    QApplication::setPalette(p);
+    qApp->setStyleSheet(themeStyleSheet(theme));
+}
+
+void setVariant(QWidget *widget, const char *variant)
+{
+    widget->setProperty("variant", QString::fromLatin1(variant));
+    repolish(widget);
+}
+
+void setRole(QWidget *widget, const char *role)
+{
+    widget->setProperty("role", QString::fromLatin1(role));
+    repolish(widget);
+}
+
+} // namespace peld

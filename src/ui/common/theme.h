@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace peld {
+
+// A complete look: named colour roles, applied to the application as a palette plus one
+// style sheet. Widgets mark themselves with the "variant" and "role" properties below
+// (see setVariant/setRole) instead of carrying colours of their own.
+struct Theme {
+    bool dark = false;
+
+    QColor primary, onPrimary;
+    QColor primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary;
+    QColor secondaryContainer, onSecondaryContainer;
+    QColor error, onError;
+    QColor errorContainer, onErrorContainer;
+    QColor surface, onSurface;
+    QColor onSurfaceVariant; // secondary text
+    QColor surfaceContainerHighest;
+    QColor outline;
+    QColor background, onBackground;
+    QColor screenBackground;
+    QColor cardBackground, dialogBackground;
+    QColor disabled; // text and icons of disabled elements
+    QColor inverseSurface, onInverseSurface; // short notices
+
+    QColor appBarBackground, appBarForeground;
+    QColor fabBackground, fabForeground;
+
+    QColor navBackground, navIndicator, navLabel, navIcon, navIconSelected;
+    QColor railBackground, railIndicator, railLabel, railLabelSelected, railIcon, railIconSelected;
+
+    // The theme last given to applyTheme (the light theme before that).
+    static const Theme &current();
+};
+
+Theme buildAppTheme();
+Theme buildDarkTheme();
+// A theme whose colours all derive from one seed colour.
+Theme buildSeededTheme(const QColor &seed, bool dark = false);
+
+// Gives the whole application this look.
+void applyTheme(const Theme &theme);
+
+// The style sheet applyTheme installs (exposed for tests and previews).
+QString themeStyleSheet(const Theme &theme);
+
+// Button looks: "filled" (primary), "tonal", "danger" (error colours), "text" (flat).
+void setVariant(QWidget *widget, const char *variant);
+// Label and frame looks: "error", "secondary", "disabled", "title", "heading",
+// "divider", "outlined", "card", "dangerCard", "footer".
+void setRole(QWidget *widget, const char *role);
+
+} // namespace peld

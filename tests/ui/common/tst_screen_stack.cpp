@@ -1,0 +1,143 @@
+#include "ui/common/app_bar.h"
+#include "ui/common/notice.h"
+#include "ui/common/screen_stack.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace peld;
+
+namespace {
+
+QWidget *screenWithBar(const QString &title)
+{
+    auto *screen = new QWidget;
+    auto *layout = new QVBoxLayout(screen);
+    layout->addWidget(new AppBar(title));
+    layout->addStretch();
+    return screen;
+}
+
+} // namespace
+
+class TestScreenStack : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pushPopAndDeletion();
+    void backButtonAndEscape();
+    void screenCanRefuseBack();
+    void noticeStaysFourSecondsAndIsReplaced();
+};
+
+void TestScreenStack::pushPopAndDeletion()
+{
+    ScreenStack stack;
+    QPointer<QWidget> first = new QWidget;
+    QPointer<QWidget> second = new QWidget;
+    QPointer<QWidget> third = new QWidget;
+    stack.resetTo(first);
+    stack.push(second);
+    stack.push(third);
+    QCOMPARE(stack.depth(), 3);
+    QCOMPARE(stack.currentWidget(), third.data());
+
+    stack.pop();
+    QCOMPARE(stack.currentWidget(), second.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(third.isNull()); // what is popped is closed
+
+    stack.push(new QWidget);
+    stack.popToFirst();
+    QCOMPARE(stack.depth(), 1);
+    QCOMPARE(stack.currentWidget(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(second.isNull());
+
+    stack.pop(); // the first screen stays
+    QCOMPARE(stack.depth(), 1);
+    QVERIFY(!stack.goBack());
+
+    QPointer<QWidget> replacement = new QWidget;
+    stack.resetTo(replacement);
+    QCOMPARE(stack.depth(), 1);
+    QCOMPARE(stack.currentWidget(), replacement.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+}
+
+void TestScreenStack::backButtonAndEscape()
+{
+    ScreenStack stack;
+    stack.resize(400, 300);
+    QWidget *home = screenWithBar(QStringLiteral("Home"));
+    stack.resetTo(home);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    QVERIFY(!home->findChild<AppBar *>()->backButton()->isVisible());
+
+    QPointer<QWidget> page = screenWithBar(QStringLiteral("Page"));
+    stack.push(page);
+    QToolButton *back = page->findChild<AppBar *>()->backButton();
+    QTRY_VERIFY(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(stack.currentWidget(), home);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page.isNull());
+
+    QPointer<QWidget> other = screenWithBar(QStringLiteral("Other"));
+    stack.push(other);
+    QTest::keyClick(other, Qt::Key_Escape);
+    QCOMPARE(stack.depth(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(other.isNull());
+}
+
+void TestScreenStack::screenCanRefuseBack()
+{
+    ScreenStack stack;
+    stack.resetTo(new QWidget);
+    auto *busy = screenWithBar(QStringLiteral("Busy"));
+    stack.push(busy);
+    ScreenStack::setBackAllowed(busy, false);
+    QVERIFY(!stack.goBack());
+    QCOMPARE(stack.top(), busy);
+    ScreenStack::setBackAllowed(busy, true);
+    QVERIFY(stack.goBack());
+    QCOMPARE(stack.depth(), 1);
+}
+
+void TestScreenStack::noticeStaysFourSecondsAndIsReplaced()
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto *inner = new QLabel(QStringLiteral("content"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Notice *notice = Notice::post(inner, QStringLiteral("Saved <b>x</b>"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->parentWidget(), &window);
+    QCOMPARE(notice->textFormat(), Qt::PlainText);
+    QVERIFY(notice->geometry().bottom() > window.height() - 40); // at the bottom
+    QVERIFY(notice->timer()->isActive());
+    QCOMPARE(notice->timer()->interval(), 4000);
+
+    showNotice(&window, QStringLiteral("Second"));
+    QCOMPARE(window.findChildren<Notice *>().size(), 1);
+    QCOMPARE(notice->text(), QStringLiteral("Second"));
+    QVERIFY(notice->timer()->isActive());
+
+    window.resize(700, 500); // follows the window
+    QVERIFY(notice->geometry().bottom() > 500 - 40);
+
+    QVERIFY(QMetaObject::invokeMethod(notice->timer(), "timeout"));
+    QVERIFY(!notice->isVisible());
+}
+
+QTEST_MAIN(TestScreenStack)
+#include "tst_screen_stack.moc"

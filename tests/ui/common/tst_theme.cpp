@@ -1,0 +1,141 @@
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace peld;
+
+class TestTheme : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixedSchemes_data();
+    void fixedSchemes();
+    void applyingSetsPaletteAndCurrent();
+    void seededThemeFollowsTheSeed();
+    void iconsAreDrawnInTheirColour();
+};
+
+void TestTheme::fixedSchemes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<quint32>("argb");
+
+    const auto light = [](const char *role, quint32 v) { QTest::addRow("light %s", role) << false << role << v; };
+    const auto dark = [](const char *role, quint32 v) { QTest::addRow("dark %s", role) << true << role << v; };
+    light("primary", 0xFF00796B);
+    light("primaryContainer", 0xFF009688);
+    light("secondary", 0xFFFFC107);
+    light("onSecondary", 0xFF212121);
+    light("error", 0xFFB00020);
+    light("surface", 0xFFFFFFFF);
+    light("onSurface", 0xFF212121);
+    light("onBackground", 0xFF000000);
+    light("appBarBackground", 0xFF00796B);
+    light("navBackground", 0xFF00796B);
+    light("railLabel", 0xB3FFFFFF);
+    light("railIconSelected", 0xFF212121);
+    dark("primary", 0xFF4DB6AC);
+    dark("onPrimary", 0xFF00201C);
+    dark("primaryContainer", 0xFF00695C);
+    dark("error", 0xFFEF9A9A);
+    dark("onError", 0xFF000000);
+    dark("surface", 0xFF121212);
+    dark("onSurface", 0xFFE6E6E6);
+    dark("surfaceContainerHighest", 0xFF2A2A2A);
+    dark("cardBackground", 0xFF1E1E1E);
+    dark("dialogBackground", 0xFF1E1E1E);
+    dark("appBarBackground", 0xFF00695C);
+    dark("railBackground", 0xFF00695C);
+    dark("navIndicator", 0xFFFFC107);
+}
+
+void TestTheme::fixedSchemes()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, role);
+    QFETCH(quint32, argb);
+    const Theme t = dark ? buildDarkTheme() : buildAppTheme();
+    QCOMPARE(t.dark, dark);
+    const QHash<QString, QColor> roles{
+        {"primary", t.primary},
+        {"onPrimary", t.onPrimary},
+        {"primaryContainer", t.primaryContainer},
+        {"secondary", t.secondary},
+        {"onSecondary", t.onSecondary},
+        {"error", t.error},
+        {"onError", t.onError},
+        {"surface", t.surface},
+        {"onSurface", t.onSurface},
+        {"onBackground", t.onBackground},
+        {"surfaceContainerHighest", t.surfaceContainerHighest},
+        {"cardBackground", t.cardBackground},
+        {"dialogBackground", t.dialogBackground},
+        {"appBarBackground", t.appBarBackground},
+        {"navBackground", t.navBackground},
+        {"navIndicator", t.navIndicator},
+        {"railBackground", t.railBackground},
+        {"railLabel", t.railLabel},
+        {"railIconSelected", t.railIconSelected},
+    };
+    QVERIFY2(roles.contains(role), qPrintable(role));
+    QCOMPARE(roles.value(role).rgba(), argb);
+}
+
+void TestTheme::applyingSetsPaletteAndCurrent()
+{
+    applyTheme(buildDarkTheme());
+    QVERIFY(Theme::current().dark);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0xFF4DB6ACu);
+    QVERIFY(qApp->styleSheet().contains(QLatin1String("#00695c")));
+
+    QLabel label;
+    setRole(&label, "error");
+    label.ensurePolished();
+    QCOMPARE(label.palette().color(QPalette::WindowText).rgba(), 0xFFEF9A9Au);
+
+    applyTheme(buildAppTheme());
+    QVERIFY(!Theme::current().dark);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFFFFFFFFu);
+}
+
+void TestTheme::seededThemeFollowsTheSeed()
+{
+    const QColor seed(0xC6, 0x28, 0x28); // a red
+    for (bool dark : {false, true}) {
+        const Theme t = buildSeededTheme(seed, dark);
+        QCOMPARE(t.dark, dark);
+        QCOMPARE(t.primary.toHsl().hslHue(), seed.toHsl().hslHue());
+        // Text stays readable on its surface.
+        QVERIFY(qAbs(t.onSurface.lightnessF() - t.surface.lightnessF()) > 0.6);
+        QVERIFY(qAbs(t.onPrimary.lightnessF() - t.primary.lightnessF()) > 0.3);
+    }
+}
+
+void TestTheme::iconsAreDrawnInTheirColour()
+{
+    const QImage image = materialPixmap(QStringLiteral("lock"), QColor(0xFF00796B), 24).toImage();
+    QVERIFY(!image.isNull());
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255) {
+                QCOMPARE(c.rgb(), QColor(0xFF00796B).rgb());
+                ++coloured;
+            }
+        }
+    }
+    QVERIFY(coloured > 50);
+    QVERIFY(materialIcon(QStringLiteral("no_such_icon"), Qt::black).isNull());
+    for (const char *name : {"visibility", "visibility_off", "fingerprint", "explore", "key", "content_copy",
+                             "delete_forever", "close", "calendar_today", "arrow_back", "chevron_right"})
+        QVERIFY2(!materialIcon(QString::fromLatin1(name), Qt::black).isNull(), name);
+}
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"
