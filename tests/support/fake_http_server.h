@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace peld::test {
+
+// One scripted answer of the fake server.
+struct FakeResponse {
+    // How the server delivers the answer.
+    enum class Behaviour {
+        normal,        // the whole answer at once
+        slow,          // the body in chunks of `chunkBytes`, one every `chunkDelayMs`
+        neverAnswer,   // reads the request and keeps the connection open without a word
+        dropMidBody,   // announces the whole body, sends half of it, then drops the connection
+        brokenChunked, // a chunked body whose chunk claims more bytes than come before the close
+    };
+
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    Behaviour behaviour = Behaviour::normal;
+    int chunkBytes = 64;
+    int chunkDelayMs = 50;
+
+    static FakeResponse json(const QByteArray &body, int status = 200);
+    static FakeResponse text(const QByteArray &body, int status = 200);
+    static FakeResponse empty(int status);
+    FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
+    FakeResponse &as(Behaviour b);
+};
+
+// One request as the server received it. Header names are lower case.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray path;  // with the query, as sent
+    QByteArray query; // the part after "?", if any
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    QByteArray pathOnly() const;
+};
+
+// A small scripted HTTP/1.1 server on 127.0.0.1 with a port chosen by the system.
+// Answers are set per path (without the query): a list of answers is used in order and
+// its last answer repeats; a handler answers from the request. Unknown paths get 404.
+// Every request is logged. The server closes each connection after its answer.
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest &)>;
+
+    explicit FakeHttpServer(QObject *parent = nullptr);
+    ~FakeHttpServer() override;
+
+    // Starts listening on 127.0.0.1; false when no port could be had.
+    bool listen();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" + path.
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+
+    void respond(const QByteArray &path, FakeResponse response);
+    void respondInTurn(const QByteArray &path, QList<FakeResponse> responses);
+    void handle(const QByteArray &path, Handler handler);
+
+    const QList<RecordedRequest> &requests() const { return requests_; }
+    QList<RecordedRequest> requestsTo(const QByteArray &path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // Connections currently open (a client that dropped its end is no longer counted).
+    int openConnections() const;
+
+signals:
+    void requestReceived(const peld::test::RecordedRequest &request);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadable(Connection *connection);
+    void answer(Connection *connection, const RecordedRequest &request);
+    FakeResponse responseFor(const RecordedRequest &request);
+    void sendSlowly(QPointer<QTcpSocket> socket, QByteArray rest, int chunkBytes, int delayMs);
+
+    QTcpServer server_;
+    QHash<QByteArray, QList<FakeResponse>> scripted_;
+    QHash<QByteArray, Handler> handlers_;
+    QList<RecordedRequest> requests_;
+    QList<Connection *> connections_;
+};
+
+} // namespace peld::test
