@@ -112,26 +112,27 @@ private slots:
         QCOMPARE(server_->requests().size(), 1);
     }
 
-    void timesOutBetweenChunks()
+    // Each chunk resets the wait: a steady trickle is fine, a pause longer than the wait is not.
+    void waitsForEachChunk_data()
     {
-        FakeResponse response = FakeResponse::json(feedBody).as(FakeResponse::Behaviour::slow);
-        response.chunkBytes = 8;
-        response.chunkDelayMs = 1000;
-        server_->respond(feedPath, response);
-        UpdateChecker checker(server_->url(feedPath), {300ms, 150ms});
-        QCOMPARE(test::await(checker.fetch(), 5000), UpdateFetch::failed());
+        QTest::addColumn<int>("chunkDelayMs");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("steady trickle") << 20 << 500 << true;
+        QTest::newRow("pause longer than the wait") << 1000 << 150 << false;
     }
-
-    void waitsForASlowButSteadyAnswer()
+    void waitsForEachChunk()
     {
+        QFETCH(int, chunkDelayMs);
+        QFETCH(int, waitMs);
+        QFETCH(bool, ok);
         FakeResponse response = FakeResponse::json(feedBody).as(FakeResponse::Behaviour::slow);
         response.chunkBytes = 16;
-        response.chunkDelayMs = 20;
+        response.chunkDelayMs = chunkDelayMs;
         server_->respond(feedPath, response);
-        UpdateChecker checker(server_->url(feedPath), {500ms, 500ms});
-        const UpdateFetch fetched = test::await(checker.fetch());
-        QVERIFY(fetched.ok);
-        QCOMPARE(fetched.body, QString::fromUtf8(feedBody));
+        UpdateChecker checker(server_->url(feedPath), {300ms, std::chrono::milliseconds(waitMs)});
+        const UpdateFetch expected = ok ? UpdateFetch::succeeded(QString::fromUtf8(feedBody)) : UpdateFetch::failed();
+        QCOMPARE(test::await(checker.fetch(), 5000), expected);
     }
 
     void dropsTheConnectionOfASilentServer()

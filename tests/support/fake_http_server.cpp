@@ -46,22 +46,23 @@ QByteArray headerBlock(const FakeResponse &response, bool chunked, qsizetype con
 
 } // namespace
 
-FakeResponse FakeResponse::json(const QByteArray &body, int status)
+FakeResponse FakeResponse::withBody(const QByteArray &body, int status, const QByteArray &contentType)
 {
     FakeResponse r;
     r.status = status;
     r.body = body;
-    r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", contentType));
     return r;
+}
+
+FakeResponse FakeResponse::json(const QByteArray &body, int status)
+{
+    return withBody(body, status, "application/json");
 }
 
 FakeResponse FakeResponse::text(const QByteArray &body, int status)
 {
-    FakeResponse r;
-    r.status = status;
-    r.body = body;
-    r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
-    return r;
+    return withBody(body, status, "text/plain; charset=utf-8");
 }
 
 FakeResponse FakeResponse::empty(int status)

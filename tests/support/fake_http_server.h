@@ -33,6 +33,7 @@ struct FakeResponse {
     int chunkBytes = 64;
     int chunkDelayMs = 50;
 
+    static FakeResponse withBody(const QByteArray &body, int status, const QByteArray &contentType);
     static FakeResponse json(const QByteArray &body, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200);
     static FakeResponse empty(int status);
