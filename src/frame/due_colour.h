@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/reminder_type.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace peld {
+
+// How a due date is marked: red once it has passed, orange while it lies within the
+// lead time (today included), otherwise in the usual text colour. The theme gives the
+// shade.
+enum class DueColour { none, orange, red };
+
+// Whole days from midnight UTC of the clock's UTC day to `due` (truncated toward zero;
+// negative once passed).
+qint64 daysUntil(const QDateTime &due, const Clock &clock);
+
+DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock = SystemClock::instance());
+DueColour dueColour(QDate due, int leadDays, const Clock &clock = SystemClock::instance());
+
+// dueColour with the lead time of `type` from LeadTimes.
+DueColour dueColourFor(const QDateTime &due, ReminderType type, const Clock &clock = SystemClock::instance());
+DueColour dueColourFor(QDate due, ReminderType type, const Clock &clock = SystemClock::instance());
+
+} // namespace peld
