@@ -2,18 +2,11 @@
 
 #include "core/settings_store.h"
 
-#include <algorithm>
-
 namespace peld {
 
 namespace {
 
 const QString key = QStringLiteral("pref.autoLockMinutes");
-
-bool allowed(qint64 minutes)
-{
-    return std::find(autoLockChoices.begin(), autoLockChoices.end(), minutes) != autoLockChoices.end();
-}
 
 } // namespace
 
@@ -34,7 +27,7 @@ AutoLockSetting &AutoLockSetting::instance()
 
 void AutoLockSetting::set(int minutes)
 {
-    if (!allowed(minutes))
+    if (!isOneOf(autoLockChoices, minutes))
         return;
     minutes_ = minutes;
     announceAndWrite([minutes](SettingsStore &s) { s.setInteger(key, minutes); });
@@ -44,7 +37,7 @@ void AutoLockSetting::load()
 {
     const SettingsStore *s = store();
     const std::optional<qint64> stored = s ? s->integer(key) : std::nullopt;
-    minutes_ = stored && allowed(*stored) ? int(*stored) : defaultMinutes;
+    minutes_ = stored && isOneOf(autoLockChoices, *stored) ? int(*stored) : defaultMinutes;
 }
 
 void AutoLockSetting::resetInMemory()

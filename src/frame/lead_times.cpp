@@ -2,8 +2,6 @@
 
 #include "core/settings_store.h"
 
-#include <algorithm>
-
 namespace peld {
 
 namespace {
@@ -11,11 +9,6 @@ namespace {
 const QString legacyKey = QStringLiteral("notif_lead_days");
 
 QString keyFor(ReminderType type) { return QStringLiteral("pref.lead.") + reminderTypeName(type); }
-
-bool allowed(qint64 days)
-{
-    return std::find(leadDayChoices.begin(), leadDayChoices.end(), days) != leadDayChoices.end();
-}
 
 } // namespace
 
@@ -35,7 +28,7 @@ int LeadTimes::daysFor(ReminderType type) const
 
 void LeadTimes::set(ReminderType type, int days)
 {
-    if (!allowed(days))
+    if (!isOneOf(leadDayChoices, days))
         return;
     byType_[type] = days;
     announceAndWrite([type, days](SettingsStore &s) { s.setInteger(keyFor(type), days); });
@@ -47,11 +40,11 @@ void LeadTimes::load()
     if (!s)
         return;
     const std::optional<qint64> legacy = s->integer(legacyKey);
-    fallbackDays_ = legacy && allowed(*legacy) ? int(*legacy) : defaultDays;
+    fallbackDays_ = legacy && isOneOf(leadDayChoices, *legacy) ? int(*legacy) : defaultDays;
     byType_.clear();
     for (ReminderType type : allReminderTypes) {
         const std::optional<qint64> days = s->integer(keyFor(type));
-        if (days && allowed(*days))
+        if (days && isOneOf(leadDayChoices, *days))
             byType_[type] = int(*days);
     }
 }

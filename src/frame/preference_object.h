@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <array>
+
 namespace peld {
 
 class SettingsStore;
@@ -31,6 +34,12 @@ protected:
     explicit PreferenceObject(SettingsStore *store, QObject *parent);
 
     void announce() { Q_EMIT changed(); }
+    // Whether a stored or chosen number is one of a fixed list of choices.
+    template <std::size_t N>
+    static bool isOneOf(const std::array<int, N> &choices, qint64 value)
+    {
+        return std::find(choices.begin(), choices.end(), value) != choices.end();
+    }
     // Announces a change already made in memory, then hands the store to `write` when
     // there is one; what the write reports is ignored.
     template <typename Write>
