@@ -15,6 +15,12 @@ namespace peld {
 
 QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
 {
+    return questionDialog(parent, QString(), message, QObject::tr("Delete"));
+}
+
+QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QString &message,
+                             const QString &acceptLabel)
+{
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     auto answered = std::make_shared<bool>(false);
@@ -28,7 +34,7 @@ QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QString());
+    dialog->setWindowTitle(title);
 
     auto *text = new QLabel(message);
     text->setTextFormat(Qt::PlainText);
@@ -36,8 +42,8 @@ QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
     auto *cancel = new QPushButton(QObject::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
     setVariant(cancel, "text");
-    auto *remove = new QPushButton(QObject::tr("Delete"));
-    remove->setObjectName(QStringLiteral("delete"));
+    auto *remove = new QPushButton(acceptLabel);
+    remove->setObjectName(QStringLiteral("accept"));
     setVariant(remove, "filled");
     cancel->setAutoDefault(false);
     remove->setAutoDefault(false);
@@ -47,6 +53,12 @@ QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
     buttons->addWidget(cancel);
     buttons->addWidget(remove);
     auto *layout = new QVBoxLayout(dialog);
+    if (!title.isEmpty()) {
+        auto *heading = new QLabel(title);
+        heading->setTextFormat(Qt::PlainText);
+        setRole(heading, "heading");
+        layout->addWidget(heading);
+    }
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(20);
     layout->addWidget(text);

@@ -13,4 +13,8 @@ namespace peld {
 // never exec().
 QFuture<bool> confirmDialog(QWidget *parent, const QString &message);
 
+// The same shape with a title (may be empty) and the label of the accepting button.
+QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QString &message,
+                             const QString &acceptLabel);
+
 } // namespace peld

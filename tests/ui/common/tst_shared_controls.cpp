@@ -73,7 +73,7 @@ void TestSharedControls::confirmAnswers()
     QVERIFY(!future.isFinished());
 
     if (how == QLatin1String("delete"))
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("accept")), Qt::LeftButton);
     else if (how == QLatin1String("cancel"))
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     else if (how == QLatin1String("escape"))

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+namespace peld {
+
+class AuthService;
+class BiometricService;
+class SettingSwitchBlock;
+
+// The settings row that turns biometric unlock on (after the password and a passed
+// platform check) and off.
+class BiometricTile : public QWidget {
+    Q_OBJECT
+
+public:
+    // Over AuthService::instance() and BiometricService::instance().
+    explicit BiometricTile(QWidget *parent = nullptr);
+    BiometricTile(AuthService &auth, BiometricService &biometric, QWidget *parent = nullptr);
+
+    SettingSwitchBlock *block() const { return block_; }
+    bool isBusy() const { return busy_; }
+
+private:
+    QCoro::Task<void> reload();
+    QCoro::Task<void> turnOn();
+    QCoro::Task<void> turnOff();
+    void refresh();
+
+    AuthService &auth_;
+    BiometricService &biometric_;
+    std::optional<bool> canCheck_;
+    bool on_ = false;
+    bool busy_ = false;
+    SettingSwitchBlock *block_;
+};
+
+} // namespace peld

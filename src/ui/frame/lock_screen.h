@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace peld {
+
+class AppBar;
+class AuthService;
+class BiometricService;
+class Delay;
+class ProgressRing;
+
+// What the application shows while locked: the first-run form that creates the app
+// password when none is stored, otherwise the unlock form (password, biometric unlock,
+// "Forgot password?"). Both forms can open the sample mode; the footer asks for a manual
+// update check. The screen must live in a ScreenStack (the forgotten-password screen is
+// pushed onto it).
+class LockScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Erases everything on the device; handed on to the forgotten-password screen.
+    using EraseAction = std::function<QFuture<void>()>;
+
+    LockScreen(AuthService &auth, BiometricService &biometric, EraseAction onErase, Delay &delay,
+               QWidget *parent = nullptr);
+    ~LockScreen() override;
+
+    // Offers "Try with sample data" while an action is given; an empty one hides it.
+    void setTrySample(std::function<void()> onTrySample);
+
+    // For tests and the root: the parts of the form.
+    QLineEdit *passwordField() const { return password_; }
+    QLineEdit *confirmField() const { return confirm_; }
+    QAction *revealAction() const { return reveal_; }
+    QCheckBox *rememberBox() const { return remember_; }
+    QLabel *errorLabel() const { return error_; }
+    QPushButton *submitButton() const { return submit_; }
+    QPushButton *biometricButton() const { return biometricButton_; }
+    QPushButton *forgotButton() const { return forgot_; }
+    QPushButton *sampleButton() const { return sample_; }
+    QPushButton *footerButton() const { return footer_; }
+    QString title() const;
+    // Nothing while loading, false for the first-run form, true for the unlock form.
+    std::optional<bool> isSetUp() const { return isSetUp_; }
+    bool isBusy() const { return busy_; }
+
+Q_SIGNALS:
+    // The password was created, accepted or recovered, or the biometric check passed.
+    void unlocked();
+    // The owner asked for a manual update check (the footer).
+    void checkForUpdateRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<void> init();
+    QCoro::Task<void> submit();
+    QCoro::Task<void> biometricUnlock();
+    QCoro::Task<void> applyRemember(QString password, bool remember);
+    void openForgot();
+    void afterErase();
+    void fail(const QString &message);
+    void setBusy(bool busy);
+    void setRevealed(bool revealed);
+    void succeed();
+    void refresh();
+
+    AuthService &auth_;
+    BiometricService &biometric_;
+    EraseAction onErase_;
+    Delay &delay_;
+    std::function<void()> onTrySample_;
+
+    std::optional<bool> isSetUp_;
+    bool started_ = false;
+    bool busy_ = false;
+    bool hidden_ = true;
+    bool revealBlocked_ = false; // the field holds the remembered password
+    bool biometricOffered_ = false;
+    bool done_ = false;
+    int failures_ = 0;
+
+    AppBar *appBar_;
+    QStackedWidget *body_;
+    QWidget *loading_;
+    QLabel *loadError_;
+    QPushButton *retry_;
+    QWidget *form_;
+    QLabel *intro_;
+    QLineEdit *password_;
+    QLineEdit *confirm_;
+    QAction *reveal_;
+    QCheckBox *remember_;
+    QLabel *rememberLine_;
+    QLabel *error_;
+    QPushButton *submit_;
+    ProgressRing *submitRing_;
+    QPushButton *biometricButton_;
+    QPushButton *forgot_;
+    QPushButton *sample_;
+    QPushButton *footer_;
+};
+
+} // namespace peld
