@@ -1,5 +1,6 @@
 #include "support/await.h"
 #include "support/fixed_clock.h"
+#include "support/open_dialog.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/date_field.h"
 #include "ui/common/setting_dropdown.h"
@@ -17,6 +18,7 @@
 
 using namespace peld;
 using peld::test::await;
+using peld::test::openDialog;
 
 class TestSharedControls : public QObject {
     Q_OBJECT
@@ -30,17 +32,6 @@ private Q_SLOTS:
     void switchBlock();
     void switchBlockWithoutActionIsInert();
     void dropdown();
-
-private:
-    static QDialog *openDialog(const char *name)
-    {
-        QDialog *found = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String(name) && d->isVisible())
-                found = d;
-        }
-        return found;
-    }
 };
 
 void TestSharedControls::confirmAnswers_data()
