@@ -1,6 +1,7 @@
 #include "ui/common/date_field.h"
 
 #include "core/clock.h"
+#include "frame/date_format.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 
@@ -10,20 +11,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace peld {
-
-namespace {
-
-// "d MMM yyyy" with English month names.
-QString dateText(QDate date) { return QLocale(QLocale::English).toString(date, QStringLiteral("d MMM yyyy")); }
-
-} // namespace
 
 DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged, QWidget *parent)
     : DateField(label, value, std::move(onChanged), SystemClock::instance(), parent)
@@ -78,7 +71,7 @@ QString DateField::displayText() const { return text_->text(); }
 
 void DateField::refresh()
 {
-    text_->setText(value_ ? dateText(*value_) : tr("Not set"));
+    text_->setText(value_ ? formatDate(*value_) : tr("Not set"));
     const QColor colour = Theme::current().onSurfaceVariant;
     end_->setIcon(materialIcon(value_ ? QStringLiteral("close") : QStringLiteral("calendar_today"), colour));
     end_->setToolTip(value_ ? tr("Clear") : tr("Pick a date"));
