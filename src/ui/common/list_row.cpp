@@ -1,0 +1,143 @@
+#include "ui/common/list_row.h"
+
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace peld {
+
+ListRow::ListRow(const QString &iconName, const QString &title, const QString &subtitle, Mark mark,
+                 QWidget *parent)
+    : QAbstractButton(parent), iconName_(iconName), mark_(mark), icon_(new QLabel), title_(new QLabel(title)),
+      subtitle_(new QLabel(subtitle)), end_(new QLabel)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setText(title);
+    for (QLabel *label : {title_, subtitle_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    subtitle_->setVisible(!subtitle.isEmpty());
+    icon_->setFixedSize(24, 24);
+    end_->setFixedSize(24, 24);
+    end_->setVisible(mark != Mark::none);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(16);
+    layout->addWidget(icon_, 0, Qt::AlignVCenter);
+    layout->addLayout(texts, 1);
+    layout->addWidget(end_, 0, Qt::AlignVCenter);
+    refreshLook();
+}
+
+QString ListRow::title() const { return title_->text(); }
+
+void ListRow::setSubtitle(const QString &subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+QString ListRow::subtitle() const { return subtitle_->text(); }
+
+void ListRow::setDanger(bool danger)
+{
+    danger_ = danger;
+    refreshLook();
+}
+
+void ListRow::setSubtitleSelectable(bool selectable)
+{
+    subtitle_->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                                  : Qt::NoTextInteraction);
+    if (selectable)
+        subtitle_->setCursor(Qt::IBeamCursor);
+}
+
+void ListRow::setTappable(bool tappable)
+{
+    tappable_ = tappable;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ListRow::mousePressEvent(QMouseEvent *event)
+{
+    if (!tappable_) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void ListRow::keyPressEvent(QKeyEvent *event)
+{
+    if (tappable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    if (!tappable_) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ListRow::paintEvent(QPaintEvent *)
+{
+    if (!tappable_ || !isEnabled() || !(underMouse() || isDown() || hasFocus()))
+        return;
+    QPainter painter(this);
+    QColor shade = Theme::current().onSurface;
+    shade.setAlphaF(isDown() ? 0.12 : 0.06);
+    painter.fillRect(rect(), shade);
+}
+
+void ListRow::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+        refreshLook();
+}
+
+void ListRow::refreshLook()
+{
+    const Theme &theme = Theme::current();
+    const bool enabled = isEnabled();
+    const QColor iconColour = !enabled ? theme.disabled : danger_ ? theme.error : theme.onSurfaceVariant;
+    const qreal ratio = devicePixelRatioF();
+    icon_->setPixmap(materialPixmap(iconName_, iconColour, 24, ratio));
+    const char *endIcon = mark_ == Mark::chevron ? "chevron_right" : "open_in_new";
+    if (mark_ != Mark::none)
+        end_->setPixmap(materialPixmap(QString::fromLatin1(endIcon), enabled ? theme.onSurfaceVariant : theme.disabled,
+                                       24, ratio));
+    setRole(title_, !enabled ? "disabled" : danger_ ? "error" : "");
+    setRole(subtitle_, enabled ? "secondary" : "disabled");
+}
+
+QWidget *makeDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::NoFrame);
+    setRole(line, "divider");
+    return line;
+}
+
+} // namespace peld
