@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace peld {
+
+class DocumentService;
+class NotificationService;
+class PhotoService;
+class SyncService;
+class VehicleRepository;
+class VehicleTypeService;
+
+// What the shell hands on to its screens: in the sample mode the repository, photo
+// service and document service are the sample session's, the rest are always the live
+// ones. Not owned.
+struct ShellServices {
+    VehicleRepository *repository = nullptr;
+    PhotoService *photoService = nullptr;
+    DocumentService *documentService = nullptr;
+    NotificationService *notificationService = nullptr;
+    VehicleTypeService *vehicleTypeService = nullptr;
+    SyncService *syncService = nullptr;
+};
+
+// "Log out": locks the application at once.
+using LockAction = std::function<void()>;
+// Deletes all data (and, with `deleteCloud`, the cloud copies first) and locks; fails
+// with the error of the step that failed.
+using EraseAllAction = std::function<QCoro::Task<void>(bool deleteCloud)>;
+
+} // namespace peld
