@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/app_version.h"
+#include "store/email_check.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -251,6 +252,13 @@ std::optional<QString> validateFeedbackDetails(const QString &details)
     if (!details.trimmed().isEmpty())
         return std::nullopt;
     return QStringLiteral("Please describe it");
+}
+
+std::optional<QString> validateReplyEmail(const QString &email)
+{
+    if (email.trimmed().isEmpty() || isPlausibleEmail(email))
+        return std::nullopt;
+    return QStringLiteral("That does not look like an email address");
 }
 
 } // namespace peld

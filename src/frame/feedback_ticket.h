@@ -99,5 +99,7 @@ QString feedbackMailStatus(MailOpenResult result, const QString &reference);
 // The screen's checks: nothing when acceptable, the message to show otherwise.
 std::optional<QString> validateTicketType(std::optional<TicketType> type);
 std::optional<QString> validateFeedbackDetails(const QString &details);
+// Blank is fine (no reply wanted); anything else must look like a mail address.
+std::optional<QString> validateReplyEmail(const QString &email);
 
 } // namespace peld

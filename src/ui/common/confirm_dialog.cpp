@@ -1,15 +1,13 @@
 #include "ui/common/confirm_dialog.h"
 
+#include "ui/common/dialog_answer.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace peld {
 
@@ -19,18 +17,8 @@ QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
 }
 
 QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QString &message,
-                             const QString &acceptLabel)
+                             const QString &acceptLabel, const QString &rejectLabel)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    auto answered = std::make_shared<bool>(false);
-    auto answer = [promise, answered](bool value) {
-        if (std::exchange(*answered, true))
-            return;
-        promise->addResult(value);
-        promise->finish();
-    };
-
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -39,7 +27,7 @@ QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QStrin
     auto *text = new QLabel(message);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    auto *cancel = new QPushButton(QObject::tr("Cancel"));
+    auto *cancel = new QPushButton(rejectLabel);
     cancel->setObjectName(QStringLiteral("cancel"));
     setVariant(cancel, "text");
     auto *remove = new QPushButton(acceptLabel);
@@ -66,11 +54,10 @@ QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QStrin
 
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) { answer(result == QDialog::Accepted); });
-    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });
-
+    QFuture<bool> answer =
+        dialogAnswer<bool>(dialog, [](int result) { return result == QDialog::Accepted; }, false);
     dialog->open();
-    return promise->future();
+    return answer;
 }
 
 } // namespace peld

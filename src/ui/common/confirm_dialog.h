@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -13,8 +14,9 @@ namespace peld {
 // never exec().
 QFuture<bool> confirmDialog(QWidget *parent, const QString &message);
 
-// The same shape with a title (may be empty) and the label of the accepting button.
+// The same shape with a title (may be empty) and the labels of the accepting and the
+// refusing button.
 QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QString &message,
-                             const QString &acceptLabel);
+                             const QString &acceptLabel, const QString &rejectLabel = QObject::tr("Cancel"));
 
 } // namespace peld

@@ -206,12 +206,18 @@ QString themeStyleSheet(const Theme &t)
                "QFrame[role=\"card\"] { background: %14; border-radius: 12px; }"
                "QFrame[role=\"dangerCard\"] { background: %15; border-radius: 12px; }"
                "QLabel#notice { background: %16; color: %17; border-radius: 4px; padding: 14px 16px; }"
-               "QDialog { background: %18; }")
+               "QDialog { background: %18; }"
+               "QFrame[role=\"tableHeader\"] { background: %19; }"
+               "QFrame[role=\"tableHeader\"] QLabel { color: %20; font-weight: bold; }"
+               "QFrame[role=\"highlight\"] { background: %21; }"
+               "QLabel[role=\"small\"] { font-size: 12px; }"
+               "QLabel[role=\"link\"] { font-size: 12px; color: %3; text-decoration: underline; }")
         .arg(css(t.appBarBackground), css(t.appBarForeground), css(t.primary), css(t.onPrimary),
              css(t.secondaryContainer), css(t.onSecondaryContainer), css(t.error), css(t.onError), disabledFill)
         .arg(css(t.disabled), css(t.onSurfaceVariant), css(t.surfaceContainerHighest), css(t.outline),
              css(t.cardBackground), css(withAlpha(t.errorContainer, 0.35)), css(t.inverseSurface),
-             css(t.onInverseSurface), css(t.dialogBackground));
+             css(t.onInverseSurface), css(t.dialogBackground))
+        .arg(css(t.primary), css(t.onPrimary), css(t.secondaryContainer));
 }
 
 void applyTheme(const Theme &theme)

@@ -53,7 +53,8 @@ QString themeStyleSheet(const Theme &theme);
 // Button looks: "filled" (primary), "tonal", "danger" (error colours), "text" (flat).
 void setVariant(QWidget *widget, const char *variant);
 // Label and frame looks: "error", "secondary", "disabled", "title", "heading",
-// "divider", "outlined", "card", "dangerCard", "footer".
+// "divider", "outlined", "card", "dangerCard", "footer", "small", "link", and for table
+// rows "tableHeader" (primary background, bold text on it) and "highlight".
 void setRole(QWidget *widget, const char *role);
 
 } // namespace peld
