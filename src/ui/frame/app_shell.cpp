@@ -4,6 +4,7 @@
 #include "ui/frame/bottom_bar.h"
 #include "ui/frame/more_screen.h"
 #include "ui/frame/navigation_rail.h"
+#include "ui/frame/settings_screen.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -20,8 +21,9 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     const QList<ShellDestination> all = destinations();
     // The destinations whose screens are not part of this build yet show a plain page
     // with their title.
-    for (int i = vehicles; i <= settings; ++i)
+    for (int i = vehicles; i < settings; ++i)
         pages_->addWidget(new PlaceholderPage(all[i].label));
+    pages_->addWidget(new SettingsScreen(services_, onLock_, onEraseAll_));
     pages_->addWidget(new MoreScreen(services_, [this] {
         if (onLock_)
             onLock_();

@@ -7,6 +7,7 @@
 #include "ui/frame/more_screen.h"
 #include "ui/frame/navigation_cell.h"
 #include "ui/frame/navigation_rail.h"
+#include "ui/frame/settings_screen.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -120,12 +121,13 @@ void TestAppShell::eachDestinationKeepsItsState()
     QCOMPARE(field->text(), QStringLiteral("half-filled"));
 
     // Destinations without their screens yet show a plain page with their title.
-    const QStringList titles{"Vehicles", "Reminders", "Reports", "Settings"};
+    const QStringList titles{"Vehicles", "Reminders", "Reports"};
     for (int i = 0; i < titles.size(); ++i) {
         auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(i));
         QVERIFY(page);
         QCOMPARE(page->appBar()->title(), titles[i]);
     }
+    QVERIFY(qobject_cast<SettingsScreen *>(shell()->screen(AppShell::settings)));
 }
 
 void TestAppShell::navigationCellsSelect_data()

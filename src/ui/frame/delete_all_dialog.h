@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QFuture>
+#include <QStringList>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace peld {
+
+// Asks before everything on this device is deleted: the owner types ERASE, and while
+// this device is signed in to a cloud drive may tick that its copy goes too.
+class DeleteAllDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit DeleteAllDialog(QWidget *parent = nullptr);
+
+    // Opens the dialog; the answer is whether to delete the cloud copies as well, or
+    // nothing when the owner cancelled.
+    static QFuture<std::optional<bool>> ask(QWidget *parent);
+
+    bool deleteCloud() const { return deleteCloud_; }
+    // The names of the signed-in drives, once known.
+    const std::optional<QStringList> &signedIn() const { return signedIn_; }
+    // Finishes when the signed-in drives are known.
+    QFuture<void> signedInKnown() const { return known_; }
+
+    QLineEdit *confirmationField() const { return confirmation_; }
+    QCheckBox *cloudTick() const { return cloudTick_; }
+    QLabel *cloudTickText() const { return cloudText_; }
+    QPushButton *deleteButton() const { return delete_; }
+    QPushButton *cancelButton() const { return cancel_; }
+
+private:
+    QCoro::Task<void> findSignedIn();
+    void refresh();
+
+    bool deleteCloud_ = false;
+    std::optional<QStringList> signedIn_;
+    QFuture<void> known_;
+    QLineEdit *confirmation_;
+    QCheckBox *cloudTick_;
+    QLabel *cloudText_;
+    QPushButton *delete_;
+    QPushButton *cancel_;
+};
+
+} // namespace peld

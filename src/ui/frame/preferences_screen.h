@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace peld {
+
+class ListRow;
+class NotificationService;
+class SettingDropdown;
+class SettingSwitchBlock;
+
+// "Shown while the app is open and unlocked", or that notifications are not available.
+QString notificationsDescription(bool available);
+
+// Every preference as one block, each following its setting object so a change made
+// anywhere shows at once. The blocks about the owner's real data are left out while the
+// sample mode is open when the screen is built.
+class PreferencesScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Without a notification service, notifications show as not available.
+    explicit PreferencesScreen(NotificationService *notificationService, QWidget *parent = nullptr);
+
+    // The blocks and groups in order, named "distance", "displayMode", "currency",
+    // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync".
+    const QList<QWidget *> &blocks() const { return blocks_; }
+    QWidget *block(const QString &name) const;
+
+    SettingSwitchBlock *notificationsSwitch() const { return notificationsSwitch_; }
+    const QList<SettingDropdown *> &leadDayDropdowns() const { return leadDays_; }
+    ListRow *testNotificationRow() const { return testRow_; }
+    SettingSwitchBlock *autoSyncSwitch() const { return autoSwitch_; }
+    SettingSwitchBlock *wifiOnlySwitch() const { return wifiSwitch_; }
+    QLabel *autoSyncStatus() const { return autoStatus_; }
+
+private:
+    void add(const QString &name, QWidget *block);
+    QWidget *makeNotificationsGroup();
+    QWidget *makeReportsGroup();
+    QWidget *makeAutoSyncGroup();
+    void refreshNotifications();
+    void refreshLeadTimes();
+    void refreshAutoSync();
+    QCoro::Task<void> sendTest();
+
+    QPointer<NotificationService> notifications_;
+    QList<QWidget *> blocks_;
+    SettingSwitchBlock *notificationsSwitch_ = nullptr;
+    QList<SettingDropdown *> leadDays_;
+    ListRow *testRow_ = nullptr;
+    SettingSwitchBlock *autoSwitch_ = nullptr;
+    SettingSwitchBlock *wifiSwitch_ = nullptr;
+    QLabel *autoStatus_ = nullptr;
+};
+
+} // namespace peld
