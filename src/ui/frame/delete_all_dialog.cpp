@@ -6,6 +6,7 @@
 #include "sync/erase_service.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
 #include <QCheckBox>
@@ -22,18 +23,6 @@
 namespace peld {
 
 Q_LOGGING_CATEGORY(lcDeleteAll, "peld.ui.deleteAll")
-
-namespace {
-
-QLabel *paragraph(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
 
 DeleteAllDialog::DeleteAllDialog(QWidget *parent)
     : QDialog(parent), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),

@@ -6,6 +6,7 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
 #include "ui/common/setting_dropdown.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
 #include <QApplication>
@@ -26,19 +27,9 @@ namespace {
 
 constexpr int maxDetailsLength = 1000;
 
-QLabel *plainLabel(const QString &text, const char *role = nullptr)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        setRole(label, role);
-    return label;
-}
-
 QLabel *selectableLabel(const QString &text)
 {
-    QLabel *label = plainLabel(text);
+    QLabel *label = paragraph(text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
@@ -68,9 +59,9 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     layout->addWidget(scroll_, 1);
     QVBoxLayout *column = body.column;
 
-    column->addWidget(plainLabel(feedbackExplanation()));
+    column->addWidget(paragraph(feedbackExplanation()));
 
-    typeLabel_ = plainLabel(tr("What is it? *"), "title");
+    typeLabel_ = paragraph(tr("What is it? *"), "title");
     column->addWidget(typeLabel_);
     typeChoice_ = new SettingDropdown(
         QVariant(),
@@ -82,11 +73,11 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
         },
         tr("Select an option"));
     column->addWidget(typeChoice_, 0, Qt::AlignLeft);
-    typeMessage_ = plainLabel(QString(), "error");
+    typeMessage_ = paragraph(QString(), "error");
     typeMessage_->hide();
     column->addWidget(typeMessage_);
 
-    column->addWidget(plainLabel(tr("Details *"), "title"));
+    column->addWidget(paragraph(tr("Details *"), "title"));
     details_ = new QPlainTextEdit;
     details_->setPlaceholderText(feedbackDetailsHint(std::nullopt));
     details_->setTabChangesFocus(true);
@@ -94,10 +85,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     details_->setMinimumHeight(4 * line + 16);
     details_->setMaximumHeight(8 * line + 16);
     column->addWidget(details_);
-    counter_ = plainLabel(QStringLiteral("0/%1").arg(maxDetailsLength), "secondary");
+    counter_ = paragraph(QStringLiteral("0/%1").arg(maxDetailsLength), "secondary");
     counter_->setAlignment(Qt::AlignRight);
     column->addWidget(counter_);
-    detailsMessage_ = plainLabel(QString(), "error");
+    detailsMessage_ = paragraph(QString(), "error");
     detailsMessage_->hide();
     column->addWidget(detailsMessage_);
     connect(details_, &QPlainTextEdit::textChanged, this, [this] {
@@ -113,15 +104,15 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
         counter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxDetailsLength));
     });
 
-    column->addWidget(plainLabel(tr("Your email for a reply (optional)"), "title"));
+    column->addWidget(paragraph(tr("Your email for a reply (optional)"), "title"));
     email_ = new QLineEdit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(email_);
-    emailMessage_ = plainLabel(QString(), "error");
+    emailMessage_ = paragraph(QString(), "error");
     emailMessage_->hide();
     column->addWidget(emailMessage_);
 
-    column->addWidget(plainLabel(tr("Added automatically"), "heading"));
+    column->addWidget(paragraph(tr("Added automatically"), "heading"));
     auto *facts = new QGridLayout;
     facts->setColumnMinimumWidth(0, 120);
     facts->setColumnStretch(1, 1);
@@ -133,14 +124,14 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
         {tr("Device"), ticket_.system.deviceText},
     };
     for (int i = 0; i < rows.size(); ++i) {
-        facts->addWidget(plainLabel(rows.at(i).first, "secondary"), i, 0, Qt::AlignTop);
+        facts->addWidget(paragraph(rows.at(i).first, "secondary"), i, 0, Qt::AlignTop);
         QLabel *value = selectableLabel(rows.at(i).second);
         value->setObjectName(QStringLiteral("fact"));
         facts->addWidget(value, i, 1, Qt::AlignTop);
     }
     column->addLayout(facts);
 
-    column->addWidget(plainLabel(tr("Email subject"), "heading"));
+    column->addWidget(paragraph(tr("Email subject"), "heading"));
     subject_ = selectableLabel(ticket_.subject());
     column->addWidget(subject_);
 

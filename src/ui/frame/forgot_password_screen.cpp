@@ -2,11 +2,13 @@
 
 #include "core/delay.h"
 #include "core/errors.h"
+#include "sync/erase_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
 #include <QAction>
@@ -26,33 +28,9 @@ namespace {
 
 const int minimumPasswordLength = 8;
 
-QLabel *paragraph(const QString &text, const char *role = nullptr)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        setRole(label, role);
-    return label;
-}
-
-QWidget *column(std::initializer_list<QWidget *> parts)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (QWidget *part : parts)
-        layout->addWidget(part);
-    return box;
-}
-
 } // namespace
 
-bool ForgotPasswordScreen::eraseConfirmed(const QString &text)
-{
-    return text.trimmed().toUpper() == QLatin1String("ERASE");
-}
+bool ForgotPasswordScreen::eraseConfirmed(const QString &text) { return EraseService::isConfirmed(text); }
 
 ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onErase, Delay &delay, QWidget *parent)
     : QWidget(parent), auth_(auth), onErase_(std::move(onErase)), delay_(delay), loading_(new ProgressRing(32)),
@@ -75,9 +53,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
     connect(code_, &QLineEdit::returnPressed, this, [this] { checkCode(); });
     setVariant(check_, "filled");
     connect(check_, &QPushButton::clicked, this, [this] { checkCode(); });
-    codeForm_ = column({paragraph(tr("Enter the recovery code you saved. You can then choose a new password and "
-                                     "nothing is lost.")),
-                        paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_});
+    codeForm_ = stackedColumn({paragraph(tr("Enter the recovery code you saved. You can then choose a new password "
+                                            "and nothing is lost.")),
+                               paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_},
+                              12);
 
     for (QLineEdit *field : {newPassword_, confirm_}) {
         field->setEchoMode(QLineEdit::Password);
@@ -95,8 +74,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
     connect(confirm_, &QLineEdit::returnPressed, this, [this] { setNewPassword(); });
     setVariant(setPassword_, "filled");
     connect(setPassword_, &QPushButton::clicked, this, [this] { setNewPassword(); });
-    passwordForm_ = column({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
-                            passwordError_, setPassword_});
+    passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
+                                   passwordError_, setPassword_},
+                                  12);
 
     // The erase section, collapsed at first.
     eraseHeader_->setObjectName(QStringLiteral("eraseHeader"));
@@ -114,14 +94,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
     connect(eraseWord_, &QLineEdit::returnPressed, this, [this] { erase(); });
     setVariant(erase_, "danger");
     connect(erase_, &QPushButton::clicked, this, [this] { erase(); });
-    eraseBody_ = column(
+    eraseBody_ = stackedColumn(
         {paragraph(tr("This permanently deletes everything PELD holds on THIS device: vehicles, service and fuel "
                       "records, photos, documents, settings, your cloud sign-ins and the password. You then choose "
                       "a new password.")),
          paragraph(tr("Your data is only recoverable if you had already synced it to OneDrive or Google Drive: after "
                       "erasing, sign in to the same account under Settings > Sync and sync to bring it back. Nothing "
                       "in the cloud is deleted. If you never synced, the data on this device is gone for good.")),
-         eraseWord_, eraseError_, erase_});
+         eraseWord_, eraseError_, erase_}, 12);
     eraseBody_->hide();
     connect(eraseHeader_, &QToolButton::toggled, eraseBody_, &QWidget::setVisible);
     auto *card = new QFrame;

@@ -20,6 +20,7 @@
 #include "ui/common/setting_block.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/setting_switch_block.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/frame/biometric_tile.h"
 
@@ -54,17 +55,6 @@ SettingSwitchBlock *followingSwitch(Setting &setting, const QString &icon, const
     auto *block = new SettingSwitchBlock(icon, title, description, current(), std::move(onChanged));
     QObject::connect(&setting, &PreferenceObject::changed, block, [block, current] { block->setValue(current()); });
     return block;
-}
-
-QWidget *group(std::initializer_list<QWidget *> parts)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (QWidget *part : parts)
-        layout->addWidget(part);
-    return box;
 }
 
 } // namespace
@@ -218,7 +208,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     if (notifications_)
         connect(notifications_, &NotificationService::changed, this, &PreferencesScreen::refreshNotifications);
     refreshNotifications();
-    return group({notificationsSwitch_, leadBlock, testRow_});
+    return stackedColumn({notificationsSwitch_, leadBlock, testRow_});
 }
 
 void PreferencesScreen::refreshNotifications()
@@ -281,7 +271,7 @@ QWidget *PreferencesScreen::makeReportsGroup()
                                        "starts with all policies."),
                                     [&reports] { return reports.insuranceCurrentOnly(); },
                                     [&reports](bool on) { reports.setInsuranceCurrentOnly(on); });
-    return group({period, sold, current});
+    return stackedColumn({period, sold, current});
 }
 
 QWidget *PreferencesScreen::makeAutoSyncGroup()
@@ -308,7 +298,7 @@ QWidget *PreferencesScreen::makeAutoSyncGroup()
     if (AutoSync *autoSync = AutoSync::instance())
         connect(autoSync, &AutoSync::changed, this, &PreferencesScreen::refreshAutoSync);
     refreshAutoSync();
-    return group({autoSwitch_, wifiSwitch_, autoStatus_});
+    return stackedColumn({autoSwitch_, wifiSwitch_, autoStatus_});
 }
 
 void PreferencesScreen::refreshAutoSync()

@@ -3,6 +3,7 @@
 #include "support/fake_biometric_service.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/shown_notice.h"
 #include "ui/common/notice.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/toggle_switch.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace peld;
+using peld::test::noticeText;
 using peld::test::await;
 using peld::test::openDialog;
 
@@ -33,12 +35,6 @@ QPushButton *button(QWidget *in, const QString &text)
             return b;
     }
     return nullptr;
-}
-
-QString noticeText(QWidget *w)
-{
-    Notice *notice = Notice::of(w);
-    return notice && notice->isVisible() ? notice->text() : QString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/fake_biometric_service.h"
 #include "support/fake_notification_service.h"
 #include "support/memory_secret_store.h"
+#include "support/shown_notice.h"
 #include "sync/auto_sync.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace peld;
+using peld::test::noticeText;
 
 namespace {
 
@@ -53,12 +55,6 @@ public:
         Q_EMIT changed();
     }
 };
-
-QString noticeText(QWidget *w)
-{
-    Notice *notice = Notice::of(w);
-    return notice && notice->isVisible() ? notice->text() : QString();
-}
 
 } // namespace
 

@@ -7,10 +7,11 @@
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/fake_cloud_drive.h"
-#include "sync/cloud_services.h"
 #include "support/fixed_clock.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/shown_notice.h"
+#include "sync/cloud_services.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/busy_dialog.h"
 #include "ui/common/list_row.h"
@@ -36,6 +37,7 @@
 #include <memory>
 
 using namespace peld;
+using peld::test::noticeText;
 using peld::test::await;
 
 namespace {
@@ -49,12 +51,6 @@ QStringList rowNames(const SettingsScreen &screen)
                                                                                       : row->objectName());
     }
     return names;
-}
-
-QString noticeText(QWidget *w)
-{
-    Notice *notice = Notice::of(w);
-    return notice && notice->isVisible() ? notice->text() : QString();
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "ui/common/text_blocks.h"
+
+#include "ui/common/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace peld {
+
+QLabel *paragraph(const QString &text, const char *role)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (role)
+        setRole(label, role);
+    return label;
+}
+
+QWidget *stackedColumn(std::initializer_list<QWidget *> parts, int spacing)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *part : parts)
+        layout->addWidget(part);
+    return box;
+}
+
+} // namespace peld
