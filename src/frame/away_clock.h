@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <optional>
+
+namespace peld {
+
+class Clock;
+
+// What the window system reports about the application's window. Only hidden, paused and
+// resumed matter; losing focus (inactive) does not.
+enum class AppLifecycle { hidden, paused, resumed, inactive, detached };
+
+// How long the window was away: from the first hide or pause since the last return to the
+// next return, on the clock's monotonic time (a change of the wall clock does not count).
+class AwayClock {
+public:
+    explicit AwayClock(const Clock &clock) : clock_(clock) {}
+
+    // Hidden and paused start the clock unless it already runs; resumed stops it and gives
+    // the milliseconds away (nothing when it was not running); the rest change nothing.
+    std::optional<qint64> note(AppLifecycle event);
+    bool isRunning() const { return since_.has_value(); }
+
+    // Away strictly longer than the auto-lock delay; exactly the delay is not too long.
+    static bool awayTooLong(qint64 awayMs, std::chrono::minutes delay);
+
+private:
+    const Clock &clock_;
+    std::optional<qint64> since_;
+};
+
+} // namespace peld

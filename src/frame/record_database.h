@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFuture>
+
+namespace peld {
+
+// The open record database as the application frame drives it: start-up probes it (the
+// first statement opens the file and runs the schema step), the root refreshes the
+// stored insurance due dates when the window comes back and closes it at the end.
+class RecordDatabase {
+public:
+    virtual ~RecordDatabase() = default;
+
+    // Runs "SELECT 1"; fails when the file cannot be opened or its schema step fails.
+    virtual QFuture<void> probe() = 0;
+    // Brings the stored insurance due date of every vehicle with a live policy in step
+    // with its policies.
+    virtual QFuture<void> refreshAllInsuranceDue() = 0;
+    // Rewrites every live vehicle's type to its built-in spelling.
+    virtual QFuture<void> normaliseVehicleTypes() = 0;
+    // Ends the connection and its worker.
+    virtual QFuture<void> close() = 0;
+};
+
+} // namespace peld

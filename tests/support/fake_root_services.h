@@ -1,0 +1,169 @@
+#pragma once
+
+// Doubles of the services the application root and start-up drive, each writing what it
+// was asked into one shared log so tests can check the order across services.
+
+#include "costs/notification_service.h"
+#include "frame/record_database.h"
+#include "frame/sample_session.h"
+#include "records/lookup_service.h"
+#include "sync/auto_sync.h"
+#include "sync/cloud_auth.h"
+#include "sync/cloud_sync_service.h"
+#include "sync/erase_service.h"
+
+#include "core/errors.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QStringList>
+
+#include <memory>
+
+namespace peld::test {
+
+inline QFuture<void> doneFuture() { return QtFuture::makeReadyFuture(); }
+
+inline QFuture<void> failedFuture(const QString &message)
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(UserError(message)));
+    promise.finish();
+    return promise.future();
+}
+
+class FakeRecordDatabase final : public RecordDatabase {
+public:
+    FakeRecordDatabase(QStringList &log, QString name = QStringLiteral("db")) : log_(log), name_(std::move(name)) {}
+
+    QFuture<void> probe() override { return step(QStringLiteral("probe"), failProbe); }
+    QFuture<void> refreshAllInsuranceDue() override { return step(QStringLiteral("refresh"), failRefresh); }
+    QFuture<void> normaliseVehicleTypes() override { return step(QStringLiteral("normalise"), failNormalise); }
+    QFuture<void> close() override { return step(QStringLiteral("close"), failClose); }
+
+    int count(const QString &what) const { return int(log_.count(name_ + QLatin1Char('.') + what)); }
+
+    bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+
+private:
+    QFuture<void> step(const QString &what, bool fail)
+    {
+        log_ << name_ + QLatin1Char('.') + what;
+        return fail ? failedFuture(what + QStringLiteral(" failed")) : doneFuture();
+    }
+
+    QStringList &log_;
+    QString name_;
+};
+
+class FakeNotificationService final : public NotificationService {
+public:
+    explicit FakeNotificationService(QStringList &log) : log_(log) {}
+
+    void start() override { log_ << QStringLiteral("notifications.start"); }
+    void stop() override { log_ << QStringLiteral("notifications.stop"); }
+    void dispose() override { log_ << QStringLiteral("notifications.dispose"); }
+    bool available() const override { return true; }
+    bool enabled() const override { return true; }
+    QCoro::Task<void> setEnabled(bool) override { co_return; }
+    QCoro::Task<bool> sendTest() override { co_return true; }
+
+private:
+    QStringList &log_;
+};
+
+class FakeAutoSync final : public AutoSync {
+public:
+    explicit FakeAutoSync(QStringList &log) : log_(log) {}
+    void runOnUnlock() override { log_ << QStringLiteral("autoSync.run"); }
+    std::optional<QString> statusText() const override { return std::nullopt; }
+
+private:
+    QStringList &log_;
+};
+
+class FakeLookupService final : public LookupService {
+public:
+    explicit FakeLookupService(QStringList &log) : log_(log) {}
+    void clearCredentials() override { log_ << QStringLiteral("lookup.clear"); }
+
+private:
+    QStringList &log_;
+};
+
+class FakeCloudDrive final : public CloudSyncService, public CloudAuth {
+public:
+    FakeCloudDrive(QStringList &log, QString name) : log_(log), name_(std::move(name)) {}
+
+    QString displayName() const override { return name_; }
+    CloudAuth &auth() override { return *this; }
+    QCoro::Task<bool> isSignedIn() override
+    {
+        log_ << name_ + QStringLiteral(".isSignedIn");
+        co_return signedIn;
+    }
+    QCoro::Task<void> signOut() override
+    {
+        log_ << name_ + QStringLiteral(".signOut");
+        if (failSignOut)
+            throw CloudError(QStringLiteral("sign-out failed"));
+        signedIn = false;
+        co_return;
+    }
+    QCoro::Task<int> deleteCloudCopy(Progress progress) override
+    {
+        log_ << name_ + QStringLiteral(".deleteCloudCopy");
+        progress(QStringLiteral("Deleting records from ") + name_ + QStringLiteral("..."));
+        if (failDelete)
+            throw CloudError(QStringLiteral("Could not reach ") + name_ + QLatin1Char('.'));
+        co_return 3;
+    }
+
+    bool signedIn = false, failSignOut = false, failDelete = false;
+
+private:
+    QStringList &log_;
+    QString name_;
+};
+
+class FakeEraseService final : public EraseService {
+public:
+    explicit FakeEraseService(QStringList &log) : log_(log) {}
+    QCoro::Task<void> eraseEverything() override
+    {
+        log_ << QStringLiteral("erase.everything");
+        if (fail)
+            throw UserError(QStringLiteral("Could not empty the photo folder."));
+        if (onErase)
+            onErase();
+        co_return;
+    }
+
+    bool fail = false;
+    std::function<void()> onErase;
+
+private:
+    QStringList &log_;
+};
+
+class FakeSampleSession final : public SampleSession {
+public:
+    explicit FakeSampleSession(QStringList &log) : log_(log), database_(log, QStringLiteral("sampleDb")) {}
+
+    RecordDatabase &database() override { return database_; }
+    VehicleRepository *repository() override { return nullptr; }
+    PhotoService *photoService() override { return nullptr; }
+    DocumentService *documentService() override { return nullptr; }
+    QCoro::Task<void> close() override
+    {
+        log_ << QStringLiteral("sample.close");
+        co_return;
+    }
+
+private:
+    QStringList &log_;
+    FakeRecordDatabase database_;
+};
+
+} // namespace peld::test
