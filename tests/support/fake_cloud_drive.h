@@ -4,41 +4,60 @@
 #include "sync/cloud_auth.h"
 #include "sync/cloud_sync_service.h"
 
+#include <QStringList>
+
 namespace peld::test {
 
 // One cloud drive whose sign-in a test decides: signed in or not, or failing to say.
+// With `log` set, every call is written there as "<name>.<operation>".
 class FakeCloudDrive final : public CloudSyncService, public CloudAuth {
 public:
     explicit FakeCloudDrive(QString name, bool signedIn = false) : signedIn(signedIn), name_(std::move(name)) {}
 
     bool signedIn;
     bool failSignInQuestion = false;
+    bool failSignOut = false;
+    bool failDelete = false;
     int signOuts = 0;
     int deletions = 0;
+    QStringList *log = nullptr;
 
     QString displayName() const override { return name_; }
     CloudAuth &auth() override { return *this; }
     QCoro::Task<bool> isSignedIn() override
     {
+        note("isSignedIn");
         if (failSignInQuestion)
             throw CloudError(QStringLiteral("The secret store did not answer."));
         co_return signedIn;
     }
     QCoro::Task<void> signOut() override
     {
+        note("signOut");
         ++signOuts;
+        if (failSignOut)
+            throw CloudError(QStringLiteral("Could not sign out of ") + name_ + QLatin1Char('.'));
         signedIn = false;
         co_return;
     }
     QCoro::Task<int> deleteCloudCopy(Progress progress) override
     {
+        note("deleteCloudCopy");
         ++deletions;
         if (progress)
             progress(QStringLiteral("Deleting records from ") + name_ + QStringLiteral("..."));
+        if (failDelete)
+            throw CloudError(QStringLiteral("Could not reach ") + name_ + QLatin1Char('.'));
         co_return 0;
     }
 
 private:
+    void note(const char *operation)
+    {
+        if (log)
+            log->append(name_ + QLatin1Char('.') + QLatin1String(operation));
+    }
+
     QString name_;
 };
 

@@ -2,10 +2,12 @@
 
 #include "costs/notification_service.h"
 
+#include <QStringList>
+
 namespace peld::test {
 
 // A notification service whose availability and test answer a test decides; it records
-// what it was asked.
+// what it was asked (start, stop and dispose as "notifications.<operation>" in `log`).
 class FakeNotificationService final : public NotificationService {
 public:
     bool isAvailable = true;
@@ -13,10 +15,11 @@ public:
     bool testAnswer = true;
     QList<bool> enabledCalls;
     int testsSent = 0;
+    QStringList *log = nullptr;
 
-    void start() override {}
-    void stop() override {}
-    void dispose() override {}
+    void start() override { note("start"); }
+    void stop() override { note("stop"); }
+    void dispose() override { note("dispose"); }
     bool available() const override { return isAvailable; }
     bool enabled() const override { return isEnabled; }
     QCoro::Task<void> setEnabled(bool on) override
@@ -30,6 +33,13 @@ public:
     {
         ++testsSent;
         co_return isAvailable && testAnswer;
+    }
+
+private:
+    void note(const char *operation)
+    {
+        if (log)
+            log->append(QStringLiteral("notifications.") + QLatin1String(operation));
     }
 };
 

@@ -3,13 +3,10 @@
 // Doubles of the services the application root and start-up drive, each writing what it
 // was asked into one shared log so tests can check the order across services.
 
-#include "costs/notification_service.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
 #include "records/lookup_service.h"
 #include "sync/auto_sync.h"
-#include "sync/cloud_auth.h"
-#include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
 
 #include "core/errors.h"
@@ -57,22 +54,6 @@ private:
     QString name_;
 };
 
-class FakeNotificationService final : public NotificationService {
-public:
-    explicit FakeNotificationService(QStringList &log) : log_(log) {}
-
-    void start() override { log_ << QStringLiteral("notifications.start"); }
-    void stop() override { log_ << QStringLiteral("notifications.stop"); }
-    void dispose() override { log_ << QStringLiteral("notifications.dispose"); }
-    bool available() const override { return true; }
-    bool enabled() const override { return true; }
-    QCoro::Task<void> setEnabled(bool) override { co_return; }
-    QCoro::Task<bool> sendTest() override { co_return true; }
-
-private:
-    QStringList &log_;
-};
-
 class FakeAutoSync final : public AutoSync {
 public:
     explicit FakeAutoSync(QStringList &log) : log_(log) {}
@@ -90,41 +71,6 @@ public:
 
 private:
     QStringList &log_;
-};
-
-class FakeCloudDrive final : public CloudSyncService, public CloudAuth {
-public:
-    FakeCloudDrive(QStringList &log, QString name) : log_(log), name_(std::move(name)) {}
-
-    QString displayName() const override { return name_; }
-    CloudAuth &auth() override { return *this; }
-    QCoro::Task<bool> isSignedIn() override
-    {
-        log_ << name_ + QStringLiteral(".isSignedIn");
-        co_return signedIn;
-    }
-    QCoro::Task<void> signOut() override
-    {
-        log_ << name_ + QStringLiteral(".signOut");
-        if (failSignOut)
-            throw CloudError(QStringLiteral("sign-out failed"));
-        signedIn = false;
-        co_return;
-    }
-    QCoro::Task<int> deleteCloudCopy(Progress progress) override
-    {
-        log_ << name_ + QStringLiteral(".deleteCloudCopy");
-        progress(QStringLiteral("Deleting records from ") + name_ + QStringLiteral("..."));
-        if (failDelete)
-            throw CloudError(QStringLiteral("Could not reach ") + name_ + QLatin1Char('.'));
-        co_return 3;
-    }
-
-    bool signedIn = false, failSignOut = false, failDelete = false;
-
-private:
-    QStringList &log_;
-    QString name_;
 };
 
 class FakeEraseService final : public EraseService {

@@ -4,7 +4,9 @@
 #include "frame/update_preferences.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
+#include "support/fake_cloud_drive.h"
 #include "support/fake_http_server.h"
+#include "support/fake_notification_service.h"
 #include "support/fake_root_services.h"
 #include "support/fixed_clock.h"
 #include "support/manual_delay.h"
@@ -96,13 +98,15 @@ void TestVehicleApp::init()
     clock = test::FixedClock();
     secrets = std::make_unique<test::MemorySecretStore>();
     database = std::make_unique<test::FakeRecordDatabase>(log);
-    notifications = std::make_unique<test::FakeNotificationService>(log);
+    notifications = std::make_unique<test::FakeNotificationService>();
+    notifications->log = &log;
     autoSync = std::make_unique<test::FakeAutoSync>(log);
     AutoSync::setInstance(autoSync.get());
     lookup = std::make_unique<test::FakeLookupService>(log);
     LookupService::setInstance(lookup.get());
-    oneDrive = std::make_unique<test::FakeCloudDrive>(log, QStringLiteral("OneDrive"));
-    googleDrive = std::make_unique<test::FakeCloudDrive>(log, QStringLiteral("Google Drive"));
+    oneDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("OneDrive"));
+    googleDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("Google Drive"));
+    oneDrive->log = googleDrive->log = &log;
     CloudServices::set(oneDrive.get(), googleDrive.get());
     AutoLockSetting::instance().resetInMemory();
     UpdatePreferences::instance().resetInMemory();
