@@ -1,0 +1,119 @@
+#include "store/database_worker.h"
+
+#include "store/session.h"
+#include "store/store_errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace peld {
+
+DatabaseWorker::DatabaseWorker(QString filePath, SchemaMigration migration, ChangeListener onChanged)
+    : filePath_(std::move(filePath)), migration_(std::move(migration)), onChanged_(std::move(onChanged)),
+      thread_([this] { loop(); })
+{
+}
+
+DatabaseWorker::~DatabaseWorker()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            stopping_ = true;
+            queue_.push_back(Task{{}, {}, [] {}});
+        }
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void DatabaseWorker::post(Work work, Failure fail)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            queue_.push_back(Task{std::move(work), std::move(fail), {}});
+            wake_.notify_one();
+            return;
+        }
+    }
+    fail(std::make_exception_ptr(DatabaseClosedError(QStringLiteral("The database is closed."))));
+}
+
+void DatabaseWorker::stop(std::function<void()> done)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            stopping_ = true;
+            queue_.push_back(Task{{}, {}, std::move(done)});
+            wake_.notify_one();
+            return;
+        }
+    }
+    // Already stopping: the thread ends after the earlier marker.
+    done();
+}
+
+void DatabaseWorker::loop()
+{
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (task.stopped) {
+            close();
+            task.stopped();
+            return;
+        }
+        try {
+            if (!session_ && !openFailure_)
+                open();
+            if (openFailure_)
+                std::rethrow_exception(openFailure_);
+            task.work(*session_);
+        } catch (...) {
+            task.fail(std::current_exception());
+        }
+        if (session_) {
+            const QSet<QString> changed = session_->takeChanged();
+            if (!changed.isEmpty() && onChanged_)
+                onChanged_(changed);
+        }
+    }
+}
+
+void DatabaseWorker::open()
+{
+    try {
+        QDir().mkpath(QFileInfo(filePath_).absolutePath());
+        database_ = std::make_unique<SQLite::Database>(filePath_.toStdString(),
+                                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        session_ = std::make_unique<Session>(*database_);
+        const int stored = session_->userVersion();
+        if (stored == 0)
+            migration_.onCreate(*session_);
+        else if (stored != currentVersion)
+            migration_.onUpgrade(*session_, stored, currentVersion);
+        if (stored != currentVersion)
+            session_->setUserVersion(currentVersion);
+        session_->takeChanged();
+    } catch (...) {
+        openFailure_ = std::current_exception();
+        close();
+    }
+}
+
+void DatabaseWorker::close()
+{
+    session_.reset();
+    database_.reset();
+}
+
+} // namespace peld

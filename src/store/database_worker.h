@@ -1,0 +1,81 @@
+#pragma once
+
+#include "store/schema_migration.h"
+
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace SQLite {
+class Database;
+}
+
+namespace peld {
+
+class Session;
+
+// One SQLite file on one dedicated thread. Work runs there one piece at a time, in the
+// order it was posted. The first piece opens the file (creating its folder and the file
+// when missing), reads user_version, runs the schema step and stores the current version;
+// a failure there fails that piece and every later one with the same error.
+class DatabaseWorker {
+public:
+    static constexpr int currentVersion = 15;
+
+    using Work = std::function<void(Session &)>;
+    using Failure = std::function<void(std::exception_ptr)>;
+    // Called on the worker thread after a piece of work that changed tables.
+    using ChangeListener = std::function<void(const QSet<QString> &tables)>;
+
+    DatabaseWorker(QString filePath, SchemaMigration migration, ChangeListener onChanged);
+    // Finishes the work already posted, closes the connection and ends the thread.
+    ~DatabaseWorker();
+    DatabaseWorker(const DatabaseWorker &) = delete;
+    DatabaseWorker &operator=(const DatabaseWorker &) = delete;
+
+    const QString &filePath() const { return filePath_; }
+
+    // Runs `work` after everything posted before it; `fail` is called instead (or after
+    // `work` threw) with the error. After `stop`, `fail` is called at once.
+    void post(Work work, Failure fail);
+
+    // After the work already posted: closes the connection and ends the thread, then calls
+    // `done` on the worker thread. Later posts fail.
+    void stop(std::function<void()> done);
+
+private:
+    struct Task {
+        Work work;
+        Failure fail;
+        std::function<void()> stopped; // set for the stop marker
+    };
+
+    void loop();
+    void open();
+    void close();
+
+    const QString filePath_;
+    const SchemaMigration migration_;
+    const ChangeListener onChanged_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> queue_;
+    bool stopping_ = false;
+
+    // Worker thread only.
+    std::unique_ptr<SQLite::Database> database_;
+    std::unique_ptr<Session> session_;
+    std::exception_ptr openFailure_;
+
+    std::thread thread_;
+};
+
+} // namespace peld

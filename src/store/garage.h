@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/record.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace peld {
+
+// One garage or workshop that services the owner's vehicles.
+// A row of "garages"; the table's description is in garage.cpp.
+struct Garage : Record<Garage> {
+    QString id;
+    QString name;
+    std::optional<QString> phone;
+    std::optional<QString> email;
+    std::optional<QString> address;
+    std::optional<QString> website;
+    std::optional<QString> notes;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<QDateTime> deletedAt;
+
+    static const TableSchema<Garage> &schema();
+};
+
+using GaragesCompanion = Companion<Garage>;
+
+} // namespace peld

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "store/companion.h"
+#include "store/sql_row.h"
+#include "store/table_info.h"
+#include "store/table_schema.h"
+
+#include <QSet>
+#include <QString>
+
+namespace peld {
+
+class AppDatabase;
+
+// A table object: one table of one database, under its SQL name or an alias.
+class TableBase {
+public:
+    TableBase(const TableInfo &info, const AppDatabase *database, QString alias = {})
+        : info_(&info), database_(database), alias_(std::move(alias)) {}
+
+    const TableInfo &info() const { return *info_; }
+    const QString &entityName() const { return info_->sqlName(); }
+    // The alias it was made with, or the SQL name.
+    const QString &aliasedName() const { return alias_.isEmpty() ? info_->sqlName() : alias_; }
+    const QList<ColumnInfo> &columns() const { return info_->columns(); }
+    QSet<QString> primaryKey() const { return {info_->keyColumn().name}; }
+    const AppDatabase *database() const { return database_; }
+
+    // The same table of the same database under the same name.
+    friend bool operator==(const TableBase &a, const TableBase &b)
+    {
+        return a.info_ == b.info_ && a.database_ == b.database_ && a.aliasedName() == b.aliasedName();
+    }
+    friend size_t qHash(const TableBase &t, size_t seed = 0)
+    {
+        return qHashMulti(seed, t.aliasedName(), t.entityName(), quintptr(t.database_));
+    }
+
+private:
+    const TableInfo *info_;
+    const AppDatabase *database_;
+    QString alias_;
+};
+
+template <typename R>
+class Table : public TableBase {
+public:
+    using RecordType = R;
+    using CompanionType = Companion<R>;
+
+    explicit Table(const AppDatabase *database, QString alias = {})
+        : TableBase(R::schema().info(), database, std::move(alias)) {}
+
+    const TableSchema<R> &schema() const { return R::schema(); }
+
+    // The record in `row`, each column taken under its name, or under "prefix.name" when
+    // a prefix is given. A NULL or missing value in a NOT NULL column fails.
+    R map(const SqlRow &row, const QString &tablePrefix = {}) const
+    {
+        const QString lead = tablePrefix.isEmpty() ? QString() : tablePrefix + u'.';
+        return schema().read([&](int i) { return row.value(lead + info().column(i).name).value_or(SqlValue{}); });
+    }
+
+    IntegrityCheck validateIntegrity(const R &record, bool isInserting) const
+    {
+        return IntegrityCheck::of(record.toColumns(), isInserting);
+    }
+    IntegrityCheck validateIntegrity(const Companion<R> &companion, bool isInserting) const
+    {
+        return IntegrityCheck::of(companion.toColumns(), isInserting);
+    }
+
+    Table createAlias(const QString &alias) const { return Table(database(), alias); }
+};
+
+} // namespace peld
