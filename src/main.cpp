@@ -1,12 +1,29 @@
+#include "core/app_paths.h"
 #include "core/app_version.h"
+#include "core/errors.h"
+#include "core/settings_store.h"
+#include "frame/app_preferences.h"
+#include "frame/record_database.h"
+#include "frame/sample_session.h"
+#include "frame/startup_sequence.h"
+#include "platform/file_secret_store.h"
+#include "platform/secret_store_factory.h"
+#include "store/db_safety.h"
+#include "ui/frame/automation_driver.h"
+#include "ui/frame/upgrade_failed_app.h"
+#include "ui/frame/vehicle_app.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QCoroFuture>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+using namespace peld;
 
 // Qt aborts with a terse message when it cannot reach a display; say it plainly first.
 bool displayAvailable()
@@ -18,6 +35,83 @@ bool displayAvailable()
 #else
     return true;
 #endif
+}
+
+// Everything start-up makes that lives for the whole run.
+struct Running {
+    AppPaths paths;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SecretStore> secrets;
+    std::unique_ptr<RecordDatabase> database;
+    std::unique_ptr<VehicleApp> root;
+    std::unique_ptr<UpgradeFailedApp> upgradeFailed;
+};
+
+// One clear window, then the process ends with a failure status.
+void failStartUp(const QString &error)
+{
+    std::fputs(qPrintable(QStringLiteral("PELD could not start: %1\n").arg(error)), stderr);
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("PELD"),
+                                QStringLiteral("PELD could not start.\n\n%1").arg(error), QMessageBox::Close);
+    box->setObjectName(QStringLiteral("startupError"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    box->open();
+}
+
+// While PELD_HOME is set everything stays under that folder, the secrets included; the
+// operating system's store is shared by every such folder.
+QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths)
+{
+    if (!qEnvironmentVariableIsEmpty("PELD_HOME"))
+        co_return std::make_unique<FileSecretStore>(paths.secretsFile());
+    co_return co_await openSecretStore(paths);
+}
+
+QCoro::Task<void> startUp(Running &run)
+{
+    DbSafety::usePaths(run.paths);
+    run.settings = std::make_unique<SettingsStore>(run.paths.settingsFile());
+    AppPreferences::useStore(run.settings.get());
+
+    StartupSequence::Steps steps;
+    steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
+    steps.backupBeforeUpgrade = [] { return DbSafety::backupBeforeUpgrade(); };
+    steps.rememberDatabasePath = []() -> QCoro::Task<void> {
+        if (DbSafety::databasePath())
+            co_return;
+        if (const std::optional<QString> found = co_await DbSafety::findDatabase())
+            DbSafety::setDatabasePath(*found);
+    };
+    steps.loadPreferences = [] { AppPreferences::loadAll(); };
+
+    StartupSequence::Outcome outcome = co_await StartupSequence::run(std::move(steps));
+    switch (outcome.kind) {
+    case StartupSequence::Outcome::Kind::upgradeFailed:
+        UpgradeFailedApp::applyOwnTheme();
+        run.upgradeFailed = std::make_unique<UpgradeFailedApp>(outcome.error, outcome.backup);
+        run.upgradeFailed->resize(900, 700);
+        run.upgradeFailed->show();
+        co_return;
+    case StartupSequence::Outcome::Kind::failed:
+        if (outcome.database)
+            outcome.database->close().waitForFinished();
+        failStartUp(outcome.error);
+        co_return;
+    case StartupSequence::Outcome::Kind::ready:
+        break;
+    }
+    run.database = std::move(outcome.database);
+    run.secrets = co_await openSecrets(run.paths);
+
+    VehicleApp::Services services;
+    services.database = run.database.get();
+    VehicleApp::Environment env;
+    env.secrets = run.secrets.get();
+    run.root = std::make_unique<VehicleApp>(services, std::move(env));
+    run.root->resize(1000, 720);
+    run.root->show();
 }
 
 } // namespace
@@ -35,13 +129,24 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("PELD"));
     QApplication::setOrganizationName(QStringLiteral("PELD"));
     QApplication::setApplicationVersion(peld::appVersion());
+    AutomationDriver::startIfRequested();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("PELD"));
-    auto *label = new QLabel(QStringLiteral("PELD %1").arg(peld::appVersion()));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}};
+    [](Running &running) -> QCoro::Task<void> {
+        try {
+            co_await startUp(running);
+        } catch (const std::exception &e) {
+            failStartUp(errorText(e));
+        } catch (...) {
+            failStartUp(QStringLiteral("unknown error"));
+        }
+    }(run);
+
+    const int status = app.exec();
+    if (run.root) {
+        // The database finishes its last statements before the process ends.
+        run.root->dispose().waitForFinished();
+        run.root.reset();
+    }
+    return status;
 }

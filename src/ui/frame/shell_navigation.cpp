@@ -6,6 +6,7 @@ void ShellNavigation::addCells(const QList<ShellDestination> &destinations, cons
 {
     for (const ShellDestination &destination : destinations) {
         auto *cell = new NavigationCell(destination.iconName, destination.label, look, this);
+        cell->setObjectName(QStringLiteral("destination") + destination.label);
         const int index = int(cells_.size());
         connect(cell, &NavigationCell::clicked, this, [this, index] { Q_EMIT selected(index); });
         cells_.append(cell);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace peld {
+
+class RecordDatabase;
+
+// Brings the application up in one fixed order, each step awaited before the next:
+// remove what an earlier sample session left, take a safety copy when an upgrade is due,
+// open and probe the live database, and then either stop for the upgrade-failed screen or
+// make every long-lived service once. The steps themselves are handed in, so the order
+// and what each failure means live here and nowhere else. A step left empty is not part
+// of this build and is passed over.
+class StartupSequence {
+public:
+    struct Steps {
+        // Never fails (a failure is only logged).
+        std::function<QFuture<void>()> deleteSampleLeftovers;
+        // The safety copy made, or nothing. Never fails (a failure gives nothing).
+        std::function<QFuture<std::optional<QString>>()> backupBeforeUpgrade;
+        // The live database over its file; nothing is read yet.
+        std::function<std::unique_ptr<RecordDatabase>()> openDatabase;
+        // Records the database file's path when start-up does not know it yet.
+        std::function<QCoro::Task<void>()> rememberDatabasePath;
+        // From here on a failure of a step not marked "ignored" stops start-up.
+        std::function<void(RecordDatabase &)> createRepository;
+        std::function<QCoro::Task<void>()> createPhotoService;
+        std::function<QCoro::Task<void>()> createDocumentService;
+        std::function<QCoro::Task<void>()> createNotificationService;
+        std::function<QCoro::Task<void>()> createVehicleTypeService;
+        std::function<QCoro::Task<void>()> createLocationTypeService;
+        std::function<QCoro::Task<void>()> createVehicleMakeService;
+        std::function<QCoro::Task<void>()> createLookupService;
+        std::function<void()> loadPreferences;
+        std::function<void(RecordDatabase &)> createSyncService;
+        std::function<void()> initCloudServices;
+    };
+
+    struct Outcome {
+        enum class Kind {
+            ready,         // every step ran: show the application root over `database`
+            upgradeFailed, // the probe failed: show the upgrade-failed screen
+            failed,        // another step failed: say so and end the process
+        };
+        Kind kind = Kind::failed;
+        std::unique_ptr<RecordDatabase> database; // when ready
+        QString error;                            // the probe's error, or the failed step's
+        std::optional<QString> backup;            // the safety copy of this start
+    };
+
+    static QCoro::Task<Outcome> run(Steps steps);
+};
+
+} // namespace peld

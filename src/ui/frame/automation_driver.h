@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+class QWidget;
+
+namespace peld {
+
+// A scripted way to drive the real executable, for end-to-end tests only: it starts only
+// when PELD_AUTOMATION=1 is set. It prints "screen <name>" on standard output whenever
+// the screen in view changes, and reads commands from standard input, one a line:
+//   type <objectName> <text>   puts the text into the visible field of that name
+//   click <objectName>         presses the visible button of that name
+//   quit                       closes every window
+// It prints nothing else; in particular never what is typed.
+class AutomationDriver : public QObject {
+    Q_OBJECT
+
+public:
+    // Starts the driver when the environment asks for it; false otherwise.
+    static bool startIfRequested();
+
+    // The name printed for what a window shows.
+    static QString screenName(const QWidget *window);
+
+private:
+    AutomationDriver();
+    void poll();
+    void run(const QString &line);
+
+    QTimer *timer_;
+    QString last_;
+};
+
+} // namespace peld
