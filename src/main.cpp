@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/app_preferences.h"
+#include "frame/app_record_database.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
@@ -78,6 +79,7 @@ QCoro::Task<void> startUp(Running &run)
     StartupSequence::Steps steps;
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
     steps.backupBeforeUpgrade = [] { return DbSafety::backupBeforeUpgrade(); };
+    steps.openDatabase = [&run]() -> std::unique_ptr<RecordDatabase> { return AppRecordDatabase::openLive(run.paths); };
     steps.rememberDatabasePath = []() -> QCoro::Task<void> {
         if (DbSafety::databasePath())
             co_return;

@@ -5,6 +5,8 @@
 #include "core/app_paths.h"
 #include "core/settings_store.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace peld;
 
@@ -67,6 +70,28 @@ public:
         return false;
     }
 
+    // The text of the visible label `name`, once it is not empty; nothing after a while.
+    std::optional<QString> readText(const QString &name, int timeoutMs = 10000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        const QString prefix = QStringLiteral("text ") + name + QLatin1Char(' ');
+        while (!deadline.hasExpired()) {
+            send(QStringLiteral("read ") + name);
+            QDeadlineTimer answer(2000);
+            while (!answer.hasExpired() && !process_.canReadLine())
+                process_.waitForReadyRead(100);
+            while (process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
+                seen_ << line;
+                if (line.startsWith(prefix) && line.size() > prefix.size())
+                    return line.mid(prefix.size());
+            }
+            if (process_.state() == QProcess::NotRunning)
+                break;
+        }
+        return std::nullopt;
+    }
+
     void send(const QString &command)
     {
         process_.write((command + QLatin1Char('\n')).toUtf8());
@@ -105,6 +130,8 @@ class TestPeldExecutable : public QObject {
 private Q_SLOTS:
     void init();
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
+    void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
+    void unopenableDatabaseShowsTheUpgradeFailedWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -150,6 +177,59 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable(f.fileName()));
     }
+}
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
+{
+    QTest::addColumn<int>("storedVersion"); // 0: not a database at all
+    QTest::addColumn<bool>("safetyCopy");
+    QTest::newRow("schema step fails from version 9") << 9 << true;
+    QTest::newRow("not a database") << 0 << false;
+}
+
+void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
+{
+    QFETCH(int, storedVersion);
+    QFETCH(bool, safetyCopy);
+    const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
+    QVERIFY(QDir().mkpath(QFileInfo(live).absolutePath()));
+    if (storedVersion > 0) {
+        SQLite::Database db(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE old_vehicles (registration TEXT)");
+        db.exec("INSERT INTO old_vehicles VALUES ('AB12 CDE')");
+        db.exec("PRAGMA user_version = " + std::to_string(storedVersion));
+    } else {
+        QFile f(live);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("these are not the records you are looking for").repeated(40));
+    }
+    const QByteArray before = readFile(live);
+
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "upgradeFailedApp");
+    const QStringList copies = QDir(QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups")))
+                                   .entryList({QStringLiteral("before-upgrade-v*.sqlite")}, QDir::Files);
+    QCOMPARE(copies.size(), safetyCopy ? 1 : 0);
+    if (safetyCopy) {
+        // Putting the copy back gives the file exactly as the older version left it.
+        run.send(QStringLiteral("click restore"));
+        QCOMPARE(run.readText(QStringLiteral("message")),
+                 QStringLiteral("The safety copy has been put back. Close PELD completely and open it again."));
+        QCOMPARE(readFile(live), readFile(QDir(home->path()).filePath("documents/PELD/backups/" + copies.first())));
+    } else {
+        QCOMPARE(readFile(live), before); // nothing was changed or deleted
+    }
+    QCOMPARE(run.quit(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPeldExecutable)

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -106,6 +107,13 @@ void AutomationDriver::run(const QString &line)
         found = button != nullptr;
         if (button)
             button->click();
+    } else if (command == QLatin1String("read")) {
+        QLabel *label = visibleChild<QLabel>(name);
+        found = label != nullptr;
+        if (label) {
+            std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, label->text())), stdout);
+            std::fflush(stdout);
+        }
     } else if (command == QLatin1String("quit")) {
         QApplication::closeAllWindows();
     }

@@ -13,8 +13,10 @@ namespace peld {
 // the screen in view changes, and reads commands from standard input, one a line:
 //   type <objectName> <text>   puts the text into the visible field of that name
 //   click <objectName>         presses the visible button of that name
+//   read <objectName>          prints "text <objectName> <text>" of the visible label
 //   quit                       closes every window
-// It prints nothing else; in particular never what is typed.
+// It prints nothing else (a name it cannot find as "missing <name>"); in particular never
+// what is typed into a field.
 class AutomationDriver : public QObject {
     Q_OBJECT
 
