@@ -1,6 +1,7 @@
 #include "store/app_database.h"
 #include "store/schema_tables.h"
 #include "support/await.h"
+#include "support/sample_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,36 +19,9 @@ namespace {
 
 const QDateTime kNow = QDateTime(QDate(2024, 3, 1), QTime(9, 30, 15), Qt::UTC);
 
-Vehicle vehicle(const QString &id)
-{
-    Vehicle v;
-    v.id = id;
-    v.vehicleType = QStringLiteral("Car");
-    v.make = QStringLiteral("Ford");
-    v.model = QStringLiteral("Focus");
-    v.engineType = QStringLiteral("Petrol");
-    v.gearbox = QStringLiteral("Manual");
-    v.drive = QStringLiteral("FWD");
-    v.yearManufactured = 2019;
-    v.registration = QString();
-    v.colour = QStringLiteral("Blue");
-    v.createdAt = kNow;
-    v.updatedAt = kNow;
-    return v;
-}
+Vehicle vehicle(const QString &id) { return test::sampleVehicle(id, kNow); }
 
-FuelRecord fuel(const QString &id, const QDateTime &date)
-{
-    FuelRecord f;
-    f.id = id;
-    f.vehicleId = QStringLiteral("v1");
-    f.date = date;
-    f.kind = QStringLiteral("Fuel");
-    f.quantity = 40;
-    f.createdAt = kNow;
-    f.updatedAt = kNow;
-    return f;
-}
+FuelRecord fuel(const QString &id, const QDateTime &date) { return test::sampleFuelRecord(id, date, kNow); }
 
 // A direct connection to the file, beside the database's own, to see what is stored.
 struct RawFile {

@@ -9,6 +9,7 @@
 #include "store/vehicle.h"
 #include "store/vehicle_document.h"
 #include "store/vehicle_photo.h"
+#include "support/sample_records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,20 +27,10 @@ const QDateTime kUpdated = QDateTime(QDate(2024, 3, 2), QTime(10, 0, 0), Qt::UTC
 
 Vehicle sampleVehicle()
 {
-    Vehicle v;
-    v.id = QStringLiteral("v1");
-    v.vehicleType = QStringLiteral("Car");
-    v.make = QStringLiteral("Ford");
-    v.model = QStringLiteral("Focus");
-    v.engineType = QStringLiteral("Petrol");
-    v.gearbox = QStringLiteral("Manual");
-    v.drive = QStringLiteral("FWD");
-    v.yearManufactured = 2019;
+    Vehicle v = test::sampleVehicle(QStringLiteral("v1"), kCreated);
     v.registration = QStringLiteral("AB12 CDE");
-    v.colour = QStringLiteral("Blue");
     v.tyrePressureFront = 32.5;
     v.motDue = QDateTime(QDate(2025, 1, 31), QTime(0, 0), Qt::UTC);
-    v.createdAt = kCreated;
     v.updatedAt = kUpdated;
     return v;
 }

@@ -1,0 +1,179 @@
+// The record store's query layer against raw SQLite, measured in the same run.
+//
+// BM_InsertFuelRecords: 10,000 fuel records inserted in one transaction through the query
+// layer and, as the baseline, through one raw prepared INSERT of the same rows; the
+// counter "ratio" is layer time / raw time (goal: at most 1.5).
+// BM_WatchDelivery: with 10,000 rows in the watched table, the time from a committed
+// write on the worker to the watch's delivery of the new result on the interface thread.
+
+#include "store/app_database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+
+using namespace peld;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+std::vector<FuelRecord> makeRows(const QString &prefix)
+{
+    std::vector<FuelRecord> rows;
+    rows.reserve(kRows);
+    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < kRows; ++i) {
+        FuelRecord f;
+        f.id = prefix + QString::number(i);
+        f.vehicleId = QStringLiteral("vehicle-1");
+        f.date = start.addDays(i);
+        f.kind = QStringLiteral("Fuel");
+        f.mileage = 1000 + i * 300;
+        f.quantity = 40.5 + i % 7;
+        f.costPence = 6000 + i;
+        f.isFull = i % 3 != 0;
+        if (i % 2)
+            f.place = QStringLiteral("Station %1").arg(i % 50);
+        f.createdAt = start.addSecs(i);
+        f.updatedAt = f.createdAt;
+        rows.push_back(std::move(f));
+    }
+    return rows;
+}
+
+template <typename T>
+T wait(QFuture<T> future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// The baseline: one prepared INSERT of every column, bound from the same records.
+void rawInsert(SQLite::Database &db, const std::vector<FuelRecord> &rows)
+{
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db, R"(INSERT INTO "fuel_records" ("id", "vehicle_id", "date", "kind", "mileage", )"
+                                 R"("quantity", "cost_pence", "is_full", "place", "created_at", "updated_at", )"
+                                 R"("deleted_at") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+    for (const FuelRecord &f : rows) {
+        insert.bind(1, f.id.toStdString());
+        insert.bind(2, f.vehicleId.toStdString());
+        insert.bind(3, int64_t(f.date.toMSecsSinceEpoch() / 1000));
+        insert.bind(4, f.kind.toStdString());
+        f.mileage ? insert.bind(5, int64_t(*f.mileage)) : insert.bind(5);
+        insert.bind(6, f.quantity);
+        f.costPence ? insert.bind(7, int64_t(*f.costPence)) : insert.bind(7);
+        insert.bind(8, f.isFull ? 1 : 0);
+        f.place ? insert.bind(9, f.place->toStdString()) : insert.bind(9);
+        insert.bind(10, int64_t(f.createdAt.toMSecsSinceEpoch() / 1000));
+        insert.bind(11, int64_t(f.updatedAt.toMSecsSinceEpoch() / 1000));
+        f.deletedAt ? insert.bind(12, int64_t(f.deletedAt->toMSecsSinceEpoch() / 1000)) : insert.bind(12);
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+void BM_InsertFuelRecords(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(AppPaths::under(dir.path()));
+    wait(db.rawSelect(QStringLiteral("SELECT 1")));
+    // The baseline writes into a file of the same schema, made by the same layer.
+    const QString rawPath = QDir(dir.path()).filePath(QStringLiteral("raw.sqlite"));
+    {
+        auto made = AppDatabase::sampleAt(rawPath);
+        wait(made->rawSelect(QStringLiteral("SELECT 1")));
+    }
+    SQLite::Database raw(rawPath.toStdString(), SQLite::OPEN_READWRITE);
+    const std::vector<FuelRecord> rows = makeRows(QStringLiteral("fuel-"));
+
+    double layerSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wait(db.deleteWhere(db.fuelRecords()));
+        raw.exec("DELETE FROM fuel_records");
+        state.ResumeTiming();
+
+        const auto rawStart = Clock::now();
+        rawInsert(raw, rows);
+        const auto layerStart = Clock::now();
+        wait(db.transaction([&db, &rows](Session &s) {
+            for (const FuelRecord &f : rows)
+                s.insert(db.fuelRecords(), f);
+        }));
+        const auto end = Clock::now();
+        rawSeconds += std::chrono::duration<double>(layerStart - rawStart).count();
+        layerSeconds += std::chrono::duration<double>(end - layerStart).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["raw_ms"] = rawSeconds / n * 1000;
+    state.counters["layer_ms"] = layerSeconds / n * 1000;
+    state.counters["ratio"] = layerSeconds / rawSeconds;
+}
+BENCHMARK(BM_InsertFuelRecords)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_WatchDelivery(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(AppPaths::under(dir.path()));
+    const std::vector<FuelRecord> rows = makeRows(QStringLiteral("fuel-"));
+    wait(db.transaction([&db, &rows](Session &s) {
+        for (const FuelRecord &f : rows)
+            s.insert(db.fuelRecords(), f);
+    }));
+    QObject owner;
+    auto *watch = db.watch(&owner, db.fuelRecords(), Query<FuelRecord>().orderBy(&FuelRecord::date));
+    size_t delivered = 0;
+    Clock::time_point deliveredAt;
+    QObject::connect(watch, &WatchBase::updated, &owner, [&] {
+        deliveredAt = Clock::now();
+        delivered = watch->value().size();
+    });
+    while (delivered < size_t(kRows))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    std::vector<FuelRecord> extra = makeRows(QStringLiteral("extra-"));
+    size_t next = 0;
+    for (auto _ : state) {
+        auto committedAt = std::make_shared<std::atomic<Clock::rep>>(0);
+        const FuelRecord record = extra[next++ % extra.size()];
+        const size_t expected = delivered + 1;
+        db.run([&db, record, committedAt](Session &s) {
+            s.insert(db.fuelRecords(), record);
+            committedAt->store(Clock::now().time_since_epoch().count());
+        });
+        while (delivered < expected)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const Clock::time_point committed{Clock::duration(committedAt->load())};
+        state.SetIterationTime(std::chrono::duration<double>(deliveredAt - committed).count());
+    }
+    state.counters["rows"] = double(delivered);
+}
+BENCHMARK(BM_WatchDelivery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
