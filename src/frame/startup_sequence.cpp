@@ -24,18 +24,30 @@ QString describe(std::exception_ptr error)
     }
 }
 
+// The failure of a step, if it failed.
+struct Attempt {
+    std::exception_ptr error;
+    explicit operator bool() const { return bool(error); }
+};
+
+// Runs a step and gives its failure, if any.
+template <typename Step>
+QCoro::Task<Attempt> attempt(Step step)
+{
+    try {
+        co_await step();
+    } catch (...) {
+        co_return Attempt{std::current_exception()};
+    }
+    co_return Attempt{};
+}
+
 // Runs a step whose failure start-up shrugs off.
 template <typename Step>
 QCoro::Task<void> ignoringFailure(const char *name, Step step)
 {
-    std::exception_ptr error;
-    try {
-        co_await step();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        qCDebug(lcStartup).noquote() << name << "failed:" << describe(error);
+    if (const Attempt failed = co_await attempt(std::move(step)))
+        qCDebug(lcStartup).noquote() << name << "failed:" << describe(failed.error);
 }
 
 // A step that stops start-up when it fails: the failure gains the step's name.
@@ -48,14 +60,8 @@ public:
 template <typename Step>
 QCoro::Task<void> required(const QString &what, Step step)
 {
-    std::exception_ptr error;
-    try {
-        co_await step();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        throw StepFailed(what + QStringLiteral(": ") + describe(error));
+    if (const Attempt failed = co_await attempt(std::move(step)))
+        throw StepFailed(what + QStringLiteral(": ") + describe(failed.error));
 }
 
 QCoro::Task<void> done() { co_return; }
@@ -86,17 +92,12 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
     }
 
     if (database) {
-        std::exception_ptr probeError;
-        try {
-            co_await database->probe();
-        } catch (...) {
-            probeError = std::current_exception();
-        }
-        if (probeError) {
+        RecordDatabase *opened = database.get();
+        if (const Attempt probe = co_await attempt([opened]() { return opened->probe(); })) {
             RecordDatabase *failed = database.get();
             co_await ignoringFailure("Closing the database", [failed]() { return failed->close(); });
             outcome.kind = Outcome::Kind::upgradeFailed;
-            outcome.error = describe(probeError);
+            outcome.error = describe(probe.error);
             co_return outcome;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "core/app_paths.h"
 #include "core/settings_store.h"
+#include "support/test_files.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -19,6 +20,7 @@
 #include <optional>
 
 using namespace peld;
+using peld::test::readFile;
 
 namespace {
 
@@ -179,15 +181,6 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
     }
 }
 
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
 {

@@ -3,6 +3,7 @@
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/fake_root_services.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +15,6 @@
 using namespace peld;
 using peld::test::await;
 
-namespace {
-
-void writeDatabaseFile(const QString &path, int userVersion)
-{
-    QByteArray header("SQLite format 3\0", 16);
-    header.append(QByteArray(84, '\0'));
-    header[63] = char(userVersion);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(header + "rest of the file");
-}
-
-} // namespace
 
 class TestStartupSequence : public QObject {
     Q_OBJECT
@@ -157,7 +144,7 @@ void TestStartupSequence::probeFailureStopsForTheUpgradeScreen()
     QFETCH(int, storedVersion);
     QFETCH(bool, copied);
     QFETCH(bool, closeFails);
-    writeDatabaseFile(live(), storedVersion);
+    test::writeFile(live(), test::sqliteHeader(quint32(storedVersion), "rest of the file"));
     failProbe = true;
     failClose = closeFails;
     StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));

@@ -1,5 +1,6 @@
 #include "store/db_safety.h"
 #include "support/await.h"
+#include "support/test_files.h"
 #include "support/fixed_clock.h"
 
 #include "core/errors.h"
@@ -11,34 +12,11 @@
 
 using namespace peld;
 using peld::test::await;
+using peld::test::readFile;
+using peld::test::sqliteHeader;
+using peld::test::writeFile;
 
 namespace {
-
-// The first 100 bytes of an SQLite file whose header carries `userVersion`, and `tail`.
-QByteArray sqliteHeader(quint32 userVersion, const QByteArray &tail = {})
-{
-    QByteArray h("SQLite format 3\0", 16);
-    h.append(QByteArray(84, '\0'));
-    h[60] = char(userVersion >> 24);
-    h[61] = char(userVersion >> 16);
-    h[62] = char(userVersion >> 8);
-    h[63] = char(userVersion);
-    return h + tail;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -48,9 +48,7 @@ UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup,
     c->addSpacing(12);
     QLabel *errorLine = line(error_, true);
     errorLine->setObjectName(QStringLiteral("error"));
-    QFont small = errorLine->font();
-    small.setPixelSize(12);
-    errorLine->setFont(small);
+    setRole(errorLine, "small");
     c->addWidget(errorLine);
     c->addSpacing(16);
     if (!backup_) {

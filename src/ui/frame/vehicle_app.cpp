@@ -144,13 +144,12 @@ void VehicleApp::applyDisplayMode()
 
 ShellServices VehicleApp::shellServices() const
 {
-    ShellServices s;
-    s.repository = sampleSession_ ? sampleSession_->repository() : services_.repository;
-    s.photoService = sampleSession_ ? sampleSession_->photoService() : services_.photoService;
-    s.documentService = sampleSession_ ? sampleSession_->documentService() : services_.documentService;
-    s.notificationService = services_.notificationService;
-    s.vehicleTypeService = services_.vehicleTypeService;
-    s.syncService = services_.syncService;
+    ShellServices s = services_;
+    if (sampleSession_) {
+        s.repository = sampleSession_->repository();
+        s.photoService = sampleSession_->photoService();
+        s.documentService = sampleSession_->documentService();
+    }
     return s;
 }
 

@@ -41,15 +41,10 @@ class VehicleApp : public QWidget {
 public:
     enum class State { locked, unlocked, sample };
 
-    // The long-lived objects start-up made (not owned).
-    struct Services {
+    // The long-lived objects start-up made (not owned): the live database and what the
+    // shell is given outside the sample mode.
+    struct Services : ShellServices {
         RecordDatabase *database = nullptr;
-        VehicleRepository *repository = nullptr;
-        PhotoService *photoService = nullptr;
-        DocumentService *documentService = nullptr;
-        NotificationService *notificationService = nullptr;
-        VehicleTypeService *vehicleTypeService = nullptr;
-        SyncService *syncService = nullptr;
     };
 
     // What the root reaches outside itself; tests put doubles here.

@@ -1,6 +1,7 @@
 #include "core/app_paths.h"
 #include "store/db_safety.h"
 #include "support/await.h"
+#include "support/test_files.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/theme.h"
 #include "ui/frame/upgrade_failed_app.h"
@@ -16,22 +17,10 @@
 #include <memory>
 
 using namespace peld;
+using peld::test::readFile;
+using peld::test::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList shownTexts(const QWidget &window)
 {
