@@ -109,7 +109,8 @@ public:
         order_.append(detail::columnSql(member) + (order == Order::Descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
         return *this;
     }
-    // Ordered by the engine's lower() of a text column.
+    // Ordered by the engine's lower() of a text column, which folds ASCII letters only:
+    // a list sorted by the full lower case of a name is sorted in C++ instead.
     template <typename T>
     Query &orderByLowerCase(T R::*member, Order order = Order::Ascending)
     {

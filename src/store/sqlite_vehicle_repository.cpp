@@ -1,0 +1,532 @@
+#include "store/sqlite_vehicle_repository.h"
+
+#include "core/errors.h"
+#include "core/record_id.h"
+#include "store/app_database.h"
+#include "store/insurance_due.h"
+
+#include <algorithm>
+
+namespace peld {
+
+namespace {
+
+// --- the columns each draft fills ---------------------------------------------------
+
+VehiclesCompanion columnsOf(const VehicleDraft &d)
+{
+    VehiclesCompanion c;
+    c.set(&Vehicle::vehicleType, d.vehicleType)
+        .set(&Vehicle::make, d.make)
+        .set(&Vehicle::model, d.model)
+        .set(&Vehicle::variant, d.variant)
+        .set(&Vehicle::engineType, d.engineType)
+        .set(&Vehicle::engineCapacityCc, d.engineCapacityCc)
+        .set(&Vehicle::gearbox, d.gearbox)
+        .set(&Vehicle::drive, d.drive)
+        .set(&Vehicle::doors, d.doors)
+        .set(&Vehicle::yearManufactured, d.yearManufactured)
+        .set(&Vehicle::registration, d.registration)
+        .set(&Vehicle::vin, d.vin)
+        .set(&Vehicle::colour, d.colour)
+        .set(&Vehicle::motDue, d.motDue)
+        .set(&Vehicle::taxDue, d.taxDue)
+        .set(&Vehicle::insuranceDue, d.insuranceDue)
+        .set(&Vehicle::serviceDue, d.serviceDue)
+        .set(&Vehicle::serviceDueMileage, d.serviceDueMileage)
+        .set(&Vehicle::soldDate, d.soldDate)
+        .set(&Vehicle::sornDate, d.sornDate)
+        .set(&Vehicle::purchasePricePence, d.purchasePricePence)
+        .set(&Vehicle::salePricePence, d.salePricePence)
+        .set(&Vehicle::purchaseDate, d.purchaseDate)
+        .set(&Vehicle::owned, d.owned)
+        .set(&Vehicle::tyreSizeFront, d.tyreSizeFront)
+        .set(&Vehicle::tyreSizeRear, d.tyreSizeRear)
+        .set(&Vehicle::tyrePressureFront, d.tyrePressureFront)
+        .set(&Vehicle::tyrePressureFrontUnit, d.tyrePressureFrontUnit)
+        .set(&Vehicle::tyrePressureRear, d.tyrePressureRear)
+        .set(&Vehicle::tyrePressureRearUnit, d.tyrePressureRearUnit)
+        .set(&Vehicle::locationId, d.locationId);
+    return c;
+}
+
+StorageLocationsCompanion columnsOf(const LocationDraft &d)
+{
+    StorageLocationsCompanion c;
+    c.set(&StorageLocation::name, d.name)
+        .set(&StorageLocation::locationType, d.locationType)
+        .set(&StorageLocation::postcode, d.postcode)
+        .set(&StorageLocation::roadName, d.roadName)
+        .set(&StorageLocation::notes, d.notes);
+    return c;
+}
+
+GaragesCompanion columnsOf(const GarageDraft &d)
+{
+    GaragesCompanion c;
+    c.set(&Garage::name, d.name)
+        .set(&Garage::phone, d.phone)
+        .set(&Garage::email, d.email)
+        .set(&Garage::address, d.address)
+        .set(&Garage::website, d.website)
+        .set(&Garage::notes, d.notes);
+    return c;
+}
+
+InsurancePolicyRecordsCompanion columnsOf(const InsuranceDraft &d)
+{
+    InsurancePolicyRecordsCompanion c;
+    c.set(&InsurancePolicyRecord::vehicleId, d.vehicleId)
+        .set(&InsurancePolicyRecord::company, d.company)
+        .set(&InsurancePolicyRecord::policyNumber, d.policyNumber)
+        .set(&InsurancePolicyRecord::policyType, d.policyType)
+        .set(&InsurancePolicyRecord::startDate, d.startDate)
+        .set(&InsurancePolicyRecord::endDate, d.endDate)
+        .set(&InsurancePolicyRecord::claimsPhone, d.claimsPhone)
+        .set(&InsurancePolicyRecord::claimsEmail, d.claimsEmail)
+        .set(&InsurancePolicyRecord::claimsWebsite, d.claimsWebsite)
+        .set(&InsurancePolicyRecord::annualCostPence, d.annualCostPence)
+        .set(&InsurancePolicyRecord::notes, d.notes);
+    return c;
+}
+
+BreakdownCoversCompanion columnsOf(const BreakdownDraft &d)
+{
+    BreakdownCoversCompanion c;
+    c.set(&BreakdownCover::provider, d.provider)
+        .set(&BreakdownCover::membershipNumber, d.membershipNumber)
+        .set(&BreakdownCover::serviceTypes, d.serviceTypes)
+        .set(&BreakdownCover::renewalDate, d.renewalDate)
+        .set(&BreakdownCover::emergencyPhone, d.emergencyPhone);
+    return c;
+}
+
+ServiceRecordsCompanion columnsOf(const QString &vehicleId, const ServiceRecordDraft &d)
+{
+    ServiceRecordsCompanion c;
+    c.set(&ServiceRecord::vehicleId, vehicleId)
+        .set(&ServiceRecord::date, d.date)
+        .set(&ServiceRecord::mileage, d.mileage)
+        .set(&ServiceRecord::costPence, d.costPence)
+        .set(&ServiceRecord::garage, d.garage)
+        .set(&ServiceRecord::garageId, d.garageId)
+        .set(&ServiceRecord::notes, d.notes);
+    return c;
+}
+
+FuelRecordsCompanion columnsOf(const QString &vehicleId, const FuelRecordDraft &d)
+{
+    FuelRecordsCompanion c;
+    c.set(&FuelRecord::vehicleId, vehicleId)
+        .set(&FuelRecord::date, d.date)
+        .set(&FuelRecord::kind, d.kind)
+        .set(&FuelRecord::mileage, d.mileage)
+        .set(&FuelRecord::quantity, d.quantity)
+        .set(&FuelRecord::costPence, d.costPence)
+        .set(&FuelRecord::isFull, d.isFull)
+        .set(&FuelRecord::place, d.place);
+    return c;
+}
+
+// --- the shared write forms -----------------------------------------------------------
+
+// One INSERT under a new id, both stamps `now`; columns not given take their defaults.
+template <typename R>
+QString insertNew(Session &s, const Table<R> &table, Companion<R> columns, const QDateTime &now)
+{
+    QString id = newRecordId();
+    columns.set(&R::id, id).set(&R::createdAt, now).set(&R::updatedAt, now);
+    s.insert(table, columns);
+    return id;
+}
+
+// One UPDATE of the row with `id` (live or deleted), stamped `now`; gives the rows changed.
+template <typename R>
+int changeById(Session &s, const Table<R> &table, Companion<R> columns, const QString &id, const QDateTime &now,
+               Condition also = {})
+{
+    columns.set(&R::updatedAt, now);
+    return s.update(table, columns, equals(&R::id, id) && also);
+}
+
+// Saving by id changes the live row only; an id that no live row has writes nothing and
+// fails with `missing`, so a screen never reports a save that did not happen.
+template <typename R>
+void changeLive(Session &s, const Table<R> &table, Companion<R> columns, const QString &id, const QDateTime &now,
+                const QString &missing)
+{
+    if (changeById(s, table, std::move(columns), id, now, isNull(&R::deletedAt)) == 0)
+        throw UserError(missing);
+}
+
+template <typename R>
+QString save(Session &s, const Table<R> &table, Companion<R> columns, const std::optional<QString> &id,
+             const QDateTime &now, const QString &missing)
+{
+    if (!id)
+        return insertNew(s, table, std::move(columns), now);
+    changeLive(s, table, std::move(columns), *id, now, missing);
+    return *id;
+}
+
+// Sets the deletion stamp (again, when already set) of the row with `id`.
+template <typename R>
+void softDelete(Session &s, const Table<R> &table, const QString &id, const QDateTime &now)
+{
+    changeById(s, table, Companion<R>().set(&R::deletedAt, std::optional<QDateTime>(now)), id, now);
+}
+
+template <typename R>
+Query<R> live(Condition where = {})
+{
+    return Query<R>(isNull(&R::deletedAt) && where);
+}
+
+template <typename R>
+std::optional<R> firstOf(std::vector<R> rows)
+{
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+// Sorted by the lower-cased name, compared code unit by code unit.
+template <typename R>
+std::vector<R> sortedByLowerName(std::vector<R> rows)
+{
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(rows[i].name.toLower(), i);
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<R> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(rows[key.second]));
+    return sorted;
+}
+
+template <typename R>
+ListWatch<R> *liveByLowerName(AppDatabase *db, QObject *owner, const Table<R> &table)
+{
+    return db->watchQuery<std::vector<R>>(owner, {table.entityName()}, [table](Session &s) {
+        return sortedByLowerName(s.select(table, live<R>()));
+    });
+}
+
+std::optional<InsurancePolicyRecord> policyById(Session &s, const AppDatabase &db, const QString &id, Condition also = {})
+{
+    return firstOf(s.select(db.insurancePolicyRecords(),
+                            Query<InsurancePolicyRecord>(equals(&InsurancePolicyRecord::id, id) && also).limit(1)));
+}
+
+const QString kVehicleGone = QStringLiteral("This vehicle has been deleted or does not exist.");
+const QString kLocationGone = QStringLiteral("This storage location has been deleted or does not exist.");
+const QString kGarageGone = QStringLiteral("This garage has been deleted or does not exist.");
+const QString kPolicyGone = QStringLiteral("This insurance policy has been deleted or does not exist.");
+const QString kCoverGone = QStringLiteral("This breakdown cover has been deleted or does not exist.");
+
+} // namespace
+
+SqliteVehicleRepository::SqliteVehicleRepository(AppDatabase &database, const Clock &clock)
+    : db_(&database), clock_(&clock)
+{
+}
+
+// --- vehicles -----------------------------------------------------------------------
+
+ListWatch<Vehicle> *SqliteVehicleRepository::watchVehicles(QObject *owner)
+{
+    return db_->watch(owner, db_->vehicles(), live<Vehicle>().orderBy(&Vehicle::make).orderBy(&Vehicle::model));
+}
+
+Watch<std::optional<Vehicle>> *SqliteVehicleRepository::watchVehicle(QObject *owner, const QString &vehicleId)
+{
+    return db_->watchQuery<std::optional<Vehicle>>(
+        owner, {db_->vehicles().entityName()}, [table = db_->vehicles(), vehicleId](Session &s) {
+            return firstOf(s.select(table, live<Vehicle>(equals(&Vehicle::id, vehicleId)).limit(1)));
+        });
+}
+
+QFuture<QString> SqliteVehicleRepository::saveVehicle(const VehicleDraft &draft, const std::optional<QString> &vehicleId)
+{
+    return db_->run([db = db_, columns = columnsOf(draft), vehicleId, at = WriteTime::from(*clock_)](Session &s) {
+        return save(s, db->vehicles(), columns, vehicleId, at.now, kVehicleGone);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteVehicle(const QString &vehicleId)
+{
+    return db_->run([db = db_, vehicleId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->vehicles(), vehicleId, at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::setOwned(const QString &vehicleId, bool owned)
+{
+    return db_->run([db = db_, vehicleId, owned, at = WriteTime::from(*clock_)](Session &s) {
+        changeById(s, db->vehicles(), VehiclesCompanion().set(&Vehicle::owned, owned), vehicleId, at.now);
+    });
+}
+
+// --- storage locations --------------------------------------------------------------
+
+ListWatch<StorageLocation> *SqliteVehicleRepository::watchLocations(QObject *owner)
+{
+    return liveByLowerName(db_, owner, db_->storageLocations());
+}
+
+QFuture<QString> SqliteVehicleRepository::saveLocation(const LocationDraft &draft,
+                                                       const std::optional<QString> &locationId)
+{
+    return db_->run([db = db_, columns = columnsOf(draft), locationId, at = WriteTime::from(*clock_)](Session &s) {
+        return save(s, db->storageLocations(), columns, locationId, at.now, kLocationGone);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteLocation(const QString &locationId)
+{
+    return db_->transaction([db = db_, locationId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->storageLocations(), locationId, at.now);
+        s.update(db->vehicles(),
+                 VehiclesCompanion()
+                     .set(&Vehicle::locationId, std::optional<QString>())
+                     .set(&Vehicle::updatedAt, at.now),
+                 equals(&Vehicle::locationId, locationId));
+    });
+}
+
+// --- garages ------------------------------------------------------------------------
+
+ListWatch<Garage> *SqliteVehicleRepository::watchGarages(QObject *owner)
+{
+    return liveByLowerName(db_, owner, db_->garages());
+}
+
+QFuture<QString> SqliteVehicleRepository::saveGarage(const GarageDraft &draft, const std::optional<QString> &garageId)
+{
+    return db_->transaction([db = db_, draft, garageId, at = WriteTime::from(*clock_)](Session &s) {
+        const QString id = save(s, db->garages(), columnsOf(draft), garageId, at.now, kGarageGone);
+        if (garageId) {
+            // The copies of the name in the live service records linked to the garage.
+            s.update(db->serviceRecords(),
+                     ServiceRecordsCompanion()
+                         .set(&ServiceRecord::garage, std::optional<QString>(draft.name))
+                         .set(&ServiceRecord::updatedAt, at.now),
+                     equals(&ServiceRecord::garageId, id) && isNull(&ServiceRecord::deletedAt)
+                         && (isNull(&ServiceRecord::garage) || !equals(&ServiceRecord::garage, draft.name)));
+        }
+        return id;
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteGarage(const QString &garageId)
+{
+    return db_->run([db = db_, garageId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->garages(), garageId, at.now);
+    });
+}
+
+// --- insurance policies -------------------------------------------------------------
+
+ListWatch<InsurancePolicyRecord> *SqliteVehicleRepository::watchInsurancePolicies(QObject *owner)
+{
+    return db_->watch(owner, db_->insurancePolicyRecords(),
+                      live<InsurancePolicyRecord>().orderBy(&InsurancePolicyRecord::startDate, Order::Descending));
+}
+
+QFuture<std::vector<InsurancePolicyRecord>> SqliteVehicleRepository::insurancePoliciesFor(const QString &vehicleId)
+{
+    return db_->select(db_->insurancePolicyRecords(),
+                       live<InsurancePolicyRecord>(equals(&InsurancePolicyRecord::vehicleId, vehicleId))
+                           .orderBy(&InsurancePolicyRecord::startDate, Order::Descending));
+}
+
+QFuture<QString> SqliteVehicleRepository::saveInsurancePolicy(const InsuranceDraft &draft,
+                                                              const std::optional<QString> &policyId)
+{
+    // The policy and the due dates it decides are written together or not at all, so a
+    // failed refresh leaves nothing behind and saving again cannot add a second policy.
+    return db_->transaction([db = db_, draft, policyId, at = WriteTime::from(*clock_)](Session &s) {
+        const std::optional<InsurancePolicyRecord> before =
+            policyId ? policyById(s, *db, *policyId, isNull(&InsurancePolicyRecord::deletedAt)) : std::nullopt;
+        const QString id = save(s, db->insurancePolicyRecords(), columnsOf(draft), policyId, at.now, kPolicyGone);
+        refreshInsuranceDue(s, *db, draft.vehicleId, at, false);
+        if (before && before->vehicleId != draft.vehicleId)
+            refreshInsuranceDue(s, *db, before->vehicleId, at, true);
+        return id;
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteInsurancePolicy(const QString &policyId)
+{
+    return db_->transaction([db = db_, policyId, at = WriteTime::from(*clock_)](Session &s) {
+        const std::optional<InsurancePolicyRecord> policy = policyById(s, *db, policyId);
+        softDelete(s, db->insurancePolicyRecords(), policyId, at.now);
+        if (policy)
+            refreshInsuranceDue(s, *db, policy->vehicleId, at, true);
+    });
+}
+
+// --- breakdown cover ----------------------------------------------------------------
+
+ListWatch<BreakdownCover> *SqliteVehicleRepository::watchBreakdownCovers(QObject *owner)
+{
+    return db_->watch(owner, db_->breakdownCovers(), live<BreakdownCover>().orderBy(&BreakdownCover::renewalDate));
+}
+
+QFuture<void> SqliteVehicleRepository::saveBreakdownCover(const BreakdownDraft &draft,
+                                                          const std::optional<QString> &coverId)
+{
+    return db_->run([db = db_, columns = columnsOf(draft), coverId, at = WriteTime::from(*clock_)](Session &s) {
+        save(s, db->breakdownCovers(), columns, coverId, at.now, kCoverGone);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteBreakdownCover(const QString &coverId)
+{
+    return db_->run([db = db_, coverId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->breakdownCovers(), coverId, at.now);
+    });
+}
+
+// --- photos -------------------------------------------------------------------------
+
+ListWatch<VehiclePhoto> *SqliteVehicleRepository::watchPhotos(QObject *owner, const QString &vehicleId)
+{
+    return db_->watch(owner, db_->vehiclePhotos(),
+                      live<VehiclePhoto>(equals(&VehiclePhoto::vehicleId, vehicleId)).orderBy(&VehiclePhoto::createdAt));
+}
+
+ListWatch<VehiclePhoto> *SqliteVehicleRepository::watchAllPhotos(QObject *owner)
+{
+    return db_->watch(owner, db_->vehiclePhotos(), live<VehiclePhoto>().orderBy(&VehiclePhoto::createdAt));
+}
+
+QFuture<void> SqliteVehicleRepository::addPhoto(const QString &vehicleId, const QString &fileName)
+{
+    return db_->run([db = db_, vehicleId, fileName, at = WriteTime::from(*clock_)](Session &s) {
+        insertNew(s, db->vehiclePhotos(),
+                  VehiclePhotosCompanion().set(&VehiclePhoto::vehicleId, vehicleId).set(&VehiclePhoto::fileName, fileName),
+                  at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deletePhoto(const QString &photoId)
+{
+    return db_->run([db = db_, photoId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->vehiclePhotos(), photoId, at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::setMainPhoto(const QString &vehicleId, const QString &photoId)
+{
+    return db_->transaction([db = db_, vehicleId, photoId, at = WriteTime::from(*clock_)](Session &s) {
+        s.update(db->vehiclePhotos(),
+                 VehiclePhotosCompanion().set(&VehiclePhoto::isMain, false).set(&VehiclePhoto::updatedAt, at.now),
+                 equals(&VehiclePhoto::vehicleId, vehicleId));
+        changeById(s, db->vehiclePhotos(), VehiclePhotosCompanion().set(&VehiclePhoto::isMain, true), photoId, at.now);
+    });
+}
+
+// --- documents ----------------------------------------------------------------------
+
+ListWatch<VehicleDocument> *SqliteVehicleRepository::watchDocuments(QObject *owner, const QString &vehicleId)
+{
+    return db_->watch(owner, db_->vehicleDocuments(),
+                      live<VehicleDocument>(equals(&VehicleDocument::vehicleId, vehicleId))
+                          .orderBy(&VehicleDocument::createdAt, Order::Descending));
+}
+
+QFuture<void> SqliteVehicleRepository::addDocument(const QString &vehicleId, const QString &fileName,
+                                                   const QString &originalName, const QString &title,
+                                                   const QString &category, std::optional<qint64> sizeBytes)
+{
+    VehicleDocumentsCompanion columns;
+    columns.set(&VehicleDocument::vehicleId, vehicleId)
+        .set(&VehicleDocument::fileName, fileName)
+        .set(&VehicleDocument::originalName, originalName)
+        .set(&VehicleDocument::title, title)
+        .set(&VehicleDocument::category, category)
+        .set(&VehicleDocument::sizeBytes, sizeBytes);
+    return db_->run([db = db_, columns, at = WriteTime::from(*clock_)](Session &s) {
+        insertNew(s, db->vehicleDocuments(), columns, at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::updateDocument(const QString &documentId, const QString &category,
+                                                      const QString &title)
+{
+    return db_->run([db = db_, documentId, category, title, at = WriteTime::from(*clock_)](Session &s) {
+        changeById(s, db->vehicleDocuments(),
+                   VehicleDocumentsCompanion().set(&VehicleDocument::title, title).set(&VehicleDocument::category, category),
+                   documentId, at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteDocument(const QString &documentId)
+{
+    return db_->run([db = db_, documentId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->vehicleDocuments(), documentId, at.now);
+    });
+}
+
+// --- service records ----------------------------------------------------------------
+
+ListWatch<ServiceRecord> *SqliteVehicleRepository::watchServiceRecords(QObject *owner, const QString &vehicleId)
+{
+    return db_->watch(owner, db_->serviceRecords(),
+                      live<ServiceRecord>(equals(&ServiceRecord::vehicleId, vehicleId))
+                          .orderBy(&ServiceRecord::date, Order::Descending));
+}
+
+ListWatch<ServiceRecord> *SqliteVehicleRepository::watchAllServiceRecords(QObject *owner)
+{
+    return db_->watch(owner, db_->serviceRecords(), live<ServiceRecord>().orderBy(&ServiceRecord::date, Order::Descending));
+}
+
+QFuture<void> SqliteVehicleRepository::addServiceRecord(const QString &vehicleId, const ServiceRecordDraft &draft)
+{
+    return db_->run([db = db_, columns = columnsOf(vehicleId, draft), at = WriteTime::from(*clock_)](Session &s) {
+        insertNew(s, db->serviceRecords(), columns, at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteServiceRecord(const QString &recordId)
+{
+    return db_->run([db = db_, recordId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->serviceRecords(), recordId, at.now);
+    });
+}
+
+// --- fuel and charging records ------------------------------------------------------
+
+ListWatch<FuelRecord> *SqliteVehicleRepository::watchFuelRecords(QObject *owner, const QString &vehicleId)
+{
+    return db_->watch(owner, db_->fuelRecords(),
+                      live<FuelRecord>(equals(&FuelRecord::vehicleId, vehicleId))
+                          .orderBy(&FuelRecord::date)
+                          .orderBy(&FuelRecord::createdAt));
+}
+
+ListWatch<FuelRecord> *SqliteVehicleRepository::watchAllFuelRecords(QObject *owner)
+{
+    return db_->watch(owner, db_->fuelRecords(),
+                      live<FuelRecord>().orderBy(&FuelRecord::date).orderBy(&FuelRecord::createdAt));
+}
+
+QFuture<void> SqliteVehicleRepository::addFuelRecord(const QString &vehicleId, const FuelRecordDraft &draft)
+{
+    return db_->run([db = db_, columns = columnsOf(vehicleId, draft), at = WriteTime::from(*clock_)](Session &s) {
+        insertNew(s, db->fuelRecords(), columns, at.now);
+    });
+}
+
+QFuture<void> SqliteVehicleRepository::deleteFuelRecord(const QString &recordId)
+{
+    return db_->run([db = db_, recordId, at = WriteTime::from(*clock_)](Session &s) {
+        softDelete(s, db->fuelRecords(), recordId, at.now);
+    });
+}
+
+} // namespace peld
