@@ -24,6 +24,8 @@ public:
     virtual void runOnUnlock() = 0;
     // "d/M/yyyy HH:mm - <message>" of the last attempt; absent at start and after an erase.
     virtual std::optional<QString> statusText() const = 0;
+    // Forgets the last attempt and the status line (after the erase of everything).
+    virtual void resetInMemory() = 0;
 
 Q_SIGNALS:
     void changed();

@@ -59,6 +59,7 @@ public:
     explicit FakeAutoSync(QStringList &log) : log_(log) {}
     void runOnUnlock() override { log_ << QStringLiteral("autoSync.run"); }
     std::optional<QString> statusText() const override { return std::nullopt; }
+    void resetInMemory() override { log_ << QStringLiteral("autoSync.reset"); }
 
 private:
     QStringList &log_;

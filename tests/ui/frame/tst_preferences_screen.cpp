@@ -49,6 +49,7 @@ public:
     std::optional<QString> status;
     void runOnUnlock() override {}
     std::optional<QString> statusText() const override { return status; }
+    void resetInMemory() override { status.reset(); }
     void report(const QString &text)
     {
         status = text;

@@ -1,0 +1,85 @@
+#include "sync/device_erase_service.h"
+
+#include "core/background.h"
+#include "core/errors.h"
+#include "core/settings_store.h"
+#include "costs/notification_service.h"
+#include "frame/app_preferences.h"
+#include "platform/secret_store.h"
+#include "store/app_database.h"
+#include "sync/auto_sync.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <filesystem>
+
+Q_LOGGING_CATEGORY(lcErase, "peld.erase")
+
+namespace peld {
+
+namespace fs = std::filesystem;
+
+DeviceEraseService::DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings,
+                                       SecretStore &secrets, NotificationService *notifications)
+    : database_(database), folders_(std::move(folders)), settings_(settings), secrets_(secrets),
+      notifications_(notifications)
+{
+}
+
+QFuture<void> DeviceEraseService::emptyFolder(const QString &path)
+{
+    return runInBackground([path]() {
+        const fs::path folder(QFile::encodeName(path).toStdString());
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(folder, ec);
+        if (ec || !fs::is_directory(status))
+            return; // missing (or not a folder of ours to empty)
+        fs::directory_iterator it(folder, ec);
+        if (ec)
+            throw UserError(QStringLiteral("Could not read the folder %1: %2")
+                                .arg(path, QString::fromStdString(ec.message())));
+        for (const fs::directory_entry &entry : it) {
+            std::error_code removeError;
+            // remove_all removes a link itself and never descends through one.
+            fs::remove_all(entry.path(), removeError);
+            if (removeError)
+                qCDebug(lcErase) << "Could not delete" << QString::fromStdString(entry.path().string()) << ':'
+                                 << QString::fromStdString(removeError.message());
+        }
+    });
+}
+
+QCoro::Task<void> DeviceEraseService::eraseEverything()
+{
+    // Children before the vehicles they name; all nine or none.
+    co_await database_.transaction([this](Session &session) {
+        session.deleteWhere(database_.vehiclePhotos());
+        session.deleteWhere(database_.vehicleDocuments());
+        session.deleteWhere(database_.fuelRecords());
+        session.deleteWhere(database_.serviceRecords());
+        session.deleteWhere(database_.insurancePolicyRecords());
+        session.deleteWhere(database_.vehicles());
+        session.deleteWhere(database_.breakdownCovers());
+        session.deleteWhere(database_.garages());
+        session.deleteWhere(database_.storageLocations());
+    });
+
+    co_await emptyFolder(folders_.photos);
+    co_await emptyFolder(folders_.documents);
+    co_await emptyFolder(folders_.backups);
+
+    if (!settings_.clear())
+        throw UserError(QStringLiteral("Could not clear the settings."));
+    AppPreferences::resetAllInMemory();
+    if (AutoSync *autoSync = AutoSync::instance())
+        autoSync->resetInMemory();
+
+    co_await secrets_.clearAll();
+
+    if (notifications_)
+        co_await notifications_->reschedule();
+}
+
+} // namespace peld

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "sync/erase_service.h"
+
+#include <QFuture>
+#include <QString>
+
+namespace peld {
+
+class AppDatabase;
+class NotificationService;
+class SecretStore;
+class SettingsStore;
+
+// The erase of everything on this device: every row of the nine tables, the photo,
+// document and safety-copy folders, the settings and the secret store, and the settings
+// and automatic-sync state held in memory. The database stays open with its schema.
+class DeviceEraseService final : public EraseService {
+public:
+    struct Folders {
+        QString photos;
+        QString documents;
+        QString backups;
+    };
+
+    DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings, SecretStore &secrets,
+                       NotificationService *notifications);
+
+    QCoro::Task<void> eraseEverything() override;
+
+    // Deletes what the folder holds and keeps the folder. Links are removed themselves,
+    // never followed; an entry that cannot be deleted stays. A folder that cannot be
+    // listed fails the call; a missing folder is left alone.
+    static QFuture<void> emptyFolder(const QString &path);
+
+private:
+    AppDatabase &database_;
+    Folders folders_;
+    SettingsStore &settings_;
+    SecretStore &secrets_;
+    NotificationService *notifications_;
+};
+
+} // namespace peld

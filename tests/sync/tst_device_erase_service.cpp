@@ -1,0 +1,169 @@
+#include "sync/device_erase_service.h"
+
+#include "core/settings_store.h"
+#include "frame/app_preferences.h"
+#include "frame/distance_setting.h"
+#include "store/app_database.h"
+#include "support/await.h"
+#include "support/fake_root_services.h"
+#include "support/memory_secret_store.h"
+#include "support/sample_records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace peld;
+using peld::test::await;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class TestDeviceEraseService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void erasesEverythingOnTheDevice();
+    void emptyingAFolderNeverFollowsLinks();
+    void aMissingFolderIsLeftAlone();
+    void aFailingSecretStoreStopsTheErase();
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    AppPaths paths_ = AppPaths::under(QString());
+    std::unique_ptr<AppDatabase> db_;
+    std::unique_ptr<SettingsStore> settings_;
+    test::MemorySecretStore secrets_;
+    DeviceEraseService::Folders folders_;
+
+    DeviceEraseService makeService() { return DeviceEraseService(*db_, folders_, *settings_, secrets_, nullptr); }
+};
+
+void TestDeviceEraseService::init()
+{
+    home_ = std::make_unique<QTemporaryDir>();
+    paths_ = AppPaths::under(home_->path());
+    db_ = std::make_unique<AppDatabase>(paths_);
+    settings_ = std::make_unique<SettingsStore>(paths_.settingsFile());
+    AppPreferences::useStore(settings_.get());
+    const QDir docs(paths_.documents());
+    folders_ = {docs.filePath(QStringLiteral("tessaly_photos")), docs.filePath(QStringLiteral("tessaly_documents")),
+                docs.filePath(QStringLiteral("PELD/backups"))};
+    secrets_.values.clear();
+}
+
+void TestDeviceEraseService::cleanup()
+{
+    AppPreferences::useStore(nullptr);
+    await(db_->close());
+}
+
+void TestDeviceEraseService::erasesEverythingOnTheDevice()
+{
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    Vehicle deleted = test::sampleVehicle(QStringLiteral("v2"), at);
+    deleted.deletedAt = at;
+    await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v1"), at)));
+    await(db_->insert(db_->vehicles(), deleted));
+    await(db_->insert(db_->fuelRecords(), test::sampleFuelRecord(QStringLiteral("f1"), at, at)));
+    await(db_->insert(db_->garages(), test::sampleGarage(QStringLiteral("g1"), QStringLiteral("Hillside"), at)));
+
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    writeFile(QDir(folders_.documents).filePath(QStringLiteral("inner/b.pdf")));
+    writeFile(QDir(folders_.backups).filePath(QStringLiteral("before-import-1.json")));
+    settings_->setText(QStringLiteral("custom_vehicle_types_v2"), QStringLiteral("[]"));
+    DistanceSetting::instance().set(DistanceUnit::km);
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    secrets_.values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("t"));
+
+    QStringList log;
+    test::FakeAutoSync autoSync(log);
+    AutoSync::setInstance(&autoSync);
+    DeviceEraseService erase = makeService();
+    await(erase.eraseEverything());
+    AutoSync::setInstance(nullptr);
+
+    for (const TableBase *table : db_->allSchemaEntities()) {
+        const auto rows = await(db_->rawSelect(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table->entityName())));
+        QCOMPARE(std::get<qint64>(*rows.first().value(u"n")), qint64(0));
+    }
+    for (const QString &folder : {folders_.photos, folders_.documents, folders_.backups}) {
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+        QVERIFY2(entries(folder).isEmpty(), qPrintable(folder));
+    }
+    QVERIFY(settings_->keys().isEmpty());
+    QVERIFY(SettingsStore(paths_.settingsFile()).keys().isEmpty());
+    QCOMPARE(DistanceSetting::instance().unit(), DistanceUnit::miles);
+    QVERIFY(secrets_.values.isEmpty());
+    QCOMPARE(log, QStringList{QStringLiteral("autoSync.reset")});
+
+    // The database stays open and usable.
+    await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v3"), at)));
+    QCOMPARE(await(db_->select(db_->vehicles())).size(), size_t(1));
+}
+
+void TestDeviceEraseService::emptyingAFolderNeverFollowsLinks()
+{
+    QTemporaryDir outside;
+    const QString keptFile = outside.filePath(QStringLiteral("keep.txt"));
+    const QString keptDir = outside.filePath(QStringLiteral("dir"));
+    writeFile(keptFile);
+    writeFile(QDir(keptDir).filePath(QStringLiteral("inside.txt")));
+
+    const QDir photos(folders_.photos);
+    writeFile(photos.filePath(QStringLiteral("real.jpg")));
+    QVERIFY(QFile::link(keptFile, photos.filePath(QStringLiteral("file-link"))));
+    QVERIFY(QFile::link(keptDir, photos.filePath(QStringLiteral("dir-link"))));
+    writeFile(photos.filePath(QStringLiteral("sub/deeper/x.png")));
+    QVERIFY(QFile::link(keptDir, photos.filePath(QStringLiteral("sub/link-inside"))));
+
+    await(DeviceEraseService::emptyFolder(folders_.photos));
+    QVERIFY(entries(folders_.photos).isEmpty());
+    QVERIFY(QFileInfo::exists(keptFile));
+    QVERIFY(QFileInfo::exists(QDir(keptDir).filePath(QStringLiteral("inside.txt"))));
+
+    // A link standing where the folder should be is not followed either.
+    const QString linkedFolder = QDir(paths_.documents()).filePath(QStringLiteral("linked"));
+    QVERIFY(QFile::link(keptDir, linkedFolder));
+    await(DeviceEraseService::emptyFolder(linkedFolder));
+    QVERIFY(QFileInfo::exists(QDir(keptDir).filePath(QStringLiteral("inside.txt"))));
+}
+
+void TestDeviceEraseService::aMissingFolderIsLeftAlone()
+{
+    const QString missing = QDir(paths_.documents()).filePath(QStringLiteral("PELD/backups"));
+    await(DeviceEraseService::emptyFolder(missing));
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestDeviceEraseService::aFailingSecretStoreStopsTheErase()
+{
+    settings_->setText(QStringLiteral("pref.x"), QStringLiteral("1"));
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    secrets_.failNext = 1;
+    DeviceEraseService erase = makeService();
+    QVERIFY_THROWS_EXCEPTION(UserError, await(erase.eraseEverything()));
+    // What came before stays erased; the secret is still there.
+    QVERIFY(settings_->keys().isEmpty());
+    QCOMPARE(secrets_.values.value(QStringLiteral("auth.hash")), QStringLiteral("h"));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceEraseService)
+#include "tst_device_erase_service.moc"
