@@ -19,7 +19,7 @@
 #include <chrono>
 
 using namespace peld;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -108,14 +108,14 @@ void BM_InsertFuelRecords(benchmark::State &state)
         raw.exec("DELETE FROM fuel_records");
         state.ResumeTiming();
 
-        const auto rawStart = Clock::now();
+        const auto rawStart = SteadyClock::now();
         rawInsert(raw, rows);
-        const auto layerStart = Clock::now();
+        const auto layerStart = SteadyClock::now();
         wait(db.transaction([&db, &rows](Session &s) {
             for (const FuelRecord &f : rows)
                 s.insert(db.fuelRecords(), f);
         }));
-        const auto end = Clock::now();
+        const auto end = SteadyClock::now();
         rawSeconds += std::chrono::duration<double>(layerStart - rawStart).count();
         layerSeconds += std::chrono::duration<double>(end - layerStart).count();
     }
@@ -138,9 +138,9 @@ void BM_WatchDelivery(benchmark::State &state)
     QObject owner;
     auto *watch = db.watch(&owner, db.fuelRecords(), Query<FuelRecord>().orderBy(&FuelRecord::date));
     size_t delivered = 0;
-    Clock::time_point deliveredAt;
+    SteadyClock::time_point deliveredAt;
     QObject::connect(watch, &WatchBase::updated, &owner, [&] {
-        deliveredAt = Clock::now();
+        deliveredAt = SteadyClock::now();
         delivered = watch->value().size();
     });
     while (delivered < size_t(kRows))
@@ -149,16 +149,16 @@ void BM_WatchDelivery(benchmark::State &state)
     std::vector<FuelRecord> extra = makeRows(QStringLiteral("extra-"));
     size_t next = 0;
     for (auto _ : state) {
-        auto committedAt = std::make_shared<std::atomic<Clock::rep>>(0);
+        auto committedAt = std::make_shared<std::atomic<SteadyClock::rep>>(0);
         const FuelRecord record = extra[next++ % extra.size()];
         const size_t expected = delivered + 1;
         db.run([&db, record, committedAt](Session &s) {
             s.insert(db.fuelRecords(), record);
-            committedAt->store(Clock::now().time_since_epoch().count());
+            committedAt->store(SteadyClock::now().time_since_epoch().count());
         });
         while (delivered < expected)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const Clock::time_point committed{Clock::duration(committedAt->load())};
+        const SteadyClock::time_point committed{SteadyClock::duration(committedAt->load())};
         state.SetIterationTime(std::chrono::duration<double>(deliveredAt - committed).count());
     }
     state.counters["rows"] = double(delivered);

@@ -26,9 +26,11 @@ void useTemporaryFolderOnce(const QString &folder)
 
 } // namespace
 
+QString AppDatabase::liveFileName() { return QStringLiteral("tessaly.sqlite"); }
+
 QString AppDatabase::liveFilePath(const AppPaths &paths)
 {
-    return QDir(QDir(paths.documents()).absolutePath()).filePath(QStringLiteral("tessaly.sqlite"));
+    return QDir(QDir(paths.documents()).absolutePath()).filePath(liveFileName());
 }
 
 AppDatabase::AppDatabase(const AppPaths &paths, SchemaMigration migration, QObject *parent)

@@ -43,9 +43,11 @@ class AppDatabase : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = DatabaseWorker::currentVersion;
+    static constexpr int schemaVersion = currentSchemaVersion;
 
-    // "tessaly.sqlite" in the documents folder.
+    // "tessaly.sqlite": the live database's file name.
+    static QString liveFileName();
+    // The live database's file in the documents folder: the file the live database opens.
     static QString liveFilePath(const AppPaths &paths);
 
     // The live database. The first one made in the process first points the engine's

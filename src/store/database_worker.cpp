@@ -96,13 +96,21 @@ void DatabaseWorker::open()
         database_ = std::make_unique<SQLite::Database>(filePath_.toStdString(),
                                                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         session_ = std::make_unique<Session>(*database_);
-        const int stored = session_->userVersion();
-        if (stored == 0)
-            migration_.onCreate(*session_);
-        else if (stored != currentVersion)
-            migration_.onUpgrade(*session_, stored, currentVersion);
-        if (stored != currentVersion)
-            session_->setUserVersion(currentVersion);
+        const qint64 stored = session_->userVersion();
+        // A newer build's file is left exactly as it is: opening it as ours would relabel
+        // its schema and lose what that build keeps.
+        if (stored > currentSchemaVersion)
+            throw NewerDatabaseError(stored);
+        if (stored != currentSchemaVersion) {
+            // The step and the new version together, or neither.
+            session_->transaction([&](Session &session) {
+                if (stored == 0)
+                    migration_.onCreate(session);
+                else
+                    migration_.onUpgrade(session, int(stored), currentSchemaVersion);
+                session.setUserVersion(currentSchemaVersion);
+            });
+        }
         session_->takeChanged();
     } catch (...) {
         openFailure_ = std::current_exception();

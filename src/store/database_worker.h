@@ -23,12 +23,11 @@ class Session;
 
 // One SQLite file on one dedicated thread. Work runs there one piece at a time, in the
 // order it was posted. The first piece opens the file (creating its folder and the file
-// when missing), reads user_version, runs the schema step and stores the current version;
-// a failure there fails that piece and every later one with the same error.
+// when missing), reads user_version, runs the schema step and stores the current version,
+// the last two in one transaction; a failure there, or a stored version newer than ours,
+// fails that piece and every later one with the same error.
 class DatabaseWorker {
 public:
-    static constexpr int currentVersion = 15;
-
     using Work = std::function<void(Session &)>;
     using Failure = std::function<void(std::exception_ptr)>;
     // Called on the worker thread after a piece of work that changed tables.

@@ -246,9 +246,9 @@ Session::TransactionScope::~TransactionScope()
 
 // --- schema -------------------------------------------------------------------------
 
-int Session::userVersion()
+qint64 Session::userVersion()
 {
-    return database_.execAndGet("PRAGMA user_version").getInt();
+    return qint64(quint32(database_.execAndGet("PRAGMA user_version").getInt()));
 }
 
 void Session::setUserVersion(int version)

@@ -117,7 +117,8 @@ public:
 
     // --- schema ---------------------------------------------------------------------
 
-    int userVersion();
+    // The header's user_version as the unsigned number it is on disk.
+    qint64 userVersion();
     void setUserVersion(int version);
     // Creates the table (as of `version`) unless it exists.
     void createTable(const TableInfo &table, int version = 1 << 30);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -35,6 +37,23 @@ class DatabaseClosedError : public std::runtime_error {
 public:
     explicit DatabaseClosedError(const QString &message)
         : std::runtime_error(message.toStdString()) {}
+};
+
+// The file was written by a newer build (its stored schema version is above ours); it is
+// not opened and not changed.
+class NewerDatabaseError : public UserError {
+public:
+    explicit NewerDatabaseError(qint64 storedVersion)
+        : UserError(QStringLiteral("This database was made by a newer version of PELD (schema version %1). "
+                                   "Install that version to open it.")
+                        .arg(storedVersion)),
+          storedVersion_(storedVersion)
+    {
+    }
+    qint64 storedVersion() const noexcept { return storedVersion_; }
+
+private:
+    qint64 storedVersion_;
 };
 
 } // namespace peld

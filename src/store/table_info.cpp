@@ -31,10 +31,12 @@ QList<ColumnInfo> TableInfo::columnsAsOf(int version) const
     return result;
 }
 
-QString TableInfo::createSql(int version) const
+QString TableInfo::createSql(int version) const { return createSql(columnsAsOf(version)); }
+
+QString TableInfo::createSql(const QList<ColumnInfo> &columns) const
 {
     QStringList definitions;
-    for (const ColumnInfo &c : columnsAsOf(version))
+    for (const ColumnInfo &c : columns)
         definitions.append(c.definition());
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(sqlName_) + QStringLiteral(" (")
         + definitions.join(QStringLiteral(", ")) + QStringLiteral(", PRIMARY KEY (") + quoted(keyColumn().name)

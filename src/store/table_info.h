@@ -32,6 +32,8 @@ public:
     // CREATE TABLE IF NOT EXISTS "t" (<definitions>, PRIMARY KEY ("id")); with the columns
     // as of `version` (all columns by default).
     QString createSql(int version = 1 << 30) const;
+    // The same with exactly `columns` (some of this table's, in the order given).
+    QString createSql(const QList<ColumnInfo> &columns) const;
     // ALTER TABLE "t" ADD COLUMN <definition>;
     QString addColumnSql(const ColumnInfo &column) const;
     // SELECT "c1", "c2", ... FROM "t"

@@ -206,7 +206,6 @@ void TestAppDatabase::schemaStepRunsForTheStoredVersion_data()
     QTest::addColumn<QString>("step");
     QTest::newRow("no schema") << 0 << "create";
     QTest::newRow("older") << 9 << "upgrade 9 to 15";
-    QTest::newRow("newer") << 16 << "upgrade 16 to 15";
     QTest::newRow("current") << 15 << "";
 }
 
@@ -240,6 +239,7 @@ void TestAppDatabase::failedSchemaStepKeepsTheStoredVersion()
     SchemaMigration migration = SchemaMigration::standard();
     migration.onUpgrade = [](Session &s, int, int) {
         s.createTable(*tableNamed(u"garages"));
+        s.execute(R"(INSERT INTO "vehicles" ("id") VALUES ('v1'))");
         // Fails in the engine: the column exists already.
         s.execute(R"(ALTER TABLE "vehicles" ADD COLUMN "id" TEXT;)");
     };
@@ -251,8 +251,9 @@ void TestAppDatabase::failedSchemaStepKeepsTheStoredVersion()
     await(db.close());
     RawFile raw(livePath());
     QCOMPARE(raw.userVersion(), 4);
-    // What was done stays done; the next open runs the step again.
-    QCOMPARE(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'garages'"), qint64(1));
+    // Nothing of the failed step stays; the next open runs it again.
+    QCOMPARE(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'garages'"), qint64(0));
+    QCOMPARE(raw.integer(R"(SELECT count(*) FROM "vehicles")"), qint64(0));
 }
 
 void TestAppDatabase::failedOpenReachesTheFirstStatement()
