@@ -1,13 +1,14 @@
 #include "store/db_safety.h"
 
+#include "core/background.h"
 #include "core/errors.h"
+#include "store/app_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
-#include "core/background.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +19,6 @@ namespace peld {
 
 namespace {
 
-const QString kDatabaseFile = QStringLiteral("tessaly.sqlite");
 const QStringList kCompanions{QStringLiteral("-wal"), QStringLiteral("-shm")};
 
 struct State {
@@ -39,8 +39,6 @@ AppPaths currentPaths()
     QMutexLocker lock(&state().mutex);
     return state().paths;
 }
-
-QString liveDatabaseFile(const AppPaths &paths) { return QDir(paths.documents()).filePath(kDatabaseFile); }
 
 QString backupsFolder(const AppPaths &paths)
 {
@@ -108,7 +106,7 @@ QFuture<std::optional<QString>> DbSafety::findDatabase()
         for (const QString &folder : {paths.documents(), paths.appSupport(), paths.cache()}) {
             if (folder.isEmpty())
                 continue;
-            const QString candidate = QDir(folder).filePath(kDatabaseFile);
+            const QString candidate = QDir(folder).filePath(AppDatabase::liveFileName());
             if (QFileInfo(candidate).isFile())
                 return candidate;
         }
@@ -143,7 +141,7 @@ QString DbSafety::upgradeBackupName(int fromVersion, const QDateTime &at)
                               .arg(t.hour(), 2, 10, QLatin1Char('0'))
                               .arg(t.minute(), 2, 10, QLatin1Char('0'))
                               .arg(t.second(), 2, 10, QLatin1Char('0'));
-    return QStringLiteral("before-upgrade-v%1-to-v%2-%3.sqlite").arg(fromVersion).arg(currentSchemaVersion).arg(stamp);
+    return QStringLiteral("before-upgrade-v%1-to-v%2-%3.sqlite").arg(fromVersion).arg(AppDatabase::schemaVersion).arg(stamp);
 }
 
 QStringList DbSafety::upgradeBackupsToPrune(const QStringList &names)
@@ -180,7 +178,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
     const AppPaths paths = currentPaths();
     const QDateTime now = clock.nowUtc().toLocalTime();
     return runInBackground([paths, now]() -> std::optional<QString> {
-        const QString live = liveDatabaseFile(paths);
+        const QString live = AppDatabase::liveFilePath(paths);
         const QString folder = backupsFolder(paths);
         const bool exists = QFileInfo(live).isFile();
         {
@@ -192,7 +190,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
             return std::nullopt;
 
         const std::optional<qint64> version = readVersion(live);
-        if (!version || *version <= 0 || *version >= currentSchemaVersion)
+        if (!version || *version <= 0 || *version >= AppDatabase::schemaVersion)
             return std::nullopt;
 
         if (!QDir().mkpath(folder)) {
@@ -223,10 +221,14 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
             }
             written << temp;
         }
-        for (const QString &suffix : suffixes) {
-            if (!replaceFile(tempName(copy + suffix), copy + suffix, &error)) {
+        // The companions go into place first and the copy itself last; a failure on the
+        // way takes back what was already moved, so no half copy is left under the name.
+        for (qsizetype i = 0; i < suffixes.size(); ++i) {
+            if (!replaceFile(tempName(copy + suffixes[i]), copy + suffixes[i], &error)) {
                 qCDebug(lcDbSafety) << "Safety copy failed:" << error;
                 discard();
+                for (qsizetype j = 0; j < i; ++j)
+                    QFile::remove(copy + suffixes[j]);
                 QFile::remove(copy);
                 return std::nullopt;
             }
@@ -246,7 +248,7 @@ QFuture<void> DbSafety::restore(const QString &backup)
     const AppPaths paths = currentPaths();
     const std::optional<QString> remembered = databasePath();
     return runInBackground([paths, remembered, backup]() {
-        QString live = liveDatabaseFile(paths);
+        QString live = AppDatabase::liveFilePath(paths);
         if (!QFileInfo(live).isFile()) {
             if (!remembered)
                 throw UserError(QStringLiteral("The live database file could not be located."));

@@ -20,8 +20,6 @@ namespace peld {
 // settings screen's database line and a restore all name the same file.
 class DbSafety {
 public:
-    static constexpr int currentSchemaVersion = 15;
-
     // Where the live database is opened and where safety copies go. Called once by
     // start-up (and by tests) before anything else here.
     static void usePaths(const AppPaths &paths);
