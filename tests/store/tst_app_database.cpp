@@ -14,6 +14,7 @@
 
 using namespace peld;
 using peld::test::await;
+using peld::test::failureOf;
 
 namespace {
 
@@ -31,17 +32,6 @@ struct RawFile {
     qint64 integer(const char *sql) { return db.execAndGet(sql).getInt64(); }
     SQLite::Database db;
 };
-
-template <typename T>
-QString failureOf(QFuture<T> future)
-{
-    try {
-        await(future);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 QStringList expectedSchema()
 {

@@ -4,9 +4,9 @@
 #include "support/old_database_file.h"
 #include "support/sample_records.h"
 #include "support/schema_text.h"
+#include "support/test_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,8 +14,10 @@
 
 using namespace peld;
 using peld::test::await;
+using peld::test::failureOf;
 using peld::test::OldDatabaseFile;
 using peld::test::OldLayout;
+using peld::test::readFile;
 
 Q_DECLARE_METATYPE(peld::test::OldLayout)
 
@@ -29,27 +31,10 @@ const QString kNorthRoadId = QStringLiteral("b7ea2841-95a3-584f-a6bf-b5da45d50a8
 const QString kElmId = QStringLiteral("75b29448-1b1e-54ac-8d4a-b781578877d3");
 const QString kAcmeId = QStringLiteral("cc7283fe-ee4e-52f1-99c5-5fe1fc64706e");
 
-template <typename T>
-QString failureOf(QFuture<T> future)
-{
-    try {
-        await(future);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 qint64 userVersionOf(const QString &path)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
     return qint64(quint32(db.execAndGet("PRAGMA user_version").getInt()));
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 OldDatabaseFile &insertServiceRecord(OldDatabaseFile &file, const QString &id, const SqlValue &garage, qint64 updatedAt,
@@ -177,7 +162,7 @@ void TestSchemaUpgrade::newerDatabaseIsLeftUntouched()
         file.insertVehicle(QStringLiteral("v1"), kStamp);
         file.setUserVersion(stored);
     }
-    const QByteArray before = contentOf(path());
+    const QByteArray before = readFile(path());
     const QString sentence = QStringLiteral("This database was made by a newer version of PELD (schema version %1). "
                                             "Install that version to open it.")
                                  .arg(stored);
@@ -195,7 +180,7 @@ void TestSchemaUpgrade::newerDatabaseIsLeftUntouched()
         await(db->close());
     }
     QVERIFY(!stepRan);
-    QCOMPARE(contentOf(path()), before);
+    QCOMPARE(readFile(path()), before);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("tessaly.sqlite")});
 }
 

@@ -54,4 +54,16 @@ T await(QCoro::Task<T> &&task, int timeoutMs = 10000)
         return std::move(*value);
 }
 
+// The text of the exception `future` finishes with, or nothing when it succeeds.
+template <typename T>
+QString failureOf(QFuture<T> future)
+{
+    try {
+        await(future);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 } // namespace peld::test
