@@ -88,11 +88,12 @@ public:
         QFuture<T> future = promise->future();
         promise->start();
         worker_->post(
-            [promise, work = std::move(work)](Session &session) mutable {
+            [worker = worker_.get(), promise, work = std::move(work)](Session &session) mutable {
                 if constexpr (std::is_void_v<T>)
                     work(session);
                 else
                     promise->addResult(work(session));
+                worker->announceChanges(session);
                 promise->finish();
             },
             [promise](std::exception_ptr error) {

@@ -81,12 +81,16 @@ void DatabaseWorker::loop()
         } catch (...) {
             task.fail(std::current_exception());
         }
-        if (session_) {
-            const QSet<QString> changed = session_->takeChanged();
-            if (!changed.isEmpty() && onChanged_)
-                onChanged_(changed);
-        }
+        if (session_)
+            announceChanges(*session_);
     }
+}
+
+void DatabaseWorker::announceChanges(Session &session)
+{
+    const QSet<QString> changed = session.takeChanged();
+    if (!changed.isEmpty() && onChanged_)
+        onChanged_(changed);
 }
 
 void DatabaseWorker::open()

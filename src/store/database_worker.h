@@ -45,6 +45,11 @@ public:
     // `work` threw) with the error. After `stop`, `fail` is called at once.
     void post(Work work, Failure fail);
 
+    // Reports the tables the work so far changed, now rather than when the current piece
+    // ends (worker thread only). Work that completes a future calls it first, so whoever
+    // sees the future finished finds the change already announced.
+    void announceChanges(Session &session);
+
     // After the work already posted: closes the connection and ends the thread, then calls
     // `done` on the worker thread. Later posts fail.
     void stop(std::function<void()> done);
