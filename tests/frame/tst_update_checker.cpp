@@ -16,6 +16,8 @@ const QByteArray feedBody = R"({"windows": {"version": "0.47.0", "url": "https:/
 
 // Short limits so a silent server fails the fetch quickly.
 constexpr UpdateTimeouts quickTimeouts{300ms, 300ms};
+// Limits a loaded machine cannot reach, for fetches that are meant to get their answer.
+constexpr UpdateTimeouts roomyTimeouts{5s, 5s};
 
 } // namespace
 
@@ -32,7 +34,7 @@ private slots:
     void fetchesTheFeed()
     {
         server_->respond(feedPath, FakeResponse::json(feedBody));
-        UpdateChecker checker(server_->url(feedPath), quickTimeouts);
+        UpdateChecker checker(server_->url(feedPath), roomyTimeouts);
         const UpdateFetch fetched = test::await(checker.fetch());
         QVERIFY(fetched.ok);
         QCOMPARE(fetched.body, QString::fromUtf8(feedBody));
@@ -59,7 +61,7 @@ private slots:
         FakeResponse response = status == 304 || status == 204 ? FakeResponse::empty(status)
                                                                : FakeResponse::json(feedBody, status);
         server_->respond(feedPath, response);
-        UpdateChecker checker(server_->url(feedPath), quickTimeouts);
+        UpdateChecker checker(server_->url(feedPath), roomyTimeouts);
         QCOMPARE(test::await(checker.fetch()), UpdateFetch::failed());
         QCOMPARE(server_->requests().size(), 1);
     }
@@ -89,7 +91,7 @@ private slots:
             response.chunkDelayMs = 10;
         }
         server_->respond(feedPath, response);
-        UpdateChecker checker(server_->url(feedPath), quickTimeouts);
+        UpdateChecker checker(server_->url(feedPath), roomyTimeouts);
         const UpdateFetch fetched = test::await(checker.fetch());
         QCOMPARE(fetched.ok, ok);
         if (ok)
@@ -118,7 +120,7 @@ private slots:
         QTest::addColumn<int>("chunkDelayMs");
         QTest::addColumn<int>("waitMs");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("steady trickle") << 20 << 500 << true;
+        QTest::newRow("steady trickle") << 20 << 3000 << true;
         QTest::newRow("pause longer than the wait") << 1000 << 150 << false;
     }
     void waitsForEachChunk()
@@ -163,7 +165,7 @@ private slots:
     void replacesMalformedUtf8()
     {
         server_->respond(feedPath, FakeResponse::json(QByteArray("{\"a\": \"x\xff\xfey\"}")));
-        UpdateChecker checker(server_->url(feedPath), quickTimeouts);
+        UpdateChecker checker(server_->url(feedPath), roomyTimeouts);
         const UpdateFetch fetched = test::await(checker.fetch());
         QVERIFY(fetched.ok);
         QVERIFY(fetched.body.contains(QChar::ReplacementCharacter));
@@ -193,9 +195,9 @@ private slots:
         server_->respond("/old", FakeResponse::empty(302).withHeader("Location", server_->url(feedPath).toEncoded()));
         server_->respond(feedPath, FakeResponse::json(feedBody));
         server_->respond("/away", FakeResponse::empty(302).withHeader("Location", "http://www.example.com/latest.json"));
-        UpdateChecker moved(server_->url("/old"), quickTimeouts);
+        UpdateChecker moved(server_->url("/old"), roomyTimeouts);
         QVERIFY(test::await(moved.fetch()).ok);
-        UpdateChecker away(server_->url("/away"), quickTimeouts);
+        UpdateChecker away(server_->url("/away"), roomyTimeouts);
         QCOMPARE(test::await(away.fetch()), UpdateFetch::failed());
     }
 
