@@ -9,6 +9,7 @@
 // that vehicle's watchFuelRecords with the new record; the counter "median_ms" is the
 // median (goal: under 20 ms), "write_median_ms" the part until the write had finished.
 
+#include "qt_benchmark.h"
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 
@@ -22,23 +23,13 @@
 #include <chrono>
 
 using namespace peld;
+using peld::bench::wait;
 using Steady = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kVehicles = 200;
 constexpr int kFuelRecords = 100000;
-
-template <typename T>
-T wait(QFuture<T> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 QString vehicleId(int i) { return QStringLiteral("vehicle-%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -132,19 +123,35 @@ void BM_WatchAllFuelRecords(benchmark::State &state)
 
     double watchSeconds = 0;
     double rawSeconds = 0;
+    bool rawFirst = true;
     for (auto _ : state) {
-        const auto rawStart = Steady::now();
-        const size_t rawRows = rawSelect(raw).size();
-        const auto watchStart = Steady::now();
+        // Whichever read runs first pays for growing the heap, so they take turns; both
+        // results are freed outside the timed spans.
         QObject owner;
-        auto *watch = repo.watchAllFuelRecords(&owner);
-        while (!watch->hasValue())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const auto end = Steady::now();
-        if (watch->value().size() != rawRows || rawRows != size_t(kFuelRecords))
+        Watch<std::vector<FuelRecord>> *watch = nullptr;
+        std::vector<FuelRecord> rawRows;
+        const auto timeRaw = [&] {
+            const auto start = Steady::now();
+            rawRows = rawSelect(raw);
+            rawSeconds += std::chrono::duration<double>(Steady::now() - start).count();
+        };
+        const auto timeWatch = [&] {
+            const auto start = Steady::now();
+            watch = repo.watchAllFuelRecords(&owner);
+            while (!watch->hasValue())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            watchSeconds += std::chrono::duration<double>(Steady::now() - start).count();
+        };
+        if (rawFirst) {
+            timeRaw();
+            timeWatch();
+        } else {
+            timeWatch();
+            timeRaw();
+        }
+        rawFirst = !rawFirst;
+        if (watch->value().size() != rawRows.size() || rawRows.size() != size_t(kFuelRecords))
             state.SkipWithError("the two reads disagree");
-        rawSeconds += std::chrono::duration<double>(watchStart - rawStart).count();
-        watchSeconds += std::chrono::duration<double>(end - watchStart).count();
     }
     const double n = double(state.iterations());
     state.counters["raw_ms"] = rawSeconds / n * 1000;
@@ -198,13 +205,4 @@ BENCHMARK(BM_AddFuelRecordRedelivery)->UseManualTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return peld::bench::runBenchmarks(argc, argv); }

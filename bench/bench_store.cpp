@@ -6,6 +6,7 @@
 // BM_WatchDelivery: with 10,000 rows in the watched table, the time from a committed
 // write on the worker to the watch's delivery of the new result on the interface thread.
 
+#include "qt_benchmark.h"
 #include "store/app_database.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <chrono>
 
 using namespace peld;
+using peld::bench::wait;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
@@ -47,17 +49,6 @@ std::vector<FuelRecord> makeRows(const QString &prefix)
         rows.push_back(std::move(f));
     }
     return rows;
-}
-
-template <typename T>
-T wait(QFuture<T> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
 }
 
 // The baseline: one prepared INSERT of every column, bound from the same records.
@@ -167,13 +158,4 @@ BENCHMARK(BM_WatchDelivery)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return peld::bench::runBenchmarks(argc, argv); }
