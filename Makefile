@@ -9,8 +9,14 @@ export CCACHE_DIR ?= $(HOME)/.cache/peld-ccache
 deps:
 	@bash scripts/install-deps.sh
 
+# Clang: GCC 12 destroys a co_await expression's temporaries twice when the awaited
+# work fails, which corrupts memory in our coroutines (see CMakeLists.txt).
+CXX_COMPILER ?= clang++-16
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && ! grep -q 'CMAKE_CXX_COMPILER:[A-Z]*=.*$(CXX_COMPILER)$$' $(BUILD_DIR)/CMakeCache.txt; then \
+		echo "Build folder was set up with another compiler; starting it afresh."; rm -rf $(BUILD_DIR); fi
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

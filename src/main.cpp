@@ -9,6 +9,12 @@
 #include "frame/startup_sequence.h"
 #include "platform/file_secret_store.h"
 #include "platform/secret_store_factory.h"
+#include "records/disk_sample_session.h"
+#include "records/document_service.h"
+#include "records/photo_service.h"
+#include "store/app_database.h"
+#include "store/sqlite_vehicle_repository.h"
+#include "sync/device_erase_service.h"
 #include "store/db_safety.h"
 #include "ui/frame/automation_driver.h"
 #include "ui/frame/upgrade_failed_app.h"
@@ -44,6 +50,9 @@ struct Running {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<RecordDatabase> database;
+    std::unique_ptr<SqliteVehicleRepository> repository;
+    std::unique_ptr<PhotoService> photos;
+    std::unique_ptr<DocumentService> documents;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -86,6 +95,15 @@ QCoro::Task<void> startUp(Running &run)
         if (const std::optional<QString> found = co_await DbSafety::findDatabase())
             DbSafety::setDatabasePath(*found);
     };
+    steps.createRepository = [&run](RecordDatabase &database) {
+        run.repository = std::make_unique<SqliteVehicleRepository>(static_cast<AppRecordDatabase &>(database).database());
+    };
+    steps.createPhotoService = [&run]() -> QCoro::Task<void> {
+        run.photos = co_await PhotoService::create(*run.repository, run.paths);
+    };
+    steps.createDocumentService = [&run]() -> QCoro::Task<void> {
+        run.documents = co_await DocumentService::create(*run.repository, run.paths);
+    };
     steps.loadPreferences = [] { AppPreferences::loadAll(); };
 
     StartupSequence::Outcome outcome = co_await StartupSequence::run(std::move(steps));
@@ -109,8 +127,18 @@ QCoro::Task<void> startUp(Running &run)
 
     VehicleApp::Services services;
     services.database = run.database.get();
+    services.repository = run.repository.get();
+    services.photoService = run.photos.get();
+    services.documentService = run.documents.get();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
+    env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
+    env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
+        const DeviceEraseService::Folders folders{run.photos->folder(), run.documents->folder(),
+                                                  DbSafety::backupsFolder(run.paths)};
+        return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(), folders,
+                                                    *run.settings, *run.secrets, live.notificationService);
+    };
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
     run.root->resize(1000, 720);
     run.root->show();
@@ -133,7 +161,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}};
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);

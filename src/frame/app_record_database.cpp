@@ -1,6 +1,9 @@
 #include "frame/app_record_database.h"
 
+#include "core/clock.h"
 #include "store/app_database.h"
+#include "store/insurance_due.h"
+#include "store/vehicle_type_normalisation.h"
 
 namespace peld {
 
@@ -18,9 +21,15 @@ QFuture<void> AppRecordDatabase::probe()
     return database_->rawSelect(QStringLiteral("SELECT 1")).then([](const QList<SqlRow> &) {});
 }
 
-QFuture<void> AppRecordDatabase::refreshAllInsuranceDue() { return QtFuture::makeReadyFuture(); }
+QFuture<void> AppRecordDatabase::refreshAllInsuranceDue()
+{
+    return peld::refreshAllInsuranceDue(*database_, SystemClock::instance());
+}
 
-QFuture<void> AppRecordDatabase::normaliseVehicleTypes() { return QtFuture::makeReadyFuture(); }
+QFuture<void> AppRecordDatabase::normaliseVehicleTypes()
+{
+    return peld::normaliseVehicleTypes(*database_, SystemClock::instance()).then([](int) {});
+}
 
 QFuture<void> AppRecordDatabase::close() { return database_->close(); }
 

@@ -20,8 +20,6 @@ public:
     AppDatabase &database() const { return *database_; }
 
     QFuture<void> probe() override;
-    // No screen of this build stores vehicles or policies yet, so there is nothing to
-    // refresh or rewrite: both finish at once.
     QFuture<void> refreshAllInsuranceDue() override;
     QFuture<void> normaliseVehicleTypes() override;
     QFuture<void> close() override;

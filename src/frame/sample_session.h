@@ -33,8 +33,10 @@ public:
     // Clears the sample-mode flag, closes the database and deletes the folder. Never fails.
     virtual QCoro::Task<void> close() = 0;
 
-    // "peld_sample_data" in the temporary folder (not created).
+    // "peld_sample_data" in the application-data folder (not created).
     static QString root(const AppPaths &paths);
+    // Deletes `folder` with everything in it, never following a link out of it.
+    static bool removeFolder(const QString &folder, QString *error = nullptr);
     // Deletes the folder an earlier session left behind. Never fails.
     static QFuture<void> deleteLeftovers(const AppPaths &paths);
 };

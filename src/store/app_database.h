@@ -246,7 +246,7 @@ private:
 template <typename T>
 void Watch<T>::start(quint64 generation)
 {
-    database()->runWatch<T>(id(), generation, query_);
+    database()->template runWatch<T>(id(), generation, query_);
 }
 
 } // namespace peld

@@ -40,10 +40,6 @@ AppPaths currentPaths()
     return state().paths;
 }
 
-QString backupsFolder(const AppPaths &paths)
-{
-    return QDir(paths.documents()).filePath(QStringLiteral("PELD/backups"));
-}
 
 // Moves `from` onto `to`, replacing `to` when it exists.
 bool replaceFile(const QString &from, const QString &to, QString *error)
@@ -72,6 +68,11 @@ bool copyToTemp(const QString &from, const QString &tempPath, QString *error)
 QString tempName(const QString &path) { return path + QStringLiteral(".part"); }
 
 } // namespace
+
+QString DbSafety::backupsFolder(const AppPaths &paths)
+{
+    return QDir(paths.documents()).filePath(QStringLiteral("PELD/backups"));
+}
 
 void DbSafety::usePaths(const AppPaths &paths)
 {
@@ -179,7 +180,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
     const QDateTime now = clock.nowUtc().toLocalTime();
     return runInBackground([paths, now]() -> std::optional<QString> {
         const QString live = AppDatabase::liveFilePath(paths);
-        const QString folder = backupsFolder(paths);
+        const QString folder = DbSafety::backupsFolder(paths);
         const bool exists = QFileInfo(live).isFile();
         {
             QMutexLocker lock(&state().mutex);

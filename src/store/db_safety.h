@@ -23,6 +23,8 @@ public:
     // Where the live database is opened and where safety copies go. Called once by
     // start-up (and by tests) before anything else here.
     static void usePaths(const AppPaths &paths);
+    // "backups" in "PELD" in the documents folder: the before-upgrade and before-import copies.
+    static QString backupsFolder(const AppPaths &paths);
 
     // The live database file and the safety-copy folder, once known.
     static std::optional<QString> databasePath();

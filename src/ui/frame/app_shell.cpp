@@ -1,11 +1,14 @@
 #include "ui/frame/app_shell.h"
 
+#include "records/document_service.h"
+#include "records/photo_service.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/frame/bottom_bar.h"
 #include "ui/frame/more_screen.h"
 #include "ui/frame/navigation_rail.h"
 #include "ui/frame/settings_screen.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -23,7 +26,12 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     // with their title.
     for (int i = vehicles; i < settings; ++i)
         pages_->addWidget(new PlaceholderPage(all[i].label));
-    pages_->addWidget(new SettingsScreen(services_, onLock_, onEraseAll_));
+    SettingsScreen::Options settings;
+    if (services_.photoService)
+        settings.photoFolder = QDir::toNativeSeparators(services_.photoService->folder());
+    if (services_.documentService)
+        settings.documentFolder = QDir::toNativeSeparators(services_.documentService->folder());
+    pages_->addWidget(new SettingsScreen(services_, onLock_, onEraseAll_, settings));
     pages_->addWidget(new MoreScreen(services_, [this] {
         if (onLock_)
             onLock_();

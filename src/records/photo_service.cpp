@@ -1,0 +1,121 @@
+#include "records/photo_service.h"
+
+#include "core/app_paths.h"
+#include "core/background.h"
+#include "store/vehicle_repository.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace peld {
+
+const QStringList &PhotoService::photoExtensions()
+{
+    static const QStringList extensions{QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                        QStringLiteral(".webp"), QStringLiteral(".gif"),  QStringLiteral(".bmp")};
+    return extensions;
+}
+
+PhotoService::PhotoService(VehicleRepository &repository, QString folder)
+    : repository_(repository), files_(std::move(folder))
+{
+}
+
+QCoro::Task<std::unique_ptr<PhotoService>> PhotoService::create(VehicleRepository &repository, const AppPaths &paths)
+{
+    co_return co_await createIn(repository, QDir(paths.documents()).filePath(QStringLiteral("tessaly_photos")));
+}
+
+QCoro::Task<std::unique_ptr<PhotoService>> PhotoService::createIn(VehicleRepository &repository, const QString &folder)
+{
+    co_await FileStore::makeFolder(folder);
+    co_return std::unique_ptr<PhotoService>(new PhotoService(repository, folder));
+}
+
+QCoro::Task<bool> PhotoService::addOne(QString vehicleId, QString source)
+{
+    const QString extension = FileStore::extensionOf(source);
+    if (!photoExtensions().contains(extension) || !QFileInfo(source).isFile())
+        co_return false;
+    const QString storedName = FileStore::newStoredName(extension);
+    const QString target = *files_.fileFor(storedName);
+    bool stored = false;
+    try {
+        co_await runInBackground([source, target] { FileStore::copyInto(source, target); });
+        co_await repository_.addPhoto(vehicleId, storedName);
+        stored = true;
+    } catch (const std::exception &) {
+        FileStore::removeQuietly(target);
+    }
+    co_return stored;
+}
+
+QCoro::Task<ImportResult> PhotoService::addFromPaths(QString vehicleId, QStringList paths)
+{
+    ImportResult result;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const bool added = co_await addOne(vehicleId, paths.at(i));
+        ++(added ? result.added : result.skipped);
+    }
+    co_return result;
+}
+
+QCoro::Task<void> PhotoService::deletePhoto(VehiclePhoto photo)
+{
+    co_await repository_.deletePhoto(photo.id);
+    if (const std::optional<QString> file = fileFor(photo))
+        FileStore::removeQuietly(*file);
+}
+
+std::optional<VehiclePhoto> pickMainPhoto(const std::vector<VehiclePhoto> &photos)
+{
+    for (const VehiclePhoto &p : photos)
+        if (p.isMain)
+            return p;
+    if (photos.empty())
+        return std::nullopt;
+    return photos.front();
+}
+
+QHash<QString, VehiclePhoto> mainPhotosByVehicle(const std::vector<VehiclePhoto> &photos)
+{
+    QHash<QString, std::vector<VehiclePhoto>> groups;
+    QStringList order;
+    for (const VehiclePhoto &p : photos) {
+        if (!groups.contains(p.vehicleId))
+            order << p.vehicleId;
+        groups[p.vehicleId].push_back(p);
+    }
+    QHash<QString, VehiclePhoto> main;
+    for (const QString &id : order)
+        main.insert(id, *pickMainPhoto(groups.value(id)));
+    return main;
+}
+
+QFuture<std::optional<QByteArray>> shrinkPhoto(const QString &file, int maxWidth)
+{
+    return runInBackground([file, maxWidth]() -> std::optional<QByteArray> {
+        QImageReader reader(file);
+        const QSize size = reader.size();
+        if (!size.isValid() || maxWidth <= 0)
+            return std::nullopt;
+        if (size.width() > maxWidth) {
+            const int height = std::max(1, int(qint64(size.height()) * maxWidth / size.width()));
+            reader.setScaledSize(QSize(maxWidth, height));
+        }
+        const QImage image = reader.read(); // the first frame
+        if (image.isNull())
+            return std::nullopt;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            return std::nullopt;
+        return png;
+    });
+}
+
+} // namespace peld

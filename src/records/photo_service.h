@@ -1,0 +1,59 @@
+#pragma once
+
+#include "records/file_store.h"
+#include "records/import_result.h"
+#include "store/vehicle_photo.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace peld {
+
+class AppPaths;
+class VehicleRepository;
+
+// The folder of vehicle photos: one record plus one file named by a new UUID each.
+class PhotoService {
+public:
+    // The six extensions a photo may have.
+    static const QStringList &photoExtensions();
+
+    // "tessaly_photos" in the documents folder, created when missing.
+    static QCoro::Task<std::unique_ptr<PhotoService>> create(VehicleRepository &repository, const AppPaths &paths);
+    // A store over `folder` (created when missing).
+    static QCoro::Task<std::unique_ptr<PhotoService>> createIn(VehicleRepository &repository, const QString &folder);
+
+    const QString &folder() const { return files_.folder(); }
+    VehicleRepository &repository() const { return repository_; }
+
+    // Copies the pictures into the folder one after another and records each for the
+    // vehicle; a file that is not a picture, is missing or fails counts as skipped.
+    QCoro::Task<ImportResult> addFromPaths(QString vehicleId, QStringList paths);
+    // Deletes the record, then its file (a failure to delete the file is ignored).
+    QCoro::Task<void> deletePhoto(VehiclePhoto photo);
+    // The photo's file, or nothing when its stored name is not safe.
+    std::optional<QString> fileFor(const VehiclePhoto &photo) const { return files_.fileFor(photo.fileName); }
+
+private:
+    PhotoService(VehicleRepository &repository, QString folder);
+    // One picture into the folder and the records; false when it was skipped.
+    QCoro::Task<bool> addOne(QString vehicleId, QString source);
+
+    VehicleRepository &repository_;
+    FileStore files_;
+};
+
+// The photo marked main, else the first one; nothing for none.
+std::optional<VehiclePhoto> pickMainPhoto(const std::vector<VehiclePhoto> &photos);
+// Each vehicle's main photo, by vehicle id.
+QHash<QString, VehiclePhoto> mainPhotosByVehicle(const std::vector<VehiclePhoto> &photos);
+// The picture in `file` as PNG, no wider than `maxWidth` (decoded at that width, never
+// whole first); nothing when it cannot be read as a picture.
+QFuture<std::optional<QByteArray>> shrinkPhoto(const QString &file, int maxWidth);
+
+} // namespace peld
