@@ -187,6 +187,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
     QTest::addColumn<int>("storedVersion"); // 0: not a database at all
     QTest::addColumn<bool>("safetyCopy");
     QTest::newRow("schema step fails from version 9") << 9 << true;
+    QTest::newRow("made by a newer version") << 16 << false;
     QTest::newRow("not a database") << 0 << false;
 }
 
