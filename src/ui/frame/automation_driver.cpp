@@ -114,6 +114,13 @@ void AutomationDriver::run(const QString &line)
             std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, label->text())), stdout);
             std::fflush(stdout);
         }
+    } else if (command == QLatin1String("grab")) {
+        // grab <file>: the application's window as a PNG, for looking at what it shows.
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
+                window = w;
+        found = window && window->grab().save(name, "PNG");
     } else if (command == QLatin1String("quit")) {
         QApplication::closeAllWindows();
     }

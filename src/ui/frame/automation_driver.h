@@ -14,6 +14,7 @@ namespace peld {
 //   type <objectName> <text>   puts the text into the visible field of that name
 //   click <objectName>         presses the visible button of that name
 //   read <objectName>          prints "text <objectName> <text>" of the visible label
+//   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window
 // It prints nothing else (a name it cannot find as "missing <name>"); in particular never
 // what is typed into a field.

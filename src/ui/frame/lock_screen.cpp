@@ -151,6 +151,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
 
     sample_->setIcon(materialIcon(QStringLiteral("explore"), Theme::current().primary));
     setVariant(sample_, "text");
+    sample_->setObjectName(QStringLiteral("trySample"));
     connect(sample_, &QPushButton::clicked, this, [this] {
         if (!busy_ && onTrySample_)
             onTrySample_();
