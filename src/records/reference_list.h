@@ -2,6 +2,7 @@
 
 #include "records/reference_entry.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
@@ -24,6 +25,18 @@ struct ReferenceMerge {
 // `updatedAt`, `deleted`, `toJson()` and `jsonText()` (its object with the keys in their
 // stored order).
 namespace reference_list {
+
+// The owner's sentence for a write of the settings file that failed.
+inline QString saveFailedText()
+{
+    return QCoreApplication::translate("ReferenceList", "Could not save the list: the settings file could not be written.");
+}
+
+// Nothing for a write that reached the file, else the sentence that says it did not.
+inline std::optional<QString> saveOutcome(bool saved)
+{
+    return saved ? std::nullopt : std::optional<QString>(saveFailedText());
+}
 
 // The JSON array in a stored text, or nothing when the text is missing, is not JSON or
 // is JSON of another shape.

@@ -20,10 +20,7 @@ QString TypeListEntry::jsonText() const
         .arg(jsonString(name), jsonString(formatStamp(updatedAt)), jsonFlag(deleted));
 }
 
-QString TypeListService::saveFailedText()
-{
-    return tr("Could not save the list: the settings file could not be written.");
-}
+QString TypeListService::saveFailedText() { return reference_list::saveFailedText(); }
 
 TypeListService::TypeListService(Config config, SettingsStore &settings, const Clock &clock, QObject *parent)
     : QObject(parent), config_(std::move(config)), settings_(settings), clock_(clock)
@@ -99,7 +96,7 @@ std::optional<QString> TypeListService::add(const QString &name)
         entries.append(std::move(entry));
     const bool saved = save(entries);
     Q_EMIT changed();
-    return saved ? std::nullopt : std::optional<QString>(saveFailedText());
+    return reference_list::saveOutcome(saved);
 }
 
 std::optional<QString> TypeListService::remove(const QString &name)
@@ -114,7 +111,7 @@ std::optional<QString> TypeListService::remove(const QString &name)
     entries[at] = TypeListEntry{name, now(clock_), true};
     const bool saved = save(entries);
     Q_EMIT changed();
-    return saved ? std::nullopt : std::optional<QString>(saveFailedText());
+    return reference_list::saveOutcome(saved);
 }
 
 QJsonArray TypeListService::exportEntries() const { return reference_list::exportAll(load()); }

@@ -2,7 +2,6 @@
 
 #include "core/settings_store.h"
 #include "core/vehicle_type_names.h"
-#include "records/type_list_service.h"
 #include "records/vehicle_make_table.h"
 #include "records/vehicle_type_service.h"
 
@@ -134,7 +133,7 @@ std::optional<QString> VehicleMakeService::add(const QString &make, const std::o
         entries.append(std::move(entry));
     const bool saved = save(entries);
     Q_EMIT changed();
-    return saved ? std::nullopt : std::optional<QString>(TypeListService::saveFailedText());
+    return reference_list::saveOutcome(saved);
 }
 
 std::optional<QString> VehicleMakeService::remove(const VehicleMakeEntry &entry)
@@ -148,7 +147,7 @@ std::optional<QString> VehicleMakeService::remove(const VehicleMakeEntry &entry)
     entries[at] = VehicleMakeEntry{stored.make, stored.type, now(clock_), true};
     const bool saved = save(entries);
     Q_EMIT changed();
-    return saved ? std::nullopt : std::optional<QString>(TypeListService::saveFailedText());
+    return reference_list::saveOutcome(saved);
 }
 
 QJsonArray VehicleMakeService::exportEntries() const { return reference_list::exportAll(load()); }

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void isListedComparesCanonicalForm();
     void ensureListedAddsEachNameOnce();
     void failedWriteIsReportedAndKeptForTheRun();
+    void entriesSurviveARestart();
 
 private:
     QString stored(const char *key) const { return settings->text(QLatin1String(key)).value_or(QString()); }
@@ -369,6 +370,19 @@ void TestTypeLists::failedWriteIsReportedAndKeptForTheRun()
     QCOMPARE(list.remove(QStringLiteral("Trike")), std::optional<QString>(TypeListService::saveFailedText()));
     QVERIFY(!list.mergeEntries(QJsonArray{item("Quad", "2026-01-01T00:00:00Z")}).saved);
     QCOMPARE(announced.count(), 3);
+}
+
+void TestTypeLists::entriesSurviveARestart()
+{
+    QVERIFY(!types->add(QStringLiteral("Quad")));
+    QVERIFY(!locations->add(QStringLiteral("Barn")));
+    QVERIFY(!locations->add(QStringLiteral("Shed")));
+    locations->remove(QStringLiteral("Barn"));
+    SettingsStore reopened(settings->filePath());
+    QCOMPARE(VehicleTypeService(reopened, clock).custom(), QStringList{"Quad"});
+    LocationTypeService locationsAgain(reopened, clock);
+    QCOMPARE(locationsAgain.custom(), QStringList{"Shed"});
+    QCOMPARE(locationsAgain.entries().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTypeLists)

@@ -48,6 +48,7 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
+    list_->setSpacing(1);
     list_->setFocusPolicy(Qt::NoFocus);
     connect(list_, &QListView::clicked, this, &MakePickerDialog::choose);
 

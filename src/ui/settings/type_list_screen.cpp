@@ -82,7 +82,6 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     setObjectName(QStringLiteral("typeListScreen"));
     field_->setObjectName(QStringLiteral("newName"));
     field_->setAccessibleName(texts_.fieldLabel);
-    field_->setPlaceholderText(texts_.fieldLabel);
     message_->setObjectName(QStringLiteral("nameMessage"));
     message_->hide();
     add_->setObjectName(QStringLiteral("add"));
@@ -102,6 +101,7 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     entry->setSpacing(12);
     entry->addWidget(field_, 1);
     entry->addWidget(add_);
+    field_->setMinimumHeight(add_->sizeHint().height());
     fieldColumn->addLayout(entry);
     fieldColumn->addWidget(message_);
 
