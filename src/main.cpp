@@ -1,5 +1,6 @@
 #include "core/app_paths.h"
 #include "core/app_version.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/app_preferences.h"
@@ -11,7 +12,11 @@
 #include "platform/secret_store_factory.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
+#include "records/location_type_service.h"
+#include "records/lookup_service.h"
 #include "records/photo_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 #include "sync/device_erase_service.h"
@@ -53,6 +58,10 @@ struct Running {
     std::unique_ptr<SqliteVehicleRepository> repository;
     std::unique_ptr<PhotoService> photos;
     std::unique_ptr<DocumentService> documents;
+    std::unique_ptr<VehicleTypeService> vehicleTypes;
+    std::unique_ptr<LocationTypeService> locationTypes;
+    std::unique_ptr<VehicleMakeService> vehicleMakes;
+    std::unique_ptr<LookupService> lookup;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -104,6 +113,23 @@ QCoro::Task<void> startUp(Running &run)
     steps.createDocumentService = [&run]() -> QCoro::Task<void> {
         run.documents = co_await DocumentService::create(*run.repository, run.paths);
     };
+    const Clock &clock = SystemClock::instance();
+    steps.createVehicleTypeService = [&run, &clock]() -> QCoro::Task<void> {
+        run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, clock);
+        co_return;
+    };
+    steps.createLocationTypeService = [&run, &clock]() -> QCoro::Task<void> {
+        run.locationTypes = std::make_unique<LocationTypeService>(*run.settings, clock);
+        co_return;
+    };
+    steps.createVehicleMakeService = [&run, &clock]() -> QCoro::Task<void> {
+        run.vehicleMakes = std::make_unique<VehicleMakeService>(*run.settings, *run.vehicleTypes, clock);
+        co_return;
+    };
+    steps.createLookupService = [&run]() -> QCoro::Task<void> {
+        run.secrets = co_await openSecrets(run.paths);
+        run.lookup = co_await LookupService::create(*run.secrets);
+    };
     steps.loadPreferences = [] { AppPreferences::loadAll(); };
 
     StartupSequence::Outcome outcome = co_await StartupSequence::run(std::move(steps));
@@ -123,13 +149,16 @@ QCoro::Task<void> startUp(Running &run)
         break;
     }
     run.database = std::move(outcome.database);
-    run.secrets = co_await openSecrets(run.paths);
 
     VehicleApp::Services services;
     services.database = run.database.get();
     services.repository = run.repository.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
+    services.vehicleTypeService = run.vehicleTypes.get();
+    services.locationTypeService = run.locationTypes.get();
+    services.vehicleMakeService = run.vehicleMakes.get();
+    services.lookupService = run.lookup.get();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
@@ -161,7 +190,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);

@@ -5,7 +5,6 @@
 
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
-#include "records/lookup_service.h"
 #include "sync/auto_sync.h"
 #include "sync/erase_service.h"
 
@@ -60,15 +59,6 @@ public:
     void runOnUnlock() override { log_ << QStringLiteral("autoSync.run"); }
     std::optional<QString> statusText() const override { return std::nullopt; }
     void resetInMemory() override { log_ << QStringLiteral("autoSync.reset"); }
-
-private:
-    QStringList &log_;
-};
-
-class FakeLookupService final : public LookupService {
-public:
-    explicit FakeLookupService(QStringList &log) : log_(log) {}
-    void clearCredentials() override { log_ << QStringLiteral("lookup.clear"); }
 
 private:
     QStringList &log_;

@@ -21,6 +21,8 @@
 #include "ui/frame/recovery_code_tile.h"
 #include "ui/frame/release_notes_screen.h"
 #include "ui/frame/version_tile.h"
+#include "ui/settings/type_list_screen.h"
+#include "ui/settings/vehicle_makes_screen.h"
 
 #include <QCoroFuture>
 #include <QLabel>
@@ -91,17 +93,24 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
         recovery->setObjectName(QStringLiteral("recoveryCode"));
         rows_.append(recovery);
     }
-    // The reference-list and sync screens stand as plain pages until they are part of
-    // the build.
+    // The sync screen stands as a plain page until it is part of the build.
     const auto plainPage = [this](const QString &title) { return [this, title] { push(new PlaceholderPage(title)); }; };
     if (!sample) {
         addRow(QStringLiteral("category"), tr("Vehicle types"), tr("Add your own entries to the Type drop-down"),
-               chevron, plainPage(tr("Vehicle types")));
-        if (options_.vehicleMakesLoaded)
+               chevron, [this] {
+                   if (services_.vehicleTypeService && services_.repository)
+                       push(new VehicleTypesScreen(*services_.vehicleTypeService, *services_.repository));
+               });
+        if (services_.vehicleMakeService && services_.vehicleTypeService)
             addRow(QStringLiteral("factory"), tr("Vehicle manufacturers"), tr("Add your own makes to the Make list"),
-                   chevron, plainPage(tr("Vehicle manufacturers")));
+                   chevron, [this] {
+                       push(new VehicleMakesScreen(*services_.vehicleMakeService, *services_.vehicleTypeService));
+                   });
         addRow(QStringLiteral("local_parking"), tr("Location types"),
-               tr("Add your own entries to the Location type drop-down"), chevron, plainPage(tr("Location types")));
+               tr("Add your own entries to the Location type drop-down"), chevron, [this] {
+                   if (services_.locationTypeService && services_.repository)
+                       push(new LocationTypesScreen(*services_.locationTypeService, *services_.repository));
+               });
     }
     addRow(QStringLiteral("search"), tr("Vehicle lookup - for future version"),
            tr("Not available yet. It will fill in vehicle details from a registration."), none)

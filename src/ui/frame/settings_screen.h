@@ -28,8 +28,6 @@ public:
         // The full paths of the photo and document folders.
         QString photoFolder;
         QString documentFolder;
-        // Whether the list of makes has been loaded (its row is shown only then).
-        bool vehicleMakesLoaded = false;
         const Clock *clock = nullptr;  // the system clock unless given
         OpenAddress openAddress;       // the platform's opener unless given
     };

@@ -7,10 +7,12 @@
 namespace peld {
 
 class DocumentService;
+class LocationTypeService;
 class NotificationService;
 class PhotoService;
 class SyncService;
 class VehicleRepository;
+class VehicleMakeService;
 class VehicleTypeService;
 
 // What the shell hands on to its screens: in the sample mode the repository, photo
@@ -22,6 +24,8 @@ struct ShellServices {
     DocumentService *documentService = nullptr;
     NotificationService *notificationService = nullptr;
     VehicleTypeService *vehicleTypeService = nullptr;
+    LocationTypeService *locationTypeService = nullptr;
+    VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
     SyncService *syncService = nullptr;
 };
 

@@ -12,7 +12,10 @@
 #include "frame/update_checker.h"
 #include "frame/update_preferences.h"
 #include "platform/biometric_service.h"
+#include "records/location_type_service.h"
 #include "records/lookup_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
 #include "sync/auto_sync.h"
 #include "sync/cloud_auth.h"
 #include "sync/cloud_services.h"
@@ -306,9 +309,17 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
     if (!erase_)
         throw UserError(tr("Deleting all data is not available in this version."));
     EraseService *erase = erase_.get();
+    const Services live = services_;
     co_await erase->eraseEverything();
-    if (LookupService *lookup = LookupService::instance())
-        lookup->clearCredentials();
+    if (live.lookupService)
+        live.lookupService->clearCredentials();
+    // The lists now read the emptied settings: whoever shows one draws it again.
+    if (live.vehicleTypeService)
+        Q_EMIT live.vehicleTypeService->changed();
+    if (live.locationTypeService)
+        Q_EMIT live.locationTypeService->changed();
+    if (live.vehicleMakeService)
+        Q_EMIT live.vehicleMakeService->changed();
     if (self)
         self->lock();
 }

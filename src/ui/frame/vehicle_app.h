@@ -23,6 +23,7 @@ class Clock;
 class Delay;
 class EraseService;
 class LocalAuthService;
+class LookupService;
 class RecordDatabase;
 class ScreenStack;
 class SecretStore;
@@ -45,6 +46,7 @@ public:
     // shell is given outside the sample mode.
     struct Services : ShellServices {
         RecordDatabase *database = nullptr;
+        LookupService *lookupService = nullptr;
     };
 
     // What the root reaches outside itself; tests put doubles here.

@@ -4,12 +4,17 @@
 #include "frame/local_auth_service.h"
 #include "frame/sample_mode.h"
 #include "frame/settings_links.h"
+#include "core/settings_store.h"
+#include "records/location_type_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/fake_cloud_drive.h"
 #include "support/fixed_clock.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/repository_fixture.h"
 #include "support/shown_notice.h"
 #include "sync/cloud_services.h"
 #include "ui/common/app_bar.h"
@@ -81,6 +86,12 @@ private:
     SettingsScreen *open(SettingsScreen::Options options = {});
 
     QTemporaryDir dir;
+    test::RepositoryFixture records;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<VehicleTypeService> vehicleTypes;
+    std::unique_ptr<LocationTypeService> locationTypes;
+    std::unique_ptr<VehicleMakeService> vehicleMakes;
+    ShellServices services;
     test::FixedClock clock;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
@@ -97,6 +108,10 @@ void TestSettingsScreen::initTestCase()
     DbSafety::usePaths(AppPaths::under(dir.path()));
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
     AuthService::setInstance(auth.get());
+    settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
+    vehicleTypes = std::make_unique<VehicleTypeService>(*settings, clock);
+    locationTypes = std::make_unique<LocationTypeService>(*settings, clock);
+    vehicleMakes = std::make_unique<VehicleMakeService>(*settings, *vehicleTypes, clock);
 }
 
 void TestSettingsScreen::init()
@@ -107,6 +122,11 @@ void TestSettingsScreen::init()
     erases.clear();
     erase = [](bool) -> QCoro::Task<void> { co_return; };
     AutoLockSetting::instance().resetInMemory();
+    services = ShellServices{};
+    services.repository = &records.repo;
+    services.vehicleTypeService = vehicleTypes.get();
+    services.locationTypeService = locationTypes.get();
+    services.vehicleMakeService = vehicleMakes.get();
 }
 
 void TestSettingsScreen::cleanup()
@@ -123,7 +143,7 @@ SettingsScreen *TestSettingsScreen::open(SettingsScreen::Options options)
         return browserAnswers;
     };
     auto *screen = new SettingsScreen(
-        ShellServices{}, [this] { ++locks; },
+        services, [this] { ++locks; },
         [this](bool deleteCloud) {
             erases.append(deleteCloud);
             return erase(deleteCloud);
@@ -176,9 +196,9 @@ void TestSettingsScreen::rowsInOrder()
     QFETCH(bool, makes);
     QFETCH(QStringList, rows);
     SampleMode::instance().setActive(sample);
-    SettingsScreen::Options options;
-    options.vehicleMakesLoaded = makes;
-    SettingsScreen *screen = open(options);
+    if (!makes)
+        services.vehicleMakeService = nullptr;
+    SettingsScreen *screen = open();
     QCOMPARE(rowNames(*screen), rows);
     QCOMPARE(screen->appBar()->title(), QStringLiteral("Settings"));
 
@@ -238,8 +258,9 @@ void TestSettingsScreen::rowsOpenTheirScreens_data()
     QTest::newRow("preferences") << "Preferences" << "preferencesScreen";
     QTest::newRow("feedback") << "Request a feature / report an issue" << "feedbackScreen";
     QTest::newRow("release notes") << "Release notes" << "releaseNotesScreen";
-    QTest::newRow("vehicle types") << "Vehicle types" << "Vehicle types";
-    QTest::newRow("location types") << "Location types" << "Location types";
+    QTest::newRow("vehicle types") << "Vehicle types" << "vehicleTypesScreen";
+    QTest::newRow("vehicle makes") << "Vehicle manufacturers" << "vehicleMakesScreen";
+    QTest::newRow("location types") << "Location types" << "locationTypesScreen";
     QTest::newRow("sync") << "Sync between devices" << "Sync between devices";
 }
 

@@ -2,6 +2,7 @@
 #include "frame/local_auth_service.h"
 #include "frame/update_checker.h"
 #include "frame/update_preferences.h"
+#include "records/lookup_service.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
@@ -83,7 +84,7 @@ private:
     std::unique_ptr<test::FakeRecordDatabase> database;
     std::unique_ptr<test::FakeNotificationService> notifications;
     std::unique_ptr<test::FakeAutoSync> autoSync;
-    std::unique_ptr<test::FakeLookupService> lookup;
+    std::unique_ptr<LookupService> lookup;
     std::unique_ptr<test::FakeCloudDrive> oneDrive, googleDrive;
     test::FakeEraseService *erase = nullptr;
     std::unique_ptr<test::FakeHttpServer> server;
@@ -102,8 +103,13 @@ void TestVehicleApp::init()
     notifications->log = &log;
     autoSync = std::make_unique<test::FakeAutoSync>(log);
     AutoSync::setInstance(autoSync.get());
-    lookup = std::make_unique<test::FakeLookupService>(log);
-    LookupService::setInstance(lookup.get());
+    LookupCredentials held = LookupService::emptyCredentials();
+    held.dvlaKey = QStringLiteral("dvla-key");
+    lookup = std::make_unique<LookupService>(held);
+    connect(lookup.get(), &LookupService::changed, this, [this] {
+        if (lookup->credentials() == LookupService::emptyCredentials())
+            log << QStringLiteral("lookup.clear");
+    });
     oneDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("OneDrive"));
     googleDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("Google Drive"));
     oneDrive->log = googleDrive->log = &log;
@@ -125,7 +131,6 @@ void TestVehicleApp::cleanup()
     app.reset();
     CloudServices::set(nullptr, nullptr);
     AutoSync::setInstance(nullptr);
-    LookupService::setInstance(nullptr);
 }
 
 void TestVehicleApp::open(bool withSample)
@@ -133,6 +138,7 @@ void TestVehicleApp::open(bool withSample)
     VehicleApp::Services services;
     services.database = database.get();
     services.notificationService = notifications.get();
+    services.lookupService = lookup.get();
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);

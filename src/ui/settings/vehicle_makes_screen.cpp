@@ -1,0 +1,165 @@
+#include "ui/settings/vehicle_makes_screen.h"
+
+#include "records/vehicle_type_service.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icons.h"
+#include "ui/common/list_row.h"
+#include "ui/common/notice.h"
+#include "ui/common/setting_dropdown.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/settings/reference_row.h"
+
+#include <QComboBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace peld {
+
+VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeService &types, QWidget *parent)
+    : QWidget(parent), makes_(makes), types_(types), appBar_(new AppBar(tr("Vehicle manufacturers"))),
+      makeField_(new QLineEdit), makeMessage_(paragraph(QString(), "error")),
+      typeChoice_(new SettingDropdown(QVariant(), {}, [this](const QVariant &value) {
+          chooseType(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
+      }, tr("Choose a type"))),
+      typeMessage_(paragraph(QString(), "error")),
+      add_(new QPushButton(materialIcon(QStringLiteral("add"), Theme::current().onPrimary), tr("Add"))),
+      rowsBox_(new QWidget), rowsLayout_(new QVBoxLayout(rowsBox_))
+{
+    setObjectName(QStringLiteral("vehicleMakesScreen"));
+    makeField_->setObjectName(QStringLiteral("make"));
+    makeField_->setAccessibleName(tr("Make"));
+    makeMessage_->setObjectName(QStringLiteral("makeMessage"));
+    makeMessage_->hide();
+    typeChoice_->setObjectName(QStringLiteral("type"));
+    typeChoice_->comboBox()->setAccessibleName(tr("Type"));
+    typeMessage_->setObjectName(QStringLiteral("typeMessage"));
+    typeMessage_->hide();
+    add_->setObjectName(QStringLiteral("add"));
+    setVariant(add_, "filled");
+    add_->setAutoDefault(false);
+    connect(add_, &QPushButton::clicked, this, &VehicleMakesScreen::addMake);
+    connect(makeField_, &QLineEdit::returnPressed, this, &VehicleMakesScreen::addMake);
+
+    const CentredColumn body = makeCentredColumn(600, 24);
+    QVBoxLayout *column = body.column;
+    column->setSpacing(4);
+    column->addWidget(paragraph(
+        tr("PELD already lists the makes for each type. If one is missing, add it here. Both fields are required.")));
+    column->addSpacing(12);
+    QLabel *makeLabel = paragraph(tr("Make *"), "title");
+    makeLabel->setBuddy(makeField_);
+    column->addWidget(makeLabel);
+    column->addWidget(makeField_);
+    column->addWidget(makeMessage_);
+    column->addSpacing(12);
+    QLabel *typeLabel = paragraph(tr("Type *"), "title");
+    typeLabel->setBuddy(typeChoice_->comboBox());
+    column->addWidget(typeLabel);
+    column->addWidget(typeChoice_);
+    column->addWidget(typeMessage_);
+    column->addSpacing(12);
+    column->addWidget(add_, 0, Qt::AlignRight);
+    column->addSpacing(16);
+    column->addWidget(paragraph(tr("Your entries"), "heading"));
+    column->addWidget(rowsBox_);
+    column->addStretch();
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(body.scrollArea, 1);
+
+    setTabOrder(makeField_, typeChoice_->comboBox());
+    setTabOrder(typeChoice_->comboBox(), add_);
+    connect(&makes_, &VehicleMakeService::changed, this, &VehicleMakesScreen::redraw);
+    connect(&types_, &TypeListService::changed, this, &VehicleMakesScreen::refreshTypes);
+    refreshTypes();
+    redraw();
+    setFocusProxy(makeField_);
+}
+
+QList<ReferenceRow *> VehicleMakesScreen::rows() const
+{
+    return rowsBox_->findChildren<ReferenceRow *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void VehicleMakesScreen::refreshTypes()
+{
+    QList<SettingDropdown::Item> items;
+    for (const QString &type : types_.builtIns() + types_.custom())
+        items.append({type, type});
+    typeChoice_->setItems(std::move(items));
+    typeChoice_->setValue(chosenType_ ? QVariant(*chosenType_) : QVariant());
+}
+
+void VehicleMakesScreen::chooseType(const std::optional<QString> &type)
+{
+    chosenType_ = type;
+    typeChoice_->setValue(type ? QVariant(*type) : QVariant());
+    showFieldMessage(typeMessage_, std::nullopt);
+}
+
+void VehicleMakesScreen::redraw()
+{
+    for (QWidget *old : rowsBox_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    emptyRow_ = nullptr;
+    QList<VehicleMakeEntry> live = makes_.custom();
+    if (live.isEmpty()) {
+        emptyRow_ = new ReferenceRow(QStringLiteral("info"), tr("You have not added any makes yet"), QString(), false);
+        rowsLayout_->addWidget(emptyRow_);
+        return;
+    }
+    std::sort(live.begin(), live.end(), [](const VehicleMakeEntry &a, const VehicleMakeEntry &b) {
+        const QString aMake = a.make.toLower(), bMake = b.make.toLower();
+        return aMake != bMake ? aMake < bMake : a.type.toLower() < b.type.toLower();
+    });
+    for (const VehicleMakeEntry &entry : live) {
+        if (rowsLayout_->count() > 0)
+            rowsLayout_->addWidget(makeDivider());
+        auto *row = new ReferenceRow(QStringLiteral("label"), entry.make, entry.type, true);
+        connect(row, &ReferenceRow::removeClicked, this, [this, entry] { removeMake(entry); });
+        rowsLayout_->addWidget(row);
+    }
+}
+
+void VehicleMakesScreen::addMake()
+{
+    const QString required = tr("Required");
+    const bool makeMissing = makeField_->text().trimmed().isEmpty();
+    showFieldMessage(makeMessage_, makeMissing ? std::optional<QString>(required) : std::nullopt);
+    showFieldMessage(typeMessage_, chosenType_ ? std::nullopt : std::optional<QString>(required));
+    if (makeMissing || !chosenType_)
+        return;
+    const std::optional<QString> message = makes_.add(makeField_->text(), chosenType_);
+    showFieldMessage(makeMessage_, message);
+    if (!message)
+        makeField_->clear();
+}
+
+QCoro::Task<void> VehicleMakesScreen::removeMake(VehicleMakeEntry entry)
+{
+    QPointer<VehicleMakesScreen> self(this);
+    const bool confirmed =
+        co_await confirmDialog(this, tr("Remove \"%1\" (%2) from your list?").arg(entry.make, entry.type));
+    if (!confirmed || !self)
+        co_return;
+    if (const std::optional<QString> failure = self->makes_.remove(entry))
+        showNotice(self, *failure);
+}
+
+} // namespace peld
