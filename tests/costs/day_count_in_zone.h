@@ -8,10 +8,9 @@
 #include "costs/reminder.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
+#include "support/zone_main.h"
 
 #include <QTest>
-
-#include <time.h>
 
 namespace peld::test {
 
@@ -68,13 +67,5 @@ private:
     int utcOffsetInJanuary_;
     std::vector<ZoneDay> days_;
 };
-
-inline int runInZone(int argc, char **argv, const char *zone, DayCountInZone &test)
-{
-    qputenv("TZ", zone);
-    tzset();
-    QCoreApplication app(argc, argv);
-    return QTest::qExec(&test, argc, argv);
-}
 
 } // namespace peld::test

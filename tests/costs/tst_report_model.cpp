@@ -4,10 +4,9 @@
 #include "frame/app_preferences.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
+#include "support/zone_main.h"
 
 #include <QTest>
-
-#include <time.h>
 
 using namespace peld;
 using namespace peld::test;
@@ -488,11 +487,8 @@ void TestReportModel::eventsWindowFrom29February()
 
 int main(int argc, char **argv)
 {
-    qputenv("TZ", "UTC0");
-    tzset();
-    QCoreApplication app(argc, argv);
     TestReportModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runInZone(argc, argv, "UTC0", test);
 }
 
 #include "tst_report_model.moc"

@@ -5,10 +5,9 @@
 #include "frame/currency_setting.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
+#include "support/zone_main.h"
 
 #include <QTest>
-
-#include <time.h>
 
 using namespace peld;
 using namespace peld::test;
@@ -353,11 +352,8 @@ void TestVehicleReports::byLocationWithoutVehicles()
 
 int main(int argc, char **argv)
 {
-    qputenv("TZ", "UTC0");
-    tzset();
-    QCoreApplication app(argc, argv);
     TestVehicleReports test;
-    return QTest::qExec(&test, argc, argv);
+    return runInZone(argc, argv, "UTC0", test);
 }
 
 #include "tst_vehicle_reports.moc"

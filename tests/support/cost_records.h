@@ -8,6 +8,7 @@
 #include "store/service_record.h"
 #include "store/storage_location.h"
 #include "store/vehicle.h"
+#include "support/sample_records.h"
 
 namespace peld::test {
 
@@ -16,17 +17,10 @@ inline QDateTime utcDay(int year, int month, int dayOfMonth) { return utcMidnigh
 
 inline Vehicle costVehicle(const QString &id, const QString &make, const QString &model)
 {
-    Vehicle v;
-    v.id = id;
-    v.vehicleType = QStringLiteral("Car");
+    Vehicle v = sampleVehicle(id, QDateTime());
     v.make = make;
     v.model = model;
-    v.engineType = QStringLiteral("Petrol");
-    v.gearbox = QStringLiteral("Manual");
-    v.drive = QStringLiteral("FWD");
-    v.yearManufactured = 2019;
     v.registration = QStringLiteral("AB12 CDE");
-    v.colour = QStringLiteral("Blue");
     return v;
 }
 
