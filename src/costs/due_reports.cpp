@@ -62,7 +62,7 @@ ReportData single(const Context &context)
     std::vector<const Vehicle *> undated;
     for (const Vehicle *v : context.vehicles)
         (v->*read.date ? dated : undated).push_back(v);
-    sortByKeyThenName(dated, [&](const Vehicle *v) { return *(v->*read.date); }, [](const Vehicle *v) -> const Vehicle & { return *v; });
+    sortByKeyThenName(dated, [&](const Vehicle *v) { return *(v->*read.date); });
 
     ReportSection section;
     section.columns = {QStringLiteral("Vehicle"), QStringLiteral("Registration"), QStringLiteral("Type"), read.column,
@@ -100,10 +100,11 @@ ReportData insuranceDetails(const Context &context)
 
         ReportSection section;
         section.heading = vehicleHeading(*v);
-        section.columns = {QStringLiteral("Insurer"),      QStringLiteral("Policy number"),  QStringLiteral("Type"),
-                           QStringLiteral("Start"),        QStringLiteral("End"),            QStringLiteral("Status"),
-                           QStringLiteral("Annual cost"),  QStringLiteral("Claims phone"),   QStringLiteral("Claims email"),
-                           QStringLiteral("Claims website"), QStringLiteral("Notes")};
+        section.columns = {
+            QStringLiteral("Insurer"),        QStringLiteral("Policy number"), QStringLiteral("Type"),
+            QStringLiteral("Start"),          QStringLiteral("End"),           QStringLiteral("Status"),
+            QStringLiteral("Annual cost"),    QStringLiteral("Claims phone"),  QStringLiteral("Claims email"),
+            QStringLiteral("Claims website"), QStringLiteral("Notes")};
         for (const InsurancePolicyRecord *p : policies) {
             section.rows.append({
                 textCell(p->company),
@@ -150,9 +151,8 @@ ReportData serviceDue(const Context &context)
         else
             ++neither;
     }
-    const auto self = [](const Vehicle *v) -> const Vehicle & { return *v; };
-    sortByKeyThenName(dated, [](const Vehicle *v) { return *v->serviceDue; }, self);
-    sortByKeyThenName(byMileage, [](const Vehicle *v) { return *v->serviceDueMileage; }, self);
+    sortByKeyThenName(dated, [](const Vehicle *v) { return *v->serviceDue; });
+    sortByKeyThenName(byMileage, [](const Vehicle *v) { return *v->serviceDueMileage; });
 
     ReportData report = context.start();
     ReportSection first;
@@ -260,7 +260,8 @@ ReportData events(const Context &context)
                 found.push_back({date->toUTC(), label, v});
         }
     }
-    sortByKeyThenName(found, [](const Event &e) { return e.date; }, [](const Event &e) -> const Vehicle & { return *e.vehicle; });
+    sortByKeyThenName(
+        found, [](const Event &e) { return e.date; }, [](const Event &e) -> const Vehicle & { return *e.vehicle; });
 
     ReportSection section;
     section.heading = formatDate(startDay) + QStringLiteral(" to ") + formatDate(endDay);

@@ -67,7 +67,8 @@ QString filterLine(ReportKind kind, bool ownedOnly, const ReportOptions &options
                                                    : QStringLiteral("Owned and previously owned vehicles");
     switch (kind) {
     case ReportKind::insuranceDetails:
-        line += QStringLiteral("  |  Policies: ") + (options.currentOnly ? QStringLiteral("Current only") : QStringLiteral("All"));
+        line += QStringLiteral("  |  Policies: ")
+                + (options.currentOnly ? QStringLiteral("Current only") : QStringLiteral("All"));
         break;
     case ReportKind::runningCosts:
         line += QStringLiteral("  |  Period: ") + costPeriodLabel(options.period);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,12 @@ void sortByKeyThenName(std::vector<Item> &items, KeyOf keyOf, VehicleOf vehicleO
             return ka < kb;
         return nameKey(vehicleOf(a)) < nameKey(vehicleOf(b));
     });
+}
+
+template <typename KeyOf>
+void sortByKeyThenName(std::vector<const Vehicle *> &vehicles, KeyOf keyOf)
+{
+    sortByKeyThenName(vehicles, keyOf, [](const Vehicle *v) -> const Vehicle & { return *v; });
 }
 
 // The builders, one per kind or group of kinds.

@@ -384,7 +384,8 @@ void TestReportModel::serviceDueTwoSections()
     const ReportSection &second = report.sections.at(1);
     QCOMPARE(second.heading, std::optional<QString>("Service due by mileage (no service date recorded)"));
     QCOMPARE(second.columns, QStringList({"Vehicle", "Registration", "Type", "Service due at"}));
-    QCOMPARE(second.rows, Rows({{"Mazda 2", "No reg.", "Car", "20,000 miles"}, {"Kia Rio", "No reg.", "Car", "50,000 miles"}}));
+    QCOMPARE(second.rows,
+             Rows({{"Mazda 2", "No reg.", "Car", "20,000 miles"}, {"Kia Rio", "No reg.", "Car", "50,000 miles"}}));
     QCOMPARE(report.notes, QStringList({"1 vehicle has neither a service date nor a service mileage recorded."}));
 
     options.unit = DistanceUnit::km;
@@ -464,7 +465,8 @@ void TestReportModel::eventsWindowIsOneYearInclusive()
                      }));
     QCOMPARE(report.notes,
              QStringList({"1 earlier item is already overdue and not listed here - see the individual reports.",
-                          "Mileage-based service reminders are not dated, so they appear only in the Service report."}));
+                          "Mileage-based service reminders are not dated, so they appear only in the Service "
+                          "report."}));
 
     ford.taxDue = utcDay(2020, 1, 1);
     QCOMPARE(build(ReportKind::events, {ford}).notes.front(),

@@ -44,7 +44,8 @@ void TestRunningCosts::periodRange_data()
     const auto from = [](int y, int m, int d) { return std::optional<QDate>(QDate(y, m, d)); };
     QTest::newRow("last 12 months on 14 Dec")
         << CostPeriod::last12Months << QDate(2026, 12, 14) << from(2025, 12, 15) << 365;
-    QTest::newRow("last 12 months on 1 Jan") << CostPeriod::last12Months << QDate(2026, 1, 1) << from(2025, 1, 2) << 365;
+    QTest::newRow("last 12 months on 1 Jan")
+        << CostPeriod::last12Months << QDate(2026, 1, 1) << from(2025, 1, 2) << 365;
     QTest::newRow("last 12 months on 29 Feb")
         << CostPeriod::last12Months << QDate(2028, 2, 29) << from(2027, 3, 2) << 365;
     QTest::newRow("last 12 months on 1 Mar of a leap year")

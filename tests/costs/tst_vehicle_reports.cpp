@@ -202,7 +202,8 @@ void TestVehicleReports::runningCostsOfOneVehicle()
     QCOMPARE(s.columns, QStringList({"Vehicle", "Reg", "Fuel", "Charging", "Service", "Insurance (est.)", "Total",
                                      "Miles", "Per mile"}));
     // 1,000p + 400 + 300 + 200 = 1,900p over 100 miles.
-    QCOMPARE(s.rows, Rows({{"Ford Focus", "AB12 CDE", "£4.00", "£3.00", "£2.00", "£10.00", "£19.00", "100", "19.0p"}}));
+    QCOMPARE(s.rows,
+             Rows({{"Ford Focus", "AB12 CDE", "£4.00", "£3.00", "£2.00", "£10.00", "£19.00", "100", "19.0p"}}));
     QCOMPARE(s.flex, std::optional(QList<int>{3, 2, 2, 2, 2, 2, 2, 2, 2}));
     QVERIFY(s.grid);
     QCOMPARE(report.notes, QStringList({kInsuranceNote, kMilesNote, kPurchaseNote}));
@@ -229,6 +230,13 @@ void TestVehicleReports::runningCostsOfTwoVehiclesAddATotal()
                  {"Nissan Leaf", "AB12 CDE", "£0.00", "£0.00", "£0.00", "£0.00", "£0.00", "-", "-"},
                  {"All vehicles", "", "£12,355.67", "£0.00", "£0.00", "£0.00", "£12,355.67", "", ""},
              }));
+
+    // Two vehicles: their rows and the total.
+    const ReportSection two =
+        build(ReportKind::runningCosts, {costVehicle("a", "Audi", "A1"), costVehicle("n", "Nissan", "Leaf")}, options)
+            .sections.front();
+    QCOMPARE(two.rows.size(), 3);
+    QCOMPARE(two.rows.last().mid(0, 3), QStringList({"All vehicles", "", "£10.00"}));
 
     // A record outside the period is left out.
     options.period = CostPeriod::thisYear;

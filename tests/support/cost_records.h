@@ -65,7 +65,8 @@ inline InsurancePolicyRecord costPolicy(const QString &vehicleId, const QDateTim
     return p;
 }
 
-inline StorageLocation costLocation(const QString &id, const QString &name, const QString &type = QStringLiteral("Garage"))
+inline StorageLocation costLocation(const QString &id, const QString &name,
+                                    const QString &type = QStringLiteral("Garage"))
 {
     StorageLocation l;
     l.id = id;
