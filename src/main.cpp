@@ -8,6 +8,7 @@
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
 #include "platform/file_secret_store.h"
+#include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
@@ -70,13 +71,34 @@ void failStartUp(const QString &error)
     box->open();
 }
 
+// A second start on the same data: the running window comes forward, or one sentence
+// says why nothing else happens. Nothing is touched either way.
+int reportAlreadyOpen(const AppPaths &paths)
+{
+    const QString sentence = QStringLiteral("PELD is already open on this computer.");
+    std::fputs(qPrintable(sentence + QLatin1Char('\n')), stderr);
+    if (InstanceLock::askToRaise(paths))
+        return 0;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("PELD"), sentence, QMessageBox::Close);
+    box.setObjectName(QStringLiteral("alreadyOpen"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 0;
+}
+
 // While PELD_HOME is set everything stays under that folder, the secrets included; the
 // operating system's store is shared by every such folder.
-QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths)
+QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths, SettingsStore &settings,
+                                                      RecordDatabase &database)
 {
     if (!qEnvironmentVariableIsEmpty("PELD_HOME"))
         co_return std::make_unique<FileSecretStore>(paths.secretsFile());
-    co_return co_await openSecretStore(paths);
+    bool holdsRecords = false;
+    try {
+        holdsRecords = co_await database.holdsRecords();
+    } catch (...) {
+    }
+    co_return co_await openSecretStore(paths, settings, holdsRecords);
 }
 
 QCoro::Task<void> startUp(Running &run)
@@ -123,7 +145,7 @@ QCoro::Task<void> startUp(Running &run)
         break;
     }
     run.database = std::move(outcome.database);
-    run.secrets = co_await openSecrets(run.paths);
+    run.secrets = co_await openSecrets(run.paths, *run.settings, *run.database);
 
     VehicleApp::Services services;
     services.database = run.database.get();
@@ -162,6 +184,27 @@ int main(int argc, char *argv[])
     AutomationDriver::startIfRequested();
 
     Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}};
+
+    // One PELD per data folder, from before the first step of start-up to the end.
+    InstanceLock instanceLock(run.paths);
+    switch (instanceLock.acquire()) {
+    case InstanceLock::Outcome::heldElsewhere:
+        return reportAlreadyOpen(run.paths);
+    case InstanceLock::Outcome::failed:
+        failStartUp(instanceLock.errorText());
+        return app.exec();
+    case InstanceLock::Outcome::acquired:
+        break;
+    }
+    instanceLock.listenForRaise([&run] {
+        QWidget *window = run.root ? static_cast<QWidget *>(run.root.get()) : run.upgradeFailed.get();
+        if (!window)
+            return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);
