@@ -83,13 +83,19 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
     loadingLayout->addWidget(new ProgressRing(40), 0, Qt::AlignCenter);
     auto *errorColumn = new QWidget;
     errorColumn->setMaximumWidth(480);
+    errorColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *errorLayout = new QVBoxLayout(errorColumn);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorLayout->setSpacing(12);
     errorLayout->addWidget(loadError_);
     errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
     errorLayout->addWidget(loadErase_, 0, Qt::AlignHCenter);
-    loadingLayout->addWidget(errorColumn, 0, Qt::AlignHCenter);
+    // Centred, as wide as the text needs up to the column's width, so no line is cut off.
+    auto *errorRow = new QHBoxLayout;
+    errorRow->addStretch();
+    errorRow->addWidget(errorColumn, 1);
+    errorRow->addStretch();
+    loadingLayout->addLayout(errorRow);
     loadingLayout->addStretch();
     setRole(loadError_, "error");
     loadError_->setObjectName(QStringLiteral("loadError"));
