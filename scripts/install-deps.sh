@@ -14,6 +14,7 @@ packages=(
   qt6-httpserver-dev
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring
+  libclang-rt-16-dev
 )
 
 missing=()

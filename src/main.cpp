@@ -9,6 +9,7 @@
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
 #include "platform/file_secret_store.h"
+#include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
@@ -79,13 +80,34 @@ void failStartUp(const QString &error)
     box->open();
 }
 
+// A second start on the same data: the running window comes forward, or one sentence
+// says why nothing else happens. Nothing is touched either way.
+int reportAlreadyOpen(const AppPaths &paths)
+{
+    const QString sentence = QStringLiteral("PELD is already open on this computer.");
+    std::fputs(qPrintable(sentence + QLatin1Char('\n')), stderr);
+    if (InstanceLock::askToRaise(paths))
+        return 0;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("PELD"), sentence, QMessageBox::Close);
+    box.setObjectName(QStringLiteral("alreadyOpen"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 0;
+}
+
 // While PELD_HOME is set everything stays under that folder, the secrets included; the
 // operating system's store is shared by every such folder.
-QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths)
+QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths, SettingsStore &settings,
+                                                      RecordDatabase &database)
 {
     if (!qEnvironmentVariableIsEmpty("PELD_HOME"))
         co_return std::make_unique<FileSecretStore>(paths.secretsFile());
-    co_return co_await openSecretStore(paths);
+    bool holdsRecords = false;
+    try {
+        holdsRecords = co_await database.holdsRecords();
+    } catch (...) {
+    }
+    co_return co_await openSecretStore(paths, settings, holdsRecords);
 }
 
 QCoro::Task<void> startUp(Running &run)
@@ -104,7 +126,10 @@ QCoro::Task<void> startUp(Running &run)
         if (const std::optional<QString> found = co_await DbSafety::findDatabase())
             DbSafety::setDatabasePath(*found);
     };
-    steps.createRepository = [&run](RecordDatabase &database) {
+    // The secret store is chosen knowing whether the database already holds records.
+    RecordDatabase *opened = nullptr;
+    steps.createRepository = [&run, &opened](RecordDatabase &database) {
+        opened = &database;
         run.repository = std::make_unique<SqliteVehicleRepository>(static_cast<AppRecordDatabase &>(database).database());
     };
     steps.createPhotoService = [&run]() -> QCoro::Task<void> {
@@ -126,8 +151,8 @@ QCoro::Task<void> startUp(Running &run)
         run.vehicleMakes = std::make_unique<VehicleMakeService>(*run.settings, *run.vehicleTypes, clock);
         co_return;
     };
-    steps.createLookupService = [&run]() -> QCoro::Task<void> {
-        run.secrets = co_await openSecrets(run.paths);
+    steps.createLookupService = [&run, &opened]() -> QCoro::Task<void> {
+        run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
         run.lookup = co_await LookupService::create(*run.secrets);
     };
     steps.loadPreferences = [] { AppPreferences::loadAll(); };
@@ -191,6 +216,27 @@ int main(int argc, char *argv[])
     AutomationDriver::startIfRequested();
 
     Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
+    // One PELD per data folder, from before the first step of start-up to the end.
+    InstanceLock instanceLock(run.paths);
+    switch (instanceLock.acquire()) {
+    case InstanceLock::Outcome::heldElsewhere:
+        return reportAlreadyOpen(run.paths);
+    case InstanceLock::Outcome::failed:
+        failStartUp(instanceLock.errorText());
+        return app.exec();
+    case InstanceLock::Outcome::acquired:
+        break;
+    }
+    instanceLock.listenForRaise([&run] {
+        QWidget *window = run.root ? static_cast<QWidget *>(run.root.get()) : run.upgradeFailed.get();
+        if (!window)
+            return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);

@@ -22,6 +22,7 @@ public:
     QFuture<void> probe() override;
     QFuture<void> refreshAllInsuranceDue() override;
     QFuture<void> normaliseVehicleTypes() override;
+    QFuture<bool> holdsRecords() override;
     QFuture<void> close() override;
 
 private:

@@ -27,11 +27,20 @@ public:
     bool canKeepPassword() const override;
 
     static const QString saltKey, hashKey, recoverySaltKey, recoveryHashKey, rememberedKey, biometricKey;
+    // Where a new pair waits while it replaces the stored one.
+    static const QString stagedSaltKey, stagedHashKey, stagedRecoverySaltKey, stagedRecoveryHashKey;
     static constexpr int saltLength = 16;
 
 private:
-    QCoro::Task<void> writeDigest(QString saltKey, QString hashKey, QString text);
-    QCoro::Task<bool> matches(QString saltKey, QString hashKey, QString text);
+    struct DigestKeys {
+        QString salt, hash, stagedSalt, stagedHash;
+    };
+    static const DigestKeys passwordKeys, recoveryKeys;
+
+    QCoro::Task<void> writeDigest(DigestKeys keys, QString text);
+    // Finishes a change that stopped with its staged pair whole, or drops one that stopped earlier.
+    QCoro::Task<void> settle(DigestKeys keys);
+    QCoro::Task<bool> matches(DigestKeys keys, QString text);
     QCoro::Task<std::optional<QString>> readCopy(QString key);
     QCoro::Task<void> writeCopy(QString key, QString password);
     QCoro::Task<void> removeQuietly(QString key);

@@ -18,6 +18,9 @@ public:
     virtual QFuture<void> refreshAllInsuranceDue() = 0;
     // Rewrites every live vehicle's type to its built-in spelling.
     virtual QFuture<void> normaliseVehicleTypes() = 0;
+    // Whether any table holds a row (deleted ones included): records exist that a lost
+    // password would leave behind.
+    virtual QFuture<bool> holdsRecords() { return QtFuture::makeReadyFuture(false); }
     // Ends the connection and its worker.
     virtual QFuture<void> close() = 0;
 };

@@ -9,14 +9,49 @@
 
 #include <filesystem>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
+
 namespace peld {
 
 namespace {
 
 template <typename T>
-QFuture<T> failed(const QString &message)
+QFuture<T> failed(const UserError &error)
 {
-    return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(UserError(message)));
+    if (const auto *storeError = dynamic_cast<const SecretStoreError *>(&error))
+        return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(*storeError));
+    return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(UserError(error.message())));
+}
+
+// The bytes reach the disk before the rename makes them the store.
+bool syncFile(QFile &file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::_commit(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+// The rename itself reaches the disk.
+void syncFolder(const QString &folder)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
 }
 
 } // namespace
@@ -29,11 +64,15 @@ QJsonObject FileSecretStore::load() const
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The secret store could not be read: %1").arg(file.errorString()));
+        throw SecretStoreError(SecretStoreError::Kind::damaged,
+                               QStringLiteral("The secret store file %1 could not be read: %2.")
+                                   .arg(QDir::toNativeSeparators(path_), file.errorString()));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw UserError(QStringLiteral("The secret store file is damaged."));
+        throw SecretStoreError(SecretStoreError::Kind::damaged,
+                               QStringLiteral("The secret store file %1 is damaged.")
+                                   .arg(QDir::toNativeSeparators(path_)));
     return doc.object();
 }
 
@@ -50,7 +89,7 @@ void FileSecretStore::save(const QJsonObject &values) const
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw UserError(QStringLiteral("The secret store could not be written: %1").arg(tmp.errorString()));
     const QByteArray data = QJsonDocument(values).toJson(QJsonDocument::Compact);
-    if (tmp.write(data) != data.size() || !tmp.flush()) {
+    if (tmp.write(data) != data.size() || !tmp.flush() || !syncFile(tmp)) {
         tmp.close();
         QFile::remove(tmpPath);
         throw UserError(QStringLiteral("The secret store could not be written: %1").arg(tmp.errorString()));
@@ -63,6 +102,7 @@ void FileSecretStore::save(const QJsonObject &values) const
         throw UserError(QStringLiteral("The secret store could not be written: %1")
                             .arg(QString::fromStdString(ec.message())));
     }
+    syncFolder(dir);
 }
 
 QFuture<std::optional<QString>> FileSecretStore::read(const QString &key)
@@ -74,7 +114,7 @@ QFuture<std::optional<QString>> FileSecretStore::read(const QString &key)
             return QtFuture::makeReadyFuture(std::optional<QString>());
         return QtFuture::makeReadyFuture(std::optional<QString>(it->toString()));
     } catch (const UserError &e) {
-        return failed<std::optional<QString>>(e.message());
+        return failed<std::optional<QString>>(e);
     }
 }
 
@@ -86,7 +126,7 @@ QFuture<void> FileSecretStore::write(const QString &key, const QString &value)
         save(values);
         return QtFuture::makeReadyFuture();
     } catch (const UserError &e) {
-        return failed<void>(e.message());
+        return failed<void>(e);
     }
 }
 
@@ -100,7 +140,7 @@ QFuture<void> FileSecretStore::remove(const QString &key)
         }
         return QtFuture::makeReadyFuture();
     } catch (const UserError &e) {
-        return failed<void>(e.message());
+        return failed<void>(e);
     }
 }
 
@@ -110,7 +150,7 @@ QFuture<void> FileSecretStore::clearAll()
         save(QJsonObject());
         return QtFuture::makeReadyFuture();
     } catch (const UserError &e) {
-        return failed<void>(e.message());
+        return failed<void>(e);
     }
 }
 

@@ -12,9 +12,13 @@ namespace peld {
 
 namespace {
 
-UserError keychainError(const QKeychain::Job *job)
+SecretStoreError keychainError(const QKeychain::Job *job)
 {
-    return UserError(QStringLiteral("The secret store failed: %1").arg(job->errorString()));
+    qWarning("The system's secret store failed: %s", qPrintable(job->errorString()));
+    // Secret Service names a locked collection only in its message.
+    if (job->error() == QKeychain::AccessDenied || job->errorString().contains(QLatin1String("locked"), Qt::CaseInsensitive))
+        return SecretStoreError::refused();
+    return SecretStoreError::notAnswering();
 }
 
 template <typename Job, typename OnDone>
@@ -94,8 +98,8 @@ QFuture<void> KeychainSecretStore::clearAll()
         }
         const QString key = keys->takeFirst();
         deleteKey(service, key).then(QtFuture::Launch::Sync, [step]() { (*step)(); })
-            .onFailed([promise, step](const std::exception &e) {
-                promise->setException(std::make_exception_ptr(UserError(errorText(e))));
+            .onFailed([promise, step](const std::exception &) {
+                promise->setException(std::current_exception());
                 promise->finish();
                 *step = nullptr;
             });

@@ -7,7 +7,28 @@
 
 #include <optional>
 
+#include "core/errors.h"
+
 namespace peld {
+
+// A secret store that cannot be used as it is. The lock screen offers "Try again" for
+// every kind, and for a damaged file also the erase of the device.
+class SecretStoreError : public UserError {
+public:
+    enum class Kind {
+        damaged,      // the store's file cannot be read or parsed
+        notAnswering, // the system's store does not answer
+        refused,      // the system's store is locked or refused access
+    };
+    SecretStoreError(Kind kind, const QString &message) : UserError(message), kind_(kind) {}
+    Kind kind() const noexcept { return kind_; }
+
+    static SecretStoreError notAnswering();
+    static SecretStoreError refused();
+
+private:
+    Kind kind_;
+};
 
 // The protected store for small secrets (password material, cloud sign-ins, lookup
 // credentials). Every operation is asynchronous; a failure arrives as an exception in the

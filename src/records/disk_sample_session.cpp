@@ -1,6 +1,7 @@
 #include "records/disk_sample_session.h"
 
 #include "core/errors.h"
+#include "core/owner_only.h"
 #include "frame/app_record_database.h"
 #include "frame/sample_data.h"
 #include "frame/sample_mode.h"
@@ -50,7 +51,7 @@ QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths pat
     co_await deleteLeftovers(paths);
     std::unique_ptr<DiskSampleSession> session(new DiskSampleSession);
     session->folder_ = root(paths);
-    if (!QDir().mkpath(session->folder_))
+    if (!makeOwnerOnlyFolder(session->folder_))
         throw UserError(QStringLiteral("Could not create the folder %1.").arg(session->folder_));
 
     std::exception_ptr failure;

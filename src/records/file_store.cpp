@@ -2,6 +2,7 @@
 
 #include "core/background.h"
 #include "core/errors.h"
+#include "core/owner_only.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ std::optional<QString> FileStore::fileFor(const QString &storedName) const
 QFuture<void> FileStore::makeFolder(const QString &folder)
 {
     return runInBackground([folder] {
-        if (folder.isEmpty() || !QDir().mkpath(folder))
+        if (!makeOwnerOnlyFolder(folder))
             throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
     });
 }

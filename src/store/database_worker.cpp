@@ -1,12 +1,15 @@
 #include "store/database_worker.h"
 
+#include "core/owner_only.h"
 #include "store/session.h"
 #include "store/store_errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 namespace peld {
 
@@ -96,9 +99,19 @@ void DatabaseWorker::announceChanges(Session &session)
 void DatabaseWorker::open()
 {
     try {
-        QDir().mkpath(QFileInfo(filePath_).absolutePath());
+        makeOwnerOnlyFolder(QFileInfo(filePath_).absolutePath());
+        const bool existed = QFileInfo::exists(filePath_);
         database_ = std::make_unique<SQLite::Database>(filePath_.toStdString(),
                                                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The records are private: a new file is the owner's alone, and SQLite gives its
+        // journal and "-wal"/"-shm" companions the same permissions.
+        if (!existed)
+            QFile::setPermissions(filePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // A file without write permission opens read-only; every later save would fail.
+        if (sqlite3_db_readonly(database_->getHandle(), "main") == 1)
+            throw ReadOnlyDatabaseError(filePath_);
+        // Another connection (a safety copy being read, a sample open) waits its turn.
+        database_->setBusyTimeout(5000);
         session_ = std::make_unique<Session>(*database_);
         const qint64 stored = session_->userVersion();
         // A newer build's file is left exactly as it is: opening it as ours would relabel

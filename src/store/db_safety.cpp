@@ -2,6 +2,8 @@
 
 #include "core/background.h"
 #include "core/errors.h"
+#include "core/owner_only.h"
+#include "platform/instance_lock.h"
 #include "store/app_database.h"
 
 #include <QDir>
@@ -194,7 +196,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
         if (!version || *version <= 0 || *version >= AppDatabase::schemaVersion)
             return std::nullopt;
 
-        if (!QDir().mkpath(folder)) {
+        if (!makeOwnerOnlyFolder(folder)) {
             qCDebug(lcDbSafety) << "Could not create the safety-copy folder" << folder;
             return std::nullopt;
         }
@@ -249,6 +251,10 @@ QFuture<void> DbSafety::restore(const QString &backup)
     const AppPaths paths = currentPaths();
     const std::optional<QString> remembered = databasePath();
     return runInBackground([paths, remembered, backup]() {
+        // Another PELD has the live file open: replacing it under that one would damage it.
+        if (InstanceLock::heldByAnotherProcess(paths))
+            throw UserError(QStringLiteral("PELD is open in another window on this computer. Close it first, then "
+                                           "put the safety copy back."));
         QString live = AppDatabase::liveFilePath(paths);
         if (!QFileInfo(live).isFile()) {
             if (!remembered)

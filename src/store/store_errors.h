@@ -56,4 +56,16 @@ private:
     qint64 storedVersion_;
 };
 
+// The file opens for reading only (no write permission): it is not used, so that no save
+// fails later.
+class ReadOnlyDatabaseError : public UserError {
+public:
+    explicit ReadOnlyDatabaseError(const QString &file)
+        : UserError(QStringLiteral("The database file %1 can be read but not written. Give your user account "
+                                   "permission to change it, then open PELD again.")
+                        .arg(file))
+    {
+    }
+};
+
 } // namespace peld

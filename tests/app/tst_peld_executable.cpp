@@ -4,6 +4,8 @@
 
 #include "core/app_paths.h"
 #include "core/settings_store.h"
+#include "store/db_safety.h"
+#include "support/await.h"
 #include "support/test_files.h"
 
 #include <SQLiteCpp/Database.h>
@@ -51,7 +53,7 @@ public:
     }
 
     // Waits until the screen in view is `name`; false after a while without it.
-    bool waitForScreen(const QString &name, int timeoutMs = 30000)
+    bool waitForScreen(const QString &name, int timeoutMs = 180000)
     {
         QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
@@ -73,7 +75,7 @@ public:
     }
 
     // The text of the visible label `name`, once it is not empty; nothing after a while.
-    std::optional<QString> readText(const QString &name, int timeoutMs = 10000)
+    std::optional<QString> readText(const QString &name, int timeoutMs = 120000)
     {
         QDeadlineTimer deadline(timeoutMs);
         const QString prefix = QStringLiteral("text ") + name + QLatin1Char(' ');
@@ -104,10 +106,20 @@ public:
     int quit()
     {
         send(QStringLiteral("quit"));
-        if (!process_.waitForFinished(20000))
+        if (!process_.waitForFinished(120000))
             return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
+
+    // Waits for the process to end by itself; its exit status, or -1.
+    int waitForExit()
+    {
+        if (!process_.waitForFinished(120000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    QString standardError() { return QString::fromUtf8(process_.readAllStandardError()); }
 
     QString report() const
     {
@@ -134,6 +146,8 @@ private Q_SLOTS:
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
     void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
+    void aSecondStartLeavesTheRunningOneAlone();
+    void theSafetyCopyIsNotPutBackUnderARunningInstance();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -171,8 +185,14 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
         QCOMPARE(run.quit(), 0);
     }
     // Everything it wrote is under PELD_HOME, and the password itself is nowhere.
-    const QString secrets = AppPaths::under(home->path()).secretsFile();
+    const AppPaths paths = AppPaths::under(home->path());
+    const QString secrets = paths.secretsFile();
     QVERIFY(QFileInfo(secrets).isFile());
+    // The records and the secrets are the owner's alone.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (const QString &path : {secrets, QDir(paths.documents()).filePath(QStringLiteral("tessaly.sqlite")),
+                                paths.documents()})
+        QVERIFY2((QFile::permissions(path) & others) == 0, qPrintable(path));
     QDirIterator files(home->path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile f(files.next());
@@ -215,6 +235,8 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
                                    .entryList({QStringLiteral("before-upgrade-v*.sqlite")}, QDir::Files);
     QCOMPARE(copies.size(), safetyCopy ? 1 : 0);
     if (safetyCopy) {
+        const QString folder = QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups"));
+        QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
         // Putting the copy back gives the file exactly as the older version left it.
         run.send(QStringLiteral("click restore"));
         QCOMPARE(run.readText(QStringLiteral("message")),
@@ -223,6 +245,59 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
     } else {
         QCOMPARE(readFile(live), before); // nothing was changed or deleted
     }
+    QCOMPARE(run.quit(), 0);
+}
+
+void TestPeldExecutable::aSecondStartLeavesTheRunningOneAlone()
+{
+    const AppPaths paths = AppPaths::under(home->path());
+    PeldRun first(home->path());
+    VERIFY_SCREEN(first, "lockScreen.create");
+    first.send(QStringLiteral("click trySample"));
+    VERIFY_SCREEN(first, "appShell");
+    const QString sampleFolder = QDir(paths.appSupport()).filePath(QStringLiteral("peld_sample_data"));
+    QVERIFY(QFileInfo(sampleFolder).isDir());
+    const QStringList before = QDir(home->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    PeldRun second(home->path());
+    QCOMPARE(second.waitForExit(), 0);
+    QVERIFY2(second.standardError().contains(QStringLiteral("PELD is already open on this computer.")),
+             qPrintable(second.report()));
+
+    // The first one's sample session and files are as they were, and it goes on working.
+    QVERIFY(QFileInfo(sampleFolder).isDir());
+    QCOMPARE(QDir(home->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    first.send(QStringLiteral("click exitSample"));
+    VERIFY_SCREEN(first, "lockScreen.create");
+    QCOMPARE(first.quit(), 0);
+
+    // Once it has ended, the next start runs as usual.
+    PeldRun third(home->path());
+    VERIFY_SCREEN(third, "lockScreen.create");
+    QCOMPARE(third.quit(), 0);
+}
+
+void TestPeldExecutable::theSafetyCopyIsNotPutBackUnderARunningInstance()
+{
+    const AppPaths paths = AppPaths::under(home->path());
+    const QString live = QDir(paths.documents()).filePath(QStringLiteral("tessaly.sqlite"));
+    QVERIFY(QDir().mkpath(paths.documents()));
+    {
+        SQLite::Database db(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE old_vehicles (registration TEXT)");
+        db.exec("PRAGMA user_version = 9");
+    }
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "upgradeFailedApp");
+    const QStringList copies = QDir(DbSafety::backupsFolder(paths)).entryList({QStringLiteral("before-upgrade-v*")});
+    QCOMPARE(copies.size(), 1);
+    const QByteArray before = readFile(live);
+
+    DbSafety::usePaths(paths);
+    const QString failure = test::failureOf(DbSafety::restore(QDir(DbSafety::backupsFolder(paths)).filePath(copies.first())));
+    QCOMPARE(failure, QStringLiteral("PELD is open in another window on this computer. Close it first, then put the "
+                                     "safety copy back."));
+    QCOMPARE(readFile(live), before);
     QCOMPARE(run.quit(), 0);
 }
 

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void failedDigestWriteKeepsTheOldSecretWorking_data();
     void failedDigestWriteKeepsTheOldSecretWorking();
     void storeFailuresArePassedOnOrSwallowed();
+    void aStopAfterAnyWriteLeavesTheOldOrTheNewSecret_data();
+    void aStopAfterAnyWriteLeavesTheOldOrTheNewSecret();
 };
 
 void TestLocalAuthService::pbkdf2MatchesPublishedVectors_data()
@@ -344,6 +346,89 @@ void TestLocalAuthService::storeFailuresArePassedOnOrSwallowed()
     store.failNext = 1;
     QVERIFY_THROWS_EXCEPTION(UserError, await(auth.createRecoveryCode()));
     QVERIFY(!await(auth.hasRecoveryCode()));
+}
+
+void TestLocalAuthService::aStopAfterAnyWriteLeavesTheOldOrTheNewSecret_data()
+{
+    QTest::addColumn<bool>("recovery");
+    QTest::addColumn<bool>("hadOne"); // an earlier password or code is stored
+    QTest::newRow("first password") << false << false;
+    QTest::newRow("new password") << false << true;
+    QTest::newRow("first recovery code") << true << false;
+    QTest::newRow("new recovery code") << true << true;
+}
+
+// The process stops after each write or removal in turn. At the next start the stored
+// pair is the earlier one or the whole new one, never a mix: the earlier password or the
+// new one opens the lock, before and after the leftovers are settled.
+void TestLocalAuthService::aStopAfterAnyWriteLeavesTheOldOrTheNewSecret()
+{
+    QFETCH(bool, recovery);
+    QFETCH(bool, hadOne);
+    const QString oldPassword = QStringLiteral("old password");
+    const QString newPassword = QStringLiteral("new password");
+    const QString saltKey = recovery ? LocalAuthService::recoverySaltKey : LocalAuthService::saltKey;
+    const QString hashKey = recovery ? LocalAuthService::recoveryHashKey : LocalAuthService::hashKey;
+    int stops = 0;
+    for (int changes = 0;; ++changes) {
+        const QString where = QStringLiteral("stopped after %1 changes").arg(changes);
+        test::MemorySecretStore store;
+        QString oldCode;
+        {
+            LocalAuthService before(store, quick);
+            if (hadOne || recovery)
+                await(before.setUp(oldPassword));
+            if (recovery && hadOne)
+                oldCode = await(before.createRecoveryCode());
+        }
+        const std::optional<QString> oldSalt = store.values.contains(saltKey) ? std::optional(store.values[saltKey]) : std::nullopt;
+        const std::optional<QString> oldHash = store.values.contains(hashKey) ? std::optional(store.values[hashKey]) : std::nullopt;
+
+        store.changesBeforeStop = changes;
+        bool finished = true;
+        {
+            LocalAuthService running(store, quick);
+            try {
+                if (recovery)
+                    await(running.createRecoveryCode());
+                else
+                    await(running.setUp(newPassword));
+            } catch (const UserError &) {
+                finished = false;
+            }
+        }
+        if (finished)
+            break;
+        ++stops;
+
+        // The next start, on a store that works again.
+        test::MemorySecretStore next;
+        next.values = store.values;
+        LocalAuthService auth(next, quick);
+        const bool oldOpens = recovery ? hadOne && await(auth.verifyRecoveryCode(oldCode))
+                                       : hadOne && await(auth.verify(oldPassword));
+        const bool newOpens = !recovery && await(auth.verify(newPassword));
+        QVERIFY2(!(oldOpens && newOpens), qPrintable(where));
+
+        const bool setUp = recovery ? await(auth.hasRecoveryCode()) : await(auth.isSetUp());
+        for (const QString &key : next.values.keys())
+            QVERIFY2(!key.endsWith(QLatin1String(".next")), qPrintable(where + QLatin1Char(' ') + key));
+        const std::optional<QString> salt = next.values.contains(saltKey) ? std::optional(next.values[saltKey]) : std::nullopt;
+        const std::optional<QString> hash = next.values.contains(hashKey) ? std::optional(next.values[hashKey]) : std::nullopt;
+        const bool earlierPair = salt == oldSalt && hash == oldHash;
+        const bool wholeNewPair = salt && hash && salt != oldSalt && hash != oldHash;
+        QVERIFY2(earlierPair || wholeNewPair, qPrintable(where));
+        QCOMPARE(setUp, bool(hash));
+        if (recovery) {
+            QCOMPARE(hadOne && await(auth.verifyRecoveryCode(oldCode)), earlierPair && hadOne);
+        } else {
+            QCOMPARE(await(auth.verify(newPassword)), wholeNewPair);
+            QCOMPARE(hadOne && await(auth.verify(oldPassword)), earlierPair && hadOne);
+            QCOMPARE(newOpens, wholeNewPair); // the answer before settling was the same
+        }
+        QVERIFY(await(auth.verify(oldPassword)) || await(auth.verify(newPassword)) || (!hadOne && !recovery));
+    }
+    QVERIFY2(stops >= 6, qPrintable(QString::number(stops))); // four writes and two removals at least
 }
 
 QTEST_GUILESS_MAIN(TestLocalAuthService)

@@ -4,12 +4,14 @@
 
 #include "core/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace peld;
 using peld::test::await;
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void behaviour_data();
     void behaviour();
     void fileStoreIsOwnerOnlyFromCreation();
+    void damagedFileFailsInsteadOfStartingEmpty_data();
     void damagedFileFailsInsteadOfStartingEmpty();
 
 private:
@@ -85,21 +88,48 @@ void TestSecretStores::fileStoreIsOwnerOnlyFromCreation()
     QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
 }
 
+void TestSecretStores::damagedFileFailsInsteadOfStartingEmpty_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("sentence"); // %1: the file
+    QTest::newRow("not json") << QByteArray("{not json") << true << QStringLiteral("The secret store file %1 is damaged.");
+    QTest::newRow("empty") << QByteArray() << true << QStringLiteral("The secret store file %1 is damaged.");
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << true << QStringLiteral("The secret store file %1 is damaged.");
+    QTest::newRow("unreadable") << QByteArray("{}") << false
+                                << QStringLiteral("The secret store file %1 could not be read: Permission denied.");
+}
+
 void TestSecretStores::damagedFileFailsInsteadOfStartingEmpty()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    QFETCH(QString, sentence);
+    if (!readable && ::geteuid() == 0)
+        QSKIP("permissions do not stop the superuser");
     const QString path = dir_->filePath(QStringLiteral("secrets.json"));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{not json");
+        f.write(content);
     }
+    if (!readable)
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     FileSecretStore store(path);
-    QVERIFY_THROWS_EXCEPTION(UserError, await(store.read(QStringLiteral("auth.hash"))));
+    try {
+        await(store.read(QStringLiteral("auth.hash")));
+        QFAIL("the read succeeded");
+    } catch (const SecretStoreError &e) {
+        QCOMPARE(e.kind(), SecretStoreError::Kind::damaged);
+        QCOMPARE(e.message(), sentence.arg(QDir::toNativeSeparators(path)));
+    }
     // A write must not replace the damaged file with one holding only the new key.
-    QVERIFY_THROWS_EXCEPTION(UserError, await(store.write(QStringLiteral("auth.hash"), QStringLiteral("h"))));
+    QVERIFY_THROWS_EXCEPTION(SecretStoreError, await(store.write(QStringLiteral("auth.hash"), QStringLiteral("h"))));
+    QVERIFY_THROWS_EXCEPTION(SecretStoreError, await(store.remove(QStringLiteral("auth.hash"))));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("{not json"));
+    QCOMPARE(f.readAll(), content);
 }
 
 QTEST_GUILESS_MAIN(TestSecretStores)

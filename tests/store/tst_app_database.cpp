@@ -1,5 +1,6 @@
 #include "store/app_database.h"
 #include "store/schema_tables.h"
+#include "store/store_errors.h"
 #include "support/await.h"
 #include "support/sample_records.h"
 
@@ -8,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -106,6 +109,8 @@ private Q_SLOTS:
     void schemaStepRunsForTheStoredVersion();
     void failedSchemaStepKeepsTheStoredVersion();
     void failedOpenReachesTheFirstStatement();
+    void aNewFileIsTheOwnersAlone();
+    void aFileThatCannotBeWrittenIsRefusedWithItsPath();
     void instantsAreStoredAsTruncatedSeconds();
     void flagsReadAnythingButZeroAsTrue();
     void insertTakesDefaultsAndChecksIntegrity();
@@ -256,6 +261,31 @@ void TestAppDatabase::failedOpenReachesTheFirstStatement()
     AppDatabase db(paths());
     const QString failure = failureOf(db.rawSelect("SELECT 1"));
     QVERIFY2(failure.contains("unable to open database file"), qPrintable(failure));
+}
+
+void TestAppDatabase::aNewFileIsTheOwnersAlone()
+{
+    AppDatabase db(paths());
+    await(db.insert(db.fuelRecords(), fuel("f1", QDateTime::currentDateTimeUtc())));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther;
+    for (const QString &path : {livePath(), paths().documents()})
+        QVERIFY2((QFile::permissions(path) & others) == 0, qPrintable(path));
+}
+
+void TestAppDatabase::aFileThatCannotBeWrittenIsRefusedWithItsPath()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not stop the superuser");
+    {
+        AppDatabase db(paths());
+        await(db.rawSelect("SELECT 1"));
+        await(db.close());
+    }
+    QVERIFY(QFile::setPermissions(livePath(), QFileDevice::ReadOwner));
+    AppDatabase db(paths());
+    QCOMPARE(failureOf(db.rawSelect("SELECT 1")), ReadOnlyDatabaseError(livePath()).message());
+    QFile::setPermissions(livePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestAppDatabase::instantsAreStoredAsTruncatedSeconds()

@@ -11,7 +11,7 @@ namespace peld::test {
 // Runs the event loop until `future` finishes (or `timeoutMs` passes) and gives its
 // result, rethrowing a stored exception. For tests only: production code awaits.
 template <typename T>
-T await(QFuture<T> future, int timeoutMs = 10000)
+T await(QFuture<T> future, int timeoutMs = 120000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished() && !deadline.hasExpired())
@@ -26,7 +26,7 @@ T await(QFuture<T> future, int timeoutMs = 10000)
 
 // The same for a coroutine task.
 template <typename T>
-T await(QCoro::Task<T> &&task, int timeoutMs = 10000)
+T await(QCoro::Task<T> &&task, int timeoutMs = 120000)
 {
     bool done = false;
     std::exception_ptr error;

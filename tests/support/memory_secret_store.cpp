@@ -17,10 +17,26 @@ QFuture<T> failure()
 
 bool MemorySecretStore::takeFailure()
 {
+    if (stopped_)
+        return true;
     if (failNext <= 0)
         return false;
     --failNext;
     return true;
+}
+
+bool MemorySecretStore::takeChange()
+{
+    if (takeFailure())
+        return true;
+    if (changesBeforeStop < 0)
+        return false;
+    if (changesBeforeStop == 0) {
+        stopped_ = true;
+        return true;
+    }
+    --changesBeforeStop;
+    return false;
 }
 
 QFuture<std::optional<QString>> MemorySecretStore::read(const QString &key)
@@ -33,7 +49,7 @@ QFuture<std::optional<QString>> MemorySecretStore::read(const QString &key)
 
 QFuture<void> MemorySecretStore::write(const QString &key, const QString &value)
 {
-    if (takeFailure())
+    if (takeChange())
         return failure<void>();
     values.insert(key, value);
     return QtFuture::makeReadyFuture();
@@ -41,7 +57,7 @@ QFuture<void> MemorySecretStore::write(const QString &key, const QString &value)
 
 QFuture<void> MemorySecretStore::remove(const QString &key)
 {
-    if (takeFailure())
+    if (takeChange())
         return failure<void>();
     values.remove(key);
     return QtFuture::makeReadyFuture();
@@ -49,7 +65,7 @@ QFuture<void> MemorySecretStore::remove(const QString &key)
 
 QFuture<void> MemorySecretStore::clearAll()
 {
-    if (takeFailure())
+    if (takeChange())
         return failure<void>();
     for (const QString &key : knownKeys())
         values.remove(key);

@@ -20,9 +20,14 @@ public:
 
     QHash<QString, QString> values;
     int failNext = 0; // number of coming operations that fail
+    // When not negative: that many more writes and removals succeed, then the store stops
+    // as a process would at a crash: that change and every later operation fail.
+    int changesBeforeStop = -1;
 
 private:
     bool takeFailure();
+    bool takeChange();
+    bool stopped_ = false;
     bool protected_;
 };
 

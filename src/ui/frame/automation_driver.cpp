@@ -121,6 +121,15 @@ void AutomationDriver::run(const QString &line)
             if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
                 window = w;
         found = window && window->grab().save(name, "PNG");
+    } else if (command == QLatin1String("resize")) {
+        // resize <width> <height>: the application's window, for pictures at other sizes.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        found = false;
+        for (QWidget *w : windows)
+            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w))) {
+                w->resize(name.toInt(), line.section(QLatin1Char(' '), 2, 2).toInt());
+                found = true;
+            }
     } else if (command == QLatin1String("quit")) {
         QApplication::closeAllWindows();
     }

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "frame/auth_service.h"
 #include "platform/biometric_service.h"
+#include "platform/secret_store.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -59,7 +60,11 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
                        QWidget *parent)
     : QWidget(parent), auth_(auth), biometric_(biometric), onErase_(std::move(onErase)), delay_(delay),
       appBar_(new AppBar(tr("PELD"))), body_(new QStackedWidget), loading_(new QWidget),
-      loadError_(paragraph(QString())), retry_(new QPushButton(tr("Try again"))), form_(nullptr),
+      loadError_(paragraph(QString())), retry_(new QPushButton(tr("Try again"))),
+      loadErase_(new QPushButton(tr("Erase this device and start again"))),
+      recordsNote_(paragraph(tr("This computer already holds PELD records but no password for them was found; the "
+                                "password you create now will protect them."))),
+      form_(nullptr),
       intro_(paragraph(tr("Choose a password to protect this app. Keep it somewhere safe. Once you are in, create a "
                           "recovery code in Settings so a forgotten password does not mean losing your data."))),
       password_(new QLineEdit), confirm_(new QLineEdit), reveal_(new QAction(this)),
@@ -71,29 +76,55 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
 {
     setObjectName(QStringLiteral("lockScreen"));
 
-    // Loading: a ring in the middle, or what went wrong with a way to try again.
+    // Loading: a ring in the middle, or what went wrong with a way to try again (and out).
     auto *loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->setContentsMargins(24, 24, 24, 24);
     loadingLayout->addStretch();
     loadingLayout->addWidget(new ProgressRing(40), 0, Qt::AlignCenter);
-    loadingLayout->addWidget(loadError_, 0, Qt::AlignCenter);
-    loadingLayout->addWidget(retry_, 0, Qt::AlignCenter);
+    auto *errorColumn = new QWidget;
+    errorColumn->setMaximumWidth(480);
+    errorColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *errorLayout = new QVBoxLayout(errorColumn);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setSpacing(12);
+    errorLayout->addWidget(loadError_);
+    errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
+    errorLayout->addWidget(loadErase_, 0, Qt::AlignHCenter);
+    // Centred, as wide as the text needs up to the column's width, so no line is cut off.
+    auto *errorRow = new QHBoxLayout;
+    errorRow->addStretch();
+    errorRow->addWidget(errorColumn, 1);
+    errorRow->addStretch();
+    loadingLayout->addLayout(errorRow);
     loadingLayout->addStretch();
     setRole(loadError_, "error");
+    loadError_->setObjectName(QStringLiteral("loadError"));
+    loadError_->setAlignment(Qt::AlignCenter);
+    loadError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     loadError_->hide();
     retry_->hide();
-    setVariant(retry_, "text");
+    loadErase_->hide();
+    setVariant(retry_, "filled");
+    retry_->setObjectName(QStringLiteral("retry"));
+    setVariant(loadErase_, "text");
+    loadErase_->setObjectName(QStringLiteral("loadErase"));
     connect(retry_, &QPushButton::clicked, this, [this] {
         loadError_->hide();
         retry_->hide();
+        loadErase_->hide();
         loading_->findChild<ProgressRing *>()->show();
         init();
     });
+    connect(loadErase_, &QPushButton::clicked, this, &LockScreen::openForgot);
 
     const CentredColumn column = makeCentredColumn();
     form_ = column.scrollArea;
     QVBoxLayout *c = column.column;
     c->addWidget(banner());
     c->addWidget(intro_);
+    recordsNote_->setObjectName(QStringLiteral("recordsNote"));
+    recordsNote_->hide();
+    c->addWidget(recordsNote_);
 
     for (QLineEdit *field : {password_, confirm_}) {
         field->setEchoMode(QLineEdit::Password);
@@ -182,6 +213,11 @@ LockScreen::~LockScreen()
     confirm_->clear();
 }
 
+void LockScreen::setRecordsCheck(std::function<QFuture<bool>()> holdsRecords)
+{
+    holdsRecords_ = std::move(holdsRecords);
+}
+
 void LockScreen::setTrySample(std::function<void()> onTrySample)
 {
     onTrySample_ = std::move(onTrySample);
@@ -205,6 +241,8 @@ void LockScreen::refresh()
     body_->setCurrentWidget(isSetUp_ ? form_ : loading_);
 
     intro_->setVisible(firstRun);
+    if (!firstRun)
+        recordsNote_->hide();
     confirm_->setVisible(firstRun);
     const bool canKeep = auth_.canKeepPassword();
     remember_->setVisible(canKeep);
@@ -276,17 +314,22 @@ QCoro::Task<void> LockScreen::init()
         if (setUp)
             remembered = co_await auth.rememberedPassword();
     } catch (const std::exception &e) {
-        if (self) {
-            loading_->findChild<ProgressRing *>()->hide();
-            loadError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
-            loadError_->show();
-            retry_->show();
-        }
+        if (self)
+            showLoadError(e);
         co_return;
+    }
+    bool recordsLeft = false;
+    if (!setUp && holdsRecords_) {
+        try {
+            recordsLeft = co_await holdsRecords_();
+        } catch (...) {
+            // Only the note depends on it.
+        }
     }
     if (!self)
         co_return;
     isSetUp_ = setUp;
+    recordsNote_->setVisible(recordsLeft);
     if (remembered) {
         password_->setText(*remembered);
         remember_->setChecked(true);
@@ -403,6 +446,22 @@ QCoro::Task<void> LockScreen::biometricUnlock()
     refresh();
 }
 
+void LockScreen::showLoadError(const std::exception &error)
+{
+    const auto *storeError = dynamic_cast<const SecretStoreError *>(&error);
+    const bool damaged = storeError && storeError->kind() == SecretStoreError::Kind::damaged;
+    QString text = storeError && !damaged ? errorText(error) : tr("Something went wrong: %1").arg(errorText(error));
+    if (damaged)
+        text += QLatin1Char('\n')
+                + tr("Repair or restore that file, or erase this device to start again with a new password.");
+    loading_->findChild<ProgressRing *>()->hide();
+    loadError_->setText(text);
+    loadError_->show();
+    retry_->show();
+    loadErase_->setVisible(damaged);
+    retry_->setFocus();
+}
+
 void LockScreen::openForgot()
 {
     ScreenStack *stack = ScreenStack::of(this);
@@ -423,6 +482,7 @@ void LockScreen::afterErase()
     password_->clear();
     confirm_->clear();
     failures_ = 0;
+    recordsNote_->hide();
     remember_->setChecked(false);
     biometricOffered_ = false;
     revealBlocked_ = false;

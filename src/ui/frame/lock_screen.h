@@ -40,6 +40,9 @@ public:
 
     // Offers "Try with sample data" while an action is given; an empty one hides it.
     void setTrySample(std::function<void()> onTrySample);
+    // Whether records exist: the first-run form then says that the new password will
+    // protect them.
+    void setRecordsCheck(std::function<QFuture<bool>()> holdsRecords);
 
     // For tests and the root: the parts of the form.
     QLineEdit *passwordField() const { return password_; }
@@ -52,6 +55,12 @@ public:
     QPushButton *forgotButton() const { return forgot_; }
     QPushButton *sampleButton() const { return sample_; }
     QPushButton *footerButton() const { return footer_; }
+    // While the secret store cannot be read: what went wrong, "Try again" and, for a
+    // damaged store file, the way out through erasing the device.
+    QLabel *loadErrorLabel() const { return loadError_; }
+    QPushButton *retryButton() const { return retry_; }
+    QPushButton *loadEraseButton() const { return loadErase_; }
+    QLabel *recordsNote() const { return recordsNote_; }
     QString title() const;
     // Nothing while loading, false for the first-run form, true for the unlock form.
     std::optional<bool> isSetUp() const { return isSetUp_; }
@@ -72,6 +81,7 @@ private:
     QCoro::Task<void> biometricUnlock();
     QCoro::Task<void> applyRemember(QString password, bool remember);
     void openForgot();
+    void showLoadError(const std::exception &error);
     void afterErase();
     void fail(const QString &message);
     void setBusy(bool busy);
@@ -84,6 +94,7 @@ private:
     EraseAction onErase_;
     Delay &delay_;
     std::function<void()> onTrySample_;
+    std::function<QFuture<bool>()> holdsRecords_;
 
     std::optional<bool> isSetUp_;
     bool started_ = false;
@@ -99,6 +110,8 @@ private:
     QWidget *loading_;
     QLabel *loadError_;
     QPushButton *retry_;
+    QPushButton *loadErase_;
+    QLabel *recordsNote_;
     QWidget *form_;
     QLabel *intro_;
     QLineEdit *password_;

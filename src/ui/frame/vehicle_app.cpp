@@ -161,6 +161,8 @@ QWidget *VehicleApp::makeLockScreen()
     auto *screen = new LockScreen(*auth_, *env_.biometric, [this] { return toFuture(eraseAll(false)); }, *env_.delay);
     connect(screen, &LockScreen::unlocked, this, &VehicleApp::onUnlocked);
     connect(screen, &LockScreen::checkForUpdateRequested, this, [this] { checkForUpdate(true); });
+    if (RecordDatabase *database = services_.database)
+        screen->setRecordsCheck([database] { return database->holdsRecords(); });
     return screen;
 }
 

@@ -4,7 +4,9 @@
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "ui/common/screen_stack.h"
+#include "ui/frame/forgot_password_screen.h"
 #include "ui/frame/lock_screen.h"
+#include "platform/secret_store.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +39,10 @@ private Q_SLOTS:
     void cancelledBiometricCheckLeavesTheButton();
     void staleBiometricPasswordIsSwitchedOff();
     void footerSampleAndFailedLoading();
+    void unusableStoreSaysWhyAndOffersAWayOut_data();
+    void unusableStoreSaysWhyAndOffersAWayOut();
+    void missingPasswordOverRecordsIsSaid_data();
+    void missingPasswordOverRecordsIsSaid();
 
 private:
     void open(bool protectedStore = true);
@@ -343,6 +349,124 @@ void TestLockScreen::footerSampleAndFailedLoading()
     QCOMPARE(sampleCalls, 1);
     screen->setTrySample({});
     QVERIFY(!screen->sampleButton()->isVisible());
+}
+
+namespace {
+
+// A memory store whose reads fail with one error until `healed` is set.
+class BrokenStore final : public SecretStore {
+public:
+    BrokenStore(test::MemorySecretStore &inner, SecretStoreError error) : inner_(inner), error_(std::move(error)) {}
+    bool healed = false;
+
+    QFuture<std::optional<QString>> read(const QString &key) override
+    {
+        if (!healed)
+            return QtFuture::makeExceptionalFuture<std::optional<QString>>(std::make_exception_ptr(error_));
+        return inner_.read(key);
+    }
+    QFuture<void> write(const QString &key, const QString &value) override { return inner_.write(key, value); }
+    QFuture<void> remove(const QString &key) override { return inner_.remove(key); }
+    QFuture<void> clearAll() override
+    {
+        healed = true; // an erase writes a new, empty store
+        return inner_.clearAll();
+    }
+    bool isProtected() const override { return true; }
+
+private:
+    test::MemorySecretStore &inner_;
+    SecretStoreError error_;
+};
+
+} // namespace
+
+void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("eraseOffered");
+    const QString damaged = QStringLiteral("The secret store file /home/owner/.local/share/PELD/secrets.json is damaged.");
+    QTest::newRow("damaged file") << int(SecretStoreError::Kind::damaged) << damaged
+                                  << QStringLiteral("Something went wrong: ") + damaged
+            + QStringLiteral("\nRepair or restore that file, or erase this device to start again with a new password.")
+                                  << true;
+    QTest::newRow("not answering") << int(SecretStoreError::Kind::notAnswering)
+                                   << SecretStoreError::notAnswering().message()
+                                   << QStringLiteral("The system's secret store is not answering.") << false;
+    QTest::newRow("locked") << int(SecretStoreError::Kind::refused) << SecretStoreError::refused().message()
+                            << SecretStoreError::refused().message() << false;
+}
+
+void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QFETCH(bool, eraseOffered);
+    setUpPassword(QStringLiteral("the owner's password"));
+    BrokenStore broken(*store, SecretStoreError(SecretStoreError::Kind(kind), message));
+    LocalAuthService brokenAuth(broken, Pbkdf2(1000));
+    stack = std::make_unique<ScreenStack>();
+    stack->resize(600, 800);
+    screen = new LockScreen(brokenAuth, biometric, [&broken] { return broken.clearAll(); }, delay);
+    stack->resetTo(screen);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
+
+    QTRY_VERIFY(screen->retryButton()->isVisible());
+    QCOMPARE(screen->loadErrorLabel()->text(), shown);
+    QVERIFY(screen->loadErrorLabel()->wordWrap());
+    QCOMPARE(screen->loadEraseButton()->isVisible(), eraseOffered);
+    QVERIFY(!screen->isSetUp()); // never the first-run form over a store that did not answer
+
+    // "Try again" fails the same way while the store stays as it is.
+    QTest::mouseClick(screen->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->retryButton()->isVisible());
+    QVERIFY(!screen->isSetUp());
+
+    if (eraseOffered) {
+        // The way out: the forgotten-password screen's erase, then the first-run form.
+        QTest::mouseClick(screen->loadEraseButton(), Qt::LeftButton);
+        QTRY_COMPARE(stack->depth(), 2);
+        auto *forgot = qobject_cast<ForgotPasswordScreen *>(stack->currentWidget());
+        QVERIFY(forgot);
+        forgot->eraseHeader()->click();
+        forgot->eraseField()->setText(QStringLiteral("ERASE"));
+        QTest::mouseClick(forgot->eraseButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
+        QVERIFY(!store->values.contains(QStringLiteral("auth.hash")));
+    } else {
+        broken.healed = true;
+        QTest::mouseClick(screen->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(true));
+        QVERIFY(!screen->loadErrorLabel()->isVisible());
+    }
+}
+
+void TestLockScreen::missingPasswordOverRecordsIsSaid_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::newRow("records") << true;
+    QTest::newRow("no records") << false;
+}
+
+void TestLockScreen::missingPasswordOverRecordsIsSaid()
+{
+    QFETCH(bool, records);
+    stack = std::make_unique<ScreenStack>();
+    stack->resize(600, 800);
+    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    screen->setRecordsCheck([records] { return QtFuture::makeReadyFuture(records); });
+    stack->resetTo(screen);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
+    QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
+    QCOMPARE(screen->recordsNote()->isVisible(), records);
+    QCOMPARE(screen->recordsNote()->text(),
+             QStringLiteral("This computer already holds PELD records but no password for them was found; the password "
+                            "you create now will protect them."));
 }
 
 QTEST_MAIN(TestLockScreen)
