@@ -120,13 +120,15 @@ RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
     auto *title = new QLabel(tr("Recovery code"), this);
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
+    // The same look as the titles of the list rows around it.
+    title->setForegroundRole(QPalette::ButtonText);
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     setRole(subtitle_, "secondary");
     auto *arrow = new QLabel(this);
     followTheme(this, [this, icon, arrow] {
         const Theme &theme = Theme::current();
-        icon->setPixmap(materialPixmap(QStringLiteral("key"), theme.primary, 24, devicePixelRatioF()));
+        icon->setPixmap(materialPixmap(QStringLiteral("key"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
         arrow->setPixmap(materialPixmap(QStringLiteral("chevron_right"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
     });
 
