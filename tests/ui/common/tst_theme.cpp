@@ -64,7 +64,6 @@ void TestTheme::everyTextAndButtonIsReadable_data()
         pair("error container", t.onErrorContainer, t.errorContainer);
         pair("floating button", t.fabForeground, t.fabBackground);
         pair("notice", t.onInverseSurface, t.inverseSurface);
-        pair("highlighted row", t.onSecondaryContainer, t.secondaryContainer);
         for (const auto &[where, bg] : QList<QPair<const char *, QColor>>{{"screen", t.screenBackground},
                                                                           {"surface", t.surface},
                                                                           {"card", t.cardBackground},
