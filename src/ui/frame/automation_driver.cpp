@@ -121,6 +121,15 @@ void AutomationDriver::run(const QString &line)
             if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
                 window = w;
         found = window && window->grab().save(name, "PNG");
+    } else if (command == QLatin1String("resize")) {
+        // resize <width> <height>: the application's window, to look at narrow and wide layouts.
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
+                window = w;
+        found = window != nullptr;
+        if (window)
+            window->resize(name.toInt(), line.section(QLatin1Char(' '), 2, 2).toInt());
     } else if (command == QLatin1String("quit")) {
         QApplication::closeAllWindows();
     }
