@@ -10,6 +10,7 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev
   qcoro-qt6-dev
   qtkeychain-qt6-dev
+  libssl-dev
   qt6-pdf-dev poppler-utils
   qt6-httpserver-dev
   libbenchmark-dev

@@ -22,6 +22,7 @@
 #include "store/sqlite_vehicle_repository.h"
 #include "sync/device_erase_service.h"
 #include "store/db_safety.h"
+#include "ui/common/notice.h"
 #include "ui/frame/automation_driver.h"
 #include "ui/frame/upgrade_failed_app.h"
 #include "ui/frame/vehicle_app.h"
@@ -196,6 +197,8 @@ QCoro::Task<void> startUp(Running &run)
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
     run.root->resize(1000, 720);
     run.root->show();
+    if (const std::optional<QString> damaged = run.settings->damageNote())
+        Notice::post(run.root.get(), *damaged);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,51 +25,162 @@ const char *kindName(int kind)
 
 } // namespace
 
-SettingsStore::SettingsStore(QString filePath) : path_(std::move(filePath)) { load(); }
-
-void SettingsStore::load()
+SettingsStore::SettingsStore(QString filePath) : path_(std::move(filePath))
 {
+    if (!load())
+        return;
+    // Damaged: set it aside at once and go on with what could be read, so the owner is
+    // told once. Should the move fail, the file stays as it is and the next write tries again.
+    save(values_, unread_);
+    damageNote_ = asidePath_.isEmpty()
+                      ? QStringLiteral("The settings file could not be read whole, so PELD has kept it as %1 and "
+                                       "goes on with every setting it could still read.")
+                            .arg(QDir::toNativeSeparators(keptAt_))
+                      : QStringLiteral("The settings file %1 could not be read whole, so PELD leaves it as it is "
+                                       "and goes on with every setting it could still read.")
+                            .arg(QDir::toNativeSeparators(path_));
+}
+
+bool SettingsStore::load()
+{
+    const QFileInfo info(path_);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    asidePath_ = path_ + QStringLiteral(".damaged-") +
+                 QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // A named pipe, a device or a folder would block or mean nothing; a huge file is not ours.
+    if (!info.isFile() || info.size() > maxFileSize) {
+        qCDebug(lcSettings) << "Settings file is damaged (not a regular file of a sane size), starting empty";
+        return true;
+    }
     QFile file(path_);
-    if (!file.exists())
-        return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcSettings) << "Settings file could not be opened, starting empty:" << file.errorString();
-        return;
+        qCDebug(lcSettings) << "Settings file is damaged (it could not be opened), starting empty:"
+                            << file.errorString();
+        return true;
+    }
+    const QByteArray bytes = file.read(maxFileSize + 1);
+    if (bytes.size() > maxFileSize) {
+        qCDebug(lcSettings) << "Settings file is damaged (it grew past a sane size), starting empty";
+        return true;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCDebug(lcSettings) << "Settings file is damaged, starting empty:" << error.errorString();
-        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
+        asidePath_.clear();
+        readEntries(doc.object());
+        return false;
     }
-    const QJsonObject root = doc.object();
+    qCDebug(lcSettings) << "Settings file is damaged, keeping what can be read:" << error.errorString();
+    readSalvaged(bytes);
+    return true;
+}
+
+void SettingsStore::readEntries(const QJsonObject &root)
+{
     for (auto it = root.begin(); it != root.end(); ++it) {
         const QJsonObject entry = it.value().toObject();
         const QString kind = entry.value(QLatin1String("type")).toString();
         const QJsonValue v = entry.value(QLatin1String("value"));
+        // A whole number is read as one only when the file holds it as one: 14.6 or 9.3e18
+        // under an integer are of another kind, not something to round.
+        const bool wholeNumber = v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
+        bool textsOnly = v.isArray();
+        if (textsOnly) {
+            for (const QJsonValue &item : v.toArray())
+                textsOnly = textsOnly && item.isString();
+        }
         if (kind == QLatin1String("flag") && v.isBool()) {
             values_.insert(it.key(), {Kind::Flag, v.toBool()});
-        } else if (kind == QLatin1String("integer") && v.isDouble()) {
+        } else if (kind == QLatin1String("integer") && wholeNumber) {
             values_.insert(it.key(), {Kind::Integer, v.toVariant().toLongLong()});
         } else if (kind == QLatin1String("decimal") && v.isDouble()) {
             values_.insert(it.key(), {Kind::Decimal, v.toDouble()});
         } else if (kind == QLatin1String("text") && v.isString()) {
             values_.insert(it.key(), {Kind::Text, v.toString()});
-        } else if (kind == QLatin1String("textList") && v.isArray()) {
-            QStringList list;
-            for (const QJsonValue &item : v.toArray())
-                list << item.toString();
-            values_.insert(it.key(), {Kind::TextList, list});
+        } else if (kind == QLatin1String("textList") && textsOnly) {
+            values_.insert(it.key(), {Kind::TextList, v.toVariant().toStringList()});
         } else {
-            qCDebug(lcSettings) << "Ignoring unreadable setting" << it.key();
+            qCDebug(lcSettings) << "Keeping an unreadable setting as it is:" << it.key();
+            unread_.insert(it.key(), it.value());
         }
     }
 }
 
-bool SettingsStore::save()
+// The members of a damaged top-level object, each parsed on its own: a member cut short
+// or spoilt is lost, the ones before and after it are kept.
+void SettingsStore::readSalvaged(const QByteArray &bytes)
 {
-    QJsonObject root;
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
+    const qsizetype open = bytes.indexOf('{');
+    if (open < 0)
+        return;
+    QJsonObject salvaged;
+    auto keep = [&salvaged, &bytes](qsizetype from, qsizetype to) {
+        const QByteArray member = bytes.mid(from, to - from).trimmed();
+        if (member.isEmpty())
+            return;
+        const QJsonDocument one = QJsonDocument::fromJson("{" + member + "}");
+        if (!one.isObject())
+            return;
+        const QJsonObject object = one.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            salvaged.insert(it.key(), it.value());
+    };
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype memberStart = open + 1;
+    for (qsizetype i = open + 1; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == '}')) {
+            keep(memberStart, i);
+            memberStart = i + 1;
+            if (c == '}')
+                break;
+        }
+    }
+    readEntries(salvaged);
+}
+
+bool SettingsStore::moveDamagedAside()
+{
+    if (asidePath_.isEmpty())
+        return true;
+    const QFileInfo info(path_);
+    if (info.exists() || info.isSymLink()) {
+        QString target = asidePath_;
+        for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
+            target = asidePath_ + QLatin1Char('-') + QString::number(n);
+        if (!QFile::rename(path_, target)) {
+            qCDebug(lcSettings) << "Settings could not be written: the damaged file could not be moved aside";
+            return false;
+        }
+        keptAt_ = target;
+        qCDebug(lcSettings) << "Damaged settings file moved to" << target;
+    }
+    asidePath_.clear();
+    return true;
+}
+
+bool SettingsStore::save(const QHash<QString, Entry> &values, const QJsonObject &unread, DamagedFile damaged)
+{
+    QJsonObject root = unread;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         QJsonObject entry;
         entry.insert(QLatin1String("type"), QLatin1String(kindName(int(it->kind))));
         switch (it->kind) {
@@ -84,6 +196,14 @@ bool SettingsStore::save()
     }
 
     QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (damaged == DamagedFile::discard && !asidePath_.isEmpty()) {
+        // Emptying the store keeps nothing, a damaged file included.
+        if (!QFileInfo(path_).isFile())
+            QFile::remove(path_);
+        asidePath_.clear();
+    }
+    if (!moveDamagedAside())
+        return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
         qCDebug(lcSettings) << "Settings could not be written:" << file.errorString();
@@ -100,7 +220,8 @@ bool SettingsStore::save()
 bool SettingsStore::put(const QString &key, Kind kind, QVariant value)
 {
     values_.insert(key, {kind, std::move(value)});
-    return save();
+    unread_.remove(key);
+    return save(values_, unread_);
 }
 
 const SettingsStore::Entry *SettingsStore::find(const QString &key, Kind kind) const
@@ -164,19 +285,38 @@ bool SettingsStore::setTextList(const QString &key, const QStringList &value)
     return put(key, Kind::TextList, value);
 }
 
-QStringList SettingsStore::keys() const { return values_.keys(); }
+QStringList SettingsStore::keys() const { return values_.keys() + unread_.keys(); }
 
 bool SettingsStore::remove(const QString &key)
 {
-    if (values_.remove(key) == 0)
+    if (!contains(key))
         return true;
-    return save();
+    QHash<QString, Entry> values = values_;
+    QJsonObject unread = unread_;
+    values.remove(key);
+    unread.remove(key);
+    if (!save(values, unread))
+        return false;
+    values_ = std::move(values);
+    unread_ = std::move(unread);
+    return true;
 }
 
 bool SettingsStore::clear()
 {
+    if (!save({}, {}, DamagedFile::discard))
+        return false;
     values_.clear();
-    return save();
+    unread_ = {};
+    // Damaged files set aside now or at an earlier start go with everything else.
+    const QFileInfo file(path_);
+    const QDir folder = file.absoluteDir();
+    const QStringList aside = folder.entryList({file.fileName() + QStringLiteral(".damaged-*")},
+                                               QDir::Files | QDir::System | QDir::Hidden);
+    bool removed = true;
+    for (const QString &name : aside)
+        removed = QFile::remove(folder.filePath(name)) && removed;
+    return removed;
 }
 
 } // namespace peld

@@ -7,6 +7,7 @@ namespace peld {
 std::optional<qint64> AwayClock::note(AppLifecycle event)
 {
     switch (event) {
+    case AppLifecycle::inactive:
     case AppLifecycle::hidden:
     case AppLifecycle::paused:
         if (!since_)
@@ -18,7 +19,6 @@ std::optional<qint64> AwayClock::note(AppLifecycle event)
             return std::nullopt;
         return clock_.monotonicMs() - *since;
     }
-    case AppLifecycle::inactive:
     case AppLifecycle::detached:
         break;
     }

@@ -9,18 +9,21 @@ namespace peld {
 
 class Clock;
 
-// What the window system reports about the application's window. Only hidden, paused and
-// resumed matter; losing focus (inactive) does not.
+// What the window system reports about the application. Inactive (another application in
+// front, the screen locked), hidden and paused all mean the owner is away; detached
+// changes nothing.
 enum class AppLifecycle { hidden, paused, resumed, inactive, detached };
 
-// How long the window was away: from the first hide or pause since the last return to the
-// next return, on the clock's monotonic time (a change of the wall clock does not count).
+// How long the application was away: from the moment it stopped being active (the first
+// inactive, hide or pause since the last return) to the next return, on the clock's
+// monotonic time (a change of the wall clock does not count). The owner is told that
+// another app in front or the screen off counts as away, so it does.
 class AwayClock {
 public:
     explicit AwayClock(const Clock &clock) : clock_(clock) {}
 
-    // Hidden and paused start the clock unless it already runs; resumed stops it and gives
-    // the milliseconds away (nothing when it was not running); the rest change nothing.
+    // Inactive, hidden and paused start the clock unless it already runs; resumed stops it
+    // and gives the milliseconds away (nothing when it was not running).
     std::optional<qint64> note(AppLifecycle event);
     bool isRunning() const { return since_.has_value(); }
 

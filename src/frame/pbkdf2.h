@@ -6,8 +6,8 @@
 
 namespace peld {
 
-// PBKDF2 with HMAC-SHA-256 giving a 32-byte key, run on a worker thread so the
-// interface keeps drawing while it works.
+// PBKDF2 with HMAC-SHA-256 giving a 32-byte key, derived by OpenSSL's libcrypto on a
+// worker thread so the interface keeps drawing while it works.
 class Pbkdf2 {
 public:
     static constexpr int defaultIterations = 150'000;
@@ -20,6 +20,10 @@ public:
     // The key of the UTF-8 bytes of `text` with `salt`.
     QFuture<QByteArray> derive(const QString &text, const QByteArray &salt) const;
     QFuture<QByteArray> deriveBytes(const QByteArray &password, const QByteArray &salt, int length = keyLength) const;
+
+    // The same derivation on the calling thread (an empty result only when libcrypto fails).
+    static QByteArray deriveNow(const QByteArray &password, const QByteArray &salt, int iterations,
+                                int length = keyLength);
 
 private:
     int iterations_;

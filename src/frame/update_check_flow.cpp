@@ -12,6 +12,8 @@ Q_LOGGING_CATEGORY(lcUpdateFlow, "peld.update.flow")
 
 QString updateCheckingNotice() { return QStringLiteral("Checking for updates..."); }
 
+QString updateAlreadyRunningNotice() { return QStringLiteral("An update check is already running."); }
+
 QString updateFailedNotice()
 {
     return QStringLiteral("Could not check for updates. Please check your internet connection and try again.");
@@ -40,8 +42,11 @@ QCoro::Task<void> UpdateCheckFlow::run(bool manual, bool updatesEnabled, UpdateC
 QCoro::Task<void> UpdateCheckFlow::runChecked(std::shared_ptr<State> state, bool manual,
                                               bool updatesEnabled, UpdateCheckHooks hooks)
 {
-    if (state->checking)
+    if (state->checking) {
+        if (manual)
+            hooks.showNotice(updateAlreadyRunningNotice());
         co_return;
+    }
     state->checking = true;
     const auto done = qScopeGuard([&state] { state->checking = false; });
     try {

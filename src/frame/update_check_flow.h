@@ -30,6 +30,7 @@ struct UpdateCheckHooks {
 
 // The notices of the update check.
 QString updateCheckingNotice();
+QString updateAlreadyRunningNotice();
 QString updateFailedNotice();
 QString updateLatestNotice();
 QString updateStoreFailedNotice(const QString &url);
@@ -42,7 +43,8 @@ class UpdateCheckFlow {
 public:
     explicit UpdateCheckFlow(UpdateChecker *checker);
 
-    // True while a check runs; a check started meanwhile does nothing.
+    // True while a check runs; a check started meanwhile does nothing but, when the owner
+    // asked for it, say that one is already running.
     bool isChecking() const { return state_->checking; }
 
     // `manual` for the owner's check from the lock screen; `updatesEnabled` is the

@@ -30,6 +30,11 @@ public:
             qCDebug(lcUpdateCheck) << "update feed timed out";
             finish(UpdateFetch::failed());
         });
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] {
+            qCDebug(lcUpdateCheck) << "update feed took longer than" << timeouts_.overall.count() << "ms in all";
+            finish(UpdateFetch::failed());
+        });
     }
 
     ~FeedFetch() override { settle(UpdateFetch::failed()); }
@@ -43,10 +48,17 @@ public:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::UserVerifiedRedirectPolicy);
         reply_ = manager_.get(request);
+        // Qt buffers no more than the feed may hold; what is past it is never read.
+        reply_->setReadBufferSize(UpdateChecker::maxFeedBytes + 1);
+        deadline_.start(timeouts_.overall);
         arm(timeouts_.wait);
         connect(reply_, &QNetworkReply::socketStartedConnecting, this, [this] { arm(timeouts_.connect); });
         connect(reply_, &QNetworkReply::requestSent, this, [this] { arm(timeouts_.wait); });
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { arm(timeouts_.wait); });
+        connect(reply_, &QNetworkReply::metaDataChanged, this, &FeedFetch::onMetaData);
+        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > UpdateChecker::maxFeedBytes)
+                refuseOversized();
+        });
         connect(reply_, &QNetworkReply::redirected, this, &FeedFetch::onRedirected);
         connect(reply_, &QNetworkReply::readyRead, this, &FeedFetch::onReadyRead);
         connect(reply_, &QNetworkReply::finished, this, &FeedFetch::onFinished);
@@ -71,16 +83,42 @@ private:
         emit reply_->redirectAllowed();
     }
 
+    void refuseOversized()
+    {
+        qCDebug(lcUpdateCheck) << "update feed larger than" << UpdateChecker::maxFeedBytes << "bytes";
+        finish(UpdateFetch::failed());
+    }
+
+    // The answer's head: an error answer ends the fetch before its body is read, and so
+    // does a body announced as too large.
+    void onMetaData()
+    {
+        arm(timeouts_.wait);
+        const QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!code.isValid())
+            return;
+        const int answered = code.toInt();
+        if (answered >= 300 && answered < 400)
+            return; // a redirect, checked when it is followed
+        if (answered != 200) {
+            qCDebug(lcUpdateCheck) << "update feed answered status" << answered;
+            finish(UpdateFetch::failed());
+            return;
+        }
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > UpdateChecker::maxFeedBytes)
+            refuseOversized();
+    }
+
     // Collects the body as it arrives so an oversized one is refused without being read.
     bool collect()
     {
-        const QByteArray chunk = reply_->readAll();
+        const QByteArray chunk = reply_->read(UpdateChecker::maxFeedBytes + 1 - body_.size());
         if (status() != 200)
-            return true; // thrown away; the status fails the fetch at the end
+            return true; // the status fails the fetch at the end
         body_ += chunk;
-        if (body_.size() > UpdateChecker::maxFeedBytes) {
-            qCDebug(lcUpdateCheck) << "update feed larger than" << UpdateChecker::maxFeedBytes << "bytes";
-            finish(UpdateFetch::failed());
+        if (body_.size() > UpdateChecker::maxFeedBytes || reply_->bytesAvailable() > 0) {
+            refuseOversized();
             return false;
         }
         return true;
@@ -122,6 +160,7 @@ private:
             return false;
         settled_ = true;
         watchdog_.stop();
+        deadline_.stop();
         if (reply_) {
             reply_->disconnect(this);
             reply_->abort();
@@ -138,6 +177,7 @@ private:
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     QTimer watchdog_;
+    QTimer deadline_;
     QByteArray body_;
     bool settled_ = false;
 };

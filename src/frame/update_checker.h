@@ -19,15 +19,18 @@ struct UpdateFetch {
     bool operator==(const UpdateFetch &) const = default;
 };
 
-// How long a feed fetch may wait: for the connection, and for each of opening the
-// request, the response and every chunk of the body.
+// How long a feed fetch may wait: for the connection, for each of opening the request,
+// the response and every chunk of the body, and for the whole fetch (so a peer trickling
+// a byte now and then cannot keep it alive).
 struct UpdateTimeouts {
     std::chrono::milliseconds connect{5000};
     std::chrono::milliseconds wait{8000};
+    std::chrono::milliseconds overall{30000};
 };
 
 // Fetches the update feed. Never fails: a refused address, a network failure, a
-// time-out, a status other than 200 and a body over `maxFeedBytes` all give `ok` false.
+// time-out, a status other than 200 and a body over `maxFeedBytes` all give `ok` false;
+// an error answer or an oversized body is dropped as soon as it is known, never read whole.
 // Each fetch uses a client of its own that is closed as soon as the fetch ends.
 class UpdateChecker : public QObject {
     Q_OBJECT

@@ -45,7 +45,7 @@ QCoro::Task<bool> DocumentService::addOne(QString vehicleId, QString source, QSt
 {
     const QString sourceName = FileStore::lastComponent(source);
     const QString extension = FileStore::extensionOf(sourceName);
-    if (!documentExtensions().contains(extension))
+    if (!documentExtensions().contains(extension) || !QFileInfo(source).isFile())
         co_return false;
     const QString storedName = FileStore::newStoredName(extension);
     const QString target = *files_.fileFor(storedName);

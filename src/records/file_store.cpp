@@ -11,14 +11,39 @@
 
 namespace peld {
 
+namespace {
+
+// CON, NUL.jpg, com1.png...: Windows opens a device for these whatever the extension, and
+// also when spaces stand before the dot.
+bool isWindowsDeviceName(const QString &name)
+{
+    const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList fixed{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                   QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (fixed.contains(base))
+        return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar n = base.at(3);
+    // Windows also takes the superscript digits ¹ ² ³ here.
+    return (n >= QLatin1Char('0') && n <= QLatin1Char('9')) || n == QChar(0x00B9) || n == QChar(0x00B2) ||
+           n == QChar(0x00B3);
+}
+
+} // namespace
+
 std::optional<QString> FileStore::fileFor(const QString &storedName) const
 {
     if (storedName.isEmpty() || storedName == QLatin1String(".") || storedName == QLatin1String(".."))
         return std::nullopt;
     for (QChar c : storedName) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+        // Format characters (U+202E and kin) reorder or hide what is shown, disguising an extension.
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return std::nullopt;
     }
+    if (isWindowsDeviceName(storedName))
+        return std::nullopt;
     if (storedName.contains(QLatin1String("..")))
         return std::nullopt;
     const QString folder = QDir::cleanPath(QDir(folder_).absolutePath());
@@ -64,6 +89,9 @@ QString FileStore::newStoredName(const QString &extension)
 
 void FileStore::copyInto(const QString &source, const QString &target)
 {
+    // A named pipe or a device would never end, or never start.
+    if (!QFileInfo(source).isFile())
+        throw UserError(QStringLiteral("Could not copy %1: it is not a regular file.").arg(lastComponent(source)));
     QFile in(source);
     if (!in.copy(target)) {
         const QString reason = in.errorString();

@@ -17,8 +17,8 @@ public:
     const QString &folder() const { return folder_; }
 
     // The file of a stored name, or nothing when the name is not a bare safe name (no
-    // folder part, no "..", no drive or colon, no control character) or would lead out of
-    // the folder. Names arrive from other devices through sync, so every file operation
+    // folder part, no "..", no drive or colon, no control or format character, no Windows
+    // device name such as CON or NUL.jpg) or would lead out of the folder. Names arrive from other devices through sync, so every file operation
     // goes through here. The file is neither opened nor tested.
     std::optional<QString> fileFor(const QString &storedName) const;
 
@@ -33,7 +33,8 @@ public:
     // A new random UUID followed by `extension`.
     static QString newStoredName(const QString &extension);
 
-    // Copies `source` to `target`; on failure removes what was written and throws.
+    // Copies the regular file `source` to `target`; on failure (or for anything but a
+    // regular file) removes what was written and throws.
     static void copyInto(const QString &source, const QString &target);
     // Removes `path` when it is a file (or a link); failures are ignored.
     static void removeQuietly(const QString &path);

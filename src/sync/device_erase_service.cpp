@@ -10,6 +10,7 @@
 #include "sync/auto_sync.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -31,23 +32,35 @@ DeviceEraseService::DeviceEraseService(AppDatabase &database, Folders folders, S
 QFuture<void> DeviceEraseService::emptyFolder(const QString &path)
 {
     return runInBackground([path]() {
-        const fs::path folder(QFile::encodeName(path).toStdString());
         std::error_code ec;
-        const fs::file_status status = fs::symlink_status(folder, ec);
-        if (ec || !fs::is_directory(status))
-            return; // missing (or not a folder of ours to empty)
+        // The folder itself is resolved once: an owner may have moved it to another disk and
+        // left a link, and the stores write through that link.
+        const fs::path folder = fs::canonical(fs::path(QFile::encodeName(path).toStdString()), ec);
+        if (ec || !fs::is_directory(folder, ec))
+            return; // missing (or not a folder to empty)
+        const auto cannotEmpty = [&path](const std::error_code &error) {
+            return UserError(QStringLiteral("Could not delete everything in the folder %1: %2")
+                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
+        };
         fs::directory_iterator it(folder, ec);
         if (ec)
-            throw UserError(QStringLiteral("Could not read the folder %1: %2")
-                                .arg(path, QString::fromStdString(ec.message())));
+            throw cannotEmpty(ec);
+        std::error_code firstFailure;
         for (const fs::directory_entry &entry : it) {
             std::error_code removeError;
-            // remove_all removes a link itself and never descends through one.
+            // remove_all removes a link found inside the folder itself and never descends through one.
             fs::remove_all(entry.path(), removeError);
-            if (removeError)
+            if (removeError) {
                 qCDebug(lcErase) << "Could not delete" << QString::fromStdString(entry.path().string()) << ':'
                                  << QString::fromStdString(removeError.message());
+                if (!firstFailure)
+                    firstFailure = removeError;
+            }
         }
+        if (firstFailure)
+            throw cannotEmpty(firstFailure);
+        if (!fs::is_empty(folder, ec) || ec)
+            throw cannotEmpty(ec ? ec : std::make_error_code(std::errc::directory_not_empty));
     });
 }
 

@@ -28,9 +28,10 @@ public:
 
     QCoro::Task<void> eraseEverything() override;
 
-    // Deletes what the folder holds and keeps the folder. Links are removed themselves,
-    // never followed; an entry that cannot be deleted stays. A folder that cannot be
-    // listed fails the call; a missing folder is left alone.
+    // Deletes what the folder holds and keeps the folder. A link standing for the folder
+    // itself is resolved once; links inside it are removed themselves, never followed.
+    // Every entry is tried; when any stays, or the folder cannot be listed, the call fails
+    // with a sentence naming the folder. A missing folder is left alone.
     static QFuture<void> emptyFolder(const QString &path);
 
 private:

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
     void aSecondStartLeavesTheRunningOneAlone();
     void theSafetyCopyIsNotPutBackUnderARunningInstance();
+    void damagedSettingsAreSetAsideAndSaidOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -201,6 +202,39 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
     }
 }
 
+
+void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()
+{
+    // Cut short after the entry that keeps the update check (and so the network) off.
+    const QByteArray damaged =
+        R"({"pref.update.enabled": {"type": "flag", "value": false}, "pref.distanceUnit": {"type": "te)";
+    const QString settings = AppPaths::under(home->path()).settingsFile();
+    {
+        QFile f(settings);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    {
+        PeldRun run(home->path());
+        VERIFY_SCREEN(run, "lockScreen.create");
+        const std::optional<QString> said = run.readText(QStringLiteral("notice"));
+        QVERIFY2(said, qPrintable(run.report()));
+        QVERIFY2(said->contains(QStringLiteral("settings.json.damaged-")), qPrintable(*said));
+        QCOMPARE(run.quit(), 0);
+    }
+    // The damaged file is kept aside as it was; the fresh one holds what could be read.
+    const QStringList aside = QDir(QFileInfo(settings).absolutePath())
+                                  .entryList({QStringLiteral("settings.json.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(QFileInfo(settings).absoluteDir().filePath(aside.first())), damaged);
+    QCOMPARE(SettingsStore(settings).flag(QStringLiteral("pref.update.enabled")), std::optional<bool>(false));
+
+    // Said once: the next start has nothing to say.
+    PeldRun again(home->path());
+    VERIFY_SCREEN(again, "lockScreen.create");
+    QVERIFY(!again.readText(QStringLiteral("notice"), 3000));
+    QCOMPARE(again.quit(), 0);
+}
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
 {

@@ -79,6 +79,12 @@ void TestLocalAuthService::pbkdf2MatchesPublishedVectors_data()
                                << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
     QTest::newRow("c=4096 dk=32") << QByteArray("password") << QByteArray("salt") << 4096
                                   << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    // The unlock's own iteration count and salt length, as Python's hashlib.pbkdf2_hmac gives it.
+    QByteArray salt16;
+    for (char i = 0; i < 16; ++i)
+        salt16.append(i);
+    QTest::newRow("unlock parameters") << QByteArray("correct horse") << salt16 << Pbkdf2::defaultIterations
+                                       << QByteArray("b43caf83344d60f30d0f5563b9133ad20e21ed3894373cfc83bb7354a79d2d2c");
 }
 
 void TestLocalAuthService::pbkdf2MatchesPublishedVectors()

@@ -401,11 +401,13 @@ void TestPreferences::withoutAStoreSetsStillTakeEffectInMemory()
 
 void TestPreferences::aFailedWriteKeepsTheNewValue()
 {
-    // A folder where the file should be: every write fails.
-    const QString blocked = dir_->filePath(QStringLiteral("blocked.json"));
-    QVERIFY(QDir().mkpath(blocked));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(".*")));
-    SettingsStore unwritable(blocked);
+    // A file where the settings folder should be: every write fails.
+    const QString blocker = dir_->filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SettingsStore unwritable(blocker + QStringLiteral("/settings.json"));
     AppPreferences::useStore(&unwritable);
 
     QSignalSpy spy(&CurrencySetting::instance(), &PreferenceObject::changed);

@@ -138,7 +138,10 @@ private slots:
         QCoro::Task<void> running = flow.run(false, true, first.hooks());
         QVERIFY(flow.isChecking());
         test::await(flow.run(true, true, second.hooks()));
-        QVERIFY(second.events.isEmpty());
+        QCOMPARE(second.events, QStringList{"notice: An update check is already running."});
+        Screen third;
+        test::await(flow.run(false, true, third.hooks())); // an automatic check says nothing
+        QVERIFY(third.events.isEmpty());
         QTRY_COMPARE(server_->requests().size(), 1);
         checker_->cancel();
         test::await(std::move(running));

@@ -98,6 +98,45 @@ private slots:
             QCOMPARE(fetched.body.size(), size);
     }
 
+    // Neither an error answer's body nor an oversized feed is read to its end.
+    void stopsReadingAsSoonAsTheAnswerIsRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("not found, with a long body") << 404 << true;
+        QTest::newRow("oversized feed") << 200 << true;
+        QTest::newRow("oversized feed, length not given") << 200 << false;
+        QTest::newRow("not found, length not given") << 404 << false;
+    }
+    void stopsReadingAsSoonAsTheAnswerIsRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, announced);
+        const qsizetype size = 4 << 20;
+        FakeResponse response = FakeResponse::json(QByteArray(size, ' '), status).as(FakeResponse::Behaviour::slow);
+        response.chunkBytes = 16 << 10;
+        response.chunkDelayMs = 5;
+        if (!announced)
+            response.behaviour = FakeResponse::Behaviour::slowUnsized;
+        server_->respond(feedPath, response);
+        UpdateChecker checker(server_->url(feedPath), roomyTimeouts);
+        QCOMPARE(test::await(checker.fetch(), 60000), UpdateFetch::failed());
+        QVERIFY2(server_->slowBytesSent() < size / 4, qPrintable(QString::number(server_->slowBytesSent())));
+        QTRY_COMPARE(server_->openConnections(), 0);
+    }
+
+    // A peer that keeps every wait short but never finishes is cut off as a whole.
+    void endsAFetchThatOverrunsItsOverallDeadline()
+    {
+        FakeResponse response = FakeResponse::json(feedBody).as(FakeResponse::Behaviour::slow);
+        response.chunkBytes = 1;
+        response.chunkDelayMs = 250; // about 20 seconds for the whole feed
+        server_->respond(feedPath, response);
+        UpdateChecker checker(server_->url(feedPath), {5s, 5s, 1s});
+        QCOMPARE(test::await(checker.fetch(), 15000), UpdateFetch::failed());
+        QTRY_COMPARE(server_->openConnections(), 0);
+    }
+
     void failsOnABrokenAnswer_data()
     {
         QTest::addColumn<int>("behaviour");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 
 using namespace peld;
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void extensions();
     void unsafeStoredNamesNeverReachTheDisk_data();
     void unsafeStoredNamesNeverReachTheDisk();
+    void onlyRegularFilesAreImported();
     void addsPhotosAndSkipsWhatItCannotTake();
     void aFailedRecordLeavesNoCopyBehind();
     void documentTitles_data();
@@ -107,6 +109,14 @@ void TestFileStores::unsafeStoredNamesNeverReachTheDisk_data()
     QTest::newRow("newline") << "a\nb.jpg";
     QTest::newRow("dots") << "..";
     QTest::newRow("empty") << "";
+    QTest::newRow("device") << "CON";
+    QTest::newRow("device with extension") << "NUL.jpg";
+    QTest::newRow("numbered device") << "com1.png";
+    QTest::newRow("printer port, superscript") << QString::fromUtf8("LPT\u00b9.jpg");
+    QTest::newRow("device before spaces") << "aux .pdf";
+    QTest::newRow("right-to-left override") << QString::fromUtf8("photo\u202egpj.exe");
+    QTest::newRow("zero-width space") << QString::fromUtf8("a\u200b.jpg");
+    QTest::newRow("byte order mark") << QString::fromUtf8("a\ufeff.jpg");
 }
 
 void TestFileStores::unsafeStoredNamesNeverReachTheDisk()
@@ -122,8 +132,28 @@ void TestFileStores::unsafeStoredNamesNeverReachTheDisk()
     await(photos_->deletePhoto(photo));
     QVERIFY(QFileInfo::exists(outside));
 
-    photo.fileName = QStringLiteral("0b1c.jpg");
-    QCOMPARE(photos_->fileFor(photo), std::optional<QString>(QDir(photos_->folder()).filePath(photo.fileName)));
+    for (const QString &fine : {QStringLiteral("0b1c.jpg"), QStringLiteral("console.jpg"), QStringLiteral("com10.png"),
+                                QStringLiteral("nul-x.pdf")}) {
+        photo.fileName = fine;
+        QCOMPARE(photos_->fileFor(photo), std::optional<QString>(QDir(photos_->folder()).filePath(photo.fileName)));
+    }
+}
+
+void TestFileStores::onlyRegularFilesAreImported()
+{
+    QVERIFY(QDir().mkpath(sources_));
+    const QString pipe = QDir(sources_).filePath(QStringLiteral("pipe.pdf"));
+    const QString pipedPhoto = QDir(sources_).filePath(QStringLiteral("pipe.jpg"));
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {pipe, pipedPhoto}), 0);
+    const QString folder = QDir(sources_).filePath(QStringLiteral("folder.pdf"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString real = QDir(sources_).filePath(QStringLiteral("real.pdf"));
+    writeFile(real);
+    // Nothing opens the pipes, so a test that hangs here has found the fault.
+    QCOMPARE(await(documents_->addFiles(QStringLiteral("v1"), {pipe, folder, real})), (ImportResult{1, 2}));
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {pipedPhoto})), (ImportResult{0, 1}));
+    QCOMPARE(filesIn(documents_->folder()).size(), 1);
+    QVERIFY(filesIn(photos_->folder()).isEmpty());
 }
 
 void TestFileStores::addsPhotosAndSkipsWhatItCannotTake()

@@ -38,7 +38,7 @@ QByteArray headerBlock(const FakeResponse &response, bool chunked, qsizetype con
         head += name + ": " + value + "\r\n";
     if (chunked)
         head += "Transfer-Encoding: chunked\r\n";
-    else
+    else if (contentLength >= 0)
         head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     head += "Connection: close\r\n\r\n";
     return head;
@@ -255,7 +255,8 @@ void FakeHttpServer::answer(Connection *connection, const RecordedRequest &reque
         socket->disconnectFromHost();
         return;
     case B::slow:
-        socket->write(headerBlock(response, false, response.body.size()));
+    case B::slowUnsized:
+        socket->write(headerBlock(response, false, response.behaviour == B::slow ? response.body.size() : -1));
         sendSlowly(socket, response.body, qMax(1, response.chunkBytes), response.chunkDelayMs);
         return;
     }
@@ -266,7 +267,7 @@ void FakeHttpServer::sendSlowly(QPointer<QTcpSocket> socket, QByteArray rest, in
     QTimer::singleShot(delayMs, this, [this, socket, rest, chunkBytes, delayMs] {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
-        socket->write(rest.left(chunkBytes));
+        slowBytesSent_ += socket->write(rest.left(chunkBytes));
         const QByteArray remaining = rest.mid(chunkBytes);
         if (remaining.isEmpty())
             socket->disconnectFromHost();

@@ -21,6 +21,7 @@ struct FakeResponse {
     enum class Behaviour {
         normal,        // the whole answer at once
         slow,          // the body in chunks of `chunkBytes`, one every `chunkDelayMs`
+        slowUnsized,   // as slow, with no length given: the body ends when the connection closes
         neverAnswer,   // reads the request and keeps the connection open without a word
         dropMidBody,   // announces the whole body, sends half of it, then drops the connection
         brokenChunked, // a chunked body whose chunk claims more bytes than come before the close
@@ -81,6 +82,8 @@ public:
 
     // Connections currently open (a client that dropped its end is no longer counted).
     int openConnections() const;
+    // Body bytes handed to the sockets by slow answers so far.
+    qint64 slowBytesSent() const { return slowBytesSent_; }
 
 signals:
     void requestReceived(const peld::test::RecordedRequest &request);
@@ -98,6 +101,7 @@ private:
     QHash<QByteArray, Handler> handlers_;
     QList<RecordedRequest> requests_;
     QList<Connection *> connections_;
+    qint64 slowBytesSent_ = 0;
 };
 
 } // namespace peld::test

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void cleanup();
     void erasesEverythingOnTheDevice();
     void emptyingAFolderNeverFollowsLinks();
+    void anEntryThatStaysFailsTheErase();
     void aMissingFolderIsLeftAlone();
     void aFailingSecretStoreStopsTheErase();
 
@@ -139,11 +142,51 @@ void TestDeviceEraseService::emptyingAFolderNeverFollowsLinks()
     QVERIFY(QFileInfo::exists(keptFile));
     QVERIFY(QFileInfo::exists(QDir(keptDir).filePath(QStringLiteral("inside.txt"))));
 
-    // A link standing where the folder should be is not followed either.
+    // A folder that is itself a link (moved to another disk) is emptied where it points,
+    // while the links inside it are still only removed.
+    QTemporaryDir otherDisk;
+    const QString movedPhotos = otherDisk.filePath(QStringLiteral("photos"));
+    writeFile(QDir(movedPhotos).filePath(QStringLiteral("a.jpg")));
+    writeFile(QDir(movedPhotos).filePath(QStringLiteral("b.jpg")));
+    QVERIFY(QFile::link(keptDir, QDir(movedPhotos).filePath(QStringLiteral("dir-link"))));
     const QString linkedFolder = QDir(paths_.documents()).filePath(QStringLiteral("linked"));
-    QVERIFY(QFile::link(keptDir, linkedFolder));
+    QVERIFY(QFile::link(movedPhotos, linkedFolder));
     await(DeviceEraseService::emptyFolder(linkedFolder));
+    QVERIFY(entries(movedPhotos).isEmpty());
+    QVERIFY(QFileInfo(linkedFolder).isSymLink());
     QVERIFY(QFileInfo::exists(QDir(keptDir).filePath(QStringLiteral("inside.txt"))));
+}
+
+void TestDeviceEraseService::anEntryThatStaysFailsTheErase()
+{
+    const QString stuck = QDir(folders_.photos).filePath(QStringLiteral("sub/stuck.jpg"));
+    writeFile(stuck);
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("other.jpg")));
+    // An undeletable file: immutable where the file system allows it, else a read-only folder.
+    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), stuck}) == 0;
+    const auto release = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), stuck});
+        QFile::setPermissions(QFileInfo(stuck).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (!immutable) {
+        QFile::setPermissions(QFileInfo(stuck).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
+        QFile probe(QFileInfo(stuck).absolutePath() + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly))
+            QSKIP("Nothing here can make a file undeletable (running as root without chattr)");
+    }
+
+    settings_->setText(QStringLiteral("pref.x"), QStringLiteral("1"));
+    DeviceEraseService erase = makeService();
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase reported success with a photo left");
+    } catch (const UserError &e) {
+        QVERIFY2(e.message().contains(QDir::toNativeSeparators(folders_.photos)), qPrintable(e.message()));
+    }
+    // Every other entry was still tried; nothing after the failing step ran.
+    QVERIFY(!QFileInfo::exists(QDir(folders_.photos).filePath(QStringLiteral("other.jpg"))));
+    QCOMPARE(settings_->text(QStringLiteral("pref.x")), QStringLiteral("1"));
 }
 
 void TestDeviceEraseService::aMissingFolderIsLeftAlone()

@@ -57,6 +57,7 @@ DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged
         }
     });
     refresh();
+    followTheme(this, [this] { refreshIcon(); });
 }
 
 QString DateField::label() const { return label_->text(); }
@@ -72,11 +73,16 @@ QString DateField::displayText() const { return text_->text(); }
 void DateField::refresh()
 {
     text_->setText(value_ ? formatDate(*value_) : tr("Not set"));
-    const QColor colour = Theme::current().onSurfaceVariant;
-    end_->setIcon(materialIcon(value_ ? QStringLiteral("close") : QStringLiteral("calendar_today"), colour));
+    refreshIcon();
     end_->setToolTip(value_ ? tr("Clear") : tr("Pick a date"));
     end_->setAccessibleName(end_->toolTip());
     setAccessibleName(QStringLiteral("%1: %2").arg(label_->text(), text_->text()));
+}
+
+void DateField::refreshIcon()
+{
+    const QColor colour = Theme::current().onSurfaceVariant;
+    end_->setIcon(materialIcon(value_ ? QStringLiteral("close") : QStringLiteral("calendar_today"), colour));
 }
 
 QDate DateField::firstSelectable() { return QDate(1950, 1, 1); }

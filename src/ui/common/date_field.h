@@ -54,6 +54,7 @@ protected:
 
 private:
     void refresh();
+    void refreshIcon();
 
     const Clock &clock_;
     OnChanged onChanged_;

@@ -16,8 +16,8 @@ namespace peld {
 
 ListRow::ListRow(const QString &iconName, const QString &title, const QString &subtitle, Mark mark,
                  QWidget *parent)
-    : QAbstractButton(parent), iconName_(iconName), mark_(mark), icon_(new QLabel), title_(new QLabel(title)),
-      subtitle_(new QLabel(subtitle)), end_(new QLabel)
+    : QAbstractButton(parent), iconName_(iconName), mark_(mark), icon_(new QLabel(this)),
+      title_(new QLabel(title, this)), subtitle_(new QLabel(subtitle, this)), end_(new QLabel(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -44,7 +44,7 @@ ListRow::ListRow(const QString &iconName, const QString &title, const QString &s
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     layout->addWidget(end_, 0, Qt::AlignVCenter);
-    refreshLook();
+    followTheme(this, [this] { refreshLook(); });
 }
 
 QString ListRow::title() const { return title_->text(); }
@@ -113,7 +113,7 @@ void ListRow::paintEvent(QPaintEvent *)
 void ListRow::changeEvent(QEvent *event)
 {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::EnabledChange)
         refreshLook();
 }
 

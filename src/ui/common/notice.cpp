@@ -5,6 +5,12 @@
 
 namespace peld {
 
+namespace {
+constexpr const char *keepClearProperty = "peldNoticeKeepsClear";
+}
+
+void Notice::keepClearOf(QWidget *widget) { widget->setProperty(keepClearProperty, true); }
+
 Notice::Notice(QWidget *window) : QLabel(window), timer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("notice"));
@@ -46,7 +52,13 @@ void Notice::place()
     const int margin = 16;
     const int width = qMin(window->width() - 2 * margin, 640);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - margin, width, height);
+    int bottom = window->height() - margin;
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (const QWidget *kept : children) {
+        if (kept->property(keepClearProperty).toBool() && kept->isVisible())
+            bottom = qMin(bottom, kept->mapTo(window, QPoint(0, 0)).y() - margin / 2);
+    }
+    setGeometry((window->width() - width) / 2, qMax(0, bottom - height), width, height);
 }
 
 bool Notice::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,9 @@ public:
     static Notice *post(QWidget *anyWidget, const QString &text);
     // The notice of that window, if one was ever shown there.
     static Notice *of(QWidget *anyWidget);
+    // Notices of `widget`'s window sit above it while it is shown (a footer, a row of
+    // buttons at the bottom), so they never cover what the owner may want to press.
+    static void keepClearOf(QWidget *widget);
 
     QTimer *timer() const { return timer_; }
 

@@ -35,7 +35,7 @@ SettingBlock::SettingBlock(const QString &iconName, const QString &title, const 
     layout->addLayout(column_, 1);
 
     setChild(child);
-    refreshLook();
+    followTheme(this, [this] { refreshLook(); });
 }
 
 void SettingBlock::setTitle(const QString &title) { title_->setText(title); }

@@ -1,5 +1,7 @@
 #include "ui/common/setting_dropdown.h"
 
+#include "ui/common/wheel_guard.h"
+
 #include <QComboBox>
 #include <QVBoxLayout>
 
@@ -15,6 +17,7 @@ SettingDropdown::SettingDropdown(QVariant value, QList<Item> items, OnChanged on
     layout->addWidget(combo_);
     combo_->setPlaceholderText(hint_);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    takeWheelOnlyWhenFocused(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= items_.size())
             return;

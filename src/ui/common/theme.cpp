@@ -6,6 +6,9 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace peld {
 
 namespace {
@@ -16,6 +19,8 @@ const QColor teal700(0x00, 0x79, 0x6B);
 const QColor teal800(0x00, 0x69, 0x5C);
 const QColor amber(0xFF, 0xC1, 0x07);
 const QColor ink(0x21, 0x21, 0x21);
+// Unselected rail labels: set apart from the selected ones, and still readable.
+const QColor railLabelWhite(0xFF, 0xFF, 0xFF, 0xE6);
 
 QColor argb(quint32 value) { return QColor::fromRgba(value); }
 
@@ -34,7 +39,7 @@ void setNavigation(Theme &t, const QColor &barBackground)
     t.navIconSelected = ink;
     t.railBackground = barBackground;
     t.railIndicator = amber;
-    t.railLabel = argb(0xB3FFFFFF);
+    t.railLabel = railLabelWhite;
     t.railLabelSelected = white;
     t.railIcon = white;
     t.railIconSelected = ink;
@@ -48,6 +53,46 @@ QString css(const QColor &c)
         return c.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
 }
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Moves `colour` in HSL lightness by `step` until `readable` accepts it (or lightness
+// runs out).
+QColor adjustedUntil(QColor colour, double step, const std::function<bool(const QColor &)> &readable)
+{
+    QColor hsl = colour.toHsl();
+    while (!readable(hsl.toRgb())) {
+        const float next = hsl.lightnessF() + float(step);
+        if (next < 0 || next > 1)
+            break;
+        hsl.setHslF(hsl.hslHueF() < 0 ? 0 : hsl.hslHueF(), hsl.hslSaturationF(), next);
+    }
+    return hsl.toRgb();
+}
+
+// Every pair of text over background at least 4.5:1.
+bool allReadable(std::initializer_list<std::pair<QColor, QColor>> pairs)
+{
+    return std::all_of(pairs.begin(), pairs.end(),
+                       [](const auto &pair) { return contrastRatio(pair.first, pair.second) >= 4.5; });
+}
+
+// Tells whoever follows the theme that a new one is in place.
+class ThemeSignal final : public QObject {
+    Q_OBJECT
+public:
+    static ThemeSignal &instance()
+    {
+        static ThemeSignal signal;
+        return signal;
+    }
+Q_SIGNALS:
+    void changed();
+};
 
 void repolish(QWidget *widget)
 {
@@ -65,7 +110,7 @@ Theme buildAppTheme()
     t.primary = teal700;
     t.onPrimary = white;
     t.primaryContainer = argb(0xFF009688);
-    t.onPrimaryContainer = white;
+    t.onPrimaryContainer = black; // white on this teal is only 3.7:1
     t.secondary = t.secondaryContainer = amber;
     t.onSecondary = t.onSecondaryContainer = ink;
     t.error = argb(0xFFB00020);
@@ -81,7 +126,7 @@ Theme buildAppTheme()
     t.onBackground = black;
     t.screenBackground = white;
     t.cardBackground = argb(0xFFF7F2FA);
-    t.dialogBackground = argb(0xFFECE6F0);
+    t.dialogBackground = argb(0xFFF3EDF7); // light enough for the teal text buttons in dialogs
     t.disabled = withAlpha(ink, 0.38);
     t.inverseSurface = argb(0xFF322F35);
     t.onInverseSurface = argb(0xFFF5EFF7);
@@ -167,10 +212,23 @@ Theme buildSeededTheme(const QColor &seed, bool dark)
         t.appBarBackground = t.surface;
         t.appBarForeground = t.onSurface;
     }
+    // The seed's own tones need not be readable: move the primary (text buttons and links,
+    // and the bars and filled buttons under white text) until it is, then the rest.
+    const double away = dark ? 0.01 : -0.01;
+    const QColor onPrimary = t.onPrimary;
+    t.primary = adjustedUntil(t.primary, away, [&](const QColor &c) {
+        return allReadable({{onPrimary, c}, {c, t.surface}, {c, t.cardBackground}, {c, t.dialogBackground}});
+    });
+    t.primaryContainer = adjustedUntil(t.primaryContainer, -away, [&](const QColor &c) {
+        return allReadable({{t.onPrimaryContainer, c}});
+    });
     t.fabBackground = t.primaryContainer;
     t.fabForeground = t.onPrimaryContainer;
     t.disabled = withAlpha(t.onSurface, 0.38);
-    setNavigation(t, t.primary);
+    // White navigation labels need a dark bar; in dark mode the primary is light.
+    setNavigation(t, adjustedUntil(dark ? t.primaryContainer : t.primary, -0.01, [&](const QColor &c) {
+                      return allReadable({{white, c}, {railLabelWhite, c}});
+                  }));
     return t;
 }
 
@@ -193,6 +251,9 @@ QString themeStyleSheet(const Theme &t)
                " QPushButton[variant=\"danger\"]:disabled { background: %9; color: %10; }"
                "QPushButton[variant=\"text\"] { background: transparent; color: %3; border: none;"
                " padding: 8px 12px; }"
+               "QPushButton[variant=\"outlined\"] { background: transparent; color: %3; border: 1px solid %13;"
+               " border-radius: 18px; padding: 7px 23px; min-height: 20px; }"
+               "QPushButton[variant=\"outlined\"]:disabled { color: %10; }"
                "QPushButton[variant=\"text\"]:disabled { color: %10; }"
                "QLabel[role=\"error\"] { color: %7; }"
                "QLabel[role=\"secondary\"] { color: %11; }"
@@ -207,9 +268,11 @@ QString themeStyleSheet(const Theme &t)
                "QFrame[role=\"dangerCard\"] { background: %15; border-radius: 12px; }"
                "QLabel#notice { background: %16; color: %17; border-radius: 4px; padding: 14px 16px; }"
                "QDialog { background: %18; }"
+               "QDialog[role=\"dismissible\"] { border: 1px solid %13; }"
                "QFrame[role=\"tableHeader\"] { background: %19; }"
                "QFrame[role=\"tableHeader\"] QLabel { color: %20; font-weight: bold; }"
                "QFrame[role=\"highlight\"] { background: %21; }"
+               "QFrame[role=\"highlight\"] QLabel { color: %6; }"
                "QLabel[role=\"small\"] { font-size: 12px; }"
                "QLabel[role=\"link\"] { font-size: 12px; color: %3; text-decoration: underline; }")
         .arg(css(t.appBarBackground), css(t.appBarForeground), css(t.primary), css(t.onPrimary),
@@ -245,6 +308,24 @@ void applyTheme(const Theme &theme)
         p.setColor(QPalette::Disabled, role, theme.disabled);
     QApplication::setPalette(p);
     qApp->setStyleSheet(themeStyleSheet(theme));
+    Q_EMIT ThemeSignal::instance().changed();
+}
+
+void followTheme(QWidget *widget, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ThemeSignal::instance(), &ThemeSignal::changed, widget, std::move(apply));
+}
+
+double contrastRatio(const QColor &foreground, const QColor &background)
+{
+    const double a = foreground.alphaF();
+    const QColor blended = QColor::fromRgbF(float(foreground.redF() * a + background.redF() * (1 - a)),
+                                            float(foreground.greenF() * a + background.greenF() * (1 - a)),
+                                            float(foreground.blueF() * a + background.blueF() * (1 - a)));
+    const double l1 = luminance(blended);
+    const double l2 = luminance(background);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }
 
 void setVariant(QWidget *widget, const char *variant)
@@ -260,3 +341,5 @@ void setRole(QWidget *widget, const char *role)
 }
 
 } // namespace peld
+
+#include "theme.moc"

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace peld {
@@ -47,10 +49,19 @@ Theme buildSeededTheme(const QColor &seed, bool dark = false);
 // Gives the whole application this look.
 void applyTheme(const Theme &theme);
 
+// For colours a widget bakes in (icons drawn into pixmaps, painted fills): runs `apply`
+// now and again whenever a new theme reaches `widget`, for as long as it lives.
+void followTheme(QWidget *widget, std::function<void()> apply);
+
+// The contrast of text or an icon in `foreground` over `background` (1 to 21), with a
+// translucent foreground blended over the background first.
+double contrastRatio(const QColor &foreground, const QColor &background);
+
 // The style sheet applyTheme installs (exposed for tests and previews).
 QString themeStyleSheet(const Theme &theme);
 
-// Button looks: "filled" (primary), "tonal", "danger" (error colours), "text" (flat).
+// Button looks: "filled" (primary), "tonal", "danger" (error colours), "outlined" (a thin
+// border round primary text), "text" (flat).
 void setVariant(QWidget *widget, const char *variant);
 // Label and frame looks: "error", "secondary", "disabled", "title", "heading",
 // "divider", "outlined", "card", "dangerCard", "footer", "small", "link", and for table

@@ -18,8 +18,6 @@ BottomBar::BottomBar(const QList<ShellDestination> &destinations, QWidget *paren
     : ShellNavigation(parent)
 {
     setObjectName(QStringLiteral("bottomBar"));
-    const Theme &theme = Theme::current();
-    background_ = theme.appBarBackground.isValid() ? theme.appBarBackground : QColor::fromRgba(0xFF00796B);
     NavigationCell::Look look;
     look.indicator = QSize(56, 28);
     look.iconSize = 22;
@@ -47,7 +45,8 @@ void BottomBar::paintEvent(QPaintEvent *)
     shadow.setColorAt(0, QColor(0, 0, 0, 0));
     shadow.setColorAt(1, QColor(0, 0, 0, 60));
     p.fillRect(QRect(0, 0, width(), shadowHeight), shadow);
-    p.fillRect(QRect(0, shadowHeight, width(), height() - shadowHeight), background_);
+    // Read at paint time, so a change of display mode recolours the bar at once.
+    p.fillRect(QRect(0, shadowHeight, width(), height() - shadowHeight), Theme::current().navBackground);
 }
 
 } // namespace peld

@@ -18,7 +18,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor background_;
 };
 
 } // namespace peld

@@ -30,6 +30,10 @@ DeleteAllDialog::DeleteAllDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("deleteAllDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A click anywhere outside closes it with no answer, as a popup does; it keeps the
+    // keyboard and the mouse to itself while it is open.
+    setWindowFlags(Qt::Popup);
+    setRole(this, "dismissible");
     setWindowTitle(tr("Delete all data?"));
 
     auto *icon = new QLabel;

@@ -135,14 +135,16 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     subject_ = selectableLabel(ticket_.subject());
     column->addWidget(subject_);
 
-    const QColor onPrimary = Theme::current().onPrimary;
-    openButton_ = new QPushButton(materialIcon(QStringLiteral("mail"), onPrimary), tr("Open in my email app"));
+    openButton_ = new QPushButton(tr("Open in my email app"));
     setVariant(openButton_, "filled");
     connect(openButton_, &QPushButton::clicked, this, &FeedbackScreen::openEmail);
     column->addWidget(openButton_);
-    copyButton_ = new QPushButton(materialIcon(QStringLiteral("content_copy"), Theme::current().primary),
-                                  tr("Copy to clipboard"));
-    setVariant(copyButton_, "tonal");
+    copyButton_ = new QPushButton(tr("Copy to clipboard"));
+    setVariant(copyButton_, "outlined");
+    followTheme(this, [this] {
+        openButton_->setIcon(materialIcon(QStringLiteral("mail"), Theme::current().onPrimary));
+        copyButton_->setIcon(materialIcon(QStringLiteral("content_copy"), Theme::current().primary));
+    });
     connect(copyButton_, &QPushButton::clicked, this, &FeedbackScreen::copy);
     column->addWidget(copyButton_);
 

@@ -44,8 +44,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
       erase_(new QPushButton(tr("Erase this device")))
 {
     setObjectName(QStringLiteral("forgotPasswordScreen"));
-    const Theme &theme = Theme::current();
-
     code_->setObjectName(QStringLiteral("recoveryCode"));
     code_->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX-XXXX"));
     code_->setAccessibleName(tr("Recovery code"));
@@ -81,7 +79,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
     // The erase section, collapsed at first.
     eraseHeader_->setObjectName(QStringLiteral("eraseHeader"));
     eraseHeader_->setText(tr("No code? Erase this device and start again"));
-    eraseHeader_->setIcon(materialIcon(QStringLiteral("delete_forever"), theme.error));
     eraseHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     eraseHeader_->setCheckable(true);
     eraseHeader_->setAutoRaise(true);
@@ -91,7 +88,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
     eraseWord_->setAccessibleName(tr("Type ERASE to confirm"));
     eraseWord_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     connect(eraseWord_, &QLineEdit::textChanged, this, &ForgotPasswordScreen::refresh);
-    connect(eraseWord_, &QLineEdit::returnPressed, this, [this] { erase(); });
+    // Only the red button erases: Enter in the typed confirmation does nothing.
     setVariant(erase_, "danger");
     connect(erase_, &QPushButton::clicked, this, [this] { erase(); });
     eraseBody_ = stackedColumn(
@@ -126,7 +123,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onEras
     layout->setSpacing(0);
     layout->addWidget(new AppBar(tr("Forgot password")));
     layout->addWidget(body.scrollArea, 1);
-    refresh();
+    followTheme(this, [this] {
+        eraseHeader_->setIcon(materialIcon(QStringLiteral("delete_forever"), Theme::current().error));
+        refresh();
+    });
     init();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/notice.h"
 #include "ui/common/theme.h"
 #include "ui/frame/forgot_password_screen.h"
 
@@ -50,7 +51,10 @@ QWidget *banner()
     if (!picture.isNull())
         label->setPixmap(picture.scaledToWidth(432, Qt::SmoothTransformation));
     else
-        label->setPixmap(materialPixmap(QStringLiteral("lock"), Theme::current().primary, 56, label->devicePixelRatioF()));
+        followTheme(label, [label] {
+            label->setPixmap(
+                materialPixmap(QStringLiteral("lock"), Theme::current().primary, 56, label->devicePixelRatioF()));
+        });
     return label;
 }
 
@@ -160,6 +164,8 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
 
     setRole(error_, "error");
     error_->setObjectName(QStringLiteral("error"));
+    // The line keeps its place while empty, so the buttons below stay put at each wrong try.
+    error_->setMinimumHeight(error_->fontMetrics().lineSpacing());
     c->addWidget(error_);
 
     setVariant(submit_, "filled");
@@ -171,7 +177,6 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     c->addWidget(submit_);
 
-    biometricButton_->setIcon(materialIcon(QStringLiteral("fingerprint"), Theme::current().onSecondaryContainer));
     setVariant(biometricButton_, "tonal");
     connect(biometricButton_, &QPushButton::clicked, this, [this] { biometricUnlock(); });
     c->addWidget(biometricButton_);
@@ -180,7 +185,6 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
     connect(forgot_, &QPushButton::clicked, this, &LockScreen::openForgot);
     c->addWidget(forgot_);
 
-    sample_->setIcon(materialIcon(QStringLiteral("explore"), Theme::current().primary));
     setVariant(sample_, "text");
     sample_->setObjectName(QStringLiteral("trySample"));
     connect(sample_, &QPushButton::clicked, this, [this] {
@@ -196,6 +200,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
     setVariant(footer_, "text");
     setRole(footer_, "footer");
     footer_->setObjectName(QStringLiteral("footer"));
+    Notice::keepClearOf(footer_);
     connect(footer_, &QPushButton::clicked, this, &LockScreen::checkForUpdateRequested);
 
     auto *layout = new QVBoxLayout(this);
@@ -204,7 +209,11 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseActi
     layout->addWidget(appBar_);
     layout->addWidget(body_, 1);
     layout->addWidget(footer_, 0, Qt::AlignHCenter);
-    refresh();
+    followTheme(this, [this] {
+        biometricButton_->setIcon(materialIcon(QStringLiteral("fingerprint"), Theme::current().onSecondaryContainer));
+        sample_->setIcon(materialIcon(QStringLiteral("explore"), Theme::current().primary));
+        refresh();
+    });
 }
 
 LockScreen::~LockScreen()
@@ -251,7 +260,6 @@ void LockScreen::refresh()
                                         "here can then log in.")
                                    : tr("This device has no protected secret store, so PELD does not keep your "
                                         "password here."));
-    error_->setVisible(!error_->text().isEmpty());
 
     submit_->setText(busy_ ? QString() : (firstRun ? tr("Create password") : tr("Unlock")));
     submit_->setAccessibleName(firstRun ? tr("Create password") : tr("Unlock"));

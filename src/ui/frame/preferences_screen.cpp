@@ -313,7 +313,7 @@ void PreferencesScreen::refreshAutoSync()
     const AutoSync *autoSync = AutoSync::instance();
     const std::optional<QString> status = autoSync ? autoSync->statusText() : std::nullopt;
     autoStatus_->setText(status ? tr("Last automatic sync: ") + *status : QString());
-    autoStatus_->setVisible(status.has_value());
+    autoStatus_->setVisible(status && !status->isEmpty());
 }
 
 } // namespace peld

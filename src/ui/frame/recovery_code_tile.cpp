@@ -65,6 +65,7 @@ public:
         done_->setAutoDefault(false);
         setVariant(done_, "filled");
         done_->setEnabled(false);
+        Notice::keepClearOf(done_);
 
         auto *layout = new QVBoxLayout(this);
         layout->setSpacing(14);
@@ -115,17 +116,21 @@ RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
     setObjectName(QStringLiteral("recoveryCodeTile"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    const Theme &theme = Theme::current();
-    auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(QStringLiteral("key"), theme.primary, 24, devicePixelRatioF()));
-    auto *title = new QLabel(tr("Recovery code"));
+    auto *icon = new QLabel(this);
+    auto *title = new QLabel(tr("Recovery code"), this);
     title->setTextFormat(Qt::PlainText);
-    setRole(title, "title");
+    title->setWordWrap(true);
+    // The same look as the titles of the list rows around it.
+    title->setForegroundRole(QPalette::ButtonText);
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     setRole(subtitle_, "secondary");
-    auto *arrow = new QLabel;
-    arrow->setPixmap(materialPixmap(QStringLiteral("chevron_right"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
+    auto *arrow = new QLabel(this);
+    followTheme(this, [this, icon, arrow] {
+        const Theme &theme = Theme::current();
+        icon->setPixmap(materialPixmap(QStringLiteral("key"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
+        arrow->setPixmap(materialPixmap(QStringLiteral("chevron_right"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
+    });
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

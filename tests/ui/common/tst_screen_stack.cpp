@@ -2,8 +2,11 @@
 #include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -32,7 +35,45 @@ private Q_SLOTS:
     void backButtonAndEscape();
     void screenCanRefuseBack();
     void noticeStaysFourSecondsAndIsReplaced();
+    void pushedScreensStartInTheirFirstField();
 };
+
+void TestScreenStack::pushedScreensStartInTheirFirstField()
+{
+    ScreenStack stack;
+    stack.resize(400, 300);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+
+    // Buttons (the app bar's back among them) come first; the first text field is focused.
+    QWidget *form = screenWithBar(QStringLiteral("Form"));
+    auto *button = new QPushButton(QStringLiteral("Help"), form);
+    auto *hidden = new QLineEdit(form);
+    hidden->hide();
+    auto *first = new QLineEdit(form);
+    auto *second = new QLineEdit(form);
+    form->layout()->addWidget(button);
+    form->layout()->addWidget(first);
+    form->layout()->addWidget(second);
+    stack.push(form);
+    QTRY_VERIFY(first->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed at once"));
+    QCOMPARE(first->text(), QStringLiteral("typed at once"));
+
+    // A screen that chose its field itself, before it was shown, keeps that choice.
+    QWidget *chosen = screenWithBar(QStringLiteral("Chosen"));
+    new QLineEdit(chosen);
+    auto *own = new QLineEdit(chosen);
+    own->setFocus();
+    stack.push(chosen);
+    QTRY_VERIFY(own->hasFocus());
+
+    // The same when a screen replaces all.
+    QWidget *fresh = screenWithBar(QStringLiteral("Fresh"));
+    auto *field = new QLineEdit(fresh);
+    stack.resetTo(fresh);
+    QTRY_VERIFY(field->hasFocus());
+}
 
 void TestScreenStack::pushPopAndDeletion()
 {

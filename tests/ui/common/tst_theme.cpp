@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPair>
 #include <QTest>
 
 using namespace peld;
@@ -16,7 +17,97 @@ private Q_SLOTS:
     void applyingSetsPaletteAndCurrent();
     void seededThemeFollowsTheSeed();
     void iconsAreDrawnInTheirColour();
+    void contrastOfKnownPairs();
+    void everyTextAndButtonIsReadable_data();
+    void everyTextAndButtonIsReadable();
+    void bakedColoursFollowANewTheme();
 };
+
+void TestTheme::contrastOfKnownPairs()
+{
+    QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white) * 100), 2100);
+    QCOMPARE(qRound(contrastRatio(Qt::white, Qt::white) * 100), 100);
+    QCOMPARE(qRound(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) * 100), 448); // the classic near miss
+    QCOMPARE(qRound(contrastRatio(Qt::white, QColor(0x00, 0xCC, 0xB9)) * 10), 20);
+    // Translucent white over black is grey over black.
+    QCOMPARE(qRound(contrastRatio(QColor::fromRgba(0x80FFFFFF), Qt::black) * 100),
+             qRound(contrastRatio(QColor(0x80, 0x80, 0x80), Qt::black) * 100));
+}
+
+void TestTheme::everyTextAndButtonIsReadable_data()
+{
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    const QList<QPair<const char *, Theme>> themes{
+        {"light", buildAppTheme()},
+        {"dark", buildDarkTheme()},
+        {"upgrade failed", buildSeededTheme(QColor::fromRgba(0xFF009688))},
+        {"seeded red", buildSeededTheme(QColor(0xC6, 0x28, 0x28))},
+        {"seeded yellow", buildSeededTheme(QColor(0xFF, 0xEB, 0x3B))},
+        {"seeded dark", buildSeededTheme(QColor::fromRgba(0xFF009688), true)},
+    };
+    for (const auto &[name, t] : themes) {
+        auto pair = [name = name](const char *what, const QColor &fg, const QColor &bg) {
+            QTest::addRow("%s: %s", name, what) << fg << bg;
+        };
+        QColor dangerCard = t.errorContainer;
+        dangerCard.setAlphaF(0.35f);
+        const QColor dangerCardOpaque = QColor::fromRgbF(
+            float(dangerCard.redF() * 0.35 + t.cardBackground.redF() * 0.65),
+            float(dangerCard.greenF() * 0.35 + t.cardBackground.greenF() * 0.65),
+            float(dangerCard.blueF() * 0.35 + t.cardBackground.blueF() * 0.65));
+        pair("app bar", t.appBarForeground, t.appBarBackground);
+        pair("filled button", t.onPrimary, t.primary);
+        pair("tonal button", t.onSecondaryContainer, t.secondaryContainer);
+        pair("danger button", t.onError, t.error);
+        pair("primary container", t.onPrimaryContainer, t.primaryContainer);
+        pair("error container", t.onErrorContainer, t.errorContainer);
+        pair("floating button", t.fabForeground, t.fabBackground);
+        pair("notice", t.onInverseSurface, t.inverseSurface);
+        for (const auto &[where, bg] : QList<QPair<const char *, QColor>>{{"screen", t.screenBackground},
+                                                                          {"surface", t.surface},
+                                                                          {"card", t.cardBackground},
+                                                                          {"dialog", t.dialogBackground}}) {
+            pair(qPrintable(QStringLiteral("text on %1").arg(QLatin1String(where))), t.onSurface, bg);
+            pair(qPrintable(QStringLiteral("secondary text on %1").arg(QLatin1String(where))), t.onSurfaceVariant, bg);
+            pair(qPrintable(QStringLiteral("text button on %1").arg(QLatin1String(where))), t.primary, bg);
+            pair(qPrintable(QStringLiteral("error text on %1").arg(QLatin1String(where))), t.error, bg);
+        }
+        pair("text on a danger card", t.onSurface, dangerCardOpaque);
+        pair("error text on a danger card", t.error, dangerCardOpaque);
+        pair("bar label", t.navLabel, t.navBackground);
+        pair("bar icon", t.navIcon, t.navBackground);
+        pair("bar selected icon", t.navIconSelected, t.navIndicator);
+        pair("rail label", t.railLabel, t.railBackground);
+        pair("rail selected label", t.railLabelSelected, t.railBackground);
+        pair("rail icon", t.railIcon, t.railBackground);
+        pair("rail selected icon", t.railIconSelected, t.railIndicator);
+    }
+}
+
+void TestTheme::everyTextAndButtonIsReadable()
+{
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    const double ratio = contrastRatio(foreground, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                          .arg(foreground.name(QColor::HexArgb), background.name())
+                                          .arg(ratio, 0, 'f', 2)));
+}
+
+void TestTheme::bakedColoursFollowANewTheme()
+{
+    applyTheme(buildAppTheme());
+    QWidget window;
+    auto *widget = new QWidget(&window);
+    QStringList seen;
+    followTheme(widget, [&seen] { seen.append(Theme::current().dark ? "dark" : "light"); });
+    QCOMPARE(seen, QStringList{"light"});
+    applyTheme(buildDarkTheme());
+    QCOMPARE(seen, (QStringList{"light", "dark"}));
+    applyTheme(buildAppTheme());
+    QCOMPARE(seen, (QStringList{"light", "dark", "light"}));
+}
 
 void TestTheme::fixedSchemes_data()
 {
@@ -36,7 +127,7 @@ void TestTheme::fixedSchemes_data()
     light("onBackground", 0xFF000000);
     light("appBarBackground", 0xFF00796B);
     light("navBackground", 0xFF00796B);
-    light("railLabel", 0xB3FFFFFF);
+    light("railLabel", 0xE6FFFFFF);
     light("railIconSelected", 0xFF212121);
     dark("primary", 0xFF4DB6AC);
     dark("onPrimary", 0xFF00201C);

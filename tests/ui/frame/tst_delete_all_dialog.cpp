@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 using namespace peld;
@@ -59,6 +60,27 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QCOMPARE(await(answer), std::nullopt);
         }
+    }
+
+    void aClickOutsideClosesItWithoutAnAnswer()
+    {
+        QWidget parent;
+        parent.resize(900, 800);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent);
+        QPointer<DeleteAllDialog> dialog = parent.findChild<DeleteAllDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::keyClicks(dialog->confirmationField(), QStringLiteral("ERASE"));
+        // A click inside leaves it open.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(dialog && dialog->isVisible());
+        const QPoint outside = dialog->geometry().bottomRight() + QPoint(20, 20);
+        QVERIFY(parent.geometry().contains(outside));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->mapFromGlobal(outside));
+        QCOMPARE(await(answer), std::nullopt);
+        QTRY_VERIFY(!dialog);
     }
 
     void signedInDrivesOfferTheTick_data()

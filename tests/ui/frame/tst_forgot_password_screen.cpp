@@ -91,6 +91,8 @@ void TestForgotPasswordScreen::openFromLockScreen()
     QTest::mouseClick(lock->forgotButton(), Qt::LeftButton);
     QVERIFY(forgot());
     QTRY_VERIFY(forgot()->hasCode().has_value());
+    if (forgot()->hasCode() == true)
+        QTRY_VERIFY(forgot()->codeField()->hasFocus()); // typing goes straight into the code
 }
 
 void TestForgotPasswordScreen::eraseWord_data()
@@ -118,7 +120,10 @@ void TestForgotPasswordScreen::eraseWord()
     QVERIFY(!screen->eraseButton()->isEnabled());
     QTest::keyClicks(screen->eraseField(), text);
     QCOMPARE(screen->eraseButton()->isEnabled(), enabled);
+    // Only the red button erases; Enter in the typed confirmation does nothing.
     QTest::keyClick(screen->eraseField(), Qt::Key_Return);
+    QCOMPARE(erases, 0);
+    QTest::mouseClick(screen->eraseButton(), Qt::LeftButton);
     QCOMPARE(erases, enabled ? 1 : 0);
 }
 

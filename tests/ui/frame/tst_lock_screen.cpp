@@ -3,6 +3,7 @@
 #include "support/fake_biometric_service.h"
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
+#include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 #include "ui/frame/forgot_password_screen.h"
 #include "ui/frame/lock_screen.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void firstRunChecks_data();
     void firstRunChecks();
     void wrongPasswordsWaitLongerAndDisableTheActions();
+    void noticesKeepClearOfTheFooter();
     void rememberedPasswordIsFilledButNotRevealable();
     void untickingForgetsTheRememberedPassword();
     void plainFileStoreOffersNoRemembering();
@@ -166,6 +168,9 @@ void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
     QVERIFY(screen->forgotButton()->isVisible());
     QCOMPARE(screen->submitButton()->text(), QStringLiteral("Unlock"));
 
+    // The password field starts with the focus, and the buttons keep their place at each try.
+    QTRY_VERIFY(screen->passwordField()->hasFocus());
+    const QPoint unlockAt = screen->submitButton()->mapTo(screen, QPoint(0, 0));
     QList<int> expected;
     for (int attempt = 1; attempt <= 6; ++attempt) {
         screen->passwordField()->clear();
@@ -190,6 +195,8 @@ void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
 
         delay.finishAll();
         QTRY_COMPARE(screen->errorLabel()->text(), QStringLiteral("Incorrect password."));
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->submitButton()->mapTo(screen, QPoint(0, 0)), unlockAt);
         QVERIFY(!screen->isBusy());
         QVERIFY(screen->submitButton()->isEnabled());
         QCOMPARE(screen->passwordField()->text(), QStringLiteral("wrong guess"));
@@ -205,6 +212,17 @@ void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
     QVERIFY(screen->errorLabel()->text().isEmpty());
     QCOMPARE(store->values.value(QStringLiteral("auth.remembered")), QStringLiteral("the right one"));
     QCOMPARE(delay.requested().size(), 6);
+}
+
+void TestLockScreen::noticesKeepClearOfTheFooter()
+{
+    open();
+    Notice *notice = Notice::post(screen, QStringLiteral("A notice long enough to wrap onto a second line at this "
+                                                         "narrow width of the window, and so take more room"));
+    QVERIFY(notice->isVisible());
+    const QRect footer(screen->footerButton()->mapTo(stack.get(), QPoint(0, 0)), screen->footerButton()->size());
+    QVERIFY(!notice->geometry().intersects(footer));
+    QVERIFY(notice->geometry().bottom() < footer.top());
 }
 
 void TestLockScreen::rememberedPasswordIsFilledButNotRevealable()

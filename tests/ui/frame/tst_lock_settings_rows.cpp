@@ -5,6 +5,7 @@
 #include "support/open_dialog.h"
 #include "support/shown_notice.h"
 #include "ui/common/notice.h"
+#include "ui/common/theme.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/toggle_switch.h"
 #include "ui/frame/biometric_tile.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void turningBiometricOff();
     void recoveryCodeIsCreatedShownAndReplaced();
     void failedRecoveryCodeSaysSo();
+    void recoveryRowIconsFollowTheDisplayMode();
 
 private:
     std::unique_ptr<test::MemorySecretStore> store;
@@ -243,6 +245,38 @@ void TestLockSettingsRows::failedRecoveryCodeSaysSo()
     QTRY_COMPARE(noticeText(&window), QStringLiteral("Could not create a recovery code: The secret store failed."));
     QVERIFY(!openDialog("showCodeDialog"));
     QVERIFY(!await(auth->hasRecoveryCode()));
+}
+
+// The colour of the most opaque pixel of a label's picture (the icon's own colour).
+static QRgb iconColour(const QLabel *label)
+{
+    const QImage image = label->pixmap().toImage();
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > best.alpha())
+                best = image.pixelColor(x, y);
+    return best.rgb();
+}
+
+void TestLockSettingsRows::recoveryRowIconsFollowTheDisplayMode()
+{
+    applyTheme(buildAppTheme());
+    QWidget window;
+    auto *tile = new RecoveryCodeTile(*auth, &window);
+    window.show();
+    QList<QLabel *> icons;
+    for (QLabel *label : tile->findChildren<QLabel *>()) {
+        if (!label->pixmap().isNull())
+            icons.append(label);
+    }
+    QCOMPARE(icons.size(), 2); // the key and the chevron
+    for (const Theme &theme : {buildDarkTheme(), buildAppTheme(), buildDarkTheme()}) {
+        applyTheme(theme);
+        for (QLabel *icon : icons)
+            QCOMPARE(iconColour(icon), theme.onSurfaceVariant.rgb());
+    }
+    applyTheme(buildAppTheme());
 }
 
 QTEST_MAIN(TestLockSettingsRows)

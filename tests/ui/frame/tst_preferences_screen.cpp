@@ -19,8 +19,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -43,6 +47,19 @@ void choose(SettingDropdown *dropdown, const QString &label)
 }
 
 SettingDropdown *dropdownOf(QWidget *block) { return block->findChild<SettingDropdown *>(); }
+
+// Turns the mouse wheel `notches` notches down over the middle of `target`, as the window
+// system delivers it (spontaneous: only such wheel events travel on to the parents).
+void turnWheel(QWidget *target, int notches)
+{
+    const QPointF local = QRectF(target->rect()).center();
+    for (int i = 0; i < notches; ++i) {
+        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel); // sendEvent would make it a synthetic one
+    }
+}
 
 class FixedAutoSync final : public AutoSync {
 public:
@@ -71,6 +88,7 @@ private Q_SLOTS:
     void choicesAreWrittenToTheSettingsFile();
     void leadDaysPerKind();
     void followsChangesMadeElsewhere();
+    void wheelScrollsThePageUnlessTheControlHasFocus();
     void wifiOnlyWaitsForAutomaticSync();
     void notificationsNotAvailable_data();
     void notificationsNotAvailable();
@@ -219,6 +237,44 @@ void TestPreferencesScreen::followsChangesMadeElsewhere()
     autoSync.report(QStringLiteral("1/2/2026 09:05 - Synced with OneDrive"));
     QVERIFY(screen->autoSyncStatus()->isVisible());
     QCOMPARE(screen->autoSyncStatus()->text(), QStringLiteral("Last automatic sync: 1/2/2026 09:05 - Synced with OneDrive"));
+    autoSync.report(QString());
+    QVERIFY(!screen->autoSyncStatus()->isVisible());
+}
+
+void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
+{
+    open(&notifications);
+    screen->resize(600, 400);
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    const QByteArray before = [this] {
+        QFile file(storedFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QScrollBar *page = screen->findChild<QScrollArea *>()->verticalScrollBar();
+    const QList<QComboBox *> controls = screen->findChildren<QComboBox *>();
+    QCOMPARE(controls.size(), 9); // distance, display, currency, lock after, four lead times, report period
+    for (QComboBox *control : controls) {
+        const int index = control->currentIndex();
+        page->setValue(page->minimum());
+        turnWheel(control, 3);
+        QVERIFY2(control->currentIndex() == index, qPrintable(control->parentWidget()->objectName()));
+        QVERIFY(!control->hasFocus());
+        QVERIFY(page->value() > page->minimum());
+    }
+    const QByteArray after = [this] {
+        QFile file(storedFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QCOMPARE(after, before);
+    QCOMPARE(AutoLockSetting::instance().minutes(), 5);
+    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::insurance), 30);
+
+    // Clicked into, the control takes the wheel as usual.
+    QComboBox *lock = dropdownOf(screen->block("autoLock"))->comboBox();
+    lock->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(lock->hasFocus());
+    turnWheel(lock, 1);
+    QCOMPARE(AutoLockSetting::instance().minutes(), 15);
 }
 
 void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()

@@ -13,6 +13,7 @@
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/shown_windows.h"
 #include "sync/cloud_services.h"
 #include "ui/common/notice.h"
 #include "ui/common/placeholder_page.h"
@@ -54,7 +55,8 @@ private Q_SLOTS:
     void awayLongerThanTheAutoLockTimeLocks_data();
     void awayLongerThanTheAutoLockTimeLocks();
     void firstOfSeveralHidesStartsTheClock();
-    void losingFocusNeverLocks();
+    void anotherAppInFrontCountsAsAway();
+    void noStrayWindowsAndTheFieldHasTheFocus();
     void minimisingCountsAsHiding();
     void sampleModeIsLeftInsteadOfLocked();
     void sampleButtonIsWithdrawnWhileOpening();
@@ -270,17 +272,50 @@ void TestVehicleApp::firstOfSeveralHidesStartsTheClock()
     QCOMPARE(app->state(), VehicleApp::State::unlocked);
 }
 
-void TestVehicleApp::losingFocusNeverLocks()
+void TestVehicleApp::anotherAppInFrontCountsAsAway()
 {
     open();
     app->onUnlocked();
     log.clear();
     app->handleLifecycle(AppLifecycle::inactive);
-    clock.advanceMs(120 * minuteMs);
+    clock.advanceMs(3 * minuteMs);
+    app->handleLifecycle(AppLifecycle::hidden); // the clock runs from the first step away
+    clock.advanceMs(2 * minuteMs + 1);
     app->handleLifecycle(AppLifecycle::detached);
     app->handleLifecycle(AppLifecycle::resumed);
+    QCOMPARE(app->state(), VehicleApp::State::locked);
+
+    // A short look at another window does not lock.
+    app->onUnlocked();
+    app->handleLifecycle(AppLifecycle::inactive);
+    clock.advanceMs(5 * minuteMs);
+    app->handleLifecycle(AppLifecycle::resumed);
     QCOMPARE(app->state(), VehicleApp::State::unlocked);
-    QCOMPARE(log, QStringList{"db.refresh"});
+}
+
+void TestVehicleApp::noStrayWindowsAndTheFieldHasTheFocus()
+{
+    test::ShownWindows shown;
+    open(true);
+    QTRY_VERIFY(lockScreen()->passwordField()->hasFocus());
+    app->onUnlocked();
+    for (int destination = AppShell::vehicles; destination <= AppShell::more; ++destination)
+        shell()->setSelectedIndex(destination);
+    auto *more = qobject_cast<MoreScreen *>(shell()->currentScreen());
+    QVERIFY(more);
+    for (int i = 0; i < more->rows().size(); ++i) {
+        QTest::mouseClick(more->rows().at(i), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        app->stack()->goBack();
+    }
+    QTest::mouseClick(more->findChild<QToolButton *>(QStringLiteral("logOut")), Qt::LeftButton);
+    QCOMPARE(app->state(), VehicleApp::State::locked);
+    // Keys typed at once after the log-out go into the password field.
+    QTRY_VERIFY(lockScreen()->passwordField()->hasFocus());
+    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->state(), VehicleApp::State::sample);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.namesExcept({app.get()}), QStringList());
 }
 
 void TestVehicleApp::minimisingCountsAsHiding()
