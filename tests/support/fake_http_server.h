@@ -74,6 +74,8 @@ public:
     void respond(const QByteArray &path, FakeResponse response);
     void respondInTurn(const QByteArray &path, QList<FakeResponse> responses);
     void handle(const QByteArray &path, Handler handler);
+    // Answers every request that no path-specific answer or handler takes.
+    void handleOthers(Handler handler) { fallback_ = std::move(handler); }
 
     const QList<RecordedRequest> &requests() const { return requests_; }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
@@ -96,6 +98,7 @@ private:
     QTcpServer server_;
     QHash<QByteArray, QList<FakeResponse>> scripted_;
     QHash<QByteArray, Handler> handlers_;
+    Handler fallback_;
     QList<RecordedRequest> requests_;
     QList<Connection *> connections_;
 };
