@@ -41,6 +41,12 @@ struct FakeResponse {
     FakeResponse &as(Behaviour b);
 };
 
+} // namespace peld::test
+
+Q_DECLARE_METATYPE(peld::test::FakeResponse)
+
+namespace peld::test {
+
 // One request as the server received it. Header names are lower case.
 struct RecordedRequest {
     QByteArray method;

@@ -5,6 +5,7 @@
 
 #include "support/advancing_delay.h"
 #include "support/await.h"
+#include "support/cloud_test_kit.h"
 #include "support/fake_cloud_peers.h"
 #include "support/memory_secret_store.h"
 
@@ -20,24 +21,8 @@ using test::FakeResponse;
 using Kind = FakeIdentity::Kind;
 using Behaviour = FakeResponse::Behaviour;
 
-Q_DECLARE_METATYPE(FakeIdentity::Kind)
-Q_DECLARE_METATYPE(peld::test::FakeResponse)
 
 namespace {
-
-QStringList *capturedLog = nullptr;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (capturedLog)
-        capturedLog->append(message);
-}
-
-void addBothKinds()
-{
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("OneDrive") << Kind::microsoft;
-    QTest::newRow("Google Drive") << Kind::google;
-}
 
 QByteArray patterned(qint64 size)
 {
@@ -45,17 +30,6 @@ QByteArray patterned(qint64 size)
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char((i * 7 + i / 251) & 0xff);
     return bytes;
-}
-
-template <typename T>
-QString failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const CloudError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 } // namespace
@@ -144,7 +118,7 @@ private slots:
         server_.reset();
     }
 
-    void keepsFilesOnTheDrive_data() { addBothKinds(); }
+    void keepsFilesOnTheDrive_data() { test::addBothProviders(); }
     void keepsFilesOnTheDrive()
     {
         QFETCH(Kind, kind);
@@ -240,7 +214,7 @@ private slots:
             busy.withHeader("Retry-After", retryAfter);
         putRemote(QStringLiteral("photos/a.jpg"), "a");
         drive().interject("GET", listingPrefix(), busy, 5);
-        const QString failure = failureOf(storage_->listNames(QStringLiteral("photos")));
+        const QString failure = test::cloudFailureOf(storage_->listNames(QStringLiteral("photos")));
         QCOMPARE(delay_->seconds, waits);
         QVERIFY2(failure.endsWith(QStringLiteral("failed: Slow down. (429)")), qPrintable(failure));
 
@@ -277,12 +251,12 @@ private slots:
         make(kind);
         putRemote(QStringLiteral("photos/a.jpg"), "a");
         drive().interject("GET", listingPrefix(), answer, 1);
-        const QString failure = failureOf(storage_->listNames(QStringLiteral("photos")));
+        const QString failure = test::cloudFailureOf(storage_->listNames(QStringLiteral("photos")));
         QCOMPARE(failure == QStringLiteral("(no error)"), repeated);
         QCOMPARE(delay_->seconds.size(), repeated ? 1 : 0);
     }
 
-    void renewsTheTokenOnceAfterA401_data() { addBothKinds(); }
+    void renewsTheTokenOnceAfterA401_data() { test::addBothProviders(); }
     void renewsTheTokenOnceAfterA401()
     {
         QFETCH(Kind, kind);
@@ -296,24 +270,24 @@ private slots:
         // A token the drive never takes: the second 401 is the answer.
         storage_->beginRun();
         drive().acceptedToken = "access-9";
-        const QString failure = failureOf(storage_->listNames(QStringLiteral("photos")));
+        const QString failure = test::cloudFailureOf(storage_->listNames(QStringLiteral("photos")));
         QVERIFY2(failure.endsWith(QStringLiteral("failed: Access token is invalid. (401)")), qPrintable(failure));
         QCOMPARE(server_->requestsTo(identity_->tokenPath()).size(), 3);
     }
 
-    void givesUpAfterRepeatedNetworkFailures_data() { addBothKinds(); }
+    void givesUpAfterRepeatedNetworkFailures_data() { test::addBothProviders(); }
     void givesUpAfterRepeatedNetworkFailures()
     {
         QFETCH(Kind, kind);
         make(kind);
         putRemote(QStringLiteral("photos/a.jpg"), "a");
         drive().interject("GET", listingPrefix(), FakeResponse::text("cut off", 200).as(Behaviour::dropMidBody), 4);
-        QCOMPARE(failureOf(storage_->listNames(QStringLiteral("photos"))),
+        QCOMPARE(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))),
                  QStringLiteral("Could not reach %1. Check your internet connection.").arg(name()));
         QCOMPARE(delay_->seconds, (QList<int>{2, 4, 8}));
     }
 
-    void aDroppedDownloadLeavesNothing_data() { addBothKinds(); }
+    void aDroppedDownloadLeavesNothing_data() { test::addBothProviders(); }
     void aDroppedDownloadLeavesNothing()
     {
         QFETCH(Kind, kind);
@@ -323,7 +297,7 @@ private slots:
         drive().interject("GET", prefix,
                           FakeResponse::withBody(patterned(200000), 200, "application/octet-stream").as(Behaviour::dropMidBody));
         const QString target = dir_->filePath(QStringLiteral("a.jpg"));
-        QCOMPARE(failureOf(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target)),
+        QCOMPARE(test::cloudFailureOf(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target)),
                  QStringLiteral("Lost the connection to %1 while downloading. Try again.").arg(name()));
         QVERIFY(!QFile::exists(target));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
@@ -343,7 +317,7 @@ private slots:
 
         graph_->nextLinkHost = QStringLiteral("localhost");
         server_->clearRequests();
-        QVERIFY(failureOf(storage_->listNames(QStringLiteral("photos"))).contains(QStringLiteral("outside Microsoft Graph")));
+        QVERIFY(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))).contains(QStringLiteral("outside Microsoft Graph")));
         QCOMPARE(server_->requestsTo("/graph-next").size(), 0);
     }
 
@@ -352,7 +326,7 @@ private slots:
         make(Kind::microsoft);
         const QByteArray content = patterned(3145729);
         graph_->interject("PUT", "/session/", FakeResponse::json(R"({"error":{"message":"Oops."}})", 500), 4);
-        QCOMPARE(failureOf(storage_->uploadFile(QStringLiteral("photos/b.jpg"), localFile(QStringLiteral("b.jpg"), content), {})),
+        QCOMPARE(test::cloudFailureOf(storage_->uploadFile(QStringLiteral("photos/b.jpg"), localFile(QStringLiteral("b.jpg"), content), {})),
                  QStringLiteral("Uploading photos/b.jpg failed: Oops. (500)"));
         QCOMPARE(delay_->seconds, (QList<int>{2, 4, 8}));
         QCOMPARE(graph_->cancelledSessions, 1);
@@ -418,7 +392,7 @@ private slots:
     {
         make(Kind::google);
         google_->addFolder(QStringLiteral("x' or name contains '"));
-        QCOMPARE(failureOf(storage_->listNames(QStringLiteral("photos"))),
+        QCOMPARE(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))),
                  QStringLiteral("Google Drive returned an unusable id for the PELD Sync folder."));
         QCOMPARE(server_->requests().size() - server_->requestsTo(identity_->tokenPath()).size(), 1);
     }
@@ -463,14 +437,14 @@ private slots:
         make(Kind::google);
         google_->addFolder();
         google_->interject("PUT", "/upload/session/", answer, 1000, chunksOnly);
-        QCOMPARE(failureOf(storage_->uploadFile(QStringLiteral("photos/c.jpg"), localFile(QStringLiteral("c.jpg"), patterned(3145729)), {})),
+        QCOMPARE(test::cloudFailureOf(storage_->uploadFile(QStringLiteral("photos/c.jpg"), localFile(QStringLiteral("c.jpg"), patterned(3145729)), {})),
                  message);
         QCOMPARE(delay_->seconds, waits);
         QCOMPARE(google_->cancelledSessions, 1);
         QCOMPARE(google_->countNamed(QStringLiteral("photos/c.jpg")), 0);
     }
 
-    void noTokenReachesTheLog_data() { addBothKinds(); }
+    void noTokenReachesTheLog_data() { test::addBothProviders(); }
     void noTokenReachesTheLog()
     {
         QFETCH(Kind, kind);
@@ -478,20 +452,16 @@ private slots:
         server_->respondInTurn(identity_->tokenPath(), {FakeIdentity::token("secret-access-1"), FakeIdentity::error("invalid_grant")});
         drive().acceptedToken = "secret-access-1";
         putRemote(QStringLiteral("photos/a.jpg"), "a");
-        QStringList log;
-        capturedLog = &log;
-        QLoggingCategory::setFilterRules(QStringLiteral("peld.*=true"));
-        const QtMessageHandler earlier = qInstallMessageHandler(captureMessage);
+        auto log = std::make_unique<test::CapturedLog>();
         test::await(storage_->listNames(QStringLiteral("photos")));
         drive().acceptedToken = "other";
         storage_->beginRun();
-        const QString failure = failureOf(storage_->listNames(QStringLiteral("photos")));
-        qInstallMessageHandler(earlier);
-        QLoggingCategory::setFilterRules(QString());
-        capturedLog = nullptr;
+        const QString failure = test::cloudFailureOf(storage_->listNames(QStringLiteral("photos")));
+        const QStringList lines = log->lines;
+        log.reset();
         QVERIFY(failure.contains(QStringLiteral("sign-in has expired")));
-        const QString all = log.join(QLatin1Char('\n'));
-        QVERIFY(!log.isEmpty());
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY(!lines.isEmpty());
         QVERIFY(!all.contains(QStringLiteral("secret-access-1")));
         QVERIFY(!all.contains(QStringLiteral("refresh-1")));
     }

@@ -3,6 +3,7 @@
 
 #include "support/advancing_delay.h"
 #include "support/await.h"
+#include "support/cloud_test_kit.h"
 #include "support/fake_cloud_peers.h"
 #include "support/memory_secret_store.h"
 
@@ -14,37 +15,7 @@ using test::FakeIdentity;
 using test::FakeResponse;
 using Kind = FakeIdentity::Kind;
 
-Q_DECLARE_METATYPE(FakeIdentity::Kind)
-Q_DECLARE_METATYPE(peld::test::FakeResponse)
 
-namespace {
-
-// Every message written while a test runs, for the check that no secret reaches a log.
-QStringList *capturedLog = nullptr;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (capturedLog)
-        capturedLog->append(message);
-}
-
-void addBothKinds()
-{
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("OneDrive") << Kind::microsoft;
-    QTest::newRow("Google Drive") << Kind::google;
-}
-
-QString errorOf(QCoro::Task<void> &&task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const CloudAuthError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
-}
-
-} // namespace
 
 class TestDeviceCodeAuth : public QObject {
     Q_OBJECT
@@ -86,7 +57,7 @@ private slots:
         server_.reset();
     }
 
-    void startsASignInWithTheProvidersFields_data() { addBothKinds(); }
+    void startsASignInWithTheProvidersFields_data() { test::addBothProviders(); }
     void startsASignInWithTheProvidersFields()
     {
         QFETCH(Kind, kind);
@@ -156,10 +127,10 @@ private slots:
         QFETCH(QString, message);
         makeAuth(kind);
         server_->respond(identity_->deviceCodePath(), answer);
-        QCOMPARE(errorOf([this]() -> QCoro::Task<void> { co_await auth_->beginSignIn(); }()), message);
+        QCOMPARE(test::cloudFailureOf([this]() -> QCoro::Task<void> { co_await auth_->beginSignIn(); }()), message);
     }
 
-    void pollsUntilApprovedAndKeepsTheSignIn_data() { addBothKinds(); }
+    void pollsUntilApprovedAndKeepsTheSignIn_data() { test::addBothProviders(); }
     void pollsUntilApprovedAndKeepsTheSignIn()
     {
         QFETCH(Kind, kind);
@@ -188,7 +159,7 @@ private slots:
                  QByteArray("Bearer access-1"));
     }
 
-    void anAccountWithoutALabelStillSignsIn_data() { addBothKinds(); }
+    void anAccountWithoutALabelStillSignsIn_data() { test::addBothProviders(); }
     void anAccountWithoutALabelStillSignsIn()
     {
         QFETCH(Kind, kind);
@@ -229,24 +200,24 @@ private slots:
         makeAuth(kind);
         secrets_->values.insert(refreshKey(), QStringLiteral("earlier"));
         server_->respondInTurn(identity_->tokenPath(), {FakeIdentity::error("authorization_pending"), answer});
-        QCOMPARE(errorOf(auth_->completeSignIn(codeFor(), {})), message);
+        QCOMPARE(test::cloudFailureOf(auth_->completeSignIn(codeFor(), {})), message);
         QCOMPARE(secrets_->values.value(refreshKey()), QStringLiteral("earlier")); // the earlier state stays
     }
 
-    void testsExpiryBeforeTheWaitAndCancelAfterIt_data() { addBothKinds(); }
+    void testsExpiryBeforeTheWaitAndCancelAfterIt_data() { test::addBothProviders(); }
     void testsExpiryBeforeTheWaitAndCancelAfterIt()
     {
         QFETCH(Kind, kind);
         makeAuth(kind);
         server_->respond(identity_->tokenPath(), FakeIdentity::error("authorization_pending"));
-        QCOMPARE(errorOf(auth_->completeSignIn(codeFor(12, -3), {})), QStringLiteral("The code expired. Start the sign-in again."));
+        QCOMPARE(test::cloudFailureOf(auth_->completeSignIn(codeFor(12, -3), {})), QStringLiteral("The code expired. Start the sign-in again."));
         QCOMPARE(delay_->seconds, (QList<int>{5, 5, 5}));
         QCOMPARE(server_->requestsTo(identity_->tokenPath()).size(), 3);
 
         server_->clearRequests();
         delay_->seconds.clear();
         int asked = 0;
-        QCOMPARE(errorOf(auth_->completeSignIn(codeFor(), [&] { return ++asked == 2; })),
+        QCOMPARE(test::cloudFailureOf(auth_->completeSignIn(codeFor(), [&] { return ++asked == 2; })),
                  QStringLiteral("Sign-in cancelled."));
         QCOMPARE(delay_->seconds, (QList<int>{5, 5}));
         QCOMPARE(server_->requestsTo(identity_->tokenPath()).size(), 1);
@@ -277,7 +248,7 @@ private slots:
         }
         script.append(FakeIdentity::token("access-1", "refresh-1"));
         server_->respondInTurn(identity_->tokenPath(), script);
-        const QString outcome = errorOf(auth_->completeSignIn(codeFor(1800), {}));
+        const QString outcome = test::cloudFailureOf(auth_->completeSignIn(codeFor(1800), {}));
         if (signsIn) {
             QCOMPARE(outcome, QStringLiteral("(no error)"));
         } else {
@@ -300,7 +271,7 @@ private slots:
         QFETCH(bool, signsIn);
         makeAuth(Kind::google);
         server_->respond(identity_->tokenPath(), FakeIdentity::token("access-1", "refresh-1", 3600, scope));
-        const QString outcome = errorOf(auth_->completeSignIn(codeFor(), {}));
+        const QString outcome = test::cloudFailureOf(auth_->completeSignIn(codeFor(), {}));
         QCOMPARE(test::await(auth_->isSignedIn()), signsIn);
         if (!signsIn) {
             QVERIFY(outcome.startsWith(QStringLiteral("Google signed you in, but the Google Drive permission was not ticked.")));
@@ -381,7 +352,7 @@ private slots:
         QCOMPARE(secrets_->values.contains(accountKey()), !needsSignIn);
     }
 
-    void withoutASignInThereIsNoToken_data() { addBothKinds(); }
+    void withoutASignInThereIsNoToken_data() { test::addBothProviders(); }
     void withoutASignInThereIsNoToken()
     {
         QFETCH(Kind, kind);
@@ -403,15 +374,12 @@ private slots:
         QVERIFY(!test::await(auth_->isSignedIn()));
     }
 
-    void noSecretReachesTheLog_data() { addBothKinds(); }
+    void noSecretReachesTheLog_data() { test::addBothProviders(); }
     void noSecretReachesTheLog()
     {
         QFETCH(Kind, kind);
         makeAuth(kind);
-        QStringList log;
-        capturedLog = &log;
-        QLoggingCategory::setFilterRules(QStringLiteral("peld.*=true"));
-        const QtMessageHandler earlier = qInstallMessageHandler(captureMessage);
+        auto log = std::make_unique<test::CapturedLog>();
         server_->respond(identity_->deviceCodePath(), identity_->deviceCode());
         server_->respondInTurn(identity_->tokenPath(),
                                {FakeIdentity::error("authorization_pending"), FakeIdentity::error("slow_down"),
@@ -420,13 +388,12 @@ private slots:
         server_->respond(identity_->profilePath(), FakeResponse::text("nope", 500));
         const DeviceCode code = test::await(auth_->beginSignIn());
         test::await(auth_->completeSignIn(code, {}));
-        const QString renewal = errorOf([this]() -> QCoro::Task<void> { co_await auth_->accessToken(); }());
-        qInstallMessageHandler(earlier);
-        QLoggingCategory::setFilterRules(QString());
-        capturedLog = nullptr;
+        const QString renewal = test::cloudFailureOf([this]() -> QCoro::Task<void> { co_await auth_->accessToken(); }());
+        const QStringList lines = log->lines;
+        log.reset();
         QVERIFY(renewal.contains(QStringLiteral("expired")));
-        QVERIFY(!log.isEmpty());
-        const QString all = log.join(QLatin1Char('\n'));
+        QVERIFY(!lines.isEmpty());
+        const QString all = lines.join(QLatin1Char('\n'));
         for (const QString &secret : {QStringLiteral("access-secret-1"), QStringLiteral("refresh-secret-1"),
                                       QStringLiteral("dev-code-5521"), QStringLiteral("WXYZ-1234"),
                                       QStringLiteral("secret-gd-7731")})
