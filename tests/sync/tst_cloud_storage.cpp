@@ -49,7 +49,7 @@ class TestCloudStorage : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     Kind kind_ = Kind::microsoft;
 
-    void make(Kind kind)
+    void make(Kind kind, HttpTimeouts timeouts = {})
     {
         kind_ = kind;
         identity_ = std::make_unique<FakeIdentity>(kind, *server_);
@@ -57,11 +57,11 @@ class TestCloudStorage : public QObject {
         auth_ = std::make_unique<DeviceCodeAuth>(identity_->provider(), *secrets_, *clock_, *delay_);
         if (kind == Kind::microsoft) {
             graph_ = std::make_unique<test::FakeGraphDrive>(*server_);
-            storage_ = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()));
+            storage_ = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()), timeouts);
         } else {
             google_ = std::make_unique<test::FakeGoogleDrive>(*server_);
             storage_ = std::make_unique<GoogleDriveClient>(
-                *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())});
+                *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())}, timeouts);
         }
     }
     test::FakeDriveBase &drive() { return graph_ ? static_cast<test::FakeDriveBase &>(*graph_) : *google_; }
@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))),
                  QStringLiteral("Could not reach %1. Check your internet connection.").arg(name()));
         QCOMPARE(delay_->seconds, (QList<int>{2, 4, 8}));
+    }
+
+    void retriesASilentDriveAtOnceThenGivesUp_data() { test::addBothProviders(); }
+    void retriesASilentDriveAtOnceThenGivesUp()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(Kind, kind);
+        make(kind, HttpTimeouts{10s, 300ms});
+        putRemote(QStringLiteral("photos/a.jpg"), "a");
+        drive().interject("GET", listingPrefix(), FakeResponse::text("x").as(Behaviour::neverAnswer), 3);
+        QCOMPARE(test::await(storage_->listNames(QStringLiteral("photos"))), QSet<QString>{QStringLiteral("a.jpg")});
+        drive().interject("GET", listingPrefix(), FakeResponse::text("x").as(Behaviour::neverAnswer), 4);
+        storage_->beginRun();
+        QCOMPARE(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))),
+                 QStringLiteral("%1 took too long to respond.").arg(name()));
+        QCOMPARE(delay_->seconds, QList<int>());
     }
 
     void aDroppedDownloadLeavesNothing_data() { test::addBothProviders(); }
