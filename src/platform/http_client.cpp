@@ -175,6 +175,14 @@ private:
         }
         if (!collect())
             return;
+        // A body shorter than announced was cut off, whatever the reply says.
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && !reply_->hasRawHeader("content-encoding") && request_.method != "HEAD"
+            && received_ != announced.toLongLong()) {
+            qCDebug(lcHttp) << "body cut off after" << received_ << "of" << announced.toLongLong() << "bytes";
+            fail(HttpFailure::network, QStringLiteral("body cut off"));
+            return;
+        }
         HttpResponse response;
         response.status = statusValue.toInt();
         response.body = std::move(body_);

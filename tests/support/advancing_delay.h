@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPromise>
 
+#include <functional>
+
 namespace peld::test {
 
 // A delay that is over at once: it moves the test's clock on by the wait and notes the
@@ -18,6 +20,8 @@ public:
     {
         clock_.advanceMs(ms);
         seconds.append(ms / 1000);
+        if (afterWait)
+            afterWait();
         QPromise<void> promise;
         promise.start();
         promise.finish();
@@ -25,6 +29,8 @@ public:
     }
 
     QList<int> seconds;
+    // Called after each wait, once the clock has moved.
+    std::function<void()> afterWait;
 
 private:
     FixedClock &clock_;

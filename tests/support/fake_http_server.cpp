@@ -126,9 +126,22 @@ FakeHttpServer::~FakeHttpServer()
     }
 }
 
-bool FakeHttpServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool FakeHttpServer::listen()
+{
+    if (!server_.listen(QHostAddress::LocalHost, 0))
+        return false;
+    port_ = server_.serverPort();
+    return true;
+}
 
-quint16 FakeHttpServer::port() const { return server_.serverPort(); }
+quint16 FakeHttpServer::port() const { return port_; }
+
+void FakeHttpServer::stopListening() { server_.close(); }
+
+bool FakeHttpServer::listenAgain()
+{
+    return server_.isListening() || server_.listen(QHostAddress::LocalHost, port_);
+}
 
 QUrl FakeHttpServer::url(const QString &path) const
 {

@@ -74,6 +74,9 @@ public:
     // Starts listening on 127.0.0.1; false when no port could be had.
     bool listen();
     quint16 port() const;
+    // Stops taking connections (they are refused) and takes them again on the same port.
+    void stopListening();
+    bool listenAgain();
     // "http://127.0.0.1:<port>" + path.
     QUrl url(const QString &path = QStringLiteral("/")) const;
 
@@ -102,6 +105,7 @@ private:
     void sendSlowly(QPointer<QTcpSocket> socket, QByteArray rest, int chunkBytes, int delayMs);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     QHash<QByteArray, QList<FakeResponse>> scripted_;
     QHash<QByteArray, Handler> handlers_;
     Handler fallback_;

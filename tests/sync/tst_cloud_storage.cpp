@@ -34,15 +34,9 @@ QByteArray patterned(qint64 size)
 
 } // namespace
 
-class TestCloudStorage : public QObject {
+class TestCloudStorage : public QObject, protected test::CloudPeers {
     Q_OBJECT
 
-    std::unique_ptr<test::FakeHttpServer> server_;
-    std::unique_ptr<test::FixedClock> clock_;
-    std::unique_ptr<test::AdvancingDelay> delay_;
-    std::unique_ptr<test::MemorySecretStore> secrets_;
-    std::unique_ptr<FakeIdentity> identity_;
-    std::unique_ptr<DeviceCodeAuth> auth_;
     std::unique_ptr<test::FakeGraphDrive> graph_;
     std::unique_ptr<test::FakeGoogleDrive> google_;
     std::unique_ptr<CloudStorage> storage_;
@@ -52,9 +46,8 @@ class TestCloudStorage : public QObject {
     void make(Kind kind, HttpTimeouts timeouts = {})
     {
         kind_ = kind;
-        identity_ = std::make_unique<FakeIdentity>(kind, *server_);
+        makeAuth(kind);
         identity_->renewWith("access-1");
-        auth_ = std::make_unique<DeviceCodeAuth>(identity_->provider(), *secrets_, *clock_, *delay_);
         if (kind == Kind::microsoft) {
             graph_ = std::make_unique<test::FakeGraphDrive>(*server_);
             storage_ = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()), timeouts);
@@ -97,11 +90,7 @@ class TestCloudStorage : public QObject {
 private slots:
     void init()
     {
-        server_ = std::make_unique<test::FakeHttpServer>();
-        QVERIFY(server_->listen());
-        clock_ = std::make_unique<test::FixedClock>();
-        delay_ = std::make_unique<test::AdvancingDelay>(*clock_);
-        secrets_ = std::make_unique<test::MemorySecretStore>();
+        QVERIFY(startPeers());
         secrets_->values.insert(QStringLiteral("onedrive_refresh_token"), QStringLiteral("refresh-1"));
         secrets_->values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("refresh-1"));
         dir_ = std::make_unique<QTemporaryDir>();
@@ -114,8 +103,7 @@ private slots:
         storage_.reset();
         graph_.reset();
         google_.reset();
-        auth_.reset();
-        server_.reset();
+        stopPeers();
     }
 
     void keepsFilesOnTheDrive_data() { test::addBothProviders(); }

@@ -17,21 +17,9 @@ using Kind = FakeIdentity::Kind;
 
 
 
-class TestDeviceCodeAuth : public QObject {
+class TestDeviceCodeAuth : public QObject, protected test::CloudPeers {
     Q_OBJECT
 
-    std::unique_ptr<test::FakeHttpServer> server_;
-    std::unique_ptr<test::FixedClock> clock_;
-    std::unique_ptr<test::AdvancingDelay> delay_;
-    std::unique_ptr<test::MemorySecretStore> secrets_;
-    std::unique_ptr<FakeIdentity> identity_;
-    std::unique_ptr<DeviceCodeAuth> auth_;
-
-    void makeAuth(Kind kind)
-    {
-        identity_ = std::make_unique<FakeIdentity>(kind, *server_);
-        auth_ = std::make_unique<DeviceCodeAuth>(identity_->provider(), *secrets_, *clock_, *delay_);
-    }
     QString company() const { return identity_->kind == Kind::microsoft ? "Microsoft" : "Google"; }
     QString drive() const { return identity_->kind == Kind::microsoft ? "OneDrive" : "Google Drive"; }
     QString refreshKey() const { return identity_->provider().refreshTokenKey; }
@@ -43,19 +31,8 @@ class TestDeviceCodeAuth : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        server_ = std::make_unique<test::FakeHttpServer>();
-        QVERIFY(server_->listen());
-        clock_ = std::make_unique<test::FixedClock>();
-        delay_ = std::make_unique<test::AdvancingDelay>(*clock_);
-        secrets_ = std::make_unique<test::MemorySecretStore>();
-    }
-    void cleanup()
-    {
-        auth_.reset();
-        server_.reset();
-    }
+    void init() { QVERIFY(startPeers()); }
+    void cleanup() { stopPeers(); }
 
     void startsASignInWithTheProvidersFields_data() { test::addBothProviders(); }
     void startsASignInWithTheProvidersFields()
@@ -226,29 +203,35 @@ private slots:
     void ridesOutNetworkFailuresForThreeMinutes_data()
     {
         QTest::addColumn<Kind>("kind");
-        QTest::addColumn<QList<int>>("outages"); // failed polls in a row, each run ended by one pending answer
+        // Seconds into the sign-in at which the network goes down, comes back, goes down...
+        QTest::addColumn<QList<int>>("changes");
         QTest::addColumn<bool>("signsIn");
-        QTest::newRow("OneDrive, 150 s") << Kind::microsoft << QList<int>{30} << true;
-        QTest::newRow("Google, 150 s") << Kind::google << QList<int>{30} << true;
-        QTest::newRow("OneDrive, two outages reset by an answer") << Kind::microsoft << QList<int>{30, 30} << true;
-        QTest::newRow("OneDrive, 190 s") << Kind::microsoft << QList<int>{38} << false;
-        QTest::newRow("Google, 190 s") << Kind::google << QList<int>{38} << false;
+        QTest::newRow("OneDrive, 150 s") << Kind::microsoft << QList<int>{0, 150} << true;
+        QTest::newRow("Google, 150 s") << Kind::google << QList<int>{0, 150} << true;
+        QTest::newRow("OneDrive, two outages reset by an answer") << Kind::microsoft << QList<int>{0, 150, 155, 305} << true;
+        QTest::newRow("OneDrive, 190 s") << Kind::microsoft << QList<int>{0, 190} << false;
+        QTest::newRow("Google, 190 s") << Kind::google << QList<int>{0, 190} << false;
     }
     void ridesOutNetworkFailuresForThreeMinutes()
     {
         QFETCH(Kind, kind);
-        QFETCH(QList<int>, outages);
+        QFETCH(QList<int>, changes);
         QFETCH(bool, signsIn);
         makeAuth(kind);
-        QList<FakeResponse> script;
-        for (int outage : outages) {
-            for (int i = 0; i < outage; ++i)
-                script.append(FakeResponse::text("cut", 200).as(FakeResponse::Behaviour::dropMidBody));
-            script.append(FakeIdentity::error("authorization_pending"));
-        }
-        script.append(FakeIdentity::token("access-1", "refresh-1"));
-        server_->respondInTurn(identity_->tokenPath(), script);
+        server_->respondInTurn(identity_->tokenPath(),
+                               {FakeIdentity::error("authorization_pending"), FakeIdentity::token("access-1", "refresh-1")});
+        const QDateTime start = clock_->nowUtc();
+        // The network is down while the server does not listen: every poll is refused.
+        delay_->afterWait = [&] {
+            const qint64 t = start.secsTo(clock_->nowUtc());
+            const bool down = (std::upper_bound(changes.begin(), changes.end(), int(t) - 1) - changes.begin()) % 2 == 1;
+            if (down)
+                server_->stopListening();
+            else
+                QVERIFY(server_->listenAgain());
+        };
         const QString outcome = test::cloudFailureOf(auth_->completeSignIn(codeFor(1800), {}));
+        delay_->afterWait = {};
         if (signsIn) {
             QCOMPARE(outcome, QStringLiteral("(no error)"));
         } else {
