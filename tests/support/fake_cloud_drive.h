@@ -31,6 +31,23 @@ public:
             throw CloudError(QStringLiteral("The secret store did not answer."));
         co_return signedIn;
     }
+    QCoro::Task<DeviceCode> beginSignIn() override
+    {
+        note("beginSignIn");
+        co_return DeviceCode{QStringLiteral("device"), QStringLiteral("ABCD-EFGH"),
+                             QStringLiteral("https://www.microsoft.com/link"), {}, 5};
+    }
+    QCoro::Task<void> completeSignIn(DeviceCode, CancelTest) override
+    {
+        note("completeSignIn");
+        signedIn = true;
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> accountName() override
+    {
+        note("accountName");
+        co_return std::nullopt;
+    }
     QCoro::Task<void> signOut() override
     {
         note("signOut");

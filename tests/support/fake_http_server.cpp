@@ -15,10 +15,12 @@ QByteArray reasonFor(int status)
     switch (status) {
     case 200: return "OK";
     case 201: return "Created";
+    case 202: return "Accepted";
     case 204: return "No Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 304: return "Not Modified";
+    case 308: return "Resume Incomplete";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -26,6 +28,7 @@ QByteArray reasonFor(int status)
     case 409: return "Conflict";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
@@ -123,9 +126,22 @@ FakeHttpServer::~FakeHttpServer()
     }
 }
 
-bool FakeHttpServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool FakeHttpServer::listen()
+{
+    if (!server_.listen(QHostAddress::LocalHost, 0))
+        return false;
+    port_ = server_.serverPort();
+    return true;
+}
 
-quint16 FakeHttpServer::port() const { return server_.serverPort(); }
+quint16 FakeHttpServer::port() const { return port_; }
+
+void FakeHttpServer::stopListening() { server_.close(); }
+
+bool FakeHttpServer::listenAgain()
+{
+    return server_.isListening() || server_.listen(QHostAddress::LocalHost, port_);
+}
 
 QUrl FakeHttpServer::url(const QString &path) const
 {
@@ -229,7 +245,7 @@ FakeResponse FakeHttpServer::responseFor(const RecordedRequest &request)
         return (*handler)(request);
     auto scripted = scripted_.find(path);
     if (scripted == scripted_.end() || scripted->isEmpty())
-        return FakeResponse::text("not found", 404);
+        return fallback_ ? fallback_(request) : FakeResponse::text("not found", 404);
     return scripted->size() > 1 ? scripted->takeFirst() : scripted->first();
 }
 

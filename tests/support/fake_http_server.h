@@ -42,6 +42,12 @@ struct FakeResponse {
     FakeResponse &as(Behaviour b);
 };
 
+} // namespace peld::test
+
+Q_DECLARE_METATYPE(peld::test::FakeResponse)
+
+namespace peld::test {
+
 // One request as the server received it. Header names are lower case.
 struct RecordedRequest {
     QByteArray method;
@@ -69,12 +75,17 @@ public:
     // Starts listening on 127.0.0.1; false when no port could be had.
     bool listen();
     quint16 port() const;
+    // Stops taking connections (they are refused) and takes them again on the same port.
+    void stopListening();
+    bool listenAgain();
     // "http://127.0.0.1:<port>" + path.
     QUrl url(const QString &path = QStringLiteral("/")) const;
 
     void respond(const QByteArray &path, FakeResponse response);
     void respondInTurn(const QByteArray &path, QList<FakeResponse> responses);
     void handle(const QByteArray &path, Handler handler);
+    // Answers every request that no path-specific answer or handler takes.
+    void handleOthers(Handler handler) { fallback_ = std::move(handler); }
 
     const QList<RecordedRequest> &requests() const { return requests_; }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
@@ -97,8 +108,10 @@ private:
     void sendSlowly(QPointer<QTcpSocket> socket, QByteArray rest, int chunkBytes, int delayMs);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     QHash<QByteArray, QList<FakeResponse>> scripted_;
     QHash<QByteArray, Handler> handlers_;
+    Handler fallback_;
     QList<RecordedRequest> requests_;
     QList<Connection *> connections_;
     qint64 slowBytesSent_ = 0;

@@ -1,0 +1,238 @@
+#include "platform/http_client.h"
+
+#include "platform/web_fetch_policy.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <memory>
+
+namespace peld {
+
+Q_LOGGING_CATEGORY(lcHttp, "peld.http")
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    const QByteArray wanted = name.toLower();
+    for (const auto &[key, value] : headers) {
+        if (key == wanted)
+            return value;
+    }
+    return {};
+}
+
+bool HttpResponse::hasHeader(const QByteArray &name) const
+{
+    const QByteArray wanted = name.toLower();
+    for (const auto &entry : headers) {
+        if (entry.first == wanted)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool sameOrigin(const QUrl &from, const QUrl &to)
+{
+    return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.port() == to.port()
+           && !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
+}
+
+HttpFailure failureOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::InsecureRedirectError:
+        return HttpFailure::tls;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::timeout;
+    default:
+        return HttpFailure::network;
+    }
+}
+
+// One exchange: owns its client, reply and watchdog, and settles the promise once.
+class Exchange final : public QObject {
+public:
+    Exchange(HttpRequest request, HttpTimeouts timeouts) : request_(std::move(request)), timeouts_(timeouts)
+    {
+        promise_.start();
+        watchdog_.setSingleShot(true);
+        connect(&watchdog_, &QTimer::timeout, this, [this] {
+            if (connected_)
+                fail(HttpFailure::timeout, QStringLiteral("no answer in time"));
+            else
+                fail(HttpFailure::network, QStringLiteral("could not connect in time"));
+        });
+    }
+
+    ~Exchange() override { fail(HttpFailure::network, QStringLiteral("abandoned")); }
+
+    QFuture<HttpResponse> future() { return promise_.future(); }
+
+    void start()
+    {
+        if (!isFetchableAddress(request_.url)) {
+            fail(HttpFailure::refused, QStringLiteral("address refused"));
+            return;
+        }
+        QNetworkRequest request(request_.url);
+        for (const auto &[name, value] : request_.headers)
+            request.setRawHeader(name, value);
+        if (!request_.body.isEmpty() || request_.alwaysSendLength)
+            request.setHeader(QNetworkRequest::ContentLengthHeader, request_.body.size());
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             request_.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                      : QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        if (request_.body.isEmpty())
+            reply_ = manager_.sendCustomRequest(request, request_.method);
+        else
+            reply_ = manager_.sendCustomRequest(request, request_.method, request_.body);
+        arm(timeouts_.connect);
+        connect(reply_, &QNetworkReply::socketStartedConnecting, this, [this] { arm(timeouts_.connect); });
+        connect(reply_, &QNetworkReply::requestSent, this, &Exchange::onActivity);
+        connect(reply_, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0)
+                onActivity();
+        });
+        connect(reply_, &QNetworkReply::encrypted, this, &Exchange::onActivity);
+        connect(reply_, &QNetworkReply::metaDataChanged, this, &Exchange::onActivity);
+        connect(reply_, &QNetworkReply::redirected, this, &Exchange::onRedirected);
+        connect(reply_, &QNetworkReply::readyRead, this, [this] {
+            onActivity();
+            collect();
+        });
+        connect(reply_, &QNetworkReply::finished, this, &Exchange::onFinished);
+    }
+
+private:
+    void arm(std::chrono::milliseconds timeout) { watchdog_.start(timeout); }
+
+    void onActivity()
+    {
+        connected_ = true;
+        arm(timeouts_.inactivity);
+    }
+
+    int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+    void onRedirected(const QUrl &target)
+    {
+        if (!sameOrigin(request_.url, target) || !isFetchableAddress(target)) {
+            qCDebug(lcHttp) << "redirect to another host refused";
+            fail(HttpFailure::refused, QStringLiteral("redirect refused"));
+            return;
+        }
+        emit reply_->redirectAllowed();
+    }
+
+    bool collect()
+    {
+        if (settled_)
+            return false;
+        const QByteArray chunk = reply_->readAll();
+        received_ += chunk.size();
+        if (received_ > request_.maxBodyBytes) {
+            fail(HttpFailure::tooLarge, QStringLiteral("body too large"));
+            return false;
+        }
+        if (request_.sink && status() == 200) {
+            if (request_.sink->write(chunk) != chunk.size()) {
+                fail(HttpFailure::sink, QStringLiteral("could not write the body"));
+                return false;
+            }
+        } else {
+            body_ += chunk;
+        }
+        return true;
+    }
+
+    void onFinished()
+    {
+        if (settled_)
+            return;
+        const QNetworkReply::NetworkError error = reply_->error();
+        const QVariant statusValue = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // An HTTP error status still is an answer; a reply cut short is not.
+        const bool answered = statusValue.isValid()
+                              && (error == QNetworkReply::NoError
+                                  || (error >= QNetworkReply::ContentAccessDenied
+                                      && error <= QNetworkReply::UnknownServerError
+                                      && error != QNetworkReply::ProtocolFailure));
+        if (!answered) {
+            qCDebug(lcHttp) << "request failed:" << error;
+            fail(failureOf(error), reply_->errorString());
+            return;
+        }
+        if (!collect())
+            return;
+        // A body shorter than announced was cut off, whatever the reply says.
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && !reply_->hasRawHeader("content-encoding") && request_.method != "HEAD"
+            && received_ != announced.toLongLong()) {
+            qCDebug(lcHttp) << "body cut off after" << received_ << "of" << announced.toLongLong() << "bytes";
+            fail(HttpFailure::network, QStringLiteral("body cut off"));
+            return;
+        }
+        HttpResponse response;
+        response.status = statusValue.toInt();
+        response.body = std::move(body_);
+        for (const auto &[name, value] : reply_->rawHeaderPairs())
+            response.headers.append(qMakePair(name.toLower(), value));
+        settle([&] { promise_.addResult(std::move(response)); });
+    }
+
+    void fail(HttpFailure failure, const QString &detail)
+    {
+        settle([&] { promise_.setException(std::make_exception_ptr(HttpError(failure, detail))); });
+    }
+
+    template <typename Outcome>
+    void settle(Outcome outcome)
+    {
+        if (settled_)
+            return;
+        settled_ = true;
+        watchdog_.stop();
+        if (reply_) {
+            reply_->disconnect(this);
+            reply_->abort();
+        }
+        manager_.clearConnectionCache();
+        outcome();
+        promise_.finish();
+        deleteLater();
+    }
+
+    HttpRequest request_;
+    HttpTimeouts timeouts_;
+    QPromise<HttpResponse> promise_;
+    QNetworkAccessManager manager_;
+    QPointer<QNetworkReply> reply_;
+    QTimer watchdog_;
+    QByteArray body_;
+    qint64 received_ = 0;
+    bool connected_ = false;
+    bool settled_ = false;
+};
+
+} // namespace
+
+QCoro::Task<HttpResponse> sendHttp(HttpRequest request, HttpTimeouts timeouts)
+{
+    auto *exchange = new Exchange(std::move(request), timeouts);
+    QFuture<HttpResponse> result = exchange->future();
+    exchange->start();
+    co_return co_await result;
+}
+
+} // namespace peld

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/http_client.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace peld {
+
+class Delay;
+class DeviceCodeAuth;
+
+// One request of a cloud file store.
+struct CloudRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    bool auth = true; // sends "Authorization: Bearer <access token>"
+    QByteArray body;
+    QByteArray contentType;
+    HttpHeaders headers;
+    bool followRedirects = false;
+};
+
+// How one drive's sending differs from the other's.
+struct CloudSendRules {
+    QString driveName; // "OneDrive", "Google Drive"
+    // Whether an answer is waited on and repeated.
+    std::function<bool(const HttpResponse &)> retryable;
+    bool alwaysSendLength = false;
+};
+
+// The one sending routine of the file stores: the access token, one renewal after a 401,
+// waits on rate limits and overload, retries after network failures and time-outs.
+class CloudSender {
+public:
+    CloudSender(CloudSendRules rules, DeviceCodeAuth &auth, Delay &delay, HttpTimeouts timeouts);
+
+    QCoro::Task<HttpResponse> send(CloudRequest request);
+
+    // The wait before repeating an answer on try `attempt` (from 0): the "retry-after"
+    // header's whole seconds, else 2 shifted left by attempt; 1 to 60 seconds.
+    static int retryWaitSeconds(const HttpResponse &response, int attempt);
+
+    // "<action> failed: " and the provider's error message with the status, or "HTTP <status>".
+    static QString errorText(const HttpResponse &response, const QString &action);
+
+    DeviceCodeAuth &auth() { return auth_; }
+    Delay &delay() { return delay_; }
+    const HttpTimeouts &timeouts() const { return timeouts_; }
+    const QString &driveName() const { return rules_.driveName; }
+
+    // The network messages of this drive.
+    QString unreachableText() const;
+    QString insecureText() const;
+    QString tooSlowText() const;
+
+    static constexpr int statusRetries = 4;
+    static constexpr int networkRetries = 3;
+
+private:
+    CloudSendRules rules_;
+    DeviceCodeAuth &auth_;
+    Delay &delay_;
+    HttpTimeouts timeouts_;
+};
+
+// Streams the body of `request` into "<localPath>.part" and renames that to `localPath`.
+// False for a 404 when `missingIsFalse`; any other status but 200 raises "Downloading
+// <remotePath> failed: HTTP <status>". A failure leaves no ".part" file behind.
+QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
+                                   QString localPath, bool missingIsFalse);
+
+// The body as UTF-8 with malformed sequences replaced, parsed: the object, or an empty
+// object for any other JSON value; `ok` false when it is not JSON at all.
+QJsonObject jsonObjectOf(const QByteArray &body, bool *ok = nullptr);
+
+} // namespace peld

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace peld {
+
+// The remote file area of one cloud drive. Remote paths are "records.json",
+// "photos/<file name>" and "documents/<file name>". Failed requests raise CloudError;
+// a missing or refused sign-in raises CloudAuthError.
+class CloudStorage {
+public:
+    // Bytes sent so far and the total size.
+    using Progress = std::function<void(qint64, qint64)>;
+
+    virtual ~CloudStorage() = default;
+
+    // Called at the start of every sync run and removal: drops what an earlier run cached.
+    virtual void beginRun() {}
+    // The names directly inside "photos" or "documents", without the folder; empty when
+    // the folder does not exist.
+    virtual QCoro::Task<QSet<QString>> listNames(QString folder) = 0;
+    // The remote "records.json" (malformed UTF-8 replaced), or nothing when there is none.
+    virtual QCoro::Task<std::optional<QString>> downloadText() = 0;
+    // Writes `text` as the remote "records.json".
+    virtual QCoro::Task<void> uploadText(QString text) = 0;
+    // Writes the remote file to `localPath` through "<localPath>.part"; false when the
+    // remote file does not exist. A failure leaves no ".part" file.
+    virtual QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) = 0;
+    // Uploads `localFile` as `remotePath`, replacing any earlier file.
+    virtual QCoro::Task<void> uploadFile(QString remotePath, QString localFile, Progress progress) = 0;
+    // Removes the remote file; one that does not exist counts as removed.
+    virtual QCoro::Task<void> deleteFile(QString remotePath) = 0;
+};
+
+} // namespace peld

@@ -1,0 +1,472 @@
+#include "sync/google_drive_client.h"
+
+#include "build_config.h"
+#include "core/delay.h"
+#include "core/errors.h"
+#include "sync/device_code_auth.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+namespace peld {
+
+Q_LOGGING_CATEGORY(lcGoogleDrive, "peld.cloud.gdrive")
+
+namespace {
+
+const QString folderName = QStringLiteral("PELD Sync");
+const QString folderType = QStringLiteral("application/vnd.google-apps.folder");
+
+CloudSendRules googleRules()
+{
+    return {QStringLiteral("Google Drive"),
+            [](const HttpResponse &r) {
+                switch (r.status) {
+                case 429:
+                case 500:
+                case 502:
+                case 503:
+                case 504:
+                    return true;
+                case 403:
+                    return r.body.contains("rateLimitExceeded") || r.body.contains("userRateLimitExceeded");
+                default:
+                    return false;
+                }
+            },
+            true};
+}
+
+QByteArray trimmedBase(const QUrl &base)
+{
+    QByteArray text = base.toEncoded();
+    while (text.endsWith('/'))
+        text.chop(1);
+    return text;
+}
+
+QByteArray encodedQuery(const QList<QPair<QString, QString>> &query)
+{
+    QByteArrayList parts;
+    for (const auto &[key, value] : query)
+        parts.append(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+    return parts.join('&');
+}
+
+QByteArray jsonBytes(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+QByteArray metadata(const QString &name, const QString &folder)
+{
+    return jsonBytes({{QStringLiteral("name"), name}, {QStringLiteral("parents"), QJsonArray{folder}}});
+}
+
+// The byte after the last one Drive holds, from a "range" header such as "bytes=0-999".
+std::optional<qint64> rangeEnd(const HttpResponse &response)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("bytes=0-([0-9]+)")));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(response.header("range").trimmed()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 last = match.captured(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(last + 1) : std::nullopt;
+}
+
+QString readFailure(const QString &remotePath)
+{
+    return QStringLiteral("Could not read %1 on this computer.").arg(remotePath);
+}
+
+} // namespace
+
+GoogleDriveClient::GoogleDriveClient(DeviceCodeAuth &auth, Delay &delay, Addresses addresses, HttpTimeouts timeouts)
+    : sender_(googleRules(), auth, delay, timeouts), addresses_(std::move(addresses))
+{
+}
+
+GoogleDriveClient::Addresses GoogleDriveClient::buildAddresses()
+{
+    return {QUrl(QString::fromUtf8(build::googleDriveUri)), QUrl(QString::fromUtf8(build::googleUploadUri))};
+}
+
+bool GoogleDriveClient::isPlausibleId(const QString &id)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,200}")));
+    return pattern.match(id).hasMatch();
+}
+
+QUrl GoogleDriveClient::filesUrl(const QList<QPair<QString, QString>> &query) const
+{
+    QByteArray text = trimmedBase(addresses_.api) + "/drive/v3/files";
+    if (!query.isEmpty())
+        text += '?' + encodedQuery(query);
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+QUrl GoogleDriveClient::fileUrl(const QString &id, const QByteArray &query) const
+{
+    QByteArray text = trimmedBase(addresses_.api) + "/drive/v3/files/" + QUrl::toPercentEncoding(id);
+    if (!query.isEmpty())
+        text += '?' + query;
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+QUrl GoogleDriveClient::uploadUrl(const QByteArray &query) const
+{
+    return QUrl::fromEncoded(trimmedBase(addresses_.upload) + "/upload/drive/v3/files?" + query, QUrl::StrictMode);
+}
+
+QUrl GoogleDriveClient::uploadFileUrl(const QString &id, const QByteArray &query) const
+{
+    return QUrl::fromEncoded(trimmedBase(addresses_.upload) + "/upload/drive/v3/files/" + QUrl::toPercentEncoding(id)
+                                 + '?' + query,
+                             QUrl::StrictMode);
+}
+
+void GoogleDriveClient::beginRun()
+{
+    nameIndex_.reset();
+    folderId_.reset();
+    extras_.clear();
+}
+
+QCoro::Task<std::optional<QString>> GoogleDriveClient::findFolder()
+{
+    const QUrl url = filesUrl({{QStringLiteral("fields"), QStringLiteral("files(id,createdTime)")},
+                               {QStringLiteral("pageSize"), QStringLiteral("20")},
+                               {QStringLiteral("orderBy"), QStringLiteral("createdTime")},
+                               {QStringLiteral("q"), QStringLiteral("name = '") + folderName
+                                                         + QStringLiteral("' and mimeType = '") + folderType
+                                                         + QStringLiteral("' and 'root' in parents and trashed = false")}});
+    const HttpResponse response = co_await sender_.send({.url = url, .followRedirects = true});
+    if (response.status != 200)
+        throw CloudError(CloudSender::errorText(response, QStringLiteral("Looking for the PELD Sync folder")));
+    const QJsonValue id = jsonObjectOf(response.body).value(QStringLiteral("files")).toArray().at(0).toObject().value(
+        QStringLiteral("id"));
+    if (!id.isString())
+        co_return std::nullopt;
+    if (!isPlausibleId(id.toString()))
+        throw CloudError(QStringLiteral("Google Drive returned an unusable id for the PELD Sync folder."));
+    co_return id.toString();
+}
+
+QCoro::Task<QString> GoogleDriveClient::ensureFolder()
+{
+    if (folderId_)
+        co_return QString(*folderId_);
+    std::optional<QString> found = co_await findFolder();
+    if (!found) {
+        const HttpResponse response = co_await sender_.send(
+            {.method = "POST",
+             .url = filesUrl({{QStringLiteral("fields"), QStringLiteral("id")}}),
+             .body = jsonBytes({{QStringLiteral("name"), folderName}, {QStringLiteral("mimeType"), folderType}}),
+             .contentType = "application/json; charset=UTF-8",
+             .followRedirects = true});
+        if (response.status != 200 && response.status != 201)
+            throw CloudError(CloudSender::errorText(response, QStringLiteral("Creating the PELD Sync folder")));
+        const QJsonValue id = jsonObjectOf(response.body).value(QStringLiteral("id"));
+        if (!id.isString())
+            throw CloudError(QStringLiteral("Google Drive did not return the new folder."));
+        if (!isPlausibleId(id.toString()))
+            throw CloudError(QStringLiteral("Google Drive returned an unusable id for the PELD Sync folder."));
+        found = id.toString();
+    }
+    folderId_ = found;
+    co_return QString(*folderId_);
+}
+
+QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
+{
+    if (nameIndex_)
+        co_return Index(*nameIndex_);
+    const std::optional<QString> folder = folderId_ ? folderId_ : co_await findFolder();
+    if (!folder) {
+        extras_.clear();
+        nameIndex_ = Index();
+        co_return Index(*nameIndex_);
+    }
+    folderId_ = folder;
+    Index index;
+    QHash<QString, QStringList> duplicates;
+    std::optional<QString> pageToken;
+    do {
+        QList<QPair<QString, QString>> query{
+            {QStringLiteral("fields"), QStringLiteral("nextPageToken,files(id,name,modifiedTime)")},
+            {QStringLiteral("pageSize"), QStringLiteral("1000")},
+            {QStringLiteral("q"), QLatin1Char('\'') + *folder + QStringLiteral("' in parents and trashed = false")}};
+        if (pageToken)
+            query.append({QStringLiteral("pageToken"), *pageToken});
+        const HttpResponse response = co_await sender_.send({.url = filesUrl(query), .followRedirects = true});
+        if (response.status != 200)
+            throw CloudError(CloudSender::errorText(response, QStringLiteral("Listing files")));
+        const QJsonObject page = jsonObjectOf(response.body);
+        for (const QJsonValue &value : page.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QJsonValue id = entry.value(QStringLiteral("id"));
+            const QJsonValue name = entry.value(QStringLiteral("name"));
+            if (!id.isString() || !name.isString() || !isPlausibleId(id.toString()))
+                continue;
+            QDateTime modified =
+                QDateTime::fromString(entry.value(QStringLiteral("modifiedTime")).toString(), Qt::ISODateWithMs);
+            if (!modified.isValid())
+                modified = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+            const Remote remote{id.toString(), modified};
+            const auto known = index.constFind(name.toString());
+            if (known == index.constEnd()) {
+                index.insert(name.toString(), remote);
+            } else if (known->modifiedTime >= modified) {
+                duplicates[name.toString()].append(remote.id);
+            } else {
+                duplicates[name.toString()].append(known->id);
+                index.insert(name.toString(), remote);
+            }
+        }
+        const QJsonValue next = page.value(QStringLiteral("nextPageToken"));
+        pageToken = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
+    } while (pageToken);
+    extras_ = std::move(duplicates);
+    nameIndex_ = std::move(index);
+    co_return Index(*nameIndex_);
+}
+
+QCoro::Task<QSet<QString>> GoogleDriveClient::listNames(QString folder)
+{
+    const Index index = co_await loadIndex();
+    const QString prefix = folder + QLatin1Char('/');
+    QSet<QString> names;
+    for (auto it = index.constBegin(); it != index.constEnd(); ++it) {
+        if (it.key().startsWith(prefix) && it.key().size() > prefix.size())
+            names.insert(it.key().mid(prefix.size()));
+    }
+    co_return names;
+}
+
+QCoro::Task<std::optional<QString>> GoogleDriveClient::downloadText()
+{
+    const Index index = co_await loadIndex();
+    const auto entry = index.constFind(QStringLiteral("records.json"));
+    if (entry == index.constEnd())
+        co_return std::nullopt;
+    const HttpResponse response = co_await sender_.send({.url = fileUrl(entry->id, "alt=media"), .followRedirects = true});
+    if (response.status == 404)
+        co_return std::nullopt;
+    if (response.status != 200)
+        throw CloudError(CloudSender::errorText(response, QStringLiteral("Downloading records.json")));
+    co_return QString::fromUtf8(response.body);
+}
+
+QCoro::Task<bool> GoogleDriveClient::downloadFile(QString remotePath, QString localPath)
+{
+    const Index index = co_await loadIndex();
+    const auto entry = index.constFind(remotePath);
+    if (entry == index.constEnd())
+        co_return false;
+    HttpRequest request;
+    request.url = fileUrl(entry->id, "alt=media");
+    request.headers = {{"Authorization", "Bearer " + (co_await sender_.auth().accessToken()).toUtf8()}};
+    co_return co_await downloadIntoFile(std::move(request), sender_.timeouts(), sender_.driveName(), remotePath,
+                                        localPath, true);
+}
+
+void GoogleDriveClient::remember(const QString &name, const QJsonValue &id)
+{
+    if (!id.isString() || !isPlausibleId(id.toString()))
+        return;
+    if (!nameIndex_)
+        nameIndex_ = Index();
+    nameIndex_->insert(name, {id.toString(), QDateTime::currentDateTimeUtc()});
+}
+
+QCoro::Task<void> GoogleDriveClient::removeExtras(QString name)
+{
+    const QStringList ids = extras_.take(name);
+    for (const QString &id : ids) {
+        const HttpResponse response =
+            co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
+        if (response.status != 204 && response.status != 404)
+            throw CloudError(CloudSender::errorText(response, QStringLiteral("Tidying ") + name));
+    }
+}
+
+QCoro::Task<void> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
+{
+    const Index index = co_await loadIndex();
+    const auto entry = index.constFind(name);
+    HttpResponse response;
+    if (entry == index.constEnd()) {
+        const QString folder = co_await ensureFolder();
+        const QByteArray mark = QByteArray("--") + boundary;
+        const QByteArray body = mark + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata(name, folder)
+                                + "\r\n" + mark + "\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n"
+                                + mark + "--";
+        response = co_await sender_.send({.method = "POST",
+                                          .url = uploadUrl("uploadType=multipart&fields=id"),
+                                          .body = body,
+                                          .contentType = QByteArray("multipart/related; boundary=") + boundary,
+                                          .followRedirects = true});
+    } else {
+        response = co_await sender_.send({.method = "PATCH",
+                                          .url = uploadFileUrl(entry->id, "uploadType=media&fields=id"),
+                                          .body = bytes,
+                                          .contentType = "application/octet-stream",
+                                          .followRedirects = true});
+    }
+    if (response.status != 200 && response.status != 201)
+        throw CloudError(CloudSender::errorText(response, QStringLiteral("Uploading ") + name));
+    remember(name, jsonObjectOf(response.body).value(QStringLiteral("id")));
+    co_await removeExtras(name);
+}
+
+QCoro::Task<void> GoogleDriveClient::uploadText(QString text)
+{
+    co_await putSmall(QStringLiteral("records.json"), text.toUtf8());
+}
+
+QCoro::Task<HttpResponse> GoogleDriveClient::sessionPut(QUrl session, QByteArray chunk, QByteArray range)
+{
+    co_return co_await sender_.send(
+        {.method = "PUT", .url = session, .auth = false, .body = chunk, .headers = {{"Content-Range", range}}});
+}
+
+QCoro::Task<void> GoogleDriveClient::cancelSession(QUrl session)
+{
+    try {
+        co_await sendHttp({.method = "DELETE", .url = session, .alwaysSendLength = true}, sender_.timeouts());
+    } catch (const std::exception &) {
+        qCDebug(lcGoogleDrive) << "could not cancel an upload session";
+    }
+}
+
+QCoro::Task<void> GoogleDriveClient::uploadFile(QString remotePath, QString localFile, Progress progress)
+{
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CloudError(readFailure(remotePath));
+    const qint64 size = file.size();
+    if (size <= smallFileLimit) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (bytes.size() != size)
+            throw CloudError(readFailure(remotePath));
+        co_await putSmall(remotePath, bytes);
+        if (progress)
+            progress(size, size);
+        co_return;
+    }
+
+    const Index index = co_await loadIndex();
+    const auto entry = index.constFind(remotePath);
+    const QString knownId = entry == index.constEnd() ? QString() : entry->id;
+    const HttpHeaders uploadHeaders{{"X-Upload-Content-Type", "application/octet-stream"},
+                                    {"X-Upload-Content-Length", QByteArray::number(size)}};
+    HttpResponse started;
+    if (knownId.isEmpty()) {
+        const QString folder = co_await ensureFolder();
+        started = co_await sender_.send({.method = "POST",
+                                         .url = uploadUrl("uploadType=resumable&fields=id"),
+                                         .body = metadata(remotePath, folder),
+                                         .contentType = "application/json; charset=UTF-8",
+                                         .headers = uploadHeaders,
+                                         .followRedirects = true});
+    } else {
+        started = co_await sender_.send({.method = "PATCH",
+                                         .url = uploadFileUrl(knownId, "uploadType=resumable&fields=id"),
+                                         .body = "{}",
+                                         .contentType = "application/json; charset=UTF-8",
+                                         .headers = uploadHeaders,
+                                         .followRedirects = true});
+    }
+    if (started.status != 200)
+        throw CloudError(CloudSender::errorText(started, QStringLiteral("Starting upload of ") + remotePath));
+    if (started.header("location").isEmpty())
+        throw CloudError(QStringLiteral("Google Drive gave no upload address for %1.").arg(remotePath));
+    const QUrl session = QUrl::fromEncoded(started.header("location"), QUrl::StrictMode);
+    const QByteArray statusRange = "bytes */" + QByteArray::number(size);
+    const QString action = QStringLiteral("Uploading ") + remotePath;
+
+    qint64 offset = 0;
+    int failures = 0;
+    int restarts = 0;
+    std::optional<QJsonObject> answer;
+    while (!answer) {
+        const qint64 startOffset = offset;
+        bool recovered = false;
+        HttpResponse response;
+        qint64 sentEnd = offset;
+        if (offset < size) {
+            if (!file.seek(offset))
+                throw CloudError(readFailure(remotePath));
+            const QByteArray chunk = file.read(qMin(chunkBytes, size - offset));
+            if (chunk.isEmpty())
+                throw CloudError(readFailure(remotePath));
+            sentEnd = offset + chunk.size();
+            response = co_await sessionPut(session, chunk,
+                                           "bytes " + QByteArray::number(offset) + '-' + QByteArray::number(sentEnd - 1)
+                                               + '/' + QByteArray::number(size));
+        } else {
+            // Every byte is sent but Drive has not said the upload is complete: ask.
+            response = co_await sessionPut(session, {}, statusRange);
+        }
+
+        if (response.status != 200 && response.status != 201 && response.status != 308) {
+            if (++failures > maxChunkFailures) {
+                co_await cancelSession(session);
+                throw CloudError(CloudSender::errorText(response, action));
+            }
+            co_await sender_.delay().wait((2 << failures) * 1000);
+            response = co_await sessionPut(session, {}, statusRange);
+            if (response.status != 200 && response.status != 201 && response.status != 308) {
+                co_await cancelSession(session);
+                throw CloudError(CloudSender::errorText(response, action));
+            }
+            recovered = true;
+            sentEnd = 0; // a status answer names what Drive holds; without a range, nothing
+        }
+
+        if (response.status == 200 || response.status == 201) {
+            answer = jsonObjectOf(response.body);
+            offset = size;
+        } else {
+            if (!response.hasHeader("range"))
+                offset = 0;
+            else if (const std::optional<qint64> end = rangeEnd(response))
+                offset = qMin(*end, size);
+            else
+                offset = sentEnd;
+            // Drive sent the upload back without taking anything new: a peer that keeps
+            // doing so must not hold the upload forever.
+            if (!recovered && offset <= startOffset && ++restarts > maxRestarts) {
+                co_await cancelSession(session);
+                throw CloudError(action + QStringLiteral(" failed: Google Drive did not accept the upload."));
+            }
+        }
+        if (progress)
+            progress(qMin(offset, size), size);
+    }
+    remember(remotePath, answer->contains(QStringLiteral("id")) ? answer->value(QStringLiteral("id")) : QJsonValue(knownId));
+    co_await removeExtras(remotePath);
+}
+
+QCoro::Task<void> GoogleDriveClient::deleteFile(QString remotePath)
+{
+    const Index index = co_await loadIndex();
+    QStringList ids;
+    if (const auto entry = index.constFind(remotePath); entry != index.constEnd())
+        ids.append(entry->id);
+    ids += extras_.value(remotePath);
+    for (const QString &id : ids) {
+        const HttpResponse response =
+            co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
+        if (response.status != 204 && response.status != 404)
+            throw CloudError(CloudSender::errorText(response, QStringLiteral("Deleting ") + remotePath));
+    }
+    if (nameIndex_)
+        nameIndex_->remove(remotePath);
+    extras_.remove(remotePath);
+}
+
+} // namespace peld

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "sync/cloud_sender.h"
+#include "sync/cloud_storage.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace peld {
+
+// The file store of Google Drive: the files side by side in one "PELD Sync" folder in the
+// root of My Drive, found through a name index built once per run (the newest file of a
+// name counts; older ones of that name are removed at its next write).
+class GoogleDriveClient final : public CloudStorage {
+public:
+    struct Addresses {
+        QUrl api;    // Drive API base
+        QUrl upload; // upload base
+    };
+
+    GoogleDriveClient(DeviceCodeAuth &auth, Delay &delay, Addresses addresses, HttpTimeouts timeouts = {});
+
+    // The addresses of this build.
+    static Addresses buildAddresses();
+
+    void beginRun() override;
+    QCoro::Task<QSet<QString>> listNames(QString folder) override;
+    QCoro::Task<std::optional<QString>> downloadText() override;
+    QCoro::Task<void> uploadText(QString text) override;
+    QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;
+    QCoro::Task<void> uploadFile(QString remotePath, QString localFile, Progress progress) override;
+    QCoro::Task<void> deleteFile(QString remotePath) override;
+
+    static constexpr qint64 smallFileLimit = 3145728;
+    static constexpr qint64 chunkBytes = 3145728;
+    // Failed chunk answers in one upload before it gives up.
+    static constexpr int maxChunkFailures = 4;
+    // Times Drive may send an upload back to an earlier byte before it gives up.
+    static constexpr int maxRestarts = 4;
+    static constexpr char boundary[] = "peld_boundary_7d3f9a1c";
+
+    // Whether a Drive id may be placed in an address or a query.
+    static bool isPlausibleId(const QString &id);
+
+private:
+    struct Remote {
+        QString id;
+        QDateTime modifiedTime;
+    };
+    using Index = QHash<QString, Remote>;
+
+    QUrl filesUrl(const QList<QPair<QString, QString>> &query = {}) const;
+    QUrl fileUrl(const QString &id, const QByteArray &query = {}) const;
+    QUrl uploadUrl(const QByteArray &query) const;
+    QUrl uploadFileUrl(const QString &id, const QByteArray &query) const;
+
+    QCoro::Task<std::optional<QString>> findFolder();
+    QCoro::Task<QString> ensureFolder();
+    QCoro::Task<Index> loadIndex();
+    QCoro::Task<void> putSmall(QString name, QByteArray bytes);
+    void remember(const QString &name, const QJsonValue &id);
+    QCoro::Task<void> removeExtras(QString name);
+    QCoro::Task<void> cancelSession(QUrl session);
+    QCoro::Task<HttpResponse> sessionPut(QUrl session, QByteArray chunk, QByteArray range);
+
+    CloudSender sender_;
+    Addresses addresses_;
+    std::optional<Index> nameIndex_;
+    QHash<QString, QStringList> extras_;
+    std::optional<QString> folderId_;
+};
+
+} // namespace peld

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sync/cloud_sender.h"
+#include "sync/cloud_storage.h"
+
+namespace peld {
+
+// The file store of OneDrive: the application's own folder ("approot") through Microsoft
+// Graph. It caches nothing between requests.
+class OneDriveClient final : public CloudStorage {
+public:
+    // `graphBase` is the Graph address of this build, or a test's.
+    OneDriveClient(DeviceCodeAuth &auth, Delay &delay, QUrl graphBase, HttpTimeouts timeouts = {});
+
+    QCoro::Task<QSet<QString>> listNames(QString folder) override;
+    QCoro::Task<std::optional<QString>> downloadText() override;
+    QCoro::Task<void> uploadText(QString text) override;
+    QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;
+    QCoro::Task<void> uploadFile(QString remotePath, QString localFile, Progress progress) override;
+    QCoro::Task<void> deleteFile(QString remotePath) override;
+
+    static constexpr qint64 smallFileLimit = 3145728;
+    static constexpr qint64 chunkBytes = 3276800;
+
+private:
+    QUrl itemUrl(const QString &remotePath, const QString &suffix = {}) const;
+    QCoro::Task<std::optional<QUrl>> downloadUrl(QString remotePath);
+    QCoro::Task<void> putSmall(QString remotePath, QByteArray bytes);
+    bool onGraph(const QUrl &url) const;
+
+    CloudSender sender_;
+    QUrl graphBase_;
+};
+
+} // namespace peld

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "support/fake_http_server.h"
+#include "sync/cloud_provider.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QStringList>
+
+namespace peld::test {
+
+// The identity service of one provider on the fake server: `provider()` is the sign-in
+// table with every address on 127.0.0.1; answers are scripted on the paths below.
+struct FakeIdentity {
+    enum class Kind { microsoft, google };
+
+    FakeIdentity(Kind kind, FakeHttpServer &server) : kind(kind), server(server) {}
+
+    Kind kind;
+    FakeHttpServer &server;
+
+    QByteArray deviceCodePath() const;
+    QByteArray tokenPath() const;
+    QByteArray profilePath() const;
+    CloudProvider provider() const;
+
+    // A device authorization answer with the provider's own field names.
+    FakeResponse deviceCode(const QByteArray &extraJson = {}) const;
+    static FakeResponse error(const QByteArray &code, const QByteArray &description = {});
+    static FakeResponse token(const QByteArray &access, const QByteArray &refresh = {}, int expiresIn = 3600,
+                              const QByteArray &extraJson = {});
+    // A token endpoint that hands out `access` for the refresh token "refresh-1".
+    void renewWith(const QByteArray &access, int expiresIn = 3600) const;
+};
+
+// What every fake drive shares: the access token it accepts, scripted answers that come
+// before its own, and the faults it saw in what the client sent.
+class FakeDriveBase {
+public:
+    explicit FakeDriveBase(FakeHttpServer &server) : server_(server) {}
+    virtual ~FakeDriveBase() = default;
+
+    QByteArray acceptedToken = "access-1";
+    QStringList faults; // protocol faults of the client; a test expects none
+
+    // The next `times` requests whose method and path start as given (and that carry a
+    // body, with `withBodyOnly`) get `response`.
+    void interject(const QByteArray &method, const QByteArray &pathPrefix, FakeResponse response, int times = 1,
+                   bool withBodyOnly = false);
+
+protected:
+    // A scripted answer or a 401 for a wrong token, before the drive's own answer.
+    std::optional<FakeResponse> before(const RecordedRequest &request, bool needsToken);
+    QByteArray base() const;
+    FakeHttpServer &server_;
+
+private:
+    struct Interjection {
+        QByteArray method;
+        QByteArray prefix;
+        FakeResponse response;
+        int times;
+        bool withBodyOnly;
+    };
+    QList<Interjection> interjections_;
+};
+
+// Microsoft Graph's application folder: files by path, listings in pages of `pageSize`,
+// download links that refuse an "Authorization" header, and upload sessions that check
+// each chunk follows the one before.
+class FakeGraphDrive final : public FakeDriveBase {
+public:
+    explicit FakeGraphDrive(FakeHttpServer &server);
+
+    QMap<QString, QByteArray> files; // remote path -> content
+    int pageSize = 200;
+    int cancelledSessions = 0;
+    QString nextLinkHost; // when set, next links point at this host instead
+
+private:
+    FakeResponse answer(const RecordedRequest &request);
+    struct Session {
+        QString path;
+        qint64 size = -1;
+        QByteArray received;
+    };
+    QHash<QByteArray, Session> sessions_;
+    int nextSession_ = 0;
+};
+
+// Drive v3 with the per-file scope: files by id in one folder, listings with page tokens,
+// folder creation, byte-exact multipart bodies and resumable sessions answering 308.
+class FakeGoogleDrive final : public FakeDriveBase {
+public:
+    explicit FakeGoogleDrive(FakeHttpServer &server);
+
+    struct File {
+        QString id;
+        QString name;
+        QString parent;
+        QDateTime modified;
+        QByteArray content;
+        bool folder = false;
+    };
+    QList<File> files;
+    int pageSize = 1000;
+    int cancelledSessions = 0;
+    // When set, a session keeps only this many bytes of its first chunk.
+    qint64 keepOfFirstChunk = -1;
+
+    QString addFolder(const QString &id = QStringLiteral("folder1"));
+    QString addFile(const QString &name, const QByteArray &content, const QDateTime &modified,
+                    const QString &parent = QStringLiteral("folder1"));
+    // The content of the file of that name in the folder (the first when several), or null.
+    QByteArray contentOf(const QString &name) const;
+    int countNamed(const QString &name) const;
+
+    static QByteArray folderQuery();
+
+private:
+    FakeResponse answer(const RecordedRequest &request);
+    FakeResponse list(const RecordedRequest &request);
+    File *byId(const QString &id);
+    struct Session {
+        QString existingId;
+        QString name;
+        QString parent;
+        qint64 size = 0;
+        QByteArray received;
+    };
+    QHash<QByteArray, Session> sessions_;
+    int nextId_ = 100;
+};
+
+} // namespace peld::test
