@@ -3,8 +3,9 @@
 // With 200 vehicles and 100,000 fuel records:
 // BM_WatchAllFuelRecords: the time from making watchAllFuelRecords to its first delivery
 // on the interface thread, against a raw prepared SELECT of the same rows in the same
-// order read into the same records; the counter "ratio" is watch time / raw time (goal:
-// at most 2).
+// order read into the same records, on a connection of its own opened as the layer opens
+// its own and warmed by one read first, as the layer's is; the counter "ratio" is watch
+// time / raw time (goal: at most 2).
 // BM_AddFuelRecordRedelivery: the time from calling addFuelRecord to the re-delivery of
 // that vehicle's watchFuelRecords with the new record; the counter "median_ms" is the
 // median (goal: under 20 ms), "write_median_ms" the part until the write had finished.
@@ -14,6 +15,7 @@
 #include "store/sqlite_vehicle_repository.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -24,6 +26,7 @@
 
 using namespace peld;
 using peld::bench::wait;
+using peld::bench::waitUntil;
 using Steady = std::chrono::steady_clock;
 
 namespace {
@@ -119,7 +122,16 @@ void BM_WatchAllFuelRecords(benchmark::State &state)
 {
     Filled &data = filled();
     SqliteVehicleRepository repo(*data.db);
-    SQLite::Database raw(data.db->filePath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Database raw(data.db->filePath().toStdString(), SQLite::OPEN_READWRITE);
+    // Both connections warm: the layer's has just written every row, the raw one reads
+    // them once before the timing starts.
+    if (rawSelect(raw).size() != size_t(kFuelRecords))
+        state.SkipWithError("the raw read missed rows");
+    {
+        QObject warmOwner;
+        auto *warm = repo.watchAllFuelRecords(&warmOwner);
+        waitUntil([&] { return warm->hasValue(); });
+    }
 
     double watchSeconds = 0;
     double rawSeconds = 0;
@@ -138,8 +150,7 @@ void BM_WatchAllFuelRecords(benchmark::State &state)
         const auto timeWatch = [&] {
             const auto start = Steady::now();
             watch = repo.watchAllFuelRecords(&owner);
-            while (!watch->hasValue())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            waitUntil([&] { return watch->hasValue(); });
             watchSeconds += std::chrono::duration<double>(Steady::now() - start).count();
         };
         if (rawFirst) {
@@ -167,8 +178,7 @@ void BM_AddFuelRecordRedelivery(benchmark::State &state)
     QObject owner;
     const QString vehicle = vehicleId(7);
     auto *watch = repo.watchFuelRecords(&owner, vehicle);
-    while (!watch->hasValue())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    waitUntil([&] { return watch->hasValue(); });
 
     FuelRecordDraft draft;
     draft.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
@@ -179,13 +189,11 @@ void BM_AddFuelRecordRedelivery(benchmark::State &state)
     for (auto _ : state) {
         const size_t expected = watch->value().size() + 1;
         const auto start = Steady::now();
-        QFuture<void> added = repo.addFuelRecord(vehicle, draft);
         std::optional<Steady::time_point> written;
-        while (watch->value().size() < expected) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (!written && added.isFinished())
-                written = Steady::now();
-        }
+        QFutureWatcher<void> writing;
+        QObject::connect(&writing, &QFutureWatcherBase::finished, [&] { written = Steady::now(); });
+        writing.setFuture(repo.addFuelRecord(vehicle, draft));
+        waitUntil([&] { return watch->value().size() >= expected; });
         const auto end = Steady::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         times.push_back(seconds);

@@ -1,8 +1,10 @@
 // The record store's query layer against raw SQLite, measured in the same run.
 //
 // BM_InsertFuelRecords: 10,000 fuel records inserted in one transaction through the query
-// layer and, as the baseline, through one raw prepared INSERT of the same rows; the
-// counter "ratio" is layer time / raw time (goal: at most 1.5).
+// layer and, as the baseline, through one raw prepared INSERT of the same rows; both run
+// on a worker thread of their own and are waited for the same way, so the ratio compares
+// the writing and nothing else. The counter "ratio" is layer time / raw time (goal: at
+// most 1.5).
 // BM_WatchDelivery: with 10,000 rows in the watched table, the time from a committed
 // write on the worker to the watch's delivery of the new result on the interface thread.
 
@@ -12,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 
 using namespace peld;
 using peld::bench::wait;
+using peld::bench::waitUntil;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
@@ -90,6 +95,10 @@ void BM_InsertFuelRecords(benchmark::State &state)
     }
     SQLite::Database raw(rawPath.toStdString(), SQLite::OPEN_READWRITE);
     const std::vector<FuelRecord> rows = makeRows(QStringLiteral("fuel-"));
+    // The raw side's own worker thread, as the layer has its own.
+    QThreadPool rawPool;
+    rawPool.setMaxThreadCount(1);
+    rawPool.setExpiryTimeout(-1);
 
     double layerSeconds = 0;
     double rawSeconds = 0;
@@ -100,7 +109,7 @@ void BM_InsertFuelRecords(benchmark::State &state)
         state.ResumeTiming();
 
         const auto rawStart = SteadyClock::now();
-        rawInsert(raw, rows);
+        wait(QtConcurrent::run(&rawPool, [&raw, &rows] { rawInsert(raw, rows); }));
         const auto layerStart = SteadyClock::now();
         wait(db.transaction([&db, &rows](Session &s) {
             for (const FuelRecord &f : rows)
@@ -134,8 +143,7 @@ void BM_WatchDelivery(benchmark::State &state)
         deliveredAt = SteadyClock::now();
         delivered = watch->value().size();
     });
-    while (delivered < size_t(kRows))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return delivered >= size_t(kRows); });
 
     std::vector<FuelRecord> extra = makeRows(QStringLiteral("extra-"));
     size_t next = 0;
@@ -147,8 +155,7 @@ void BM_WatchDelivery(benchmark::State &state)
             s.insert(db.fuelRecords(), record);
             committedAt->store(SteadyClock::now().time_since_epoch().count());
         });
-        while (delivered < expected)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        waitUntil([&] { return delivered >= expected; });
         const SteadyClock::time_point committed{SteadyClock::duration(committedAt->load())};
         state.SetIterationTime(std::chrono::duration<double>(deliveredAt - committed).count());
     }

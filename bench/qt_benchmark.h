@@ -1,10 +1,13 @@
 #pragma once
 
-// What every benchmark program of ours shares: waiting for a future while the event loop
-// runs, and a main that starts Qt before Google Benchmark.
+// What every benchmark program of ours shares: waiting for a future or a condition in the
+// event loop without spinning (a busy wait competes with the database worker for the CPU
+// and inflates whatever is measured), and a main that starts Qt before Google Benchmark.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFuture>
+#include <QFutureWatcher>
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +15,26 @@
 
 namespace peld::bench {
 
+// Runs the event loop, sleeping while there is nothing to do, until `done()` holds.
+template <typename Condition>
+void waitUntil(Condition &&done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Waits in the event loop for `future`; its completion wakes the loop.
 template <typename T>
 T wait(QFuture<T> future)
 {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
     if constexpr (std::is_void_v<T>)
         future.waitForFinished();
     else

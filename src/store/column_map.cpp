@@ -47,7 +47,11 @@ IntegrityCheck IntegrityCheck::of(const ColumnMap &map, bool isInserting)
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnInfo &column = columns[i];
         const bool present = entry < map.size() && map.columnAt(entry) == i;
-        if (present) {
+        // A new row is known by its key: an empty one counts as no key at all.
+        if (present && isInserting && i == 0 && !isSqlNull(map.valueAt(entry)) && sqlToText(map.valueAt(entry)).isEmpty()) {
+            check.failures_.append({column.field, requiredMessage()});
+            ++entry;
+        } else if (present) {
             if (!column.nullable && isSqlNull(map.valueAt(entry)))
                 check.failures_.append({column.field, notNullableMessage()});
             ++entry;

@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QMutex>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -21,7 +23,13 @@ namespace peld {
 
 namespace {
 
-const QStringList kCompanions{QStringLiteral("-wal"), QStringLiteral("-shm")};
+// SQLite's companions of a database file: the rollback journal, the write-ahead log and
+// its index. A copy takes the journal and the log with it; the index is rebuilt.
+const QString kJournal = QStringLiteral("-journal");
+const QString kWal = QStringLiteral("-wal");
+const QString kShm = QStringLiteral("-shm");
+const QStringList kCopiedCompanions{kJournal, kWal};
+const QStringList kAllCompanions{kJournal, kWal, kShm};
 
 struct State {
     QMutex mutex;
@@ -42,32 +50,103 @@ AppPaths currentPaths()
     return state().paths;
 }
 
+std::filesystem::path fsPath(const QString &path) { return std::filesystem::path(path.toStdU16String()); }
+
+QString reason(const std::error_code &ec) { return QString::fromLocal8Bit(ec.message()); }
+
+bool exists(const QString &path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(fsPath(path), ec);
+}
+
+// Removes `path` when it exists; false with the reason when it cannot.
+bool removeFile(const QString &path, QString *error = nullptr)
+{
+    std::error_code ec;
+    std::filesystem::remove(fsPath(path), ec);
+    if (ec && error)
+        *error = reason(ec);
+    return !ec;
+}
+
+// Copies `from` over `to`.
+bool copyFile(const QString &from, const QString &to, QString *error)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(fsPath(from), fsPath(to), std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        *error = reason(ec);
+    return !ec;
+}
 
 // Moves `from` onto `to`, replacing `to` when it exists.
 bool replaceFile(const QString &from, const QString &to, QString *error)
 {
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    if (ec && error)
-        *error = QString::fromStdString(ec.message());
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec)
+        *error = reason(ec);
     return !ec;
 }
 
-// Copies `from` to a temporary file beside `to`; the caller renames it into place.
-bool copyToTemp(const QString &from, const QString &tempPath, QString *error)
+QString tempName(const QString &path) { return path + QStringLiteral(".part"); }
+
+// Removes a file with every companion it may have.
+void removeWithCompanions(const QString &path)
 {
-    QFile::remove(tempPath);
-    QFile source(from);
-    if (!source.copy(tempPath)) {
-        if (error)
-            *error = source.errorString();
-        QFile::remove(tempPath);
+    removeFile(path);
+    for (const QString &suffix : kAllCompanions)
+        removeFile(path + suffix);
+}
+
+// Copies the database `from` with its journal and log to `to` (and `to` plus each
+// suffix), after clearing whatever an earlier attempt left there.
+bool copyWithCompanions(const QString &from, const QString &to, QString *error)
+{
+    removeWithCompanions(to);
+    if (!copyFile(from, to, error))
         return false;
+    for (const QString &suffix : kCopiedCompanions) {
+        if (exists(from + suffix) && !copyFile(from + suffix, to + suffix, error))
+            return false;
     }
     return true;
 }
 
-QString tempName(const QString &path) { return path + QStringLiteral(".part"); }
+// Opens the copy at `path` as the engine would (which plays back a journal or log copied
+// beside it, so the file then holds by itself what the original held), checks it and
+// gives its stored schema version; on failure gives nothing and the reason.
+std::optional<qint64> makeWhole(const QString &path, QString *error)
+{
+    try {
+        qint64 version = 0;
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement check(db, "PRAGMA quick_check");
+            const std::string outcome = check.executeStep() ? check.getColumn(0).getString() : std::string();
+            if (outcome != "ok") {
+                *error = QStringLiteral("the integrity check found: %1").arg(QString::fromStdString(outcome));
+                return std::nullopt;
+            }
+            version = db.execAndGet("PRAGMA user_version").getInt64();
+        }
+        removeFile(path + kShm);
+        for (const QString &suffix : kCopiedCompanions) {
+            if (exists(path + suffix)) {
+                *error = QStringLiteral("its %1 file was left over after opening it").arg(suffix.mid(1));
+                return std::nullopt;
+            }
+        }
+        // user_version is unsigned on disk.
+        return qint64(quint32(version));
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
+bool isCopyName(const QString &name) { return name.startsWith(QLatin1String("before-upgrade-")); }
 
 } // namespace
 
@@ -165,11 +244,16 @@ void DbSafety::prune(const QString &folder)
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // What an interrupted copy left: the copy under its temporary name and its companions.
+    for (const QString &name : names) {
+        if (isCopyName(name) && name.contains(QLatin1String(".sqlite.part")))
+            removeFile(dir.filePath(name));
+    }
     for (const QString &name : upgradeBackupsToPrune(names)) {
-        for (const QString &suffix : {QString(), kCompanions[0], kCompanions[1]}) {
-            const QString path = dir.filePath(name + suffix);
-            if (QFileInfo::exists(path) && !QFile::remove(path)) {
-                qCDebug(lcDbSafety) << "Could not prune" << path;
+        for (const QString &suffix : {QString(), kJournal, kWal, kShm}) {
+            QString error;
+            if (!removeFile(dir.filePath(name + suffix), &error)) {
+                qCDebug(lcDbSafety) << "Could not prune" << dir.filePath(name + suffix) << error;
                 return;
             }
         }
@@ -183,64 +267,56 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
     return runInBackground([paths, now]() -> std::optional<QString> {
         const QString live = AppDatabase::liveFilePath(paths);
         const QString folder = DbSafety::backupsFolder(paths);
-        const bool exists = QFileInfo(live).isFile();
+        const bool liveExists = QFileInfo(live).isFile();
         {
             QMutexLocker lock(&state().mutex);
-            state().databasePath = exists ? std::optional<QString>(live) : std::nullopt;
+            state().databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;
             state().backupsDirectory = folder;
         }
-        if (!exists)
+        if (!liveExists)
             return std::nullopt;
 
-        const std::optional<qint64> version = readVersion(live);
-        if (!version || *version <= 0 || *version >= AppDatabase::schemaVersion)
+        const auto isOlder = [](std::optional<qint64> v) { return v && *v > 0 && *v < AppDatabase::schemaVersion; };
+        const std::optional<qint64> headerVersion = readVersion(live);
+        // After a crash in the middle of a write the header may show a version that the
+        // journal beside it takes back, so then the version of the copy decides.
+        const bool unfinishedWrite = std::any_of(kCopiedCompanions.begin(), kCopiedCompanions.end(),
+                                                 [&](const QString &suffix) { return QFileInfo(live + suffix).size() > 0; });
+        if (!headerVersion || (!isOlder(headerVersion) && !unfinishedWrite))
             return std::nullopt;
 
         if (!makeOwnerOnlyFolder(folder)) {
             qCDebug(lcDbSafety) << "Could not create the safety-copy folder" << folder;
             return std::nullopt;
         }
-        const QString copy = QDir(folder).filePath(upgradeBackupName(int(*version), now));
-
-        // Each file is copied under a temporary name first; the copy itself is renamed
-        // into place last, so an interrupted copy never passes for a complete one.
-        QStringList written;
-        auto discard = [&written]() {
-            for (const QString &t : written)
-                QFile::remove(t);
-        };
+        // The copy is written under a temporary name and made whole there; only a copy that
+        // opens and passes the check takes its name, and only then are older copies pruned,
+        // so an interrupted or damaged copy never replaces a good one.
+        const QString temp = tempName(QDir(folder).filePath(upgradeBackupName(int(*headerVersion), now)));
         QString error;
-        QStringList suffixes;
-        for (const QString &suffix : kCompanions)
-            if (QFileInfo::exists(live + suffix))
-                suffixes << suffix;
-        suffixes << QString();
-        for (const QString &suffix : suffixes) {
-            const QString temp = tempName(copy + suffix);
-            if (!copyToTemp(live + suffix, temp, &error)) {
-                qCDebug(lcDbSafety) << "Safety copy failed:" << error;
-                discard();
-                return std::nullopt;
-            }
-            written << temp;
+        if (!copyWithCompanions(live, temp, &error)) {
+            qCDebug(lcDbSafety) << "Safety copy failed:" << error;
+            removeWithCompanions(temp);
+            return std::nullopt;
         }
-        // The companions go into place first and the copy itself last; a failure on the
-        // way takes back what was already moved, so no half copy is left under the name.
-        for (qsizetype i = 0; i < suffixes.size(); ++i) {
-            if (!replaceFile(tempName(copy + suffixes[i]), copy + suffixes[i], &error)) {
-                qCDebug(lcDbSafety) << "Safety copy failed:" << error;
-                discard();
-                for (qsizetype j = 0; j < i; ++j)
-                    QFile::remove(copy + suffixes[j]);
-                QFile::remove(copy);
-                return std::nullopt;
-            }
+        const std::optional<qint64> version = makeWhole(temp, &error);
+        if (!version) {
+            qCDebug(lcDbSafety) << "The safety copy does not open:" << error;
+            removeWithCompanions(temp);
+            return std::nullopt;
         }
-        // A companion left from an earlier copy of the same name would not belong here.
-        for (const QString &suffix : kCompanions)
-            if (!suffixes.contains(suffix))
-                QFile::remove(copy + suffix);
-
+        if (!isOlder(version)) {
+            removeWithCompanions(temp);
+            return std::nullopt;
+        }
+        const QString copy = QDir(folder).filePath(upgradeBackupName(int(*version), now));
+        // Companions left from an earlier copy of the same name would not belong to this one.
+        removeWithCompanions(copy);
+        if (!replaceFile(temp, copy, &error)) {
+            qCDebug(lcDbSafety) << "Safety copy failed:" << error;
+            removeWithCompanions(temp);
+            return std::nullopt;
+        }
         prune(folder);
         return copy;
     });
@@ -261,28 +337,39 @@ QFuture<void> DbSafety::restore(const QString &backup)
                 throw UserError(QStringLiteral("The live database file could not be located."));
             live = *remembered;
         }
-        // A journal of the live file played back over the restored copy would corrupt it.
-        for (const QString &suffix : {kCompanions[0], kCompanions[1], QStringLiteral("-journal")}) {
-            const QString path = live + suffix;
-            QFile f(path);
-            if (f.exists() && !f.remove())
-                throw UserError(QStringLiteral("Could not delete %1: %2").arg(path, f.errorString()));
-        }
-        QString error;
-        const QString temp = tempName(live);
-        if (!copyToTemp(backup, temp, &error) || !replaceFile(temp, live, &error)) {
-            QFile::remove(temp);
-            throw UserError(QStringLiteral("Could not copy the safety copy back: %1").arg(error));
-        }
-        if (QFileInfo::exists(backup + kCompanions[0])) {
-            const QString walTemp = tempName(live + kCompanions[0]);
-            if (!copyToTemp(backup + kCompanions[0], walTemp, &error)
-                || !replaceFile(walTemp, live + kCompanions[0], &error)) {
-                QFile::remove(walTemp);
-                throw UserError(QStringLiteral("Could not copy the safety copy's log back: %1").arg(error));
-            }
-        }
+        putBack(backup, live);
     });
+}
+
+void DbSafety::putBack(const QString &backup, const QString &live)
+{
+    // The copy is made whole beside the live file first; the live file and its journal
+    // are touched only once it is known that the copy can take their place.
+    if (!QFileInfo(backup).isFile())
+        throw UserError(QStringLiteral("The safety copy %1 is no longer there.").arg(backup));
+    const QString temp = tempName(live);
+    QString error;
+    if (!copyWithCompanions(backup, temp, &error)) {
+        removeWithCompanions(temp);
+        throw UserError(QStringLiteral("Could not copy the safety copy next to the live database: %1").arg(error));
+    }
+    if (!makeWhole(temp, &error)) {
+        removeWithCompanions(temp);
+        throw UserError(QStringLiteral("The safety copy does not open as a database (%1); the live database was not "
+                                       "changed.")
+                            .arg(error));
+    }
+    // A journal or log of the live file played back over the restored copy would corrupt it.
+    for (const QString &suffix : kAllCompanions) {
+        if (!removeFile(live + suffix, &error)) {
+            removeWithCompanions(temp);
+            throw UserError(QStringLiteral("Could not delete %1: %2").arg(live + suffix, error));
+        }
+    }
+    if (!replaceFile(temp, live, &error)) {
+        removeWithCompanions(temp);
+        throw UserError(QStringLiteral("Could not put the safety copy in place of %1: %2").arg(live, error));
+    }
 }
 
 } // namespace peld

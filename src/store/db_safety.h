@@ -12,9 +12,11 @@
 namespace peld {
 
 // Protects the owner's database against a failed schema upgrade: before the first open
-// of a database whose stored schema version is older than ours, the file (with its
-// "-wal" and "-shm" companions) is copied into the safety-copy folder, keeping the
-// newest three such copies; the upgrade-failed screen can put a copy back.
+// of a database whose stored schema version is older than ours, the file is copied into
+// the safety-copy folder, keeping the newest three such copies; the upgrade-failed screen
+// can put a copy back. A copy takes the file's "-journal" or "-wal" with it and is opened
+// once, so it holds by itself the data the live file holds even after a crash in the
+// middle of a write (when the file alone is half written).
 //
 // The paths are those the database is actually opened at (`usePaths`), so the copy, the
 // settings screen's database line and a restore all name the same file.
@@ -40,8 +42,9 @@ public:
     // older copies; gives the new copy, or nothing when none was made. Never fails.
     static QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock = SystemClock::instance());
 
-    // Puts `backup` back over the live database file. Fails with the error of the step
-    // that failed (as a UserError).
+    // Puts `backup` back over the live database file, removing the live file's companions.
+    // Nothing of the live file changes unless the copy opens. Fails with the error of the
+    // step that failed (as a UserError).
     static QFuture<void> restore(const QString &backup);
 
     // The schema version in a database file's header, or nothing for a short or foreign
@@ -55,7 +58,10 @@ public:
     static QStringList upgradeBackupsToPrune(const QStringList &names);
 
 private:
+    // Deletes the copies beyond the newest three and what interrupted copies left.
     static void prune(const QString &folder);
+    // Makes `backup` whole beside `live`, then replaces `live` and its companions with it.
+    static void putBack(const QString &backup, const QString &live);
 };
 
 } // namespace peld

@@ -91,7 +91,7 @@ struct ValueTraits<QDateTime> {
         return v.isValid() ? QJsonValue(v.toMSecsSinceEpoch()) : QJsonValue();
     }
     // Milliseconds since the epoch, or ISO 8601 text (UTC or an offset when the text says
-    // so, otherwise local time).
+    // so, otherwise local time); held in UTC either way.
     static std::optional<QDateTime> fromJson(const QJsonValue &v)
     {
         if (isJsonInteger(v))
@@ -99,7 +99,7 @@ struct ValueTraits<QDateTime> {
         if (v.isString()) {
             const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
             if (parsed.isValid())
-                return parsed;
+                return parsed.toUTC();
         }
         return std::nullopt;
     }

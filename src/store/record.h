@@ -13,10 +13,11 @@ namespace peld {
 // type D derives from Record<D> and provides `static const TableSchema<D> &schema()`.
 template <typename D>
 struct Record {
-    // One key per column, the field name; every key written, null fields as null.
-    QJsonObject toJson() const { return D::schema().toJson(self()); }
+    // One key per column, the field name, in column order; every key written, null fields
+    // as null.
+    OrderedJsonObject toJson() const { return D::schema().toJson(self()); }
     // The same object as compact text with its keys in column order.
-    QByteArray toJsonText() const { return D::schema().toJsonText(self()); }
+    QByteArray toJsonText() const { return toJson().toJson(); }
     // Fails with a RecordFormatError naming the key that cannot be read.
     static D fromJson(const QJsonObject &object) { return D::schema().fromJson(object); }
     // Every NOT NULL column and each nullable column whose field is not null.

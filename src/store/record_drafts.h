@@ -1,5 +1,14 @@
 #pragma once
 
+#include "store/breakdown_cover.h"
+#include "store/draft_fields.h"
+#include "store/fuel_record.h"
+#include "store/garage.h"
+#include "store/insurance_policy_record.h"
+#include "store/service_record.h"
+#include "store/storage_location.h"
+#include "store/vehicle.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,6 +20,8 @@ namespace peld {
 // vehicle repository. A draft holds no id and no stamps; each field fills the column of
 // the same name. Dates hold midnight UTC of the chosen day. The repository stores every
 // value as it comes: callers trim, check and turn empty texts into nothing beforehand.
+// Each draft's `fields()` describes, once, which record field each of its fields fills
+// (record_drafts.cpp).
 
 struct VehicleDraft {
     QString vehicleType;
@@ -44,6 +55,8 @@ struct VehicleDraft {
     std::optional<double> tyrePressureRear;
     std::optional<QString> tyrePressureRearUnit;
     std::optional<QString> locationId;
+
+    static const DraftFields<VehicleDraft, Vehicle> &fields();
 };
 
 // The vehicle id goes to addServiceRecord beside the draft.
@@ -55,6 +68,8 @@ struct ServiceRecordDraft {
     std::optional<QString> garage;
     std::optional<QString> garageId;
     std::optional<QString> notes;
+
+    static const DraftFields<ServiceRecordDraft, ServiceRecord> &fields();
 };
 
 // The vehicle id goes to addFuelRecord beside the draft.
@@ -67,6 +82,8 @@ struct FuelRecordDraft {
     std::optional<qint64> costPence;
     bool isFull = true;
     std::optional<QString> place;
+
+    static const DraftFields<FuelRecordDraft, FuelRecord> &fields();
 };
 
 struct GarageDraft {
@@ -76,6 +93,8 @@ struct GarageDraft {
     std::optional<QString> address;
     std::optional<QString> website;
     std::optional<QString> notes;
+
+    static const DraftFields<GarageDraft, Garage> &fields();
 };
 
 struct LocationDraft {
@@ -84,6 +103,8 @@ struct LocationDraft {
     std::optional<QString> postcode;
     std::optional<QString> roadName;
     std::optional<QString> notes;
+
+    static const DraftFields<LocationDraft, StorageLocation> &fields();
 };
 
 struct InsuranceDraft {
@@ -98,6 +119,8 @@ struct InsuranceDraft {
     std::optional<QString> claimsWebsite;
     std::optional<qint64> annualCostPence;
     std::optional<QString> notes;
+
+    static const DraftFields<InsuranceDraft, InsurancePolicyRecord> &fields();
 };
 
 struct BreakdownDraft {
@@ -107,6 +130,8 @@ struct BreakdownDraft {
     QString serviceTypes;
     QDateTime renewalDate;
     QString emergencyPhone;
+
+    static const DraftFields<BreakdownDraft, BreakdownCover> &fields();
 };
 
 } // namespace peld

@@ -44,7 +44,8 @@ public:
     {
         std::vector<R> rows;
         forEachRow(query.sql(), query.condition().args(), [&](SQLite::Statement &statement) {
-            rows.push_back(table.schema().read([&](int i) { return columnValue(statement, i); }));
+            rows.push_back(
+                table.schema().read([&](int i) { return std::optional<SqlValue>(columnValue(statement, i)); }));
         });
         return rows;
     }

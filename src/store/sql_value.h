@@ -16,9 +16,8 @@ inline bool isSqlNull(const SqlValue &value) { return std::holds_alternative<std
 // The text form used in messages and tests: NULL, the number, or the text in quotes.
 QString sqlValueText(const SqlValue &value);
 
-// Reading a stored value as one kind, with the engine's own conversions between kinds.
-qint64 sqlToInteger(const SqlValue &value);
-double sqlToReal(const SqlValue &value);
+// The text of any stored value, with the engine's own spelling of numbers (for our own
+// raw selects; records read their text columns through fromSqlValue).
 QString sqlToText(const SqlValue &value);
 
 // How each in-memory type is written. A flag is 1 or 0; an instant is whole seconds since
@@ -43,34 +42,32 @@ SqlValue toSqlValue(const std::optional<T> &value)
     return value ? toSqlValue(*value) : SqlValue{};
 }
 
-// How a stored, non-NULL value is read back as each in-memory type. A flag is false for 0
-// and true for anything else; an instant is the moment of those seconds, in UTC.
+// How a stored, non-NULL value is read back as each in-memory type: the value, or why it
+// cannot be (the end of a sentence, "text, not a whole number"). A value of the wrong kind
+// never reads as 0:
+// - text: TEXT as it is, a number as its text;
+// - whole number: an INTEGER, or a REAL without fraction inside the 64-bit range;
+// - decimal number: a finite REAL or an INTEGER;
+// - flag: false for 0 and true for any other value;
+// - instant: whole seconds since the epoch whose milliseconds fit in 64 bits, in UTC.
+// TEXT in a number or instant column and a non-finite REAL anywhere fail.
 template <typename T>
-T fromSqlValue(const SqlValue &value);
+struct SqlRead {
+    std::optional<T> value;
+    QString problem;
+};
+
+template <typename T>
+SqlRead<T> fromSqlValue(const SqlValue &value);
 template <>
-inline QString fromSqlValue<QString>(const SqlValue &value)
-{
-    return sqlToText(value);
-}
+SqlRead<QString> fromSqlValue<QString>(const SqlValue &value);
 template <>
-inline qint64 fromSqlValue<qint64>(const SqlValue &value)
-{
-    return sqlToInteger(value);
-}
+SqlRead<qint64> fromSqlValue<qint64>(const SqlValue &value);
 template <>
-inline double fromSqlValue<double>(const SqlValue &value)
-{
-    return sqlToReal(value);
-}
+SqlRead<double> fromSqlValue<double>(const SqlValue &value);
 template <>
-inline bool fromSqlValue<bool>(const SqlValue &value)
-{
-    return sqlToInteger(value) != 0;
-}
+SqlRead<bool> fromSqlValue<bool>(const SqlValue &value);
 template <>
-inline QDateTime fromSqlValue<QDateTime>(const SqlValue &value)
-{
-    return QDateTime::fromMSecsSinceEpoch(sqlToInteger(value) * 1000, Qt::UTC);
-}
+SqlRead<QDateTime> fromSqlValue<QDateTime>(const SqlValue &value);
 
 } // namespace peld

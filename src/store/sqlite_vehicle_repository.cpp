@@ -11,121 +11,13 @@ namespace peld {
 
 namespace {
 
-// --- the columns each draft fills ---------------------------------------------------
+// --- the columns each draft fills -------------------------------------------------
 
-VehiclesCompanion columnsOf(const VehicleDraft &d)
+// Every field of the draft, as its description maps it.
+template <typename D>
+auto columnsOf(const D &draft)
 {
-    VehiclesCompanion c;
-    c.set(&Vehicle::vehicleType, d.vehicleType)
-        .set(&Vehicle::make, d.make)
-        .set(&Vehicle::model, d.model)
-        .set(&Vehicle::variant, d.variant)
-        .set(&Vehicle::engineType, d.engineType)
-        .set(&Vehicle::engineCapacityCc, d.engineCapacityCc)
-        .set(&Vehicle::gearbox, d.gearbox)
-        .set(&Vehicle::drive, d.drive)
-        .set(&Vehicle::doors, d.doors)
-        .set(&Vehicle::yearManufactured, d.yearManufactured)
-        .set(&Vehicle::registration, d.registration)
-        .set(&Vehicle::vin, d.vin)
-        .set(&Vehicle::colour, d.colour)
-        .set(&Vehicle::motDue, d.motDue)
-        .set(&Vehicle::taxDue, d.taxDue)
-        .set(&Vehicle::insuranceDue, d.insuranceDue)
-        .set(&Vehicle::serviceDue, d.serviceDue)
-        .set(&Vehicle::serviceDueMileage, d.serviceDueMileage)
-        .set(&Vehicle::soldDate, d.soldDate)
-        .set(&Vehicle::sornDate, d.sornDate)
-        .set(&Vehicle::purchasePricePence, d.purchasePricePence)
-        .set(&Vehicle::salePricePence, d.salePricePence)
-        .set(&Vehicle::purchaseDate, d.purchaseDate)
-        .set(&Vehicle::owned, d.owned)
-        .set(&Vehicle::tyreSizeFront, d.tyreSizeFront)
-        .set(&Vehicle::tyreSizeRear, d.tyreSizeRear)
-        .set(&Vehicle::tyrePressureFront, d.tyrePressureFront)
-        .set(&Vehicle::tyrePressureFrontUnit, d.tyrePressureFrontUnit)
-        .set(&Vehicle::tyrePressureRear, d.tyrePressureRear)
-        .set(&Vehicle::tyrePressureRearUnit, d.tyrePressureRearUnit)
-        .set(&Vehicle::locationId, d.locationId);
-    return c;
-}
-
-StorageLocationsCompanion columnsOf(const LocationDraft &d)
-{
-    StorageLocationsCompanion c;
-    c.set(&StorageLocation::name, d.name)
-        .set(&StorageLocation::locationType, d.locationType)
-        .set(&StorageLocation::postcode, d.postcode)
-        .set(&StorageLocation::roadName, d.roadName)
-        .set(&StorageLocation::notes, d.notes);
-    return c;
-}
-
-GaragesCompanion columnsOf(const GarageDraft &d)
-{
-    GaragesCompanion c;
-    c.set(&Garage::name, d.name)
-        .set(&Garage::phone, d.phone)
-        .set(&Garage::email, d.email)
-        .set(&Garage::address, d.address)
-        .set(&Garage::website, d.website)
-        .set(&Garage::notes, d.notes);
-    return c;
-}
-
-InsurancePolicyRecordsCompanion columnsOf(const InsuranceDraft &d)
-{
-    InsurancePolicyRecordsCompanion c;
-    c.set(&InsurancePolicyRecord::vehicleId, d.vehicleId)
-        .set(&InsurancePolicyRecord::company, d.company)
-        .set(&InsurancePolicyRecord::policyNumber, d.policyNumber)
-        .set(&InsurancePolicyRecord::policyType, d.policyType)
-        .set(&InsurancePolicyRecord::startDate, d.startDate)
-        .set(&InsurancePolicyRecord::endDate, d.endDate)
-        .set(&InsurancePolicyRecord::claimsPhone, d.claimsPhone)
-        .set(&InsurancePolicyRecord::claimsEmail, d.claimsEmail)
-        .set(&InsurancePolicyRecord::claimsWebsite, d.claimsWebsite)
-        .set(&InsurancePolicyRecord::annualCostPence, d.annualCostPence)
-        .set(&InsurancePolicyRecord::notes, d.notes);
-    return c;
-}
-
-BreakdownCoversCompanion columnsOf(const BreakdownDraft &d)
-{
-    BreakdownCoversCompanion c;
-    c.set(&BreakdownCover::provider, d.provider)
-        .set(&BreakdownCover::membershipNumber, d.membershipNumber)
-        .set(&BreakdownCover::serviceTypes, d.serviceTypes)
-        .set(&BreakdownCover::renewalDate, d.renewalDate)
-        .set(&BreakdownCover::emergencyPhone, d.emergencyPhone);
-    return c;
-}
-
-ServiceRecordsCompanion columnsOf(const QString &vehicleId, const ServiceRecordDraft &d)
-{
-    ServiceRecordsCompanion c;
-    c.set(&ServiceRecord::vehicleId, vehicleId)
-        .set(&ServiceRecord::date, d.date)
-        .set(&ServiceRecord::mileage, d.mileage)
-        .set(&ServiceRecord::costPence, d.costPence)
-        .set(&ServiceRecord::garage, d.garage)
-        .set(&ServiceRecord::garageId, d.garageId)
-        .set(&ServiceRecord::notes, d.notes);
-    return c;
-}
-
-FuelRecordsCompanion columnsOf(const QString &vehicleId, const FuelRecordDraft &d)
-{
-    FuelRecordsCompanion c;
-    c.set(&FuelRecord::vehicleId, vehicleId)
-        .set(&FuelRecord::date, d.date)
-        .set(&FuelRecord::kind, d.kind)
-        .set(&FuelRecord::mileage, d.mileage)
-        .set(&FuelRecord::quantity, d.quantity)
-        .set(&FuelRecord::costPence, d.costPence)
-        .set(&FuelRecord::isFull, d.isFull)
-        .set(&FuelRecord::place, d.place);
-    return c;
+    return D::fields().columnsOf(draft);
 }
 
 // --- the shared write forms -----------------------------------------------------------
@@ -487,7 +379,9 @@ ListWatch<ServiceRecord> *SqliteVehicleRepository::watchAllServiceRecords(QObjec
 
 QFuture<void> SqliteVehicleRepository::addServiceRecord(const QString &vehicleId, const ServiceRecordDraft &draft)
 {
-    return db_->run([db = db_, columns = columnsOf(vehicleId, draft), at = WriteTime::from(*clock_)](Session &s) {
+    ServiceRecordsCompanion columns = columnsOf(draft);
+    columns.set(&ServiceRecord::vehicleId, vehicleId);
+    return db_->run([db = db_, columns, at = WriteTime::from(*clock_)](Session &s) {
         insertNew(s, db->serviceRecords(), columns, at.now);
     });
 }
@@ -517,7 +411,9 @@ ListWatch<FuelRecord> *SqliteVehicleRepository::watchAllFuelRecords(QObject *own
 
 QFuture<void> SqliteVehicleRepository::addFuelRecord(const QString &vehicleId, const FuelRecordDraft &draft)
 {
-    return db_->run([db = db_, columns = columnsOf(vehicleId, draft), at = WriteTime::from(*clock_)](Session &s) {
+    FuelRecordsCompanion columns = columnsOf(draft);
+    columns.set(&FuelRecord::vehicleId, vehicleId);
+    return db_->run([db = db_, columns, at = WriteTime::from(*clock_)](Session &s) {
         insertNew(s, db->fuelRecords(), columns, at.now);
     });
 }

@@ -54,11 +54,12 @@ public:
     const TableSchema<R> &schema() const { return R::schema(); }
 
     // The record in `row`, each column taken under its name, or under "prefix.name" when
-    // a prefix is given. A NULL or missing value in a NOT NULL column fails.
+    // a prefix is given. A NOT NULL column that is missing or NULL, and a value of the
+    // wrong kind, fail; a missing nullable column reads as null.
     R map(const SqlRow &row, const QString &tablePrefix = {}) const
     {
         const QString lead = tablePrefix.isEmpty() ? QString() : tablePrefix + u'.';
-        return schema().read([&](int i) { return row.value(lead + info().column(i).name).value_or(SqlValue{}); });
+        return schema().read([&](int i) { return row.value(lead + info().column(i).name); });
     }
 
     IntegrityCheck validateIntegrity(const R &record, bool isInserting) const

@@ -2,13 +2,11 @@
 
 #include "store/column_map.h"
 #include "store/field_traits.h"
+#include "store/ordered_json_object.h"
 #include "store/sql_value.h"
 #include "store/store_errors.h"
 #include "store/table_info.h"
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -17,6 +15,22 @@
 
 namespace peld {
 
+// A stored value as a message shows it: long texts cut short.
+inline QString storedValueText(const SqlValue &value)
+{
+    if (const auto *text = std::get_if<QString>(&value); text && text->size() > 40)
+        return sqlValueText(text->left(37) + QStringLiteral("..."));
+    return sqlValueText(value);
+}
+
+// "the row with id "…"", from the row's stored id.
+inline QString rowText(const std::optional<SqlValue> &id)
+{
+    if (!id || isSqlNull(*id))
+        return QStringLiteral("a row without an id");
+    return QStringLiteral("the row with id %1").arg(storedValueText(*id));
+}
+
 // The operations on one column of records of type R, written once per field type.
 template <typename R>
 class ColumnOps {
@@ -24,8 +38,10 @@ public:
     virtual ~ColumnOps() = default;
     virtual SqlValue toSql(const R &record) const = 0;
     virtual bool isNull(const R &record) const = 0;
-    // Sets the field from a stored value; a NULL in a NOT NULL column fails.
-    virtual void fromSql(R &record, const SqlValue &value, const ColumnInfo &info, const QString &table) const = 0;
+    // Sets the field from a stored value (nothing: the result has no such column, which
+    // only a nullable column may lack); on failure gives what is wrong with the value, as
+    // the end of a sentence.
+    virtual std::optional<QString> fromSql(R &record, const std::optional<SqlValue> &value) const = 0;
     virtual QJsonValue toJson(const R &record) const = 0;
     // Sets the field from its JSON value (undefined when the key is missing); on failure
     // gives what was expected.
@@ -48,18 +64,24 @@ public:
     SqlValue toSql(const R &record) const override { return toSqlValue(record.*member_); }
     bool isNull(const R &record) const override { return Traits::isNull(record.*member_); }
 
-    void fromSql(R &record, const SqlValue &value, const ColumnInfo &info, const QString &table) const override
+    std::optional<QString> fromSql(R &record, const std::optional<SqlValue> &value) const override
     {
-        if (isSqlNull(value)) {
+        // A nullable column the result lacks reads as null.
+        if (!value && !Traits::nullable)
+            return QStringLiteral("is missing from the result");
+        if (!value || isSqlNull(*value)) {
             if constexpr (Traits::nullable) {
                 record.*member_ = std::nullopt;
-                return;
+                return std::nullopt;
             } else {
-                throw RecordFormatError(QStringLiteral("The stored %1.%2 is NULL, but the column is not nullable.")
-                                            .arg(table, info.name));
+                return QStringLiteral("is NULL, but the column is not nullable");
             }
         }
-        record.*member_ = fromSqlValue<Value>(value);
+        SqlRead<Value> read = fromSqlValue<Value>(*value);
+        if (!read.value)
+            return QStringLiteral("is %1: %2").arg(storedValueText(*value), read.problem);
+        record.*member_ = std::move(*read.value);
+        return std::nullopt;
     }
 
     QJsonValue toJson(const R &record) const override
@@ -192,37 +214,30 @@ public:
         return map;
     }
 
-    // Reads a record through `valueOf(column index)`.
+    // Reads a record through `valueOf(column index)`, which gives nothing for a column the
+    // result lacks. A value that cannot be read as its column's kind fails with a
+    // RecordFormatError naming the table, the column and the row's id.
     template <typename Getter>
     R read(Getter &&valueOf) const
     {
         R record;
-        for (int i = 0; i < columnCount(); ++i)
-            ops(i).fromSql(record, valueOf(i), info_.column(i), info_.sqlName());
+        for (int i = 0; i < columnCount(); ++i) {
+            const std::optional<SqlValue> value = valueOf(i);
+            if (std::optional<QString> problem = ops(i).fromSql(record, value)) {
+                throw RecordFormatError(QStringLiteral("The value of %1.%2 in %3 %4.")
+                                            .arg(info_.sqlName(), info_.column(i).name, rowText(valueOf(0)), *problem));
+            }
+        }
         return record;
     }
 
-    QJsonObject toJson(const R &record) const
+    // One key per column, in column order.
+    OrderedJsonObject toJson(const R &record) const
     {
-        QJsonObject object;
+        OrderedJsonObject object;
         for (int i = 0; i < columnCount(); ++i)
             object.insert(info_.column(i).field, ops(i).toJson(record));
         return object;
-    }
-
-    // The JSON object as compact text with its keys in column order.
-    QByteArray toJsonText(const R &record) const
-    {
-        QByteArray text("{");
-        for (int i = 0; i < columnCount(); ++i) {
-            if (i > 0)
-                text += ',';
-            const QByteArray pair = QJsonDocument(QJsonObject{{info_.column(i).field, ops(i).toJson(record)}})
-                                        .toJson(QJsonDocument::Compact);
-            text += pair.mid(1, pair.size() - 2);
-        }
-        text += '}';
-        return text;
     }
 
     // Fails with a RecordFormatError naming the first key that cannot be read.

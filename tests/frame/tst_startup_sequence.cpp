@@ -144,7 +144,7 @@ void TestStartupSequence::probeFailureStopsForTheUpgradeScreen()
     QFETCH(int, storedVersion);
     QFETCH(bool, copied);
     QFETCH(bool, closeFails);
-    test::writeFile(live(), test::sqliteHeader(quint32(storedVersion), "rest of the file"));
+    test::writeDatabaseFile(live(), quint32(storedVersion), QStringLiteral("rest of the file"));
     failProbe = true;
     failClose = closeFails;
     StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));

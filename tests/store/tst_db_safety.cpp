@@ -5,18 +5,99 @@
 
 #include "core/errors.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 
 using namespace peld;
 using peld::test::await;
 using peld::test::readFile;
 using peld::test::sqliteHeader;
+using peld::test::markerOf;
+using peld::test::writeDatabaseFile;
 using peld::test::writeFile;
 
 namespace {
+
+// A database at `path` of `version` whose marker says "as committed", with about a
+// megabyte of rows, so that a long write spills pages into the file before it commits.
+void writeDatabaseWithRows(const QString &path, quint32 version)
+{
+    writeDatabaseFile(path, version, QStringLiteral("as committed"));
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE TABLE rows (n INTEGER, pad TEXT)");
+    db.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3000) "
+            "INSERT INTO rows SELECT n, printf('%0300d', n) FROM c");
+}
+
+// The marker, the number of rows and their total length of a database that opens and
+// passes the integrity check; nothing otherwise.
+std::optional<QString> contentOf(const QString &path)
+{
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        if (db.execAndGet("PRAGMA integrity_check").getString() != "ok")
+            return std::nullopt;
+        return QString::fromStdString(
+            db.execAndGet("SELECT (SELECT text FROM marker) || '|' || count(*) || '|' || sum(length(pad)) FROM rows")
+                .getString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+const QString kCommitted = QStringLiteral("as committed|3000|900000");
+
+// This program started again as a writer of `path` (see main): "journal" holds a long
+// transaction open, "log" commits a change into the write-ahead log and never
+// checkpoints it. It prints "holding" once the write is where it should be, then waits
+// to be killed.
+int runWriter(const char *mode, const char *path)
+{
+    SQLite::Database db(path, SQLite::OPEN_READWRITE);
+    if (std::strcmp(mode, "journal") == 0) {
+        db.exec("PRAGMA cache_size = 10");
+        db.exec("BEGIN");
+        db.exec("UPDATE marker SET text = 'half written'");
+        db.exec("UPDATE rows SET pad = pad || 'changed'");
+        db.exec("INSERT INTO rows SELECT n + 3000, pad FROM rows");
+    } else {
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA wal_autocheckpoint = 0");
+        db.exec("UPDATE marker SET text = 'in the log'");
+    }
+    std::puts("holding");
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Starts a writer of `path` and kills it in the middle of its write, as a crash would.
+void killWriterMidWrite(const QString &path, const QString &mode)
+{
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), mode, path});
+    QVERIFY2(writer.waitForStarted(60000), qPrintable(writer.errorString()));
+    QByteArray out;
+    const QDeadlineTimer deadline(120000);
+    while (!out.contains("holding") && writer.state() == QProcess::Running && !deadline.hasExpired()) {
+        writer.waitForReadyRead(500);
+        out += writer.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("holding"), writer.readAllStandardError().constData());
+    writer.kill();
+    QVERIFY(writer.waitForFinished(60000));
+}
 
 } // namespace
 
@@ -33,10 +114,16 @@ private Q_SLOTS:
     void noDatabaseMeansNoCopy();
     void copiesOnlyOlderVersions_data();
     void copiesOnlyOlderVersions();
-    void copyTakesCompanionsAndPrunesToThree();
+    void copyPrunesToThreeAndClearsLeftovers();
     void copyReplacesAnEarlierCopyOfTheSameName();
-    void restoreReplacesTheLiveFile_data();
-    void restoreReplacesTheLiveFile();
+    void copyBesideAHotJournalHoldsTheCommittedData();
+    void copyBesideALogHoldsTheLoggedData();
+    void repeatedCrashedStartsKeepOnlyGoodCopies();
+    void aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing();
+    void restoreReplacesTheLiveFileAndItsCompanions();
+    void restoreOverAHotJournalLeavesAnIntactFile();
+    void restoreThatCannotCopyLeavesTheLiveFileAlone_data();
+    void restoreThatCannotCopyLeavesTheLiveFileAlone();
     void restoreWithoutAnyLiveFile();
 
 private:
@@ -139,7 +226,7 @@ void TestDbSafety::copiesOnlyOlderVersions()
 {
     QFETCH(quint32, version);
     QFETCH(bool, copied);
-    writeFile(live(), sqliteHeader(version, "records"));
+    writeDatabaseFile(live(), version, QStringLiteral("records"));
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
     const auto copy = await(DbSafety::backupBeforeUpgrade(clock));
     QCOMPARE(DbSafety::databasePath(), std::optional<QString>(live()));
@@ -152,7 +239,7 @@ void TestDbSafety::copiesOnlyOlderVersions()
     }
 }
 
-void TestDbSafety::copyTakesCompanionsAndPrunesToThree()
+void TestDbSafety::copyPrunesToThreeAndClearsLeftovers()
 {
     QDir().mkpath(backups());
     const QStringList old{
@@ -162,21 +249,21 @@ void TestDbSafety::copyTakesCompanionsAndPrunesToThree()
     };
     for (const QString &name : old)
         writeFile(QDir(backups()).filePath(name), "old");
-    writeFile(QDir(backups()).filePath(old[0] + QStringLiteral("-wal")), "old wal");
-    writeFile(QDir(backups()).filePath(old[0] + QStringLiteral("-shm")), "old shm");
+    for (const QString &suffix : {"-wal", "-shm", "-journal"})
+        writeFile(QDir(backups()).filePath(old[0] + suffix), "old companion");
+    // What an interrupted copy left behind.
+    const QString part = QStringLiteral("before-upgrade-v9-to-v15-20230101-000000.sqlite.part");
+    writeFile(QDir(backups()).filePath(part), "half a copy");
+    writeFile(QDir(backups()).filePath(part + QStringLiteral("-journal")), "its journal");
     writeFile(QDir(backups()).filePath(QStringLiteral("before-import-20200101.json")), "{}");
 
-    writeFile(live(), sqliteHeader(12, "main"));
-    writeFile(live() + QStringLiteral("-wal"), "wal");
-    writeFile(live() + QStringLiteral("-shm"), "shm");
+    writeDatabaseFile(live(), 12, QStringLiteral("main"));
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
     const auto copy = await(DbSafety::backupBeforeUpgrade(clock));
     QVERIFY(copy);
-    QCOMPARE(readFile(*copy + QStringLiteral("-wal")), QByteArray("wal"));
-    QCOMPARE(readFile(*copy + QStringLiteral("-shm")), QByteArray("shm"));
+    QCOMPARE(markerOf(*copy), std::optional<QString>("main"));
 
-    QStringList expected{old[1], old[2], QFileInfo(*copy).fileName(), QFileInfo(*copy).fileName() + "-wal",
-                         QFileInfo(*copy).fileName() + "-shm", QStringLiteral("before-import-20200101.json")};
+    QStringList expected{old[1], old[2], QFileInfo(*copy).fileName(), QStringLiteral("before-import-20200101.json")};
     QStringList present = QDir(backups()).entryList(QDir::Files);
     expected.sort();
     present.sort();
@@ -186,52 +273,161 @@ void TestDbSafety::copyTakesCompanionsAndPrunesToThree()
 void TestDbSafety::copyReplacesAnEarlierCopyOfTheSameName()
 {
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
-    writeFile(live(), sqliteHeader(5, "first"));
-    writeFile(live() + QStringLiteral("-wal"), "wal");
+    writeDatabaseFile(live(), 5, QStringLiteral("first"));
     const auto first = await(DbSafety::backupBeforeUpgrade(clock));
     QVERIFY(first);
-    QFile::remove(live() + QStringLiteral("-wal"));
-    writeFile(live(), sqliteHeader(5, "second"));
+    writeFile(*first + QStringLiteral("-wal"), "a log that is not this copy's");
+    writeDatabaseFile(live(), 5, QStringLiteral("second"));
     const auto second = await(DbSafety::backupBeforeUpgrade(clock));
     QCOMPARE(second, first);
-    QCOMPARE(readFile(*second), readFile(live()));
-    QVERIFY(!QFileInfo::exists(*second + QStringLiteral("-wal"))); // the old copy's log is gone too
+    QCOMPARE(markerOf(*second), std::optional<QString>("second"));
+    QVERIFY(!QFileInfo::exists(*second + QStringLiteral("-wal")));
 }
 
-void TestDbSafety::restoreReplacesTheLiveFile_data()
+void TestDbSafety::copyBesideAHotJournalHoldsTheCommittedData()
 {
-    QTest::addColumn<bool>("backupHasWal");
-    QTest::newRow("with -wal") << true;
-    QTest::newRow("without -wal") << false;
+    writeDatabaseWithRows(live(), 10);
+    const QByteArray committedFile = readFile(live());
+    killWriterMidWrite(live(), QStringLiteral("journal"));
+    if (QTest::currentTestFailed())
+        return;
+    // The crash left a half-written file that only its journal can take back.
+    QVERIFY(QFileInfo(live() + QStringLiteral("-journal")).size() > 0);
+    QVERIFY(readFile(live()) != committedFile);
+    const QString fileAlone = home_->filePath(QStringLiteral("file-alone.sqlite"));
+    QVERIFY(QFile::copy(live(), fileAlone));
+    QVERIFY(contentOf(fileAlone) != std::optional<QString>(kCommitted));
+
+    const QByteArray liveBytes = readFile(live());
+    const QByteArray journalBytes = readFile(live() + QStringLiteral("-journal"));
+    const auto copy = await(DbSafety::backupBeforeUpgrade());
+    QVERIFY(copy);
+    QVERIFY(QFileInfo(*copy).fileName().startsWith(QStringLiteral("before-upgrade-v10-to-v15-")));
+    QCOMPARE(contentOf(*copy), std::optional<QString>(kCommitted));
+    QCOMPARE(QDir(backups()).entryList(QDir::Files), QStringList{QFileInfo(*copy).fileName()});
+    // The live file and its journal are left exactly as the crash left them.
+    QCOMPARE(readFile(live()), liveBytes);
+    QCOMPARE(readFile(live() + QStringLiteral("-journal")), journalBytes);
 }
 
-void TestDbSafety::restoreReplacesTheLiveFile()
+void TestDbSafety::copyBesideALogHoldsTheLoggedData()
 {
-    QFETCH(bool, backupHasWal);
+    writeDatabaseFile(live(), 7, QStringLiteral("in the file"));
+    killWriterMidWrite(live(), QStringLiteral("log"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFileInfo(live() + QStringLiteral("-wal")).size() > 0);
+    const auto copy = await(DbSafety::backupBeforeUpgrade());
+    QVERIFY(copy);
+    QCOMPARE(markerOf(*copy), std::optional<QString>("in the log"));
+    QCOMPARE(QDir(backups()).entryList(QDir::Files), QStringList{QFileInfo(*copy).fileName()});
+}
+
+void TestDbSafety::repeatedCrashedStartsKeepOnlyGoodCopies()
+{
+    writeDatabaseWithRows(live(), 11);
+    test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
+    for (int start = 0; start < 4; ++start) {
+        killWriterMidWrite(live(), QStringLiteral("journal"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(await(DbSafety::backupBeforeUpgrade(clock)));
+        clock.advanceMs(60 * 1000);
+    }
+    const QStringList copies = QDir(backups()).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 3);
+    for (const QString &name : copies)
+        QCOMPARE(contentOf(QDir(backups()).filePath(name)), std::optional<QString>(kCommitted));
+}
+
+void TestDbSafety::aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing()
+{
+    const QStringList old = {QStringLiteral("before-upgrade-v3-to-v15-20200101-000000.sqlite"),
+           QStringLiteral("before-upgrade-v3-to-v15-20210101-000000.sqlite"),
+           QStringLiteral("before-upgrade-v3-to-v15-20220101-000000.sqlite")};
+    for (const QString &name : old)
+        writeDatabaseFile(QDir(backups()).filePath(name), 3, name);
+    // An SQLite header of version 10 over bytes that are no database.
+    writeFile(live(), sqliteHeader(10, QByteArray(5000, 'x')));
+
+    QCOMPARE(await(DbSafety::backupBeforeUpgrade()), std::optional<QString>());
+    QCOMPARE(QDir(backups()).entryList(QDir::Files), old);
+    for (const QString &name : old)
+        QCOMPARE(markerOf(QDir(backups()).filePath(name)), std::optional<QString>(name));
+}
+
+void TestDbSafety::restoreReplacesTheLiveFileAndItsCompanions()
+{
     const QString backup = QDir(backups()).filePath(QStringLiteral("before-upgrade-v3-to-v15-20260101-000000.sqlite"));
-    writeFile(backup, sqliteHeader(3, "good"));
-    writeFile(backup + QStringLiteral("-shm"), "backup shm");
-    if (backupHasWal)
-        writeFile(backup + QStringLiteral("-wal"), "backup wal");
-    writeFile(live(), sqliteHeader(15, "half upgraded"));
-    writeFile(live() + QStringLiteral("-wal"), "live wal");
-    writeFile(live() + QStringLiteral("-shm"), "live shm");
-    writeFile(live() + QStringLiteral("-journal"), "live journal");
+    writeDatabaseFile(backup, 3, QStringLiteral("good"));
+    const QByteArray backupBytes = readFile(backup);
+    writeDatabaseFile(live(), 15, QStringLiteral("half upgraded"));
+    for (const QString &suffix : {"-wal", "-shm", "-journal"})
+        writeFile(live() + suffix, "live companion");
 
     await(DbSafety::restore(backup));
-    QCOMPARE(readFile(live()), readFile(backup));
-    QVERIFY(!QFileInfo::exists(live() + QStringLiteral("-shm")));
+    QCOMPARE(markerOf(live()), std::optional<QString>("good"));
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QVERIFY2(!QFileInfo::exists(live() + QLatin1String(suffix)), suffix);
+    QCOMPARE(readFile(backup), backupBytes); // the copy itself is never changed
+    QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".part")));
+}
+
+void TestDbSafety::restoreOverAHotJournalLeavesAnIntactFile()
+{
+    writeDatabaseWithRows(live(), 10);
+    killWriterMidWrite(live(), QStringLiteral("journal"));
+    if (QTest::currentTestFailed())
+        return;
+    const auto copy = await(DbSafety::backupBeforeUpgrade());
+    QVERIFY(copy);
+
+    await(DbSafety::restore(*copy));
     QVERIFY(!QFileInfo::exists(live() + QStringLiteral("-journal")));
-    QCOMPARE(QFileInfo::exists(live() + QStringLiteral("-wal")), backupHasWal);
-    if (backupHasWal)
-        QCOMPARE(readFile(live() + QStringLiteral("-wal")), QByteArray("backup wal"));
-    QCOMPARE(readFile(backup), sqliteHeader(3, "good")); // the copy itself is never changed
+    QCOMPARE(contentOf(live()), std::optional<QString>(kCommitted));
+}
+
+void TestDbSafety::restoreThatCannotCopyLeavesTheLiveFileAlone_data()
+{
+    QTest::addColumn<QString>("copyState");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("copy gone") << "gone" << "The safety copy %1 is no longer there.";
+    QTest::newRow("copy damaged") << "damaged"
+                                  << "The safety copy does not open as a database (file is not a database); the live "
+                                     "database was not changed.";
+}
+
+void TestDbSafety::restoreThatCannotCopyLeavesTheLiveFileAlone()
+{
+    QFETCH(QString, copyState);
+    QFETCH(QString, message);
+    const QString backup = QDir(backups()).filePath(QStringLiteral("before-upgrade-v3-to-v15-20260101-000000.sqlite"));
+    if (copyState == u"damaged")
+        writeFile(backup, QByteArray(8192, 'x'));
+    writeDatabaseWithRows(live(), 10);
+    killWriterMidWrite(live(), QStringLiteral("journal"));
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray liveBytes = readFile(live());
+    const QByteArray journalBytes = readFile(live() + QStringLiteral("-journal"));
+
+    try {
+        await(DbSafety::restore(backup));
+        QFAIL("the restore should fail");
+    } catch (const UserError &e) {
+        QCOMPARE(e.message(), message.arg(backup));
+    }
+    QCOMPARE(readFile(live()), liveBytes);
+    QCOMPARE(readFile(live() + QStringLiteral("-journal")), journalBytes);
+    QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".part")));
+    // The journal still takes the crashed write back.
+    QCOMPARE(contentOf(live()), std::optional<QString>(kCommitted));
 }
 
 void TestDbSafety::restoreWithoutAnyLiveFile()
 {
     const QString backup = QDir(backups()).filePath(QStringLiteral("before-upgrade-v3-to-v15-20260101-000000.sqlite"));
-    writeFile(backup, sqliteHeader(3, "good"));
+    writeDatabaseFile(backup, 3, QStringLiteral("good"));
     try {
         await(DbSafety::restore(backup));
         QFAIL("restore should fail without a live file");
@@ -242,8 +438,16 @@ void TestDbSafety::restoreWithoutAnyLiveFile()
     // With the path remembered from start-up, the copy goes back there.
     DbSafety::setDatabasePath(live());
     await(DbSafety::restore(backup));
-    QCOMPARE(readFile(live()), readFile(backup));
+    QCOMPARE(markerOf(live()), std::optional<QString>("good"));
 }
 
-QTEST_GUILESS_MAIN(TestDbSafety)
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--writer") == 0)
+        return runWriter(argv[2], argv[3]);
+    QCoreApplication app(argc, argv);
+    TestDbSafety test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_db_safety.moc"

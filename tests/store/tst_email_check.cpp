@@ -22,6 +22,10 @@ private Q_SLOTS:
         QTest::newRow("ends with point") << "owner@example." << false;
         QTest::newRow("final newline inside") << "owner@example.com\nx" << false;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("no-break space inside") << QStringLiteral("own\u00A0er@example.com") << false;
+        QTest::newRow("em space inside") << QStringLiteral("owner@exa\u2003mple.com") << false;
+        QTest::newRow("ideographic space inside") << QStringLiteral("owner@example.\u3000com") << false;
+        QTest::newRow("no-break spaces around") << QStringLiteral("\u00A0owner@example.com\u3000") << true;
     }
     void plausible()
     {

@@ -244,12 +244,12 @@ void TestRecords::instantsAndFlagsAsStored()
     QFETCH(qint64, readBackMsecs);
     const SqlValue value = toSqlValue(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
     QCOMPARE(std::get<qint64>(value), stored);
-    QCOMPARE(fromSqlValue<QDateTime>(value).toMSecsSinceEpoch(), readBackMsecs);
+    QCOMPARE(fromSqlValue<QDateTime>(value).value->toMSecsSinceEpoch(), readBackMsecs);
 
     QCOMPARE(std::get<qint64>(toSqlValue(true)), qint64(1));
     QCOMPARE(std::get<qint64>(toSqlValue(false)), qint64(0));
-    QCOMPARE(fromSqlValue<bool>(qint64(2)), true);
-    QCOMPARE(fromSqlValue<bool>(qint64(0)), false);
+    QCOMPARE(fromSqlValue<bool>(qint64(2)).value, std::optional(true));
+    QCOMPARE(fromSqlValue<bool>(qint64(0)).value, std::optional(false));
 }
 
 void TestRecords::jsonRoundTripsEveryTable_data()
@@ -360,7 +360,21 @@ void TestRecords::jsonTextKeepsColumnOrder()
 {
     Vehicle v = sampleVehicle();
     const QByteArray text = v.toJsonText();
-    QCOMPARE(QJsonDocument::fromJson(text).object(), v.toJson());
+    QCOMPARE(QJsonDocument::fromJson(text).object(), v.toJson().toObject());
+    QStringList fields;
+    for (const ColumnInfo &c : Vehicle::schema().info().columns())
+        fields << c.field;
+    QCOMPARE(v.toJson().keys(), fields);
+
+    // Instants read from ISO text are held in UTC, whatever zone the text names.
+    QJsonObject iso = v.toJson();
+    iso.insert("createdAt", "2024-03-01T10:00:00+02:00");
+    iso.insert("updatedAt", "2024-03-01T10:00:00");
+    const Vehicle decoded = Vehicle::fromJson(iso);
+    QCOMPARE(decoded.createdAt.timeSpec(), Qt::UTC);
+    QCOMPARE(decoded.createdAt, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC));
+    QCOMPARE(decoded.updatedAt.timeSpec(), Qt::UTC);
+    QCOMPARE(decoded.updatedAt, QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::LocalTime));
     qsizetype last = -1;
     for (const ColumnInfo &c : Vehicle::schema().info().columns()) {
         const qsizetype at = text.indexOf('"' + c.field.toUtf8() + "\":");
@@ -465,6 +479,16 @@ void TestRecords::integrityCheckMessages()
     ServiceRecord whole;
     whole.id = "s1", whole.vehicleId = "v1", whole.date = kCreated, whole.createdAt = kCreated, whole.updatedAt = kCreated;
     QVERIFY(table.validateIntegrity(whole, true).isValid());
+
+    // An empty id is no id: the insert form and a whole record both fail on it.
+    ServiceRecord emptyId = whole;
+    emptyId.id.clear();
+    for (const IntegrityCheck &noKey : {table.validateIntegrity(ServiceRecordsCompanion::insert(emptyId), true),
+                                        table.validateIntegrity(emptyId, true)}) {
+        QCOMPARE(noKey.failures().size(), 1);
+        QCOMPARE(noKey.failures().front().field, QStringLiteral("id"));
+        QCOMPARE(noKey.failures().front().message, QStringLiteral("This value was required, but isn't present"));
+    }
 }
 
 void TestRecords::integrityCheckNamesEachMissingField_data()

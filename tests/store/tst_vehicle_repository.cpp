@@ -18,41 +18,6 @@ QStringList makeModels(const std::vector<Vehicle> &vehicles)
     return result;
 }
 
-// Every field of the draft filled with a value of its own.
-VehicleDraft fullDraft()
-{
-    VehicleDraft d = vehicleDraft(QStringLiteral("Skoda"), QStringLiteral("Octavia"));
-    d.variant = QStringLiteral("vRS");
-    d.engineType = QStringLiteral("Diesel");
-    d.engineCapacityCc = 1968;
-    d.gearbox = QStringLiteral("Automatic");
-    d.drive = QStringLiteral("AWD");
-    d.doors = 4;
-    d.yearManufactured = 2021;
-    d.registration = QStringLiteral("XY21 ZZZ");
-    d.vin = QStringLiteral("TMBJJ7NE1M0000001");
-    d.colour = QStringLiteral("Grey");
-    d.motDue = day(2027, 1, 2);
-    d.taxDue = day(2027, 2, 3);
-    d.insuranceDue = day(2027, 3, 4);
-    d.serviceDue = day(2027, 4, 5);
-    d.serviceDueMileage = 40000;
-    d.soldDate = day(2028, 5, 6);
-    d.sornDate = day(2028, 6, 7);
-    d.purchasePricePence = 1999900;
-    d.salePricePence = 1500000;
-    d.purchaseDate = day(2022, 7, 8);
-    d.owned = false;
-    d.tyreSizeFront = QStringLiteral("225/40 R18");
-    d.tyreSizeRear = QStringLiteral("225/45 R18");
-    d.tyrePressureFront = 2.4;
-    d.tyrePressureFrontUnit = QStringLiteral("Bar");
-    d.tyrePressureRear = 36.5;
-    d.tyrePressureRearUnit = QStringLiteral("PSI");
-    d.locationId = QStringLiteral("loc-1");
-    return d;
-}
-
 } // namespace
 
 class TestVehicleRepository : public QObject {
@@ -92,7 +57,7 @@ void TestVehicleRepository::newIdsAreRandomVersion4Uuids()
 
 void TestVehicleRepository::newVehicleStoresEveryDraftFieldWithEqualStamps()
 {
-    const VehicleDraft d = fullDraft();
+    const VehicleDraft d = fullVehicleDraft();
     const QString id = await(f_->repo.saveVehicle(d, std::nullopt));
     const Vehicle v = f_->row(f_->db->vehicles(), id);
 
@@ -148,7 +113,7 @@ void TestVehicleRepository::vehiclesComeByMakeThenModelInByteOrder()
 
 void TestVehicleRepository::savingByIdReplacesEveryDraftColumn()
 {
-    const QString id = await(f_->repo.saveVehicle(fullDraft(), std::nullopt));
+    const QString id = await(f_->repo.saveVehicle(fullVehicleDraft(), std::nullopt));
     const QDateTime created = f_->now();
     f_->advanceSeconds(90);
 

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <optional>
+
 namespace peld::test {
 
 // The first 100 bytes of an SQLite file whose header carries `userVersion`, and `tail`.
@@ -34,6 +38,34 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A real database file at `path` (replaced when there is one) whose header carries
+// `userVersion` and whose one table "marker" holds `text`.
+inline void writeDatabaseFile(const QString &path, quint32 userVersion, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE marker (text TEXT)");
+    SQLite::Statement insert(db, "INSERT INTO marker VALUES (?)");
+    insert.bind(1, text.toStdString());
+    insert.exec();
+    db.exec("PRAGMA user_version = " + std::to_string(userVersion));
+}
+
+// The text in the "marker" table of the database at `path` when it opens and passes the
+// integrity check, otherwise nothing.
+inline std::optional<QString> markerOf(const QString &path)
+{
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        if (db.execAndGet("PRAGMA integrity_check").getString() != "ok")
+            return std::nullopt;
+        return QString::fromStdString(db.execAndGet("SELECT text FROM marker").getString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace peld::test

@@ -81,8 +81,9 @@ void TestUpgradeFailedApp::withoutSafetyCopy()
 
 void TestUpgradeFailedApp::restoresTheSafetyCopy()
 {
-    writeFile(backup(), "the older version's file");
-    writeFile(live(), "half upgraded");
+    peld::test::writeDatabaseFile(backup(), 9, QStringLiteral("the older version's file"));
+    peld::test::writeDatabaseFile(live(), 15, QStringLiteral("half upgraded"));
+    const QByteArray backupBytes = readFile(backup());
     UpgradeFailedApp app(QStringLiteral("upgrade to 9 failed"), backup());
     app.show();
     const QStringList texts = shownTexts(app);
@@ -101,8 +102,8 @@ void TestUpgradeFailedApp::restoresTheSafetyCopy()
         QCOMPARE(app.message(), success);
         QVERIFY(app.findChild<QLabel *>("message")->isVisible());
         QVERIFY(app.restoreButton()->isEnabled());
-        QCOMPARE(readFile(live()), QByteArray("the older version's file"));
-        QCOMPARE(readFile(backup()), QByteArray("the older version's file"));
+        QCOMPARE(peld::test::markerOf(live()), std::optional<QString>("the older version's file"));
+        QCOMPARE(readFile(backup()), backupBytes);
     }
 }
 
