@@ -8,6 +8,11 @@
 
 namespace peld::test {
 
+// How long a test waits for something that is bound to happen (QTRY_VERIFY_WITH_TIMEOUT
+// and the like): long enough for a loaded machine or a sanitizer build, as only a fault
+// makes it run out.
+inline constexpr int kWaitMs = 30000;
+
 // Runs the event loop until `future` finishes (or `timeoutMs` passes) and gives its
 // result, rethrowing a stored exception. For tests only: production code awaits.
 template <typename T>
