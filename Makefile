@@ -6,8 +6,14 @@ export CCACHE_DIR ?= $(HOME)/.cache/peld-ccache
 # Paths relative to the checkout, so a second clone or worktree hits the same cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
+# The shared precompiled headers carry no time stamp; these let the cache use them.
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: run test bench deps configure build clean
+# Warnings stop the build here (and so in CI); a plain CMake build leaves that off.
+WERROR ?= ON
+SANITIZE ?= OFF
+
+.PHONY: run test test-asan check-layers bench deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,7 +25,8 @@ CXX_COMPILER ?= clang++-16
 configure: deps
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && ! grep -q 'CMAKE_CXX_COMPILER:[A-Z]*=.*$(CXX_COMPILER)$$' $(BUILD_DIR)/CMakeCache.txt; then \
 		echo "Build folder was set up with another compiler; starting it afresh."; rm -rf $(BUILD_DIR); fi
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) \
+		-DPELD_WERROR=$(WERROR) -DPELD_SANITIZE=$(SANITIZE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -27,11 +34,24 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/peld
 
-test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+check-layers:
+	@bash scripts/check-layers.sh
+
+test: check-layers build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build
+# folder. Leaks are not reported: Qt and the libraries below it keep process-wide
+# allocations to the end. ASAN_TESTS=<ctest regex> runs only some tests.
+ASAN_TESTS ?=
+test-asan:
+	@$(MAKE) --no-print-directory test BUILD_DIR=build-asan BUILD_TYPE=RelWithDebInfo SANITIZE=ON \
+		CTEST_ARGS="--timeout 900 $(if $(ASAN_TESTS),-R '$(ASAN_TESTS)')" \
+		ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1:check_initialization_order=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bench: build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)/bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan

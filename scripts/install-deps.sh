@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-16 ccache pkg-config
+  cmake ninja-build g++ clang-16 libclang-rt-16-dev ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   libsqlitecpp-dev libsqlite3-dev
   qcoro-qt6-dev

@@ -3,6 +3,7 @@
 #include "store/store_errors.h"
 #include "support/await.h"
 #include "support/sample_records.h"
+#include "support/settle.h"
 
 #include <QDir>
 #include <QFile>
@@ -429,7 +430,7 @@ void TestAppDatabase::updateWithACompanion()
     nulling.set(&Vehicle::createdAt, QDateTime());
     QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(db.update(db.vehicles(), nulling)));
     QCOMPARE(await(db.select(db.vehicles())).size(), size_t(2));
-    QTest::qWait(20);
+    test::settle(db);
     QCOMPARE(changed.size(), 3);
     QCOMPARE(changed.at(2).at(0).value<QSet<QString>>(), QSet<QString>{"vehicles"});
 }

@@ -1,6 +1,7 @@
 #include "store/app_database.h"
 #include "support/await.h"
 #include "support/sample_records.h"
+#include "support/settle.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 using namespace peld;
 using peld::test::await;
+using peld::test::settle;
 
 namespace {
 
@@ -21,26 +23,6 @@ QStringList names(const std::vector<Garage> &garages)
     for (const Garage &g : garages)
         result << g.name;
     return result;
-}
-
-// Runs the event loop until `spy` has seen `count` signals.
-bool waitFor(QSignalSpy &spy, int count)
-{
-    QDeadlineTimer deadline(10000);
-    while (spy.size() < count && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return spy.size() >= count;
-}
-
-// Lets everything already queued on the worker and the event loop finish.
-void settle(AppDatabase &db)
-{
-    await(db.rawSelect("SELECT 1"));
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        await(db.rawSelect("SELECT 1"));
-    }
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -87,19 +69,19 @@ void TestLiveQueries::deliversTheOrderedResultAndAgainAfterAWrite()
     auto *watch = db.watch(&owner, db.garages(), Query<Garage>(isNull(&Garage::deletedAt)).orderBy(&Garage::name));
     QSignalSpy updated(watch, &WatchBase::updated);
     QVERIFY(!watch->hasValue());
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
     QCOMPARE(names(watch->value()), QStringList({"Smiths", "b garage"}));
 
     await(db.insert(db.garages(), garage("g3", "Abbey")));
-    QVERIFY(waitFor(updated, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, test::kWaitMs);
     QCOMPARE(names(watch->value()), QStringList({"Abbey", "Smiths", "b garage"}));
 
     // An update of a row the query hides still re-runs it; the result is unchanged.
     await(db.update(db.garages(), GaragesCompanion().set(&Garage::deletedAt, kNow), equals(&Garage::id, QStringLiteral("g3"))));
-    QVERIFY(waitFor(updated, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 3, test::kWaitMs);
     QCOMPARE(names(watch->value()), QStringList({"Smiths", "b garage"}));
     await(db.update(db.garages(), GaragesCompanion().set(&Garage::notes, QStringLiteral("x")), equals(&Garage::id, QStringLiteral("g3"))));
-    QVERIFY(waitFor(updated, 4));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 4, test::kWaitMs);
     QCOMPARE(names(watch->value()), QStringList({"Smiths", "b garage"}));
 }
 
@@ -109,7 +91,7 @@ void TestLiveQueries::onlyWritesThatChangeATableItReadsCount()
     QObject owner;
     auto *watch = db.watch(&owner, db.garages());
     QSignalSpy updated(watch, &WatchBase::updated);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
 
     await(db.insert(db.vehicles(), test::sampleVehicle("v1", kNow)));
     QCOMPARE(await(db.update(db.garages(), GaragesCompanion().set(&Garage::name, QStringLiteral("x")),
@@ -122,7 +104,7 @@ void TestLiveQueries::onlyWritesThatChangeATableItReadsCount()
 
     // A statement that names the table it writes is announced.
     await(db.execute(R"(UPDATE "garages" SET "name" = ?)", {QStringLiteral("z")}, {"garages"}));
-    QVERIFY(waitFor(updated, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, test::kWaitMs);
     QCOMPARE(names(watch->value()), QStringList({"z"}));
 }
 
@@ -133,13 +115,13 @@ void TestLiveQueries::transactionAnnouncesOnceWhenItEnds()
     auto *watch = db.watch(&owner, db.garages(), Query<Garage>().orderBy(&Garage::id));
     QSignalSpy updated(watch, &WatchBase::updated);
     QSignalSpy changed(&db, &AppDatabase::tablesChanged);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
 
     await(db.transaction([&db](Session &s) {
         for (int i = 0; i < 3; ++i)
             s.insert(db.garages(), garage(QStringLiteral("g%1").arg(i), QStringLiteral("G%1").arg(i)));
     }));
-    QVERIFY(waitFor(updated, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, test::kWaitMs);
     settle(db);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(updated.size(), 2);
@@ -151,7 +133,7 @@ void TestLiveQueries::transactionAnnouncesOnceWhenItEnds()
         s.insert(db.garages(), garage("g0", "Clash"));
     });
     QVERIFY_THROWS_EXCEPTION(SQLite::Exception, await(failed));
-    QVERIFY(waitFor(updated, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 3, test::kWaitMs);
     settle(db);
     QCOMPARE(updated.size(), 3);
     QCOMPARE(names(watch->value()), QStringList({"G0", "G1", "G2"}));
@@ -163,14 +145,14 @@ void TestLiveQueries::burstsAreCoalescedAndTheLastResultArrives()
     QObject owner;
     auto *watch = db.watch(&owner, db.garages());
     QSignalSpy updated(watch, &WatchBase::updated);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
 
     // Five writes, all done before the event loop turns: one re-run.
     QFuture<void> last;
     for (int i = 0; i < 5; ++i)
         last = db.insert(db.garages(), garage(QStringLiteral("g%1").arg(i), QStringLiteral("G%1").arg(i)));
     last.waitForFinished();
-    QVERIFY(waitFor(updated, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, test::kWaitMs);
     settle(db);
     QCOMPARE(updated.size(), 2);
     QCOMPARE(watch->value().size(), size_t(5));
@@ -182,7 +164,7 @@ void TestLiveQueries::lateWriteAfterARerunStartedTriggersAnother()
     QObject owner;
     auto *watch = db.watch(&owner, db.garages());
     QSignalSpy updated(watch, &WatchBase::updated);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
 
     // Each write lands while the re-run caused by the one before is queued or running.
     connect(&db, &AppDatabase::tablesChanged, this, [&db, n = 0]() mutable {
@@ -190,9 +172,7 @@ void TestLiveQueries::lateWriteAfterARerunStartedTriggersAnother()
             db.insert(db.garages(), garage(QStringLiteral("late%1").arg(n), QStringLiteral("Late")));
     });
     await(db.insert(db.garages(), garage("first", "First")));
-    QDeadlineTimer deadline(10000);
-    while (watch->value().size() < 20 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(watch->value().size(), size_t(20), test::kWaitMs);
     settle(db);
     QCOMPARE(watch->value().size(), size_t(20));
     QCOMPARE(await(db.select(db.garages())).size(), size_t(20));
@@ -206,7 +186,7 @@ void TestLiveQueries::destroyingTheOwnerStopsTheWatch()
     int runs = 0;
     auto *counting = db.watchQuery<int>(owner.get(), {"garages"}, [&runs](Session &) { return ++runs; });
     QSignalSpy updated(counting, &WatchBase::updated);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
 
     // A re-run is queued when the owner goes; its result must not be delivered anywhere.
     await(db.insert(db.garages(), garage("g1", "One")));
@@ -233,12 +213,12 @@ void TestLiveQueries::failureIsDeliveredAndTheWatchGoesOn()
     });
     QSignalSpy updated(watch, &WatchBase::updated);
     QSignalSpy failed(watch, &WatchBase::failed);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
     await(db.insert(db.garages(), garage("g1", "One")));
-    QVERIFY(waitFor(failed, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 1, test::kWaitMs);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("disk on fire"));
     await(db.insert(db.garages(), garage("g2", "Two")));
-    QVERIFY(waitFor(updated, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, test::kWaitMs);
     QCOMPARE(watch->value(), qsizetype(2));
 }
 
@@ -248,10 +228,10 @@ void TestLiveQueries::closingEndsEveryWatch()
     QObject owner;
     auto *watch = db.watch(&owner, db.garages());
     QSignalSpy updated(watch, &WatchBase::updated);
-    QVERIFY(waitFor(updated, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
     await(db.close());
     QVERIFY(!watch->isActive());
-    QCoreApplication::processEvents();
+    test::settle();
     QCOMPARE(updated.size(), 1);
     db_.reset();
     // The watch outlives its database harmlessly.

@@ -8,10 +8,15 @@
 
 namespace peld::test {
 
+// How long a test waits for something that is bound to happen (await,
+// QTRY_VERIFY_WITH_TIMEOUT and the like): long enough for a loaded machine or a sanitizer
+// build, as only a fault makes it run out.
+inline constexpr int kWaitMs = 120000;
+
 // Runs the event loop until `future` finishes (or `timeoutMs` passes) and gives its
 // result, rethrowing a stored exception. For tests only: production code awaits.
 template <typename T>
-T await(QFuture<T> future, int timeoutMs = 120000)
+T await(QFuture<T> future, int timeoutMs = kWaitMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished() && !deadline.hasExpired())
@@ -26,7 +31,7 @@ T await(QFuture<T> future, int timeoutMs = 120000)
 
 // The same for a coroutine task.
 template <typename T>
-T await(QCoro::Task<T> &&task, int timeoutMs = 120000)
+T await(QCoro::Task<T> &&task, int timeoutMs = kWaitMs)
 {
     bool done = false;
     std::exception_ptr error;

@@ -5,6 +5,7 @@
 #include "store/sqlite_vehicle_repository.h"
 #include "support/await.h"
 #include "support/fixed_clock.h"
+#include "support/settle.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -12,15 +13,6 @@
 #include <memory>
 
 namespace peld::test {
-
-// Lets every write already issued reach its watches and every re-run they cause deliver.
-inline void settle(AppDatabase &db)
-{
-    for (int i = 0; i < 4; ++i) {
-        await(db.rawSelect(QStringLiteral("SELECT 1")));
-        QCoreApplication::processEvents();
-    }
-}
 
 // The newest result of a watch once everything issued so far has been delivered.
 template <typename T>

@@ -3,6 +3,7 @@
 #include "support/fake_biometric_service.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/settle.h"
 #include "support/shown_notice.h"
 #include "ui/common/notice.h"
 #include "ui/common/theme.h"
@@ -146,7 +147,7 @@ void TestLockSettingsRows::turningBiometricOn()
         QTest::keyClick(field, Qt::Key_Return);
     }
     if (notice.isEmpty()) {
-        QTest::qWait(0);
+        test::settle();
         QVERIFY(noticeText(&window).isEmpty());
     } else {
         QTRY_COMPARE(noticeText(&window), notice);
@@ -216,7 +217,7 @@ void TestLockSettingsRows::recoveryCodeIsCreatedShownAndReplaced()
     QVERIFY(ask);
     QCOMPARE(ask->windowTitle(), QStringLiteral("Replace recovery code?"));
     QTest::mouseClick(button(ask, QStringLiteral("Cancel")), Qt::LeftButton);
-    QTest::qWait(0);
+    test::settle();
     QVERIFY(!openDialog("showCodeDialog"));
     QVERIFY(await(auth->verifyRecoveryCode(code)));
 

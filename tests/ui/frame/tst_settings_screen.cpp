@@ -283,7 +283,7 @@ void TestSettingsScreen::rowsOpenTheirScreens()
 void TestSettingsScreen::webAddresses_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("browserAnswers");
+    QTest::addColumn<bool>("answers");
     QTest::addColumn<bool>("triesBrowser");
     QTest::addColumn<bool>("notice");
     QTest::newRow("https opened") << "https://www.orvelle.co.uk/peld/user_guide" << true << true << false;
@@ -296,10 +296,10 @@ void TestSettingsScreen::webAddresses_data()
 void TestSettingsScreen::webAddresses()
 {
     QFETCH(QString, address);
-    QFETCH(bool, browserAnswers);
+    QFETCH(bool, answers);
     QFETCH(bool, triesBrowser);
     QFETCH(bool, notice);
-    this->browserAnswers = browserAnswers;
+    browserAnswers = answers;
     SettingsScreen *screen = open();
     screen->openWebAddress(address);
     QCOMPARE(opened, triesBrowser ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});

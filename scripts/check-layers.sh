@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header of a layer it may not use.
+#
+# The layers and their order come from PELD_LAYERS in src/CMakeLists.txt, where each
+# layer's library links only the ones before it, so this check and the link lists agree:
+# a file under src/<layer>/ may include headers of its own layer and of the layers
+# before it. A test under tests/<layer>/ is linked against that layer's library, so the
+# same holds for what it includes itself (the doubles in tests/support are not checked:
+# a support header may bundle doubles of several layers, and only what a test uses of
+# them must link).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+layers=$(sed -n 's/^set(PELD_LAYERS \(.*\))$/\1/p' src/CMakeLists.txt)
+if [ -z "$layers" ]; then
+  echo "check-layers: no set(PELD_LAYERS ...) line in src/CMakeLists.txt" >&2
+  exit 2
+fi
+
+# Every quoted include as "file<TAB>line<TAB>header".
+includes() {
+  grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$@" 2>/dev/null |
+    sed -E 's/^([^:]+):([0-9]+):[^"]*"([^"]+)"$/\1\t\2\t\3/' || true
+}
+
+{ includes src; includes tests; } | awk -F'\t' -v layers="$layers" '
+  BEGIN {
+    n = split(layers, names, " ")
+    for (i = 1; i <= n; ++i) rank[names[i]] = i
+  }
+  function top(path,   parts) { split(path, parts, "/"); return parts[1] }
+  # The layer a file belongs to: src/<layer>/... or tests/<layer>/...; none for others.
+  function owner(file,   parts) {
+    split(file, parts, "/")
+    return ((parts[1] == "src" || parts[1] == "tests") && (parts[2] in rank)) ? parts[2] : ""
+  }
+  {
+    file = $1; line = $2; header = $3
+    if (header ~ /(^|\/)\.\.\//) {
+      print file ":" line ": includes \"" header "\" by a relative path; include it as <layer>/<file>.h"
+      bad = 1
+      next
+    }
+    if (file ~ /^tests\/support\//) next
+    record[++records] = file SUBSEP line SUBSEP header
+  }
+  END {
+    for (k = 1; k <= records; ++k) {
+      split(record[k], f, SUBSEP)
+      mine = owner(f[1])
+      if (mine == "") continue
+      layer = top(f[3])
+      if (!(layer in rank) || rank[layer] <= rank[mine]) continue
+      allowed = ""
+      for (i = 1; i <= rank[mine]; ++i) allowed = allowed (i > 1 ? ", " : "") names[i]
+      print f[1] ":" f[2] ": includes " f[3] ", but " mine " may use only " allowed
+      bad = 1
+    }
+    if (bad) {
+      print "Layer order (src/CMakeLists.txt): " layers
+      exit 1
+    }
+  }
+'
