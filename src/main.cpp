@@ -3,10 +3,14 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/app_preferences.h"
+#include "frame/currency_setting.h"
+#include "frame/distance_setting.h"
 #include "frame/app_record_database.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
+#include "platform/clipboard.h"
+#include "platform/document_opener.h"
 #include "platform/file_secret_store.h"
 #include "platform/secret_store_factory.h"
 #include "records/disk_sample_session.h"
@@ -16,6 +20,7 @@
 #include "store/sqlite_vehicle_repository.h"
 #include "sync/device_erase_service.h"
 #include "store/db_safety.h"
+#include "ui/common/dialog_file_picker.h"
 #include "ui/frame/automation_driver.h"
 #include "ui/frame/upgrade_failed_app.h"
 #include "ui/frame/vehicle_app.h"
@@ -53,6 +58,9 @@ struct Running {
     std::unique_ptr<SqliteVehicleRepository> repository;
     std::unique_ptr<PhotoService> photos;
     std::unique_ptr<DocumentService> documents;
+    SystemClipboard clipboard;
+    DialogFilePicker filePicker;
+    SystemDocumentOpener documentOpener;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -130,6 +138,12 @@ QCoro::Task<void> startUp(Running &run)
     services.repository = run.repository.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
+    services.clipboard = &run.clipboard;
+    services.filePicker = &run.filePicker;
+    services.documentOpener = &run.documentOpener;
+    services.openAddress = openWithPlatform;
+    services.distance = &DistanceSetting::instance();
+    services.currency = &CurrencySetting::instance();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
@@ -161,7 +175,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);

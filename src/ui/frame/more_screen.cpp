@@ -5,6 +5,8 @@
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
+#include "ui/records/garage_screen.h"
+#include "ui/records/location_screen.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -43,7 +45,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     layout->addWidget(body.scrollArea, 1);
 }
 
-QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &)
+QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
 {
     // Until each of these screens is part of the build, its entry opens a plain page
     // with the screen's title.
@@ -52,9 +54,9 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &)
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
          plain(tr("Breakdown"))},
         {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
-         plain(tr("Garages"))},
+         [services]() -> QWidget * { return new GarageScreen(services); }},
         {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
-         plain(tr("Locations"))},
+         [services]() -> QWidget * { return new LocationScreen(services); }},
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
          plain(tr("Insurance"))},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
