@@ -50,13 +50,17 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
     // Until each of these screens is part of the build, its entry opens a plain page
     // with the screen's title.
     auto plain = [](const QString &title) { return [title]() -> QWidget * { return new PlaceholderPage(title); }; };
+    // A shell given no records (shown on its own) opens the plain page there too.
+    auto records = [&services, plain](std::function<QWidget *()> open, const QString &title) {
+        return services.repository ? std::move(open) : std::function<QWidget *()>(plain(title));
+    };
     return {
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
          plain(tr("Breakdown"))},
         {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
-         [services]() -> QWidget * { return new GarageScreen(services); }},
+         records([services]() -> QWidget * { return new GarageScreen(services); }, tr("Garages"))},
         {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
-         [services]() -> QWidget * { return new LocationScreen(services); }},
+         records([services]() -> QWidget * { return new LocationScreen(services); }, tr("Locations"))},
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
          plain(tr("Insurance"))},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
