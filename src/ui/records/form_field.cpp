@@ -26,6 +26,8 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     message_->hide();
     message_->setAccessibleName(tr("%1: problem").arg(name));
 
+    // As tall as its parts: a form's spare height goes below the fields, not between them.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -17,7 +17,7 @@
 
 #include <QComboBox>
 #include <QCoroFuture>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,6 +32,7 @@ namespace peld {
 namespace {
 
 constexpr int contentWidth = 400;
+constexpr int preferredHeight = 520;
 
 const Clock &clockOf(const ShellServices &services)
 {
@@ -104,18 +105,21 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(contentWidth + 16);
+    // The fields sit on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
 
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setText(tr("Cancel"));
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
     setVariant(cancel, "text");
-    buttons->addButton(saveButton_, QDialogButtonBox::AcceptRole);
     setVariant(saveButton_, "filled");
+    saveButton_->setObjectName(QStringLiteral("save"));
     cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton_);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // The box would accept straight away; Save checks first.
-    disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
     connect(saveButton_, &QPushButton::clicked, this, &ServiceRecordDialog::save);
 
     auto *layout = new QVBoxLayout(this);
@@ -125,17 +129,28 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     setRole(title, "heading");
     layout->addWidget(title);
     layout->addWidget(scroll, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     // Enter anywhere but in the notes saves (only once the button is inside the dialog).
     saveButton_->setDefault(true);
-    const int wanted = content->sizeHint().height() + 140;
-    const int room = parent ? parent->window()->height() - 40 : wanted;
-    resize(contentWidth + 64, qMax(240, qMin(wanted, room)));
+    content_ = content;
 
     connect(garage_, &QComboBox::activated, this, &ServiceRecordDialog::chooseGarage);
     refreshGarageChoice();
     mileage_->setFocus();
     loadGarages();
+}
+
+void ServiceRecordDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (sized_)
+        return;
+    sized_ = true;
+    // Tall enough for every field with its message, or for the window when it is lower;
+    // then it scrolls.
+    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = over ? over->height() - 32 : preferredHeight;
+    resize(contentWidth + 64, qMax(240, qMin(preferredHeight, room)));
 }
 
 QFuture<std::optional<ServiceRecordDraft>> ServiceRecordDialog::ask(const ShellServices &services, QWidget *parent)

@@ -60,6 +60,9 @@ public:
     // What Save does: checks, then closes with the draft.
     void save();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QCoro::Task<void> loadGarages();
     QCoro::Task<void> addGarage();
@@ -80,6 +83,8 @@ private:
     QComboBox *garage_;
     QPlainTextEdit *notes_;
     QPushButton *saveButton_;
+    QWidget *content_ = nullptr;
+    bool sized_ = false;
 };
 
 } // namespace peld
