@@ -1,16 +1,11 @@
 #include "ui/records/garage_screen.h"
 
-#include "core/errors.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/confirm_dialog.h"
 #include "ui/records/garage_edit_screen.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
 #include "ui/records/record_card.h"
 #include "ui/records/record_links.h"
 
-#include <QCoroFuture>
-#include <QPointer>
 
 namespace peld {
 
@@ -47,21 +42,11 @@ void GarageScreen::addRecord() { Navigator::push(this, new GarageEditScreen(serv
 
 void GarageScreen::openRecord(int row) { Navigator::push(this, new GarageEditScreen(services_, model_->at(row))); }
 
-void GarageScreen::deleteRecord(int row) { confirmAndDelete(model_->at(row)); }
-
-QCoro::Task<void> GarageScreen::confirmAndDelete(Garage garage)
+void GarageScreen::deleteRecord(int row)
 {
-    QPointer<GarageScreen> self(this);
-    try {
-        const bool yes = co_await confirmDialog(
-            this, tr("Delete %1? Service records that used it keep the garage name.").arg(garage.name));
-        if (!yes || !self)
-            co_return;
-        co_await services_.repository->deleteGarage(garage.id);
-    } catch (const std::exception &e) {
-        if (self)
-            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
-    }
+    const Garage &garage = model_->at(row);
+    confirmAndRemove(tr("Delete %1? Service records that used it keep the garage name.").arg(garage.name),
+                     [repository = services_.repository, id = garage.id] { return repository->deleteGarage(id); });
 }
 
 } // namespace peld

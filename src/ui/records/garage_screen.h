@@ -5,8 +5,6 @@
 #include "ui/records/record_list_model.h"
 #include "ui/records/record_list_screen.h"
 
-#include <QCoroTask>
-
 namespace peld {
 
 // The owner's garages and workshops as cards; opened from the More screen.
@@ -24,7 +22,6 @@ public:
 
 private:
     RecordCard *makeCard(const Garage &garage);
-    QCoro::Task<void> confirmAndDelete(Garage garage);
 
     ShellServices services_;
     RecordListModel<Garage> *model_;

@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "frame/location_format.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/confirm_dialog.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/navigator.h"
 #include "ui/records/notice_host.h"
@@ -56,21 +55,22 @@ QString LocationScreen::deleteQuestion(const QString &name, int vehicles)
 QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
 {
     QPointer<LocationScreen> self(this);
+    std::vector<Vehicle> vehicles;
     try {
-        const std::vector<Vehicle> vehicles = co_await firstDelivery(services_.repository->watchVehicles(this));
-        if (!self || !isVisible())
-            co_return;
-        const auto kept = std::count_if(vehicles.begin(), vehicles.end(), [&location](const Vehicle &vehicle) {
-            return vehicle.locationId == location.id;
-        });
-        const bool yes = co_await confirmDialog(this, deleteQuestion(location.name, int(kept)));
-        if (!yes || !self)
-            co_return;
-        co_await services_.repository->deleteLocation(location.id);
+        vehicles = co_await firstDelivery(services_.repository->watchVehicles(this));
     } catch (const std::exception &e) {
         if (self)
             queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
+        co_return;
     }
+    if (!self || !isVisible())
+        co_return;
+    const auto kept = std::count_if(vehicles.begin(), vehicles.end(),
+                                    [&location](const Vehicle &vehicle) { return vehicle.locationId == location.id; });
+    co_await confirmAndRemove(deleteQuestion(location.name, int(kept)),
+                              [repository = services_.repository, id = location.id] {
+                                  return repository->deleteLocation(id);
+                              });
 }
 
 } // namespace peld

@@ -1,12 +1,16 @@
 #include "ui/records/record_list_screen.h"
 
+#include "core/errors.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/records/card_list.h"
 #include "ui/records/floating_add_button.h"
 #include "ui/records/list_scaffold.h"
+#include "ui/records/notice_host.h"
 #include "ui/records/record_card.h"
 #include "ui/records/record_list_model.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -66,6 +70,24 @@ void RecordListScreen::showList(RecordListModelBase *model, std::function<Record
 RecordCard *RecordListScreen::card(int row) const
 {
     return cards_ ? qobject_cast<RecordCard *>(cards_->card(row)) : nullptr;
+}
+
+} // namespace peld
+
+namespace peld {
+
+QCoro::Task<void> RecordListScreen::confirmAndRemove(QString question, std::function<QFuture<void>()> remove)
+{
+    QPointer<RecordListScreen> self(this);
+    try {
+        const bool yes = co_await confirmDialog(this, question);
+        if (!yes || !self)
+            co_return;
+        co_await remove();
+    } catch (const std::exception &e) {
+        if (self)
+            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
+    }
 }
 
 } // namespace peld
