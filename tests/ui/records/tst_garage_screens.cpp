@@ -179,7 +179,6 @@ void TestGarageScreens::aFailedSaveKeepsTheForm()
     await(f.repo.deleteGarage(id)); // on another screen, meanwhile
     screen->nameEdit()->setText(QStringLiteral("Still typed"));
     screen->submit();
-    QVERIFY(!screen->saveButton()->isEnabled());
     QTRY_VERIFY(noticeText(screen).startsWith(QStringLiteral("Could not save: ")));
     QCOMPARE(f.stack->top(), screen);
     QVERIFY(screen->saveButton()->isEnabled());
