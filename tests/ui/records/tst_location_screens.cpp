@@ -1,4 +1,5 @@
 #include "support/open_dialog.h"
+#include "support/combo_texts.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
 #include "ui/common/app_bar.h"
@@ -29,14 +30,6 @@ LocationDraft place(const QString &name, const QString &type = QStringLiteral("D
     d.postcode = std::move(postcode);
     d.roadName = std::move(road);
     return d;
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts.append(box->itemText(i));
-    return texts;
 }
 
 } // namespace
@@ -190,7 +183,7 @@ void TestLocationScreens::aRemovedTypeStaysChosen()
     const QString id = await(f.repo.saveLocation(place(QStringLiteral("Boat"), QStringLiteral("boathouse")), {}));
     f.customLocationTypes = {QStringLiteral("Barn"), QStringLiteral("Boathouse")};
     auto *screen = f.open(new LocationEditScreen(f.services(), f.row(f.db->storageLocations(), id)));
-    QCOMPARE(items(screen->typeChoice()),
+    QCOMPARE(comboTexts(screen->typeChoice()),
              (QStringList{"Roadside", "Driveway", "Garage", "Car park", "Storage depot", "Lockup", "Barn", "Boathouse",
                           "boathouse"}));
     QCOMPARE(screen->typeChoice()->currentText(), QStringLiteral("boathouse"));
@@ -204,7 +197,7 @@ void TestLocationScreens::typesOfferTheOwnersOwn()
     RecordScreenFixture f;
     f.customLocationTypes = {QStringLiteral("Barn")};
     auto *screen = f.open(new LocationEditScreen(f.services(), std::nullopt));
-    QCOMPARE(items(screen->typeChoice()).size(), 7);
+    QCOMPARE(comboTexts(screen->typeChoice()).size(), 7);
     QCOMPARE(screen->typeChoice()->currentIndex(), -1);
     screen->nameEdit()->setText(QStringLiteral("Farm"));
     screen->typeChoice()->setCurrentIndex(6);

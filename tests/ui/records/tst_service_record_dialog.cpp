@@ -1,3 +1,4 @@
+#include "support/combo_texts.h"
 #include "support/record_screen_fixture.h"
 #include "ui/common/date_field.h"
 #include "ui/records/garage_edit_screen.h"
@@ -46,14 +47,6 @@ struct DialogFixture : RecordScreenFixture {
     int addEntry() const { return dialog->garageChoice()->count() - 1; }
 };
 
-QStringList entries(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts.append(box->itemText(i));
-    return texts;
-}
-
 } // namespace
 
 class TestServiceRecordDialog : public QObject {
@@ -78,7 +71,7 @@ void TestServiceRecordDialog::immediateSaveGivesTodayAndNothingElse()
     ServiceRecordDialog *dialog = f.open();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Add service record"));
-    QCOMPARE(entries(dialog->garageChoice()), (QStringList{"(none)", "Add a new garage..."}));
+    QCOMPARE(comboTexts(dialog->garageChoice()), (QStringList{"(none)", "Add a new garage..."}));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     const std::optional<ServiceRecordDraft> draft = await(f.answer);
     QVERIFY(draft);
@@ -173,7 +166,7 @@ void TestServiceRecordDialog::garageChoiceAndNone()
     ServiceRecordDialog *dialog = f.open();
     QTRY_VERIFY(dialog->hasLoadedGarages());
     QComboBox *choice = dialog->garageChoice();
-    QCOMPARE(entries(choice), (QStringList{"(none)", "Alpha", "bravo", "Add a new garage..."}));
+    QCOMPARE(comboTexts(choice), (QStringList{"(none)", "Alpha", "bravo", "Add a new garage..."}));
     QVERIFY(choice->itemData(f.addEntry(), ServiceRecordDialog::AddGarageRole).toBool());
     QVERIFY(!choice->itemData(f.addEntry(), ServiceRecordDialog::GarageIdRole).isValid());
     QCOMPARE(choice->itemData(2, ServiceRecordDialog::GarageIdRole).toString(), bravo);
@@ -204,7 +197,7 @@ void TestServiceRecordDialog::aNewGarageIsSelected()
     QTRY_VERIFY(!dialog->isAddingGarage());
     QTRY_COMPARE(dialog->garageChoice()->currentText(), QStringLiteral("Zebra Garage"));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(entries(dialog->garageChoice()), (QStringList{"(none)", "Alpha", "Zebra Garage", "Add a new garage..."}));
+    QCOMPARE(comboTexts(dialog->garageChoice()), (QStringList{"(none)", "Alpha", "Zebra Garage", "Add a new garage..."}));
 
     dialog->save();
     const std::optional<ServiceRecordDraft> draft = await(f.answer);
