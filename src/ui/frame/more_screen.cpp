@@ -31,6 +31,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     for (int i = 0; i < entries_.size(); ++i) {
         const Entry &entry = entries_[i];
         auto *row = new ListRow(entry.iconName, entry.title, entry.subtitle, ListRow::Mark::chevron);
+        row->setObjectName(QStringLiteral("more") + QString(entry.title).remove(u' '));
         connect(row, &ListRow::clicked, this, [this, i] { openEntry(i); });
         rows_.append(row);
         body.column->addWidget(row);

@@ -21,6 +21,7 @@ GarageEditScreen::GarageEditScreen(const ShellServices &services, std::optional<
       notes_(linesEditor(4, garage ? garage->notes.value_or(QString()) : QString()))
 {
     setObjectName(QStringLiteral("garageEditScreen"));
+    name_->setObjectName(QStringLiteral("garageName"));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     website_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
