@@ -4,10 +4,14 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/app_preferences.h"
+#include "frame/currency_setting.h"
+#include "frame/distance_setting.h"
 #include "frame/app_record_database.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
+#include "platform/clipboard.h"
+#include "platform/document_opener.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
@@ -23,6 +27,7 @@
 #include "sync/device_erase_service.h"
 #include "store/db_safety.h"
 #include "ui/common/notice.h"
+#include "ui/common/dialog_file_picker.h"
 #include "ui/frame/automation_driver.h"
 #include "ui/frame/upgrade_failed_app.h"
 #include "ui/frame/vehicle_app.h"
@@ -64,6 +69,9 @@ struct Running {
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     std::unique_ptr<LookupService> lookup;
+    SystemClipboard clipboard;
+    DialogFilePicker filePicker;
+    SystemDocumentOpener documentOpener;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -185,6 +193,13 @@ QCoro::Task<void> startUp(Running &run)
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
+    services.clipboard = &run.clipboard;
+    services.filePicker = &run.filePicker;
+    services.documentOpener = &run.documentOpener;
+    services.openAddress = openWithPlatform;
+    services.distance = &DistanceSetting::instance();
+    services.currency = &CurrencySetting::instance();
+    services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
@@ -218,7 +233,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
     // One PELD per data folder, from before the first step of start-up to the end.
     InstanceLock instanceLock(run.paths);

@@ -5,6 +5,8 @@
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
+#include "ui/records/garage_screen.h"
+#include "ui/records/location_screen.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -29,6 +31,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     for (int i = 0; i < entries_.size(); ++i) {
         const Entry &entry = entries_[i];
         auto *row = new ListRow(entry.iconName, entry.title, entry.subtitle, ListRow::Mark::chevron);
+        row->setObjectName(QStringLiteral("more") + QString(entry.title).remove(u' '));
         connect(row, &ListRow::clicked, this, [this, i] { openEntry(i); });
         rows_.append(row);
         body.column->addWidget(row);
@@ -43,18 +46,22 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     layout->addWidget(body.scrollArea, 1);
 }
 
-QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &)
+QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
 {
     // Until each of these screens is part of the build, its entry opens a plain page
     // with the screen's title.
     auto plain = [](const QString &title) { return [title]() -> QWidget * { return new PlaceholderPage(title); }; };
+    // A shell given no records (shown on its own) opens the plain page there too.
+    auto records = [&services, plain](std::function<QWidget *()> open, const QString &title) {
+        return services.repository ? std::move(open) : std::function<QWidget *()>(plain(title));
+    };
     return {
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
          plain(tr("Breakdown"))},
         {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
-         plain(tr("Garages"))},
+         records([services]() -> QWidget * { return new GarageScreen(services); }, tr("Garages"))},
         {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
-         plain(tr("Locations"))},
+         records([services]() -> QWidget * { return new LocationScreen(services); }, tr("Locations"))},
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
          plain(tr("Insurance"))},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "ui/common/open_address.h"
+
 #include <QCoroTask>
+#include <QStringList>
 
 #include <functional>
 
 namespace peld {
 
+class Clipboard;
+class Clock;
+class CurrencySetting;
+class DistanceSetting;
+class DocumentOpener;
 class DocumentService;
 class LocationTypeService;
+class FilePicker;
 class NotificationService;
 class PhotoService;
 class SyncService;
@@ -27,6 +36,17 @@ struct ShellServices {
     LocationTypeService *locationTypeService = nullptr;
     VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
     SyncService *syncService = nullptr;
+
+    // The platform and the owner's choices, as the record screens reach them.
+    const Clock *clock = nullptr;
+    Clipboard *clipboard = nullptr;
+    FilePicker *filePicker = nullptr;
+    DocumentOpener *documentOpener = nullptr;
+    OpenAddress openAddress;
+    const DistanceSetting *distance = nullptr;
+    const CurrencySetting *currency = nullptr;
+    // The owner's own location types, in their order (none when empty).
+    std::function<QStringList()> customLocationTypes;
 };
 
 // "Log out": locks the application at once.

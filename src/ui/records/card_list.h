@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QScrollArea>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QVBoxLayout;
+
+namespace peld {
+
+// The rows of a list model as a scrolling column of cards, at most 700 wide and
+// centred, 12 apart, with room at the bottom for a floating button. It follows the
+// model's row changes: only inserted and changed rows get a new card, moved rows move
+// their card, and the rest stay as they are (with their focus).
+//
+//     auto *cards = new CardList(model, [this](int row) { return makeCard(model->at(row)); });
+class CardList final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    using MakeCard = std::function<QWidget *(int row)>;
+
+    static constexpr int maxCardWidth = 700;
+    static constexpr int bottomRoom = 88;
+
+    CardList(QAbstractItemModel *model, MakeCard makeCard, QWidget *parent = nullptr);
+
+    int count() const { return int(cards_.size()); }
+    QWidget *card(int row) const { return cards_.value(row); }
+    // The row a card shows, or -1.
+    int rowOf(const QWidget *card) const;
+
+Q_SIGNALS:
+    // A card was made for `row` (once per insertion or change).
+    void cardMade(int row, QWidget *card);
+
+private:
+    void insertCards(int first, int last);
+    void removeCards(int first, int last);
+    void moveCards(int first, int last, int destination);
+    void remakeCards(int first, int last);
+    void rebuild();
+    void chainTabOrder();
+
+    QAbstractItemModel *model_;
+    MakeCard makeCard_;
+    QVBoxLayout *column_;
+    QList<QWidget *> cards_;
+};
+
+} // namespace peld

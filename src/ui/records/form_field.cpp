@@ -1,0 +1,110 @@
+#include "ui/records/form_field.h"
+
+#include "ui/common/text_blocks.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *parent)
+    : QWidget(parent), editor_(editor),
+      label_(paragraph(need == required && !label.endsWith(QLatin1String(" *")) ? label + QStringLiteral(" *") : label)),
+      hint_(paragraph(QString(), "secondary")), message_(paragraph(QString(), "error"))
+{
+    label_->setBuddy(editor);
+    QString name = label;
+    if (name.endsWith(QLatin1String(" *")))
+        name.chop(2);
+    editor->setAccessibleName(name);
+    if (need == required)
+        editor->setAccessibleDescription(tr("Required"));
+    hint_->hide();
+    message_->hide();
+    message_->setAccessibleName(tr("%1: problem").arg(name));
+
+    // As tall as its parts: a form's spare height goes below the fields, not between them.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(label_);
+    layout->addWidget(editor);
+    layout->addWidget(hint_);
+    layout->addWidget(message_);
+}
+
+void FormField::setHint(const QString &hint)
+{
+    hint_->setText(hint);
+    hint_->setVisible(!hint.isEmpty());
+}
+
+std::optional<QString> FormField::check()
+{
+    const std::optional<QString> problem = check_ ? check_() : std::nullopt;
+    showMessage(problem);
+    return problem;
+}
+
+void FormField::showMessage(const std::optional<QString> &message)
+{
+    message_->setText(message.value_or(QString()));
+    message_->setVisible(message.has_value());
+}
+
+QString FormField::message() const { return message_->isVisible() ? message_->text() : QString(); }
+
+FormField *FormCheck::add(FormField *field)
+{
+    fields_.append(field);
+    return field;
+}
+
+QList<FormField *> FormCheck::run()
+{
+    QList<FormField *> failing;
+    for (FormField *field : std::as_const(fields_)) {
+        if (field->check())
+            failing.append(field);
+    }
+    if (failing.isEmpty())
+        return failing;
+    FormField *first = failing.constFirst();
+    for (QWidget *w = first->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(first, 0, 24);
+            break;
+        }
+    }
+    first->editor()->setFocus(Qt::OtherFocusReason);
+    return failing;
+}
+
+std::optional<QString> requiredText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QObject::tr("Required");
+    return std::nullopt;
+}
+
+QLineEdit *lineEditor(const QString &text)
+{
+    auto *editor = new QLineEdit(text);
+    editor->setClearButtonEnabled(false);
+    return editor;
+}
+
+QPlainTextEdit *linesEditor(int lines, const QString &text)
+{
+    auto *editor = new QPlainTextEdit(text);
+    editor->setTabChangesFocus(true);
+    const int line = editor->fontMetrics().lineSpacing();
+    editor->setFixedHeight(lines * line + 2 * int(editor->document()->documentMargin()) + 8);
+    return editor;
+}
+
+} // namespace peld

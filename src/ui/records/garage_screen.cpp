@@ -1,0 +1,52 @@
+#include "ui/records/garage_screen.h"
+
+#include "store/vehicle_repository.h"
+#include "ui/records/garage_edit_screen.h"
+#include "ui/records/navigator.h"
+#include "ui/records/record_card.h"
+#include "ui/records/record_links.h"
+
+
+namespace peld {
+
+GarageScreen::GarageScreen(const ShellServices &services, QWidget *parent)
+    : RecordListScreen({tr("Garages"), tr("Add garage"),
+                        tr("No garages recorded yet. Tap + to add the garages and workshops you use. You can then "
+                           "pick them when adding a service record.")},
+                       parent),
+      services_(services),
+      model_(new RecordListModel<Garage>(services.repository->watchGarages(this),
+                                         [](const Garage &garage) { return garage.name; }, this))
+{
+    setObjectName(QStringLiteral("garageScreen"));
+    showList(model_, [this](int row) { return makeCard(model_->at(row)); });
+}
+
+RecordCard *GarageScreen::makeCard(const Garage &garage)
+{
+    auto *card = new RecordCard(QStringLiteral("build_circle"), garage.name);
+    const RecordCard::LineOptions copy{services_.clipboard, std::nullopt, {}, {}};
+    card->addLine(QStringLiteral("phone"), garage.phone, copy);
+    card->addLine(QStringLiteral("mail"), garage.email,
+                  {services_.clipboard, garage.email ? mailLink(*garage.email) : std::nullopt, services_.openAddress,
+                   tr("Write an email")});
+    card->addLine(QStringLiteral("place"), garage.address);
+    card->addLine(QStringLiteral("public"), garage.website,
+                  {services_.clipboard, garage.website ? webLink(*garage.website) : std::nullopt,
+                   services_.openAddress, tr("Open the website")});
+    card->addLine(QStringLiteral("notes"), garage.notes);
+    return card;
+}
+
+void GarageScreen::addRecord() { Navigator::push(this, new GarageEditScreen(services_, std::nullopt)); }
+
+void GarageScreen::openRecord(int row) { Navigator::push(this, new GarageEditScreen(services_, model_->at(row))); }
+
+void GarageScreen::deleteRecord(int row)
+{
+    const Garage &garage = model_->at(row);
+    confirmAndRemove(tr("Delete %1? Service records that used it keep the garage name.").arg(garage.name),
+                     [repository = services_.repository, id = garage.id] { return repository->deleteGarage(id); });
+}
+
+} // namespace peld

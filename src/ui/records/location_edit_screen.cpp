@@ -1,0 +1,135 @@
+#include "ui/records/location_edit_screen.h"
+
+#include "frame/form_text.h"
+#include "frame/location_format.h"
+#include "store/vehicle_repository.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/records/flow_layout.h"
+#include "ui/records/record_list_model.h"
+
+#include <QComboBox>
+#include <QCoroFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+QStringList LocationEditScreen::builtInTypes()
+{
+    return {tr("Roadside"), tr("Driveway"), tr("Garage"), tr("Car park"), tr("Storage depot"), tr("Lockup")};
+}
+
+LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optional<StorageLocation> location,
+                                       QWidget *parent)
+    : RecordFormScreen(location ? tr("Edit location") : tr("Add location"),
+                       location ? tr("Save changes") : tr("Add location"), parent),
+      repository_(services.repository), id_(location ? std::optional<QString>(location->id) : std::nullopt),
+      name_(lineEditor(location ? location->name : QString())), type_(new QComboBox),
+      postcode_(lineEditor(location ? location->postcode.value_or(QString()) : QString())),
+      road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QWidget),
+      chipRow_(new FlowLayout(8)), notes_(linesEditor(4, location ? location->notes.value_or(QString()) : QString()))
+{
+    setObjectName(QStringLiteral("locationEditScreen"));
+
+    // The built-ins, the owner's own, then the stored type when it has left the list.
+    QStringList types = builtInTypes();
+    if (services.customLocationTypes)
+        types += services.customLocationTypes();
+    if (location && !location->locationType.isEmpty() && !types.contains(location->locationType))
+        types.append(location->locationType);
+    type_->addItems(types);
+    type_->setPlaceholderText(tr("Choose a type"));
+    type_->setCurrentIndex(location ? int(types.indexOf(location->locationType)) : -1);
+    type_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    type_->setFocusPolicy(Qt::StrongFocus);
+    postcode_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+
+    FormField *name = addField(new FormField(tr("Name"), name_, FormField::required));
+    name->setCheck([this] { return requiredText(name_->text()); });
+    name->setHint(tr("e.g. Home driveway, Workshop, Long-stay car park"));
+    addField(new FormField(tr("Type"), type_, FormField::required))->setCheck([this]() -> std::optional<QString> {
+        if (type_->currentIndex() < 0)
+            return tr("Required");
+        return std::nullopt;
+    });
+    addField(new FormField(tr("Postcode"), postcode_));
+    addField(new FormField(tr("Road / site name"), road_));
+
+    auto *chipLayout = new QVBoxLayout(chipBox_);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    chipLayout->setSpacing(6);
+    chipLayout->addWidget(paragraph(tr("Used with this postcode:"), "secondary"));
+    chipLayout->addLayout(chipRow_);
+    chipBox_->hide();
+    addWidget(chipBox_);
+
+    addField(new FormField(tr("Notes"), notes_))->setHint(tr("e.g. gate code, space number, who to contact"));
+    finishForm(location ? nullptr : name_);
+
+    connect(postcode_, &QLineEdit::textChanged, this, &LocationEditScreen::refreshChips);
+    loadLocations();
+}
+
+QCoro::Task<void> LocationEditScreen::loadLocations()
+{
+    QPointer<LocationEditScreen> self(this);
+    try {
+        std::vector<StorageLocation> all = co_await firstDelivery(repository_->watchLocations(this));
+        if (!self)
+            co_return;
+        others_ = std::move(all);
+        loaded_ = true;
+        refreshChips();
+    } catch (const std::exception &) {
+        // Without the other locations there are simply no chips to offer.
+    }
+}
+
+void LocationEditScreen::refreshChips()
+{
+    const QList<StorageLocation> all(others_.begin(), others_.end());
+    const QStringList names = roadNamesForPostcode(all, postcode_->text(), id_);
+    if (names == chipNames_)
+        return;
+    chipNames_ = names;
+    chipRow_->clear();
+    for (const QString &name : names) {
+        auto *chip = new QPushButton(name);
+        chip->setObjectName(QStringLiteral("roadChip"));
+        setVariant(chip, "tonal");
+        chip->setAccessibleName(tr("Use %1 as the road").arg(name));
+        connect(chip, &QPushButton::clicked, this, [this, name] {
+            road_->setText(name);
+            road_->setFocus();
+        });
+        chipRow_->addWidget(chip);
+    }
+    chipBox_->setVisible(!names.isEmpty());
+}
+
+QStringList LocationEditScreen::chips() const { return chipNames_; }
+
+QList<QPushButton *> LocationEditScreen::chipButtons() const
+{
+    return chipBox_->findChildren<QPushButton *>(QStringLiteral("roadChip"));
+}
+
+LocationDraft LocationEditScreen::draft() const
+{
+    LocationDraft d;
+    d.name = name_->text().trimmed();
+    d.locationType = type_->currentText();
+    d.postcode = tidyPostcode(postcode_->text());
+    d.roadName = emptyToNull(road_->text());
+    d.notes = emptyToNull(notes_->toPlainText());
+    return d;
+}
+
+QFuture<QString> LocationEditScreen::save() { return repository_->saveLocation(draft(), id_); }
+
+} // namespace peld

@@ -1,0 +1,76 @@
+#include "ui/records/location_screen.h"
+
+#include "core/errors.h"
+#include "frame/location_format.h"
+#include "store/vehicle_repository.h"
+#include "ui/records/location_edit_screen.h"
+#include "ui/records/navigator.h"
+#include "ui/records/notice_host.h"
+#include "ui/records/record_card.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+namespace peld {
+
+LocationScreen::LocationScreen(const ShellServices &services, QWidget *parent)
+    : RecordListScreen({tr("Locations"), tr("Add location"),
+                        tr("No locations recorded yet. Tap + to add the places you park or store your vehicles. You "
+                           "can then pick one when adding or editing a vehicle.")},
+                       parent),
+      services_(services),
+      model_(new RecordListModel<StorageLocation>(services.repository->watchLocations(this),
+                                                  [](const StorageLocation &location) { return location.name; },
+                                                  this))
+{
+    setObjectName(QStringLiteral("locationScreen"));
+    showList(model_, [this](int row) { return makeCard(model_->at(row)); });
+}
+
+RecordCard *LocationScreen::makeCard(const StorageLocation &location)
+{
+    auto *card = new RecordCard(QStringLiteral("local_parking"), location.name);
+    card->addLine(QStringLiteral("category"), location.locationType);
+    card->addLine(QStringLiteral("place"), locationWhere(location));
+    card->addLine(QStringLiteral("notes"), location.notes);
+    return card;
+}
+
+void LocationScreen::addRecord() { Navigator::push(this, new LocationEditScreen(services_, std::nullopt)); }
+
+void LocationScreen::openRecord(int row) { Navigator::push(this, new LocationEditScreen(services_, model_->at(row))); }
+
+void LocationScreen::deleteRecord(int row) { confirmAndDelete(model_->at(row)); }
+
+QString LocationScreen::deleteQuestion(const QString &name, int vehicles)
+{
+    QString text = tr("Delete %1?").arg(name);
+    if (vehicles == 1)
+        text += tr(" 1 vehicle is kept there and will be left with no location.");
+    else if (vehicles > 1)
+        text += tr(" %1 vehicles are kept there and will be left with no location.").arg(vehicles);
+    return text;
+}
+
+QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
+{
+    QPointer<LocationScreen> self(this);
+    std::vector<Vehicle> vehicles;
+    try {
+        vehicles = co_await firstDelivery(services_.repository->watchVehicles(this));
+    } catch (const std::exception &e) {
+        if (self)
+            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
+        co_return;
+    }
+    if (!self || !isVisible())
+        co_return;
+    const auto kept = std::count_if(vehicles.begin(), vehicles.end(),
+                                    [&location](const Vehicle &vehicle) { return vehicle.locationId == location.id; });
+    co_await confirmAndRemove(deleteQuestion(location.name, int(kept)),
+                              [repository = services_.repository, id = location.id] {
+                                  return repository->deleteLocation(id);
+                              });
+}
+
+} // namespace peld

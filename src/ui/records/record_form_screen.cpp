@@ -1,0 +1,100 @@
+#include "ui/records/record_form_screen.h"
+
+#include "core/errors.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/theme.h"
+#include "ui/records/navigator.h"
+#include "ui/records/notice_host.h"
+
+#include <QCoroFuture>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace peld {
+
+RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabel, QWidget *parent)
+    : QWidget(parent), appBar_(new AppBar(title)), saveButton_(new QPushButton(saveLabel))
+{
+    const CentredColumn body = makeCentredColumn(600, 16);
+    column_ = body.column;
+    column_->setSpacing(16);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(body.scrollArea, 1);
+
+    setVariant(saveButton_, "filled");
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    connect(saveButton_, &QPushButton::clicked, this, &RecordFormScreen::submit);
+    auto *saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, &RecordFormScreen::submit);
+}
+
+FormField *RecordFormScreen::addField(FormField *field)
+{
+    column_->addWidget(field);
+    if (auto *line = qobject_cast<QLineEdit *>(field->editor()))
+        connect(line, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
+    return form_.add(field);
+}
+
+void RecordFormScreen::addWidget(QWidget *widget) { column_->addWidget(widget); }
+
+void RecordFormScreen::finishForm(QWidget *focusFirst)
+{
+    focusFirst_ = focusFirst;
+    column_->addSpacing(8);
+    column_->addWidget(saveButton_);
+    column_->addStretch();
+}
+
+void RecordFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (focused_ || !focusFirst_)
+        return;
+    focused_ = true;
+    // After the stack has given the screen itself the focus.
+    QTimer::singleShot(0, focusFirst_, [field = QPointer<QWidget>(focusFirst_)] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void RecordFormScreen::submit()
+{
+    if (saving_)
+        return;
+    runSave();
+}
+
+QCoro::Task<void> RecordFormScreen::runSave()
+{
+    if (!form_.run().isEmpty())
+        co_return;
+    QPointer<RecordFormScreen> self(this);
+    saving_ = true;
+    saveButton_->setEnabled(false);
+    try {
+        const QString id = co_await save();
+        if (!self)
+            co_return;
+        Navigator::finish(this, id);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        saving_ = false;
+        saveButton_->setEnabled(true);
+        queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+    }
+}
+
+} // namespace peld

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "core/errors.h"
+#include "store/watch.h"
+
+#include <QAbstractListModel>
+#include <QFuture>
+#include <QPromise>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace peld {
+
+// The part of a live record list that does not depend on the record type: its state
+// (loading until the first delivery, failed after a failed run, ready) and the roles.
+class RecordListModelBase : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1, // the record's id (text)
+        SortRole,                  // what a sort proxy compares
+    };
+    enum class State { loading, failed, ready };
+
+    State state() const { return state_; }
+    // The query's failure while state() is failed.
+    const QString &errorText() const { return error_; }
+
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    // state() or errorText() changed.
+    void stateChanged();
+
+protected:
+    using QAbstractListModel::QAbstractListModel;
+    void setState(State state, const QString &error = {});
+
+private:
+    State state_ = State::loading;
+    QString error_;
+};
+
+// A list model over a live query of records (anything with a text `id` and ==):
+//
+//     auto *garages = new RecordListModel<Garage>(repository->watchGarages(this),
+//                                                 [](const Garage &g) { return g.name; }, this);
+//
+// Each delivery is applied as row changes (removals, moves, insertions, changed rows),
+// matched by id, so views keep their selection and scroll position and a card list only
+// remakes the cards whose record changed. The model takes the watch over: it stops with
+// the model. A failed run keeps the rows and reports failed until the next delivery.
+template <typename R>
+class RecordListModel final : public RecordListModelBase {
+public:
+    using Text = std::function<QString(const R &)>;
+    using SortKey = std::function<QVariant(const R &)>;
+
+    RecordListModel(Watch<std::vector<R>> *watch, Text display, QObject *parent = nullptr, SortKey sortKey = {})
+        : RecordListModelBase(parent), display_(std::move(display)), sortKey_(std::move(sortKey))
+    {
+        watch->setParent(this);
+        connect(watch, &WatchBase::updated, this, [this, watch] {
+            apply(watch->value());
+            setState(State::ready);
+        });
+        connect(watch, &WatchBase::failed, this, [this](const QString &message) { setState(State::failed, message); });
+        if (watch->hasValue()) {
+            apply(watch->value());
+            setState(State::ready);
+        }
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        const R &record = rows_[std::size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return display_ ? display_(record) : record.id;
+        case IdRole:
+            return record.id;
+        case SortRole:
+            return sortKey_ ? sortKey_(record) : QVariant(display_ ? display_(record) : record.id);
+        default:
+            return {};
+        }
+    }
+
+    const std::vector<R> &records() const { return rows_; }
+    const R &at(int row) const { return rows_.at(std::size_t(row)); }
+    std::optional<int> rowOf(const QString &id) const
+    {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].id == id)
+                return int(i);
+        }
+        return std::nullopt;
+    }
+
+    // Brings the rows to `next` in as few row changes as a forward walk finds.
+    void apply(const std::vector<R> &next)
+    {
+        QSet<QString> nextIds;
+        for (const R &record : next)
+            nextIds.insert(record.id);
+        // Rows whose record is gone, in runs from the bottom.
+        for (int i = int(rows_.size()) - 1; i >= 0; --i) {
+            if (nextIds.contains(rows_[std::size_t(i)].id))
+                continue;
+            int first = i;
+            while (first > 0 && !nextIds.contains(rows_[std::size_t(first - 1)].id))
+                --first;
+            beginRemoveRows({}, first, i);
+            rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
+            endRemoveRows();
+            i = first;
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const R &wanted = next[i];
+            if (i < rows_.size() && rows_[i].id == wanted.id) {
+                update(int(i), wanted);
+                continue;
+            }
+            std::optional<std::size_t> found;
+            for (std::size_t k = i + 1; k < rows_.size(); ++k) {
+                if (rows_[k].id == wanted.id) {
+                    found = k;
+                    break;
+                }
+            }
+            if (found) {
+                beginMoveRows({}, int(*found), int(*found), {}, int(i));
+                R moved = std::move(rows_[*found]);
+                rows_.erase(rows_.begin() + std::ptrdiff_t(*found));
+                rows_.insert(rows_.begin() + std::ptrdiff_t(i), std::move(moved));
+                endMoveRows();
+                update(int(i), wanted);
+            } else {
+                beginInsertRows({}, int(i), int(i));
+                rows_.insert(rows_.begin() + std::ptrdiff_t(i), wanted);
+                endInsertRows();
+            }
+        }
+        // Left over only when a delivery repeats an id.
+        if (rows_.size() > next.size()) {
+            beginRemoveRows({}, int(next.size()), int(rows_.size()) - 1);
+            rows_.resize(next.size());
+            endRemoveRows();
+        }
+    }
+
+private:
+    void update(int row, const R &wanted)
+    {
+        R &held = rows_[std::size_t(row)];
+        if (held == wanted)
+            return;
+        held = wanted;
+        const QModelIndex changed = index(row);
+        Q_EMIT dataChanged(changed, changed);
+    }
+
+    Text display_;
+    SortKey sortKey_;
+    std::vector<R> rows_;
+};
+
+// The first result of `watch`, then the watch is deleted: for screens that read a list
+// once. Fails with the query's message, or with a UserError when the watch's owner goes
+// away first (the caller has gone too, so nobody shows it).
+template <typename T>
+QFuture<T> firstDelivery(Watch<T> *watch)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    auto done = std::make_shared<bool>(false);
+    promise->start();
+    auto settle = [promise, done](auto fill) {
+        if (std::exchange(*done, true))
+            return;
+        fill(*promise);
+        promise->finish();
+    };
+    auto deliver = [watch, settle] {
+        settle([watch](QPromise<T> &p) { p.addResult(watch->value()); });
+        watch->deleteLater();
+    };
+    QObject::connect(watch, &WatchBase::updated, watch, deliver);
+    QObject::connect(watch, &WatchBase::failed, watch, [watch, settle](const QString &message) {
+        settle([&message](QPromise<T> &p) { p.setException(std::make_exception_ptr(UserError(message))); });
+        watch->deleteLater();
+    });
+    QObject::connect(watch, &QObject::destroyed, [settle] {
+        settle([](QPromise<T> &p) {
+            p.setException(std::make_exception_ptr(UserError(QStringLiteral("The list is no longer read."))));
+        });
+    });
+    if (watch->hasValue())
+        deliver();
+    return promise->future();
+}
+
+} // namespace peld

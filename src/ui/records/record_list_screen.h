@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+
+namespace peld {
+
+class AppBar;
+class CardList;
+class FloatingAddButton;
+class ListScaffold;
+class RecordCard;
+class RecordListModelBase;
+
+// The frame of a screen that lists one kind of record as cards: the title bar, the list
+// scaffold (loading, error, empty, cards) and the floating add button. Ctrl+N adds;
+// on a focused card Enter opens and Delete deletes. A screen supplies the model, the
+// card of a row and the three actions:
+//
+//     GarageScreen::GarageScreen(...) : RecordListScreen({tr("Garages"), tr("Add garage"), tr("No garages...")})
+//     {
+//         model_ = new RecordListModel<Garage>(repository->watchGarages(this), ..., this);
+//         showList(model_, [this](int row) { return makeCard(model_->at(row)); });
+//     }
+//     void addRecord() override;             // the add button, Ctrl+N
+//     void openRecord(int row) override;     // a click on a card, Enter, "Edit"
+//     void deleteRecord(int row) override;   // "Delete", the Delete key
+class RecordListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Texts {
+        QString title;
+        QString addToolTip;
+        QString emptyText;
+    };
+
+    explicit RecordListScreen(Texts texts, QWidget *parent = nullptr);
+
+    AppBar *appBar() const { return appBar_; }
+    ListScaffold *scaffold() const { return scaffold_; }
+    CardList *cards() const { return cards_; }
+    FloatingAddButton *addButton() const { return addButton_; }
+    RecordCard *card(int row) const;
+
+    virtual void addRecord() = 0;
+    virtual void openRecord(int row) = 0;
+    virtual void deleteRecord(int row) = 0;
+
+protected:
+    // Shows the model's rows with one RecordCard each, made by `makeCard`.
+    void showList(RecordListModelBase *model, std::function<RecordCard *(int row)> makeCard);
+
+    // Asks `question` (confirmDialog: "Cancel" / "Delete"); only on "Delete" runs
+    // `remove`. A failure shows "Could not delete: " and the sentence; nothing escapes.
+    //
+    //     confirmAndRemove(tr("Delete %1?").arg(g.name), [repo, id = g.id] { return repo->deleteGarage(id); });
+    QCoro::Task<void> confirmAndRemove(QString question, std::function<QFuture<void>()> remove);
+
+private:
+    Texts texts_;
+    AppBar *appBar_;
+    QWidget *area_;
+    ListScaffold *scaffold_ = nullptr;
+    CardList *cards_ = nullptr;
+    FloatingAddButton *addButton_;
+};
+
+} // namespace peld

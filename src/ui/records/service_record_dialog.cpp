@@ -1,0 +1,260 @@
+#include "ui/records/service_record_dialog.h"
+
+#include "core/clock.h"
+#include "frame/currency_setting.h"
+#include "frame/distance_format.h"
+#include "frame/form_text.h"
+#include "frame/money_format.h"
+#include "frame/money_input_formatter.h"
+#include "store/vehicle_repository.h"
+#include "ui/common/date_field.h"
+#include "ui/common/dialog_answer.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/records/garage_edit_screen.h"
+#include "ui/records/navigator.h"
+#include "ui/records/record_list_model.h"
+
+#include <QComboBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+constexpr int contentWidth = 400;
+constexpr int preferredHeight = 520;
+
+const Clock &clockOf(const ShellServices &services)
+{
+    return services.clock ? *services.clock : SystemClock::instance();
+}
+
+DistanceUnit unitOf(const ShellServices &services)
+{
+    return services.distance ? services.distance->unit() : DistanceUnit::miles;
+}
+
+} // namespace
+
+ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget *parent)
+    : QDialog(parent), services_(services), day_(clockOf(services).localToday()), mileage_(lineEditor()),
+      cost_(lineEditor()), garage_(new QComboBox), notes_(linesEditor(3)),
+      saveButton_(new QPushButton(tr("Save")))
+{
+    setObjectName(QStringLiteral("serviceRecordDialog"));
+    setWindowTitle(tr("Add service record"));
+    setWindowModality(Qt::WindowModal);
+
+    date_ = new DateField(
+        tr("Date"), day_,
+        [this](std::optional<QDate> picked) {
+            // Clearing keeps the date: a service record always has one.
+            if (picked)
+                day_ = *picked;
+            date_->setValue(day_);
+        },
+        clockOf(services));
+    date_->setAccessibleName(tr("Date"));
+
+    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_);
+    mileage_->setValidator(digits);
+    mileage_->setInputMethodHints(Qt::ImhDigitsOnly);
+    cost_->setValidator(new MoneyInputFormatter(cost_));
+    cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    garage_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    garage_->setMinimumContentsLength(20);
+    garage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    garage_->setFocusPolicy(Qt::StrongFocus);
+
+    const QString unit = unitOf(services) == DistanceUnit::km ? tr("km") : tr("miles");
+    const QString sign = services.currency ? services.currency->sign() : QStringLiteral("£");
+
+    auto *content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(date_);
+    FormField *mileage = form_.add(new FormField(tr("Mileage (%1)").arg(unit), mileage_));
+    mileage->setCheck([this]() -> std::optional<QString> {
+        if (mileage_->text().trimmed().size() > maxMileageDigits)
+            return tr("Enter a mileage of up to %1 digits").arg(maxMileageDigits);
+        return std::nullopt;
+    });
+    FormField *cost = form_.add(new FormField(tr("Cost (%1)").arg(sign), cost_));
+    cost->setCheck([this] { return moneyProblem(cost_->text()); });
+    auto *garage = new FormField(tr("Garage"), garage_);
+    auto *notes = new FormField(tr("Notes"), notes_);
+    for (FormField *field : {mileage, cost, garage, notes})
+        column->addWidget(field);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(contentWidth + 16);
+    // The fields sit on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    setVariant(cancel, "text");
+    setVariant(saveButton_, "filled");
+    saveButton_->setObjectName(QStringLiteral("save"));
+    cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton_);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton_, &QPushButton::clicked, this, &ServiceRecordDialog::save);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    auto *title = new QLabel(windowTitle());
+    setRole(title, "heading");
+    layout->addWidget(title);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+    // Enter anywhere but in the notes saves (only once the button is inside the dialog).
+    saveButton_->setDefault(true);
+    content_ = content;
+
+    connect(garage_, &QComboBox::activated, this, &ServiceRecordDialog::chooseGarage);
+    refreshGarageChoice();
+    mileage_->setFocus();
+    loadGarages();
+}
+
+void ServiceRecordDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (sized_)
+        return;
+    sized_ = true;
+    // Tall enough for every field with its message, or for the window when it is lower;
+    // then it scrolls.
+    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = over ? over->height() - 32 : preferredHeight;
+    resize(contentWidth + 64, qMax(240, qMin(preferredHeight, room)));
+}
+
+QFuture<std::optional<ServiceRecordDraft>> ServiceRecordDialog::ask(const ShellServices &services, QWidget *parent)
+{
+    auto *dialog = new ServiceRecordDialog(services, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFuture<std::optional<ServiceRecordDraft>> answer = dialogAnswer<std::optional<ServiceRecordDraft>>(
+        dialog,
+        [dialog](int result) { return result == QDialog::Accepted ? dialog->draft() : std::nullopt; },
+        std::nullopt);
+    dialog->open();
+    return answer;
+}
+
+QCoro::Task<void> ServiceRecordDialog::loadGarages()
+{
+    QPointer<ServiceRecordDialog> self(this);
+    try {
+        std::vector<Garage> garages = co_await firstDelivery(services_.repository->watchGarages(this));
+        if (!self)
+            co_return;
+        garages_ = std::move(garages);
+        loaded_ = true;
+        refreshGarageChoice();
+    } catch (const std::exception &) {
+        // The choice keeps offering "(none)" and adding a garage.
+    }
+}
+
+void ServiceRecordDialog::refreshGarageChoice()
+{
+    const QSignalBlocker blocker(garage_);
+    garage_->clear();
+    garage_->addItem(tr("(none)"));
+    int chosen = 0;
+    for (const Garage &garage : garages_) {
+        garage_->addItem(garage.name);
+        garage_->setItemData(garage_->count() - 1, garage.id, GarageIdRole);
+        if (chosenGarageId_ == garage.id)
+            chosen = garage_->count() - 1;
+    }
+    garage_->addItem(materialIcon(QStringLiteral("add"), Theme::current().primary, 18), tr("Add a new garage..."));
+    garage_->setItemData(garage_->count() - 1, true, AddGarageRole);
+    garage_->setCurrentIndex(chosen);
+}
+
+void ServiceRecordDialog::chooseGarage(int index)
+{
+    if (garage_->itemData(index, AddGarageRole).toBool()) {
+        // The entry is an action, not a choice: the shown choice stays until a garage comes back.
+        const int shown = chosenGarageId_ ? garage_->findData(*chosenGarageId_, GarageIdRole) : 0;
+        garage_->setCurrentIndex(qMax(0, shown));
+        addGarage();
+        return;
+    }
+    const QVariant id = garage_->itemData(index, GarageIdRole);
+    chosenGarageId_ = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
+}
+
+QCoro::Task<void> ServiceRecordDialog::addGarage()
+{
+    QPointer<ServiceRecordDialog> self(this);
+    addingGarage_ = true;
+    // The garage screen covers the window; the dialog waits out of its way.
+    hide();
+    std::optional<QString> id;
+    try {
+        id = co_await Navigator::pushForResult(parentWidget(), new GarageEditScreen(services_, std::nullopt));
+    } catch (const std::exception &) {
+        id.reset();
+    }
+    if (!self)
+        co_return;
+    addingGarage_ = false;
+    show();
+    raise();
+    activateWindow();
+    co_await loadGarages();
+    if (!self)
+        co_return;
+    if (id) {
+        chosenGarageId_ = id;
+        refreshGarageChoice();
+    }
+    garage_->setFocus();
+}
+
+void ServiceRecordDialog::save()
+{
+    if (!form_.run().isEmpty())
+        return;
+    ServiceRecordDraft d;
+    d.date = utcMidnight(day_);
+    d.mileage = parseDistanceToMiles(mileage_->text(), unitOf(services_));
+    d.costPence = moneyTextToPence(cost_->text());
+    for (const Garage &garage : garages_) {
+        if (chosenGarageId_ == garage.id) {
+            d.garage = garage.name;
+            d.garageId = garage.id;
+        }
+    }
+    d.notes = emptyToNull(notes_->toPlainText());
+    draft_ = d;
+    accept();
+}
+
+} // namespace peld

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "frame/currency_setting.h"
+#include "frame/distance_setting.h"
+#include "support/fake_clipboard.h"
+#include "support/fake_document_opener.h"
+#include "support/fake_file_picker.h"
+#include "support/repository_fixture.h"
+#include "ui/common/screen_stack.h"
+#include "ui/frame/shell_services.h"
+
+#include <QList>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace peld::test {
+
+// A window with a screen stack over a real temporary database, and the services the
+// record screens take, with doubles for the platform. Settings objects are the fixture's
+// own (no store), so a test may switch the unit or the currency.
+struct RecordScreenFixture : RepositoryFixture {
+    FakeClipboard clipboard;
+    FakeDocumentOpener documentOpener;
+    FakeFilePicker filePicker;
+    DistanceSetting distance;
+    CurrencySetting currency;
+    QList<QUrl> opened;
+    QStringList customLocationTypes;
+    QWidget window;
+    ScreenStack *stack = new ScreenStack;
+    QWidget *home = new QWidget;
+
+    RecordScreenFixture()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        stack->push(home);
+        window.resize(900, 700);
+        window.show();
+    }
+
+    ShellServices services()
+    {
+        ShellServices s;
+        s.repository = &repo;
+        s.clock = &clock;
+        s.clipboard = &clipboard;
+        s.filePicker = &filePicker;
+        s.documentOpener = &documentOpener;
+        s.openAddress = [this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        };
+        s.distance = &distance;
+        s.currency = &currency;
+        s.customLocationTypes = [this] { return customLocationTypes; };
+        return s;
+    }
+
+    // Pushes `screen` and lets its first deliveries arrive.
+    template <typename S>
+    S *open(S *screen)
+    {
+        stack->push(screen);
+        settle(*db);
+        return screen;
+    }
+
+    template <typename S>
+    S *top() const
+    {
+        return qobject_cast<S *>(stack->top());
+    }
+};
+
+} // namespace peld::test

@@ -1,0 +1,77 @@
+#include "platform/clipboard.h"
+#include "platform/document_opener.h"
+#include "support/await.h"
+#include "ui/common/dialog_file_picker.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace peld;
+using peld::test::await;
+
+class TestPlatformLayers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clipboardTakesTheText();
+    void openerSaysWhenTheFileIsMissing();
+    void pickerGivesTheChosenFilesOrNothing_data();
+    void pickerGivesTheChosenFilesOrNothing();
+};
+
+void TestPlatformLayers::clipboardTakesTheText()
+{
+    SystemClipboard clipboard;
+    await(clipboard.setText(QStringLiteral("01234 567890")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("01234 567890"));
+}
+
+void TestPlatformLayers::openerSaysWhenTheFileIsMissing()
+{
+    QTemporaryDir dir;
+    SystemDocumentOpener opener;
+    QCOMPARE(opener.open(dir.filePath(QStringLiteral("gone.pdf"))),
+             std::optional<QString>(QStringLiteral("The file is missing from this computer.")));
+    QCOMPARE(opener.open(dir.path()), std::optional<QString>(QStringLiteral("The file is missing from this computer.")));
+}
+
+void TestPlatformLayers::pickerGivesTheChosenFilesOrNothing_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestPlatformLayers::pickerGivesTheChosenFilesOrNothing()
+{
+    QFETCH(bool, choose);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("invoice.pdf"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QWidget window;
+    window.show();
+    DialogFilePicker picker;
+    QFuture<QStringList> picked =
+        picker.pickFiles(&window, {QStringLiteral("Add a document"), {QStringLiteral("PDF (*.pdf)")}, false});
+    auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("filePicker"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Add a document"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    if (choose) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(file);
+        static_cast<QDialog *>(dialog)->accept();
+        QCOMPARE(await(picked), QStringList{file});
+    } else {
+        dialog->reject();
+        QCOMPARE(await(picked), QStringList());
+    }
+}
+
+QTEST_MAIN(TestPlatformLayers)
+#include "tst_platform_layers.moc"

@@ -1,0 +1,241 @@
+#include "support/combo_texts.h"
+#include "support/record_screen_fixture.h"
+#include "ui/common/date_field.h"
+#include "ui/records/garage_edit_screen.h"
+#include "ui/records/service_record_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+struct DialogFixture : RecordScreenFixture {
+    QFuture<std::optional<ServiceRecordDraft>> answer;
+    ServiceRecordDialog *dialog = nullptr;
+
+    DialogFixture() { clock.setLocalToday(QDate(2026, 3, 14)); }
+
+    ServiceRecordDialog *open()
+    {
+        answer = ServiceRecordDialog::ask(services(), home);
+        dialog = home->findChild<ServiceRecordDialog *>();
+        settle(*db);
+        return dialog;
+    }
+
+    QString addGarage(const QString &name)
+    {
+        GarageDraft d;
+        d.name = name;
+        return await(repo.saveGarage(d, std::nullopt));
+    }
+
+    void choose(int index)
+    {
+        dialog->garageChoice()->setCurrentIndex(index);
+        Q_EMIT dialog->garageChoice()->activated(index);
+    }
+
+    int addEntry() const { return dialog->garageChoice()->count() - 1; }
+};
+
+} // namespace
+
+class TestServiceRecordDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void immediateSaveGivesTodayAndNothingElse();
+    void costIsReadAsPence_data();
+    void costIsReadAsPence();
+    void mileageFollowsTheUnit_data();
+    void mileageFollowsTheUnit();
+    void theDateCannotBeCleared();
+    void garageChoiceAndNone();
+    void aNewGarageIsSelected();
+    void backingOutKeepsTheEarlierChoice();
+    void cancelGivesNothing();
+};
+
+void TestServiceRecordDialog::immediateSaveGivesTodayAndNothingElse()
+{
+    DialogFixture f;
+    ServiceRecordDialog *dialog = f.open();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Add service record"));
+    QCOMPARE(comboTexts(dialog->garageChoice()), (QStringList{"(none)", "Add a new garage..."}));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    const std::optional<ServiceRecordDraft> draft = await(f.answer);
+    QVERIFY(draft);
+    QCOMPARE(draft->date, QDateTime(QDate(2026, 3, 14), QTime(0, 0), Qt::UTC));
+    QCOMPARE(draft->mileage, std::optional<qint64>());
+    QCOMPARE(draft->costPence, std::optional<qint64>());
+    QCOMPARE(draft->garage, std::optional<QString>());
+    QCOMPARE(draft->garageId, std::optional<QString>());
+    QCOMPARE(draft->notes, std::optional<QString>());
+}
+
+void TestServiceRecordDialog::costIsReadAsPence_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("pence"); // -1: refused
+    QTest::newRow("12.5") << "12.5" << qint64(1250);
+    QTest::newRow(".5") << ".5" << qint64(50);
+    QTest::newRow("comma as point") << "3,99" << qint64(399);
+    QTest::newRow("nine digits") << "123456789" << qint64(12345678900);
+    QTest::newRow("ten digits") << "1234567890" << qint64(-1);
+}
+
+void TestServiceRecordDialog::costIsReadAsPence()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, pence);
+    DialogFixture f;
+    ServiceRecordDialog *dialog = f.open();
+    QCOMPARE(dialog->form().fields().at(1)->label()->text(), QStringLiteral("Cost (£)"));
+    QTest::keyClicks(dialog->costEdit(), typed);
+    QTest::keyClick(dialog->costEdit(), Qt::Key_Return); // Enter saves
+    if (pence < 0) {
+        QCOMPARE(dialog->form().fields().at(1)->message(), QStringLiteral("Enter an amount such as 12.50"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!f.answer.isFinished());
+        return;
+    }
+    const std::optional<ServiceRecordDraft> draft = await(f.answer);
+    QVERIFY(draft);
+    QCOMPARE(draft->costPence, std::optional<qint64>(pence));
+}
+
+void TestServiceRecordDialog::mileageFollowsTheUnit_data()
+{
+    QTest::addColumn<bool>("km");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<qint64>("miles"); // -1: refused
+    QTest::newRow("miles") << false << "45210" << "Mileage (miles)" << qint64(45210);
+    QTest::newRow("100 km") << true << "100" << "Mileage (km)" << qint64(62);
+    QTest::newRow("letters are not typed") << false << "12a3" << "Mileage (miles)" << qint64(123);
+    QTest::newRow("seven digits") << false << "9999999" << "Mileage (miles)" << qint64(9999999);
+    QTest::newRow("eight digits") << false << "12345678" << "Mileage (miles)" << qint64(-1);
+}
+
+void TestServiceRecordDialog::mileageFollowsTheUnit()
+{
+    QFETCH(bool, km);
+    QFETCH(QString, typed);
+    QFETCH(QString, label);
+    QFETCH(qint64, miles);
+    DialogFixture f;
+    f.distance.set(km ? DistanceUnit::km : DistanceUnit::miles);
+    ServiceRecordDialog *dialog = f.open();
+    QCOMPARE(dialog->form().fields().at(0)->label()->text(), label);
+    QTest::keyClicks(dialog->mileageEdit(), typed);
+    dialog->save();
+    if (miles < 0) {
+        QCOMPARE(dialog->form().fields().at(0)->message(), QStringLiteral("Enter a mileage of up to 7 digits"));
+        QVERIFY(!f.answer.isFinished());
+        return;
+    }
+    QCOMPARE(await(f.answer)->mileage, std::optional<qint64>(miles));
+}
+
+void TestServiceRecordDialog::theDateCannotBeCleared()
+{
+    DialogFixture f;
+    ServiceRecordDialog *dialog = f.open();
+    QCOMPARE(dialog->dateField()->displayText(), QStringLiteral("14 Mar 2026"));
+    QTest::mouseClick(dialog->dateField()->endButton(), Qt::LeftButton); // the cross
+    QCOMPARE(dialog->dateField()->displayText(), QStringLiteral("14 Mar 2026"));
+    dialog->save();
+    QCOMPARE(await(f.answer)->date, QDateTime(QDate(2026, 3, 14), QTime(0, 0), Qt::UTC));
+}
+
+void TestServiceRecordDialog::garageChoiceAndNone()
+{
+    DialogFixture f;
+    const QString bravo = f.addGarage(QStringLiteral("bravo"));
+    const QString alpha = f.addGarage(QStringLiteral("Alpha"));
+    ServiceRecordDialog *dialog = f.open();
+    QTRY_VERIFY(dialog->hasLoadedGarages());
+    QComboBox *choice = dialog->garageChoice();
+    QCOMPARE(comboTexts(choice), (QStringList{"(none)", "Alpha", "bravo", "Add a new garage..."}));
+    QVERIFY(choice->itemData(f.addEntry(), ServiceRecordDialog::AddGarageRole).toBool());
+    QVERIFY(!choice->itemData(f.addEntry(), ServiceRecordDialog::GarageIdRole).isValid());
+    QCOMPARE(choice->itemData(2, ServiceRecordDialog::GarageIdRole).toString(), bravo);
+
+    f.choose(1);
+    QCOMPARE(dialog->chosenGarageId(), std::optional<QString>(alpha));
+    f.choose(0);
+    QCOMPARE(dialog->chosenGarageId(), std::optional<QString>());
+    dialog->save();
+    const std::optional<ServiceRecordDraft> draft = await(f.answer);
+    QCOMPARE(draft->garage, std::optional<QString>());
+    QCOMPARE(draft->garageId, std::optional<QString>());
+}
+
+void TestServiceRecordDialog::aNewGarageIsSelected()
+{
+    DialogFixture f;
+    f.addGarage(QStringLiteral("Alpha"));
+    ServiceRecordDialog *dialog = f.open();
+    QTRY_VERIFY(dialog->hasLoadedGarages());
+    f.choose(f.addEntry());
+    auto *screen = f.top<GarageEditScreen>();
+    QVERIFY(screen);
+    QVERIFY(dialog->isAddingGarage());
+    QVERIFY(!dialog->isVisible());
+    screen->nameEdit()->setText(QStringLiteral("Zebra Garage"));
+    screen->submit();
+    QTRY_VERIFY(!dialog->isAddingGarage());
+    QTRY_COMPARE(dialog->garageChoice()->currentText(), QStringLiteral("Zebra Garage"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(comboTexts(dialog->garageChoice()), (QStringList{"(none)", "Alpha", "Zebra Garage", "Add a new garage..."}));
+
+    dialog->save();
+    const std::optional<ServiceRecordDraft> draft = await(f.answer);
+    QCOMPARE(draft->garage, std::optional<QString>(QStringLiteral("Zebra Garage")));
+    const std::vector<Garage> rows = f.allRows(f.db->garages());
+    const auto zebra = std::find_if(rows.begin(), rows.end(), [](const Garage &g) { return g.name == QLatin1String("Zebra Garage"); });
+    QVERIFY(zebra != rows.end());
+    QCOMPARE(draft->garageId, std::optional<QString>(zebra->id));
+    QVERIFY(f.allRows(f.db->serviceRecords()).empty()); // the dialog writes no record
+}
+
+void TestServiceRecordDialog::backingOutKeepsTheEarlierChoice()
+{
+    DialogFixture f;
+    const QString alpha = f.addGarage(QStringLiteral("Alpha"));
+    ServiceRecordDialog *dialog = f.open();
+    QTRY_VERIFY(dialog->hasLoadedGarages());
+    f.choose(1);
+    f.choose(f.addEntry());
+    QVERIFY(f.top<GarageEditScreen>());
+    QCOMPARE(dialog->garageChoice()->currentText(), QStringLiteral("Alpha"));
+    QVERIFY(f.stack->goBack());
+    QTRY_VERIFY(!dialog->isAddingGarage());
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->chosenGarageId(), std::optional<QString>(alpha));
+    QCOMPARE(dialog->garageChoice()->currentText(), QStringLiteral("Alpha"));
+    dialog->save();
+    QCOMPARE(await(f.answer)->garage, std::optional<QString>(QStringLiteral("Alpha")));
+}
+
+void TestServiceRecordDialog::cancelGivesNothing()
+{
+    DialogFixture f;
+    ServiceRecordDialog *dialog = f.open();
+    QTest::keyClicks(dialog->notesEdit(), QStringLiteral("Oil change"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!await(f.answer));
+}
+
+QTEST_MAIN(TestServiceRecordDialog)
+#include "tst_service_record_dialog.moc"
