@@ -5,7 +5,7 @@
 // one python3 process (start-up excluded). The counter "ratio" is our time / hashlib's time
 // (goal: at most 1.5). Without python3 the benchmark reports an error and no ratio.
 
-#include "frame/pbkdf2.h"
+#include "frame/lock/pbkdf2.h"
 #include "qt_benchmark.h"
 
 #include <QProcess>

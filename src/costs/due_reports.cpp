@@ -2,7 +2,7 @@
 
 #include "costs/record_groups.h"
 #include "costs/report_cells.h"
-#include "frame/date_format.h"
+#include "frame/format/date_format.h"
 #include "store/insurance_rules.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "costs/fuel_statistics.h"
 
 #include "core/rounding.h"
-#include "frame/distance_format.h"
+#include "frame/format/distance_format.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/distance_setting.h"
+#include "frame/preferences/distance_setting.h"
 #include "store/fuel_record.h"
 
 #include <QHash>

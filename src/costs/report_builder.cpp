@@ -2,10 +2,10 @@
 
 #include "costs/reminder.h"
 #include "costs/report_cells.h"
-#include "frame/date_format.h"
-#include "frame/distance_format.h"
-#include "frame/money_format.h"
-#include "frame/registration_format.h"
+#include "frame/format/date_format.h"
+#include "frame/format/distance_format.h"
+#include "frame/format/money_format.h"
+#include "frame/format/registration_format.h"
 
 #include <algorithm>
 

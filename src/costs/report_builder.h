@@ -4,7 +4,7 @@
 #include "core/cost_period.h"
 #include "costs/report_data.h"
 #include "costs/report_kind.h"
-#include "frame/distance_setting.h"
+#include "frame/preferences/distance_setting.h"
 #include "store/fuel_record.h"
 #include "store/insurance_policy_record.h"
 #include "store/service_record.h"

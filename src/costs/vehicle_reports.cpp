@@ -6,10 +6,10 @@
 #include "costs/reminder.h"
 #include "costs/report_cells.h"
 #include "costs/running_costs.h"
-#include "frame/currency_setting.h"
-#include "frame/distance_format.h"
-#include "frame/location_format.h"
-#include "frame/pressure_format.h"
+#include "frame/preferences/currency_setting.h"
+#include "frame/format/distance_format.h"
+#include "frame/format/location_format.h"
+#include "frame/format/pressure_format.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/clock.h"
-#include "frame/sample_session.h"
+#include "frame/sample/sample_session.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "records/lookup_service.h"
 
 #include "build_config.h"
-#include "frame/settings_links.h"
+#include "frame/about/settings_links.h"
 #include "platform/secret_store.h"
 
 #include <QCoroFuture>

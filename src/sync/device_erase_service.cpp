@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "costs/notification_service.h"
-#include "frame/app_preferences.h"
+#include "frame/preferences/app_preferences.h"
 #include "platform/secret_store.h"
 #include "store/app_database.h"
 #include "sync/auto_sync.h"

@@ -1,7 +1,7 @@
 // The report model and the due-date reports, as whole tables.
 
 #include "costs/report_builder.h"
-#include "frame/app_preferences.h"
+#include "frame/preferences/app_preferences.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"

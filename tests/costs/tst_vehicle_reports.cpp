@@ -1,8 +1,8 @@
 // The summary, running-cost and location reports, as whole tables.
 
 #include "costs/report_builder.h"
-#include "frame/app_preferences.h"
-#include "frame/currency_setting.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/currency_setting.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"

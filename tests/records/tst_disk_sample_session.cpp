@@ -1,7 +1,7 @@
 #include "records/disk_sample_session.h"
 
-#include "frame/app_record_database.h"
-#include "frame/sample_mode.h"
+#include "frame/startup/app_record_database.h"
+#include "frame/sample/sample_mode.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "store/app_database.h"

@@ -3,8 +3,8 @@
 // Doubles of the services the application root and start-up drive, each writing what it
 // was asked into one shared log so tests can check the order across services.
 
-#include "frame/record_database.h"
-#include "frame/sample_session.h"
+#include "frame/startup/record_database.h"
+#include "frame/sample/sample_session.h"
 #include "sync/auto_sync.h"
 #include "sync/erase_service.h"
 

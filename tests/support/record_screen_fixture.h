@@ -1,13 +1,13 @@
 #pragma once
 
-#include "frame/currency_setting.h"
-#include "frame/distance_setting.h"
+#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/distance_setting.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_document_opener.h"
 #include "support/fake_file_picker.h"
 #include "support/repository_fixture.h"
 #include "ui/common/screen_stack.h"
-#include "ui/frame/shell_services.h"
+#include "ui/shell/shell_services.h"
 
 #include <QList>
 #include <QUrl>

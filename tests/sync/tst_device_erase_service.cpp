@@ -1,8 +1,8 @@
 #include "sync/device_erase_service.h"
 
 #include "core/settings_store.h"
-#include "frame/app_preferences.h"
-#include "frame/distance_setting.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/distance_setting.h"
 #include "store/app_database.h"
 #include "support/await.h"
 #include "support/fake_root_services.h"

@@ -1,7 +1,7 @@
 #include "ui/common/date_field.h"
 
 #include "core/clock.h"
-#include "frame/date_format.h"
+#include "frame/format/date_format.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 

@@ -1,6 +1,6 @@
 #include "ui/records/garage_edit_screen.h"
 
-#include "frame/form_text.h"
+#include "frame/format/form_text.h"
 #include "store/email_check.h"
 #include "store/vehicle_repository.h"
 

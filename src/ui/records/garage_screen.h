@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/garage.h"
-#include "ui/frame/shell_services.h"
+#include "ui/shell/shell_services.h"
 #include "ui/records/record_list_model.h"
 #include "ui/records/record_list_screen.h"
 

@@ -1,7 +1,7 @@
 #include "ui/records/location_edit_screen.h"
 
-#include "frame/form_text.h"
-#include "frame/location_format.h"
+#include "frame/format/form_text.h"
+#include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"

@@ -1,7 +1,7 @@
 #include "ui/records/location_screen.h"
 
 #include "core/errors.h"
-#include "frame/location_format.h"
+#include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/navigator.h"

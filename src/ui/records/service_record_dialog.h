@@ -2,7 +2,7 @@
 
 #include "store/garage.h"
 #include "store/record_drafts.h"
-#include "ui/frame/shell_services.h"
+#include "ui/shell/shell_services.h"
 #include "ui/records/form_field.h"
 
 #include <QCoroTask>

@@ -1,0 +1,26 @@
+#include "frame/about/settings_links.h"
+
+#include "build_config.h"
+
+#include <QUrl>
+
+namespace peld {
+
+bool isSecureWebAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QString orvelleWebsiteUri() { return QString::fromUtf8(build::websiteUri); }
+
+QString userGuideUri() { return QString::fromUtf8(build::userGuideUri); }
+
+QString databaseLineText(const std::optional<QString> &databasePath, const std::optional<QString> &backupsDirectory)
+{
+    return QStringLiteral("Database: ") + databasePath.value_or(QStringLiteral("not found"))
+           + QStringLiteral("\nSafety copies (made before an upgrade): ")
+           + backupsDirectory.value_or(QStringLiteral("unknown"));
+}
+
+} // namespace peld

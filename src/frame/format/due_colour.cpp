@@ -1,0 +1,43 @@
+#include "frame/format/due_colour.h"
+
+#include "frame/preferences/lead_times.h"
+
+namespace peld {
+
+qint64 daysUntil(const QDateTime &due, const Clock &clock)
+{
+    constexpr qint64 msPerDay = 86'400'000;
+    const QDateTime today = utcMidnight(clock.nowUtc().toUTC().date());
+    return (due.toMSecsSinceEpoch() - today.toMSecsSinceEpoch()) / msPerDay;
+}
+
+DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock)
+{
+    if (!due.isValid())
+        return DueColour::none;
+    const qint64 days = daysUntil(due, clock);
+    if (days < 0)
+        return DueColour::red;
+    if (days <= leadDays)
+        return DueColour::orange;
+    return DueColour::none;
+}
+
+DueColour dueColour(QDate due, int leadDays, const Clock &clock)
+{
+    if (!due.isValid())
+        return DueColour::none;
+    return dueColour(utcMidnight(due), leadDays, clock);
+}
+
+DueColour dueColourFor(const QDateTime &due, ReminderType type, const Clock &clock)
+{
+    return dueColour(due, LeadTimes::instance().daysFor(type), clock);
+}
+
+DueColour dueColourFor(QDate due, ReminderType type, const Clock &clock)
+{
+    return dueColour(due, LeadTimes::instance().daysFor(type), clock);
+}
+
+} // namespace peld

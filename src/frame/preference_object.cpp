@@ -1,7 +1,0 @@
-#include "frame/preference_object.h"
-
-namespace peld {
-
-PreferenceObject::PreferenceObject(SettingsStore *store, QObject *parent) : QObject(parent), store_(store) {}
-
-} // namespace peld

@@ -1,0 +1,58 @@
+#include "frame/preferences/display_mode_setting.h"
+
+#include "core/settings_store.h"
+
+namespace peld {
+
+namespace {
+
+const QString key = QStringLiteral("pref.displayMode");
+
+} // namespace
+
+QString displayModeName(DisplayMode mode)
+{
+    switch (mode) {
+    case DisplayMode::light: return QStringLiteral("light");
+    case DisplayMode::dark: return QStringLiteral("dark");
+    case DisplayMode::system: return QStringLiteral("system");
+    }
+    return QStringLiteral("light");
+}
+
+DisplayMode displayModeFromName(const std::optional<QString> &name)
+{
+    for (DisplayMode mode : {DisplayMode::light, DisplayMode::dark, DisplayMode::system}) {
+        if (name == displayModeName(mode))
+            return mode;
+    }
+    return DisplayMode::light;
+}
+
+DisplayModeSetting::DisplayModeSetting(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
+
+DisplayModeSetting &DisplayModeSetting::instance()
+{
+    static DisplayModeSetting setting;
+    return setting;
+}
+
+void DisplayModeSetting::set(DisplayMode mode)
+{
+    mode_ = mode;
+    announceAndWrite([mode](SettingsStore &s) { s.setText(key, displayModeName(mode)); });
+}
+
+void DisplayModeSetting::load()
+{
+    if (SettingsStore *s = store())
+        mode_ = displayModeFromName(s->text(key));
+}
+
+void DisplayModeSetting::resetInMemory()
+{
+    mode_ = DisplayMode::light;
+    announce();
+}
+
+} // namespace peld

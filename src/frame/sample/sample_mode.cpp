@@ -1,0 +1,19 @@
+#include "frame/sample/sample_mode.h"
+
+namespace peld {
+
+SampleMode &SampleMode::instance()
+{
+    static SampleMode mode;
+    return mode;
+}
+
+void SampleMode::setActive(bool active)
+{
+    if (active_ == active)
+        return;
+    active_ = active;
+    Q_EMIT changed(active_);
+}
+
+} // namespace peld

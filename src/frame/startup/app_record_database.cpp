@@ -1,0 +1,50 @@
+#include "frame/startup/app_record_database.h"
+
+#include "core/clock.h"
+#include "store/app_database.h"
+#include "store/sql_value.h"
+#include "store/table.h"
+#include "store/insurance_due.h"
+#include "store/vehicle_type_normalisation.h"
+
+namespace peld {
+
+AppRecordDatabase::AppRecordDatabase(std::unique_ptr<AppDatabase> database) : database_(std::move(database)) {}
+
+std::unique_ptr<AppRecordDatabase> AppRecordDatabase::openLive(const AppPaths &paths)
+{
+    return std::make_unique<AppRecordDatabase>(std::make_unique<AppDatabase>(paths));
+}
+
+AppRecordDatabase::~AppRecordDatabase() = default;
+
+QFuture<void> AppRecordDatabase::probe()
+{
+    return database_->rawSelect(QStringLiteral("SELECT 1")).then([](const QList<SqlRow> &) {});
+}
+
+QFuture<void> AppRecordDatabase::refreshAllInsuranceDue()
+{
+    return peld::refreshAllInsuranceDue(*database_, SystemClock::instance());
+}
+
+QFuture<void> AppRecordDatabase::normaliseVehicleTypes()
+{
+    return peld::normaliseVehicleTypes(*database_, SystemClock::instance()).then([](int) {});
+}
+
+QFuture<bool> AppRecordDatabase::holdsRecords()
+{
+    QStringList tables;
+    for (const TableBase *table : database_->allSchemaEntities())
+        tables << QStringLiteral("EXISTS (SELECT 1 FROM \"%1\")").arg(table->entityName());
+    // Table names are our own constants, never outside input.
+    return database_->rawSelect(QStringLiteral("SELECT ") + tables.join(QStringLiteral(" OR ")))
+        .then([](const QList<SqlRow> &rows) {
+            return !rows.isEmpty() && rows.first().size() > 0 && sqlToInteger(rows.first().at(0)) != 0;
+        });
+}
+
+QFuture<void> AppRecordDatabase::close() { return database_->close(); }
+
+} // namespace peld

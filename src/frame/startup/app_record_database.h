@@ -1,0 +1,32 @@
+#pragma once
+
+#include "frame/startup/record_database.h"
+
+#include <memory>
+
+namespace peld {
+
+class AppDatabase;
+class AppPaths;
+
+// The live (or a sample) AppDatabase as the frame drives it.
+class AppRecordDatabase final : public RecordDatabase {
+public:
+    explicit AppRecordDatabase(std::unique_ptr<AppDatabase> database);
+    // The live database in the documents folder; nothing is read yet.
+    static std::unique_ptr<AppRecordDatabase> openLive(const AppPaths &paths);
+    ~AppRecordDatabase() override;
+
+    AppDatabase &database() const { return *database_; }
+
+    QFuture<void> probe() override;
+    QFuture<void> refreshAllInsuranceDue() override;
+    QFuture<void> normaliseVehicleTypes() override;
+    QFuture<bool> holdsRecords() override;
+    QFuture<void> close() override;
+
+private:
+    std::unique_ptr<AppDatabase> database_;
+};
+
+} // namespace peld

@@ -1,0 +1,165 @@
+#include "frame/startup/startup_sequence.h"
+
+#include "core/errors.h"
+#include "frame/startup/record_database.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QLoggingCategory>
+
+namespace peld {
+
+Q_LOGGING_CATEGORY(lcStartup, "peld.startup")
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorText(e);
+    } catch (...) {
+        return QCoreApplication::translate("StartupSequence", "unknown error");
+    }
+}
+
+// The failure of a step, if it failed.
+struct Attempt {
+    std::exception_ptr error;
+    explicit operator bool() const { return bool(error); }
+};
+
+// Runs a step and gives its failure, if any.
+template <typename Step>
+QCoro::Task<Attempt> attempt(Step step)
+{
+    try {
+        co_await step();
+    } catch (...) {
+        co_return Attempt{std::current_exception()};
+    }
+    co_return Attempt{};
+}
+
+// Runs a step whose failure start-up shrugs off.
+template <typename Step>
+QCoro::Task<void> ignoringFailure(const char *name, Step step)
+{
+    if (const Attempt failed = co_await attempt(std::move(step)))
+        qCDebug(lcStartup).noquote() << name << "failed:" << describe(failed.error);
+}
+
+// A step that stops start-up when it fails: the failure gains the step's name.
+class StepFailed : public std::runtime_error {
+public:
+    StepFailed(const QString &what) : std::runtime_error(what.toStdString()), text(what) {}
+    QString text;
+};
+
+template <typename Step>
+QCoro::Task<void> required(const QString &what, Step step)
+{
+    if (const Attempt failed = co_await attempt(std::move(step)))
+        throw StepFailed(what + QStringLiteral(": ") + describe(failed.error));
+}
+
+QCoro::Task<void> done() { co_return; }
+
+} // namespace
+
+QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
+{
+    Outcome outcome;
+    if (steps.deleteSampleLeftovers)
+        co_await ignoringFailure("Removing old sample data", [&]() { return steps.deleteSampleLeftovers(); });
+
+    if (steps.backupBeforeUpgrade) {
+        try {
+            outcome.backup = co_await steps.backupBeforeUpgrade();
+        } catch (...) {
+            outcome.backup.reset();
+        }
+    }
+
+    std::unique_ptr<RecordDatabase> database;
+    try {
+        database = steps.openDatabase ? steps.openDatabase() : nullptr;
+    } catch (...) {
+        outcome.kind = Outcome::Kind::upgradeFailed;
+        outcome.error = describe(std::current_exception());
+        co_return outcome;
+    }
+
+    if (database) {
+        RecordDatabase *opened = database.get();
+        if (const Attempt probe = co_await attempt([opened]() { return opened->probe(); })) {
+            RecordDatabase *failed = database.get();
+            co_await ignoringFailure("Closing the database", [failed]() { return failed->close(); });
+            outcome.kind = Outcome::Kind::upgradeFailed;
+            outcome.error = describe(probe.error);
+            co_return outcome;
+        }
+    }
+
+    const QString couldNot = QCoreApplication::translate("StartupSequence", "Could not %1");
+    auto task = [](const std::function<QCoro::Task<void>()> &step) {
+        return [&step]() { return step ? step() : done(); };
+    };
+    try {
+        if (steps.rememberDatabasePath)
+            co_await ignoringFailure("Recording the database path", task(steps.rememberDatabasePath));
+        if (database) {
+            RecordDatabase *db = database.get();
+            co_await ignoringFailure("Refreshing the insurance due dates", [db]() { return db->refreshAllInsuranceDue(); });
+        }
+        if (steps.createRepository && database) {
+            RecordDatabase &db = *database;
+            co_await required(couldNot.arg(QStringLiteral("open the vehicle records")), [&]() -> QCoro::Task<void> {
+                steps.createRepository(db);
+                co_return;
+            });
+        }
+        co_await required(couldNot.arg(QStringLiteral("prepare the photo folder")), task(steps.createPhotoService));
+        co_await required(couldNot.arg(QStringLiteral("prepare the document folder")),
+                          task(steps.createDocumentService));
+        co_await required(couldNot.arg(QStringLiteral("start the notifications")),
+                          task(steps.createNotificationService));
+        co_await required(couldNot.arg(QStringLiteral("load the vehicle types")), task(steps.createVehicleTypeService));
+        co_await required(couldNot.arg(QStringLiteral("load the location types")),
+                          task(steps.createLocationTypeService));
+        co_await required(couldNot.arg(QStringLiteral("load the vehicle makes")), task(steps.createVehicleMakeService));
+        if (database) {
+            RecordDatabase *db = database.get();
+            co_await ignoringFailure("Normalising the vehicle types", [db]() { return db->normaliseVehicleTypes(); });
+        }
+        co_await required(couldNot.arg(QStringLiteral("load the lookup credentials")), task(steps.createLookupService));
+        co_await required(couldNot.arg(QStringLiteral("load the settings")), [&]() -> QCoro::Task<void> {
+            if (steps.loadPreferences)
+                steps.loadPreferences();
+            co_return;
+        });
+        if (steps.createSyncService && database) {
+            RecordDatabase &db = *database;
+            co_await required(couldNot.arg(QStringLiteral("prepare sync")), [&]() -> QCoro::Task<void> {
+                steps.createSyncService(db);
+                co_return;
+            });
+        }
+        co_await required(couldNot.arg(QStringLiteral("prepare the cloud drives")), [&]() -> QCoro::Task<void> {
+            if (steps.initCloudServices)
+                steps.initCloudServices();
+            co_return;
+        });
+    } catch (const StepFailed &failure) {
+        outcome.kind = Outcome::Kind::failed;
+        outcome.error = failure.text;
+        outcome.database = std::move(database);
+        co_return outcome;
+    }
+    outcome.kind = Outcome::Kind::ready;
+    outcome.database = std::move(database);
+    co_return outcome;
+}
+
+} // namespace peld

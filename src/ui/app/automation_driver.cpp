@@ -1,0 +1,142 @@
+#include "ui/app/automation_driver.h"
+
+#include "ui/common/screen_stack.h"
+#include "ui/lock/lock_screen.h"
+#include "ui/app/upgrade_failed_app.h"
+#include "ui/app/vehicle_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace peld {
+
+namespace {
+
+template <typename T>
+T *visibleChild(const QString &name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (T *child : window->findChildren<T *>(name)) {
+            if (child->isVisible() && child->isEnabled())
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool AutomationDriver::startIfRequested()
+{
+    if (qEnvironmentVariable("PELD_AUTOMATION") != QLatin1String("1"))
+        return false;
+    new AutomationDriver;
+    return true;
+}
+
+AutomationDriver::AutomationDriver() : QObject(qApp), timer_(new QTimer(this))
+{
+    connect(timer_, &QTimer::timeout, this, &AutomationDriver::poll);
+    timer_->start(50);
+    // Standard input blocks, so it is read on a thread of its own; each line is handed to
+    // the interface thread.
+    std::thread([this] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString command = QString::fromStdString(line);
+            QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+QString AutomationDriver::screenName(const QWidget *window)
+{
+    if (qobject_cast<const UpgradeFailedApp *>(window))
+        return QStringLiteral("upgradeFailedApp");
+    if (const auto *root = qobject_cast<const VehicleApp *>(window)) {
+        QWidget *top = root->stack()->top();
+        if (const auto *lock = qobject_cast<const LockScreen *>(top)) {
+            if (!lock->isSetUp())
+                return QStringLiteral("lockScreen.loading");
+            return *lock->isSetUp() ? QStringLiteral("lockScreen.unlock") : QStringLiteral("lockScreen.create");
+        }
+        return top ? top->objectName() : QString();
+    }
+    return window->objectName();
+}
+
+void AutomationDriver::poll()
+{
+    QString shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow() && !window->objectName().isEmpty()) {
+            shown = screenName(window);
+            if (qobject_cast<VehicleApp *>(window) || qobject_cast<UpgradeFailedApp *>(window))
+                break;
+        }
+    }
+    if (shown == last_)
+        return;
+    last_ = shown;
+    std::fputs(qPrintable(QStringLiteral("screen %1\n").arg(shown)), stdout);
+    std::fflush(stdout);
+}
+
+void AutomationDriver::run(const QString &line)
+{
+    const QString command = line.section(QLatin1Char(' '), 0, 0);
+    const QString name = line.section(QLatin1Char(' '), 1, 1);
+    bool found = true;
+    if (command == QLatin1String("type")) {
+        QLineEdit *field = visibleChild<QLineEdit>(name);
+        found = field != nullptr;
+        if (field)
+            field->setText(line.section(QLatin1Char(' '), 2));
+    } else if (command == QLatin1String("click")) {
+        QAbstractButton *button = visibleChild<QAbstractButton>(name);
+        found = button != nullptr;
+        if (button)
+            button->click();
+    } else if (command == QLatin1String("read")) {
+        QLabel *label = visibleChild<QLabel>(name);
+        found = label != nullptr;
+        if (label) {
+            std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, label->text())), stdout);
+            std::fflush(stdout);
+        }
+    } else if (command == QLatin1String("grab")) {
+        // grab <file>: the application's window as a PNG, for looking at what it shows.
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
+                window = w;
+        found = window && window->grab().save(name, "PNG");
+    } else if (command == QLatin1String("resize")) {
+        // resize <width> <height>: the application's window, for pictures at other sizes.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        found = false;
+        for (QWidget *w : windows)
+            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w))) {
+                w->resize(name.toInt(), line.section(QLatin1Char(' '), 2, 2).toInt());
+                found = true;
+            }
+    } else if (command == QLatin1String("quit")) {
+        QApplication::closeAllWindows();
+    }
+    if (!found) {
+        std::fputs(qPrintable(QStringLiteral("missing %1\n").arg(name)), stdout);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace peld

@@ -1,0 +1,112 @@
+#include "ui/app/upgrade_failed_app.h"
+
+#include "core/errors.h"
+#include "store/db_safety.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+
+#include <QCoroFuture>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+QLabel *line(const QString &text, bool selectable = false)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (selectable) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setCursor(Qt::IBeamCursor);
+    }
+    return label;
+}
+
+} // namespace
+
+UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore,
+                                   QWidget *parent)
+    : QWidget(parent), error_(std::move(error)), backup_(std::move(backup)),
+      restoreAction_(restore ? std::move(restore) : RestoreAction(&DbSafety::restore)), message_(line(QString()))
+{
+    setObjectName(QStringLiteral("upgradeFailedApp"));
+    setWindowTitle(QStringLiteral("PELD"));
+
+    auto *appBar = new AppBar(tr("PELD could not open its data"));
+    const CentredColumn body = makeCentredColumn(700, 20);
+    QVBoxLayout *c = body.column;
+    c->setSpacing(0);
+    c->addWidget(line(tr("Something went wrong while opening or upgrading the database. Nothing has been deleted.")));
+    c->addSpacing(12);
+    QLabel *errorLine = line(error_, true);
+    errorLine->setObjectName(QStringLiteral("error"));
+    setRole(errorLine, "small");
+    c->addWidget(errorLine);
+    c->addSpacing(16);
+    if (!backup_) {
+        c->addWidget(line(tr("No safety copy was made this time (none was needed, or it could not be made). If you use "
+                             "OneDrive or Google Drive sync, signing in and syncing will bring your data back.")));
+    } else {
+        c->addWidget(line(tr("Just before upgrading, PELD made a safety copy of your data as it was:")));
+        c->addSpacing(4);
+        QLabel *path = line(*backup_, true);
+        path->setObjectName(QStringLiteral("backupPath"));
+        c->addWidget(path);
+        c->addSpacing(16);
+        restoreButton_ = new QPushButton(tr("Put the safety copy back"));
+        restoreButton_->setObjectName(QStringLiteral("restore"));
+        restoreButton_->setIcon(materialIcon(QStringLiteral("restore"), Theme::current().onPrimary));
+        setVariant(restoreButton_, "filled");
+        connect(restoreButton_, &QPushButton::clicked, this, [this] { this->restore(); });
+        c->addWidget(restoreButton_, 0, Qt::AlignLeft);
+    }
+    c->addSpacing(16);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->hide();
+    c->addWidget(message_);
+    c->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar);
+    layout->addWidget(body.scrollArea, 1);
+}
+
+void UpgradeFailedApp::applyOwnTheme() { applyTheme(buildSeededTheme(QColor::fromRgba(0xFF009688))); }
+
+QString UpgradeFailedApp::message() const { return message_->text(); }
+
+QCoro::Task<void> UpgradeFailedApp::restore()
+{
+    if (busy_ || !backup_)
+        co_return;
+    QPointer<UpgradeFailedApp> self(this);
+    busy_ = true;
+    restoreButton_->setEnabled(false);
+    QString outcome;
+    try {
+        co_await restoreAction_(*backup_);
+        outcome = tr("The safety copy has been put back. Close PELD completely and open it again.");
+    } catch (const std::exception &e) {
+        outcome = tr("Could not restore the safety copy: %1").arg(errorText(e));
+    } catch (...) {
+        outcome = tr("Could not restore the safety copy: %1").arg(tr("unknown error"));
+    }
+    if (!self)
+        co_return;
+    message_->setText(outcome);
+    message_->show();
+    busy_ = false;
+    restoreButton_->setEnabled(true);
+}
+
+} // namespace peld

@@ -1,0 +1,408 @@
+#include "ui/app/vehicle_app.h"
+
+#include "core/clock.h"
+#include "core/delay.h"
+#include "core/errors.h"
+#include "core/task_future.h"
+#include "costs/notification_service.h"
+#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/display_mode_setting.h"
+#include "frame/lock/local_auth_service.h"
+#include "frame/startup/record_database.h"
+#include "frame/update/update_checker.h"
+#include "frame/preferences/update_preferences.h"
+#include "platform/biometric_service.h"
+#include "records/location_type_service.h"
+#include "records/lookup_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
+#include "sync/auto_sync.h"
+#include "sync/cloud_auth.h"
+#include "sync/cloud_services.h"
+#include "sync/cloud_sync_service.h"
+#include "sync/erase_service.h"
+#include "ui/common/notice.h"
+#include "ui/common/screen_stack.h"
+#include "ui/common/theme.h"
+#include "ui/shell/app_shell.h"
+#include "ui/lock/lock_screen.h"
+#include "ui/shell/sample_banner.h"
+#include "ui/settings/update_offer_dialog.h"
+
+#include <QCoroFuture>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPalette>
+#include <QPointer>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace peld {
+
+Q_LOGGING_CATEGORY(lcRoot, "peld.root")
+
+namespace {
+
+// Whether the desktop asks for dark colours, read from the platform's palette before our
+// own theme replaces it.
+bool platformPrefersDark()
+{
+    static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return dark;
+}
+
+// Starts background work whose outcome nobody waits for; a failure is only logged.
+void startIgnoringOutcome(QFuture<void> work, const char *what)
+{
+    work.onFailed([what](const std::exception &e) { qCDebug(lcRoot) << what << "failed:" << e.what(); })
+        .onFailed([what] { qCDebug(lcRoot) << what << "failed"; });
+}
+
+} // namespace
+
+VehicleApp::VehicleApp(Services services, Environment environment, QWidget *parent)
+    : QWidget(parent), services_(services), env_(std::move(environment)),
+      ownChecker_(env_.updateChecker ? nullptr : std::make_unique<UpdateChecker>()),
+      updateFlow_(env_.updateChecker ? env_.updateChecker : ownChecker_.get()),
+      away_(env_.clock ? *env_.clock : SystemClock::instance()),
+      banner_(new SampleBanner([this] { exitSample(); })), stack_(new ScreenStack)
+{
+    Q_ASSERT(env_.secrets);
+    setObjectName(QStringLiteral("vehicleApp"));
+    setWindowTitle(QStringLiteral("PELD"));
+    platformPrefersDark();
+    if (!env_.biometric)
+        env_.biometric = &BiometricService::instance();
+    if (!env_.delay)
+        env_.delay = &Delay::system();
+    if (!env_.openAddress)
+        env_.openAddress = openWithPlatform;
+
+    auth_ = std::make_unique<LocalAuthService>(*env_.secrets, env_.passwordKdf);
+    AuthService::setInstance(auth_.get());
+    if (env_.makeEraseService)
+        erase_ = env_.makeEraseService(services_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(banner_);
+    layout->addWidget(stack_, 1);
+    banner_->hide();
+
+    applyDisplayMode();
+    connect(&DisplayModeSetting::instance(), &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            handleLifecycle(AppLifecycle::resumed);
+            break;
+        case Qt::ApplicationInactive:
+            handleLifecycle(AppLifecycle::inactive);
+            break;
+        case Qt::ApplicationHidden:
+            handleLifecycle(AppLifecycle::hidden);
+            break;
+        case Qt::ApplicationSuspended:
+            handleLifecycle(AppLifecycle::paused);
+            break;
+        }
+    });
+    rebuild();
+}
+
+VehicleApp::~VehicleApp()
+{
+    dispose();
+    if (AuthService::instance() == auth_.get())
+        AuthService::setInstance(nullptr);
+}
+
+AuthService &VehicleApp::auth() const { return *auth_; }
+
+VehicleApp::State VehicleApp::state() const
+{
+    if (sampleSession_)
+        return State::sample;
+    return unlocked_ ? State::unlocked : State::locked;
+}
+
+void VehicleApp::applyDisplayMode()
+{
+    switch (DisplayModeSetting::instance().mode()) {
+    case DisplayMode::light:
+        applyTheme(buildAppTheme());
+        break;
+    case DisplayMode::dark:
+        applyTheme(buildDarkTheme());
+        break;
+    case DisplayMode::system:
+        applyTheme(platformPrefersDark() ? buildDarkTheme() : buildAppTheme());
+        break;
+    }
+}
+
+ShellServices VehicleApp::shellServices() const
+{
+    ShellServices s = services_;
+    if (sampleSession_) {
+        s.repository = sampleSession_->repository();
+        s.photoService = sampleSession_->photoService();
+        s.documentService = sampleSession_->documentService();
+    }
+    return s;
+}
+
+QWidget *VehicleApp::makeLockScreen()
+{
+    auto *screen = new LockScreen(*auth_, *env_.biometric, [this] { return toFuture(eraseAll(false)); }, *env_.delay);
+    connect(screen, &LockScreen::unlocked, this, &VehicleApp::onUnlocked);
+    connect(screen, &LockScreen::checkForUpdateRequested, this, [this] { checkForUpdate(true); });
+    if (RecordDatabase *database = services_.database)
+        screen->setRecordsCheck([database] { return database->holdsRecords(); });
+    return screen;
+}
+
+void VehicleApp::rebuild()
+{
+    const State before = stack_->count() == 0 ? State::locked : state();
+    QWidget *first = stack_->count() > 0 ? stack_->widget(0) : nullptr;
+    if (!unlocked_) {
+        auto *lockScreen = qobject_cast<LockScreen *>(first);
+        if (!lockScreen) {
+            stack_->resetTo(makeLockScreen());
+            lockScreen = qobject_cast<LockScreen *>(stack_->widget(0));
+        }
+        if (env_.openSample && !openingSample_)
+            lockScreen->setTrySample([this] { openSample(); });
+        else
+            lockScreen->setTrySample({});
+    } else {
+        // A fresh shell, Vehicles selected, after every unlock and every start of the
+        // sample mode.
+        auto *shell = qobject_cast<AppShell *>(first);
+        const bool overSample = sampleSession_ != nullptr;
+        if (!shell || shell->property("overSample").toBool() != overSample) {
+            shell = new AppShell(shellServices(), [this] { lock(); }, [this](bool deleteCloud) {
+                return eraseAll(deleteCloud);
+            });
+            shell->setProperty("overSample", overSample);
+            stack_->resetTo(shell);
+        }
+    }
+    banner_->setVisible(sampleSession_ != nullptr);
+    if (before != state() || first != stack_->widget(0))
+        Q_EMIT stateChanged(state());
+}
+
+void VehicleApp::closeDialogs()
+{
+    for (QDialog *dialog : findChildren<QDialog *>()) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+void VehicleApp::onUnlocked()
+{
+    if (unlocked_)
+        return;
+    // What the lock screen had open (the update offer) goes with it.
+    closeDialogs();
+    unlocked_ = true;
+    rebuild();
+    if (services_.notificationService)
+        services_.notificationService->start();
+    if (AutoSync *autoSync = AutoSync::instance())
+        autoSync->runOnUnlock();
+}
+
+void VehicleApp::lock()
+{
+    if (sampleSession_) {
+        exitSample();
+        return;
+    }
+    if (unlocked_) {
+        closeDialogs();
+        stack_->popToFirst();
+    }
+    if (services_.notificationService)
+        services_.notificationService->stop();
+    unlocked_ = false;
+    rebuild();
+}
+
+QCoro::Task<void> VehicleApp::openSample()
+{
+    if (openingSample_ || sampleSession_ || unlocked_ || !env_.openSample)
+        co_return;
+    QPointer<VehicleApp> self(this);
+    openingSample_ = true;
+    rebuild();
+    const SampleSession::Opener opener = env_.openSample;
+    std::unique_ptr<SampleSession> session;
+    QString error;
+    try {
+        session = co_await opener();
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    } catch (...) {
+        error = tr("unknown error");
+    }
+    if (!self || (session && self->unlocked_)) {
+        // Nobody to show it to (the root is gone, or the owner unlocked meanwhile).
+        if (self)
+            self->openingSample_ = false;
+        if (session)
+            co_await session->close();
+        if (self)
+            self->rebuild();
+        co_return;
+    }
+    openingSample_ = false;
+    if (!session) {
+        rebuild();
+        showNotice(this, tr("Could not open the sample data: %1").arg(error));
+        co_return;
+    }
+    sampleSession_ = std::move(session);
+    unlocked_ = true;
+    rebuild();
+}
+
+void VehicleApp::exitSample()
+{
+    if (!sampleSession_)
+        return;
+    closeDialogs();
+    stack_->popToFirst();
+    std::shared_ptr<SampleSession> session(sampleSession_.release());
+    unlocked_ = false;
+    rebuild();
+    // The screens over the session are gone by the next turn of the event loop.
+    QTimer::singleShot(0, [session] {
+        [](std::shared_ptr<SampleSession> closing) -> QCoro::Task<void> { co_await closing->close(); }(session);
+    });
+}
+
+QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
+{
+    QPointer<VehicleApp> self(this);
+    const QList<CloudSyncService *> drives = CloudServices::all();
+    if (deleteCloud) {
+        // A failure here ends the erase before anything on this device is touched.
+        for (CloudSyncService *drive : drives) {
+            if (co_await drive->auth().isSignedIn())
+                co_await drive->deleteCloudCopy([](const QString &) {});
+        }
+    }
+    try {
+        for (CloudSyncService *drive : drives)
+            co_await drive->auth().signOut();
+    } catch (...) {
+        // The erase of the secret store below removes the sign-ins anyway.
+    }
+    if (!self)
+        co_return;
+    if (!erase_)
+        throw UserError(tr("Deleting all data is not available in this version."));
+    EraseService *erase = erase_.get();
+    const Services live = services_;
+    co_await erase->eraseEverything();
+    if (live.lookupService)
+        live.lookupService->clearCredentials();
+    // The lists now read the emptied settings: whoever shows one draws it again.
+    if (live.vehicleTypeService)
+        Q_EMIT live.vehicleTypeService->changed();
+    if (live.locationTypeService)
+        Q_EMIT live.locationTypeService->changed();
+    if (live.vehicleMakeService)
+        Q_EMIT live.vehicleMakeService->changed();
+    if (self)
+        self->lock();
+}
+
+UpdateCheckHooks VehicleApp::updateHooks()
+{
+    QPointer<VehicleApp> self(this);
+    UpdateCheckHooks hooks;
+    hooks.showNotice = [self](const QString &text) {
+        if (self)
+            showNotice(self, text);
+    };
+    hooks.hideNotice = [self] {
+        if (Notice *notice = self ? Notice::of(self) : nullptr)
+            notice->hide();
+    };
+    hooks.mayOffer = [self] { return self && !self->unlocked_ && !self->sampleSession_ && self->isVisible(); };
+    hooks.askOwner = [self](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {
+        if (!self)
+            co_return UpdateChoice::no;
+        co_return co_await showUpdateDialog(self, offer);
+    };
+    hooks.openAddress = env_.openAddress;
+    return hooks;
+}
+
+QCoro::Task<void> VehicleApp::checkForUpdate(bool manual)
+{
+    return updateFlow_.run(manual, UpdatePreferences::instance().enabled(), updateHooks());
+}
+
+void VehicleApp::handleLifecycle(AppLifecycle event)
+{
+    const std::optional<qint64> away = away_.note(event);
+    if (event != AppLifecycle::resumed)
+        return;
+    if (services_.database)
+        startIgnoringOutcome(services_.database->refreshAllInsuranceDue(), "insurance refresh");
+    if (sampleSession_)
+        startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(), "sample insurance refresh");
+    if (unlocked_ && away && AwayClock::awayTooLong(*away, AutoLockSetting::instance().delay()))
+        lock();
+}
+
+QFuture<void> VehicleApp::dispose()
+{
+    if (disposed_)
+        return *disposed_;
+    if (services_.notificationService)
+        services_.notificationService->dispose();
+    disposed_ = services_.database ? services_.database->close() : QtFuture::makeReadyFuture();
+    return *disposed_;
+}
+
+void VehicleApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(firstFrameDone_, true)) {
+        QTimer::singleShot(0, this, [this] { checkForUpdate(false); });
+        return;
+    }
+    if (event->spontaneous())
+        handleLifecycle(AppLifecycle::resumed);
+}
+
+void VehicleApp::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        handleLifecycle(AppLifecycle::hidden);
+}
+
+void VehicleApp::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool minimised = windowState().testFlag(Qt::WindowMinimized);
+    if (minimised == std::exchange(minimised_, minimised))
+        return;
+    handleLifecycle(minimised ? AppLifecycle::hidden : AppLifecycle::resumed);
+}
+
+} // namespace peld

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "frame/lock/away_clock.h"
+#include "frame/lock/pbkdf2.h"
+#include "frame/sample/sample_session.h"
+#include "frame/update/update_check_flow.h"
+#include "ui/common/open_address.h"
+#include "ui/shell/shell_services.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace peld {
+
+class AuthService;
+class BiometricService;
+class Clock;
+class Delay;
+class EraseService;
+class LocalAuthService;
+class LookupService;
+class RecordDatabase;
+class ScreenStack;
+class SecretStore;
+class SampleBanner;
+class UpdateChecker;
+
+// The root of the running application, shown by start-up once the database opened. It
+// is locked (the lock screen), unlocked (the shell over the live records) or in the sample
+// mode (the banner and the shell over made-up records). It locks by itself when the
+// window comes back after being away longer than the auto-lock time, refreshes the stored
+// insurance due dates on every return, checks once for a newer version after the first
+// frame, runs the erase of everything, and closes the database when it closes.
+class VehicleApp : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class State { locked, unlocked, sample };
+
+    // The long-lived objects start-up made (not owned): the live database and what the
+    // shell is given outside the sample mode.
+    struct Services : ShellServices {
+        RecordDatabase *database = nullptr;
+        LookupService *lookupService = nullptr;
+    };
+
+    // What the root reaches outside itself; tests put doubles here.
+    struct Environment {
+        SecretStore *secrets = nullptr;
+        Pbkdf2 passwordKdf;                     // how the app password is digested
+        BiometricService *biometric = nullptr; // the process-wide one when absent
+        const Clock *clock = nullptr;           // the system clock when absent
+        Delay *delay = nullptr;                 // real timers when absent
+        UpdateChecker *updateChecker = nullptr; // the build's feed when absent
+        OpenAddress openAddress;                // the platform's opener when empty
+        SampleSession::Opener openSample;       // no sample mode when empty
+        // Makes the erase service over the live database and the photo, document and
+        // notification services.
+        std::function<std::unique_ptr<EraseService>(const Services &)> makeEraseService;
+    };
+
+    VehicleApp(Services services, Environment environment, QWidget *parent = nullptr);
+    ~VehicleApp() override;
+
+    State state() const;
+    bool isOpeningSample() const { return openingSample_; }
+    bool isCheckingUpdate() const { return updateFlow_.isChecking(); }
+    ScreenStack *stack() const { return stack_; }
+    SampleBanner *sampleBanner() const { return banner_; }
+    SampleSession *sampleSession() const { return sampleSession_.get(); }
+    AuthService &auth() const;
+
+    // The window system's news about the window (translated from Qt's window and
+    // application events; public for tests).
+    void handleLifecycle(AppLifecycle event);
+
+    // Unlocked by password, biometric check or recovery code.
+    void onUnlocked();
+    // "Log out": back to the lock screen now (or out of the sample mode).
+    void lock();
+    QCoro::Task<void> openSample();
+    void exitSample();
+    // Deletes all data (the cloud copies first when `deleteCloud`) and locks; fails with
+    // the error of the step that failed. The forgotten-password screen uses it too.
+    QCoro::Task<void> eraseAll(bool deleteCloud);
+    QCoro::Task<void> checkForUpdate(bool manual);
+
+    // Stops the notifications and closes the live database; the future finishes once it
+    // is closed. Runs once; the destructor calls it when nobody did.
+    QFuture<void> dispose();
+
+Q_SIGNALS:
+    // The state changed and the window shows the matching screen.
+    void stateChanged(peld::VehicleApp::State state);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void applyDisplayMode();
+    QWidget *makeLockScreen();
+    ShellServices shellServices() const;
+    void closeDialogs();
+    UpdateCheckHooks updateHooks();
+
+    Services services_;
+    Environment env_;
+    std::unique_ptr<LocalAuthService> auth_;
+    std::unique_ptr<EraseService> erase_;
+    std::unique_ptr<UpdateChecker> ownChecker_;
+    UpdateCheckFlow updateFlow_;
+    AwayClock away_;
+
+    bool unlocked_ = false;
+    bool openingSample_ = false;
+    std::unique_ptr<SampleSession> sampleSession_;
+    bool firstFrameDone_ = false;
+    bool minimised_ = false;
+    std::optional<QFuture<void>> disposed_;
+
+    SampleBanner *banner_;
+    ScreenStack *stack_;
+};
+
+} // namespace peld

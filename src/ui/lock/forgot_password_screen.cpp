@@ -1,0 +1,272 @@
+#include "ui/lock/forgot_password_screen.h"
+
+#include "core/delay.h"
+#include "core/errors.h"
+#include "sync/erase_service.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/icons.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/screen_stack.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+
+#include <QAction>
+#include <QCoroFuture>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+const int minimumPasswordLength = 8;
+
+} // namespace
+
+bool ForgotPasswordScreen::eraseConfirmed(const QString &text) { return EraseService::isConfirmed(text); }
+
+ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onErase, Delay &delay, QWidget *parent)
+    : QWidget(parent), auth_(auth), onErase_(std::move(onErase)), delay_(delay), loading_(new ProgressRing(32)),
+      noCode_(paragraph(tr("No recovery code was created on this device, so this option is not available. You can "
+                           "still erase this device and start again (below)."))),
+      code_(new QLineEdit), codeError_(paragraph(QString(), "error")), check_(new QPushButton(tr("Check code"))),
+      newPassword_(new QLineEdit), confirm_(new QLineEdit), reveal_(new QAction(this)),
+      passwordError_(paragraph(QString(), "error")),
+      setPassword_(new QPushButton(tr("Set new password and open PELD"))), eraseHeader_(new QToolButton),
+      eraseWord_(new QLineEdit), eraseError_(paragraph(QString(), "error")),
+      erase_(new QPushButton(tr("Erase this device")))
+{
+    setObjectName(QStringLiteral("forgotPasswordScreen"));
+    code_->setObjectName(QStringLiteral("recoveryCode"));
+    code_->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX-XXXX"));
+    code_->setAccessibleName(tr("Recovery code"));
+    code_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    connect(code_, &QLineEdit::returnPressed, this, [this] { checkCode(); });
+    setVariant(check_, "filled");
+    connect(check_, &QPushButton::clicked, this, [this] { checkCode(); });
+    codeForm_ = stackedColumn({paragraph(tr("Enter the recovery code you saved. You can then choose a new password "
+                                            "and nothing is lost.")),
+                               paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_},
+                              12);
+
+    for (QLineEdit *field : {newPassword_, confirm_}) {
+        field->setEchoMode(QLineEdit::Password);
+        field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    }
+    newPassword_->setPlaceholderText(tr("New password"));
+    newPassword_->setAccessibleName(tr("New password"));
+    confirm_->setPlaceholderText(tr("Confirm new password"));
+    confirm_->setAccessibleName(tr("Confirm new password"));
+    newPassword_->addAction(reveal_, QLineEdit::TrailingPosition);
+    connect(reveal_, &QAction::triggered, this, [this] {
+        hidden_ = !hidden_;
+        refresh();
+    });
+    connect(confirm_, &QLineEdit::returnPressed, this, [this] { setNewPassword(); });
+    setVariant(setPassword_, "filled");
+    connect(setPassword_, &QPushButton::clicked, this, [this] { setNewPassword(); });
+    passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
+                                   passwordError_, setPassword_},
+                                  12);
+
+    // The erase section, collapsed at first.
+    eraseHeader_->setObjectName(QStringLiteral("eraseHeader"));
+    eraseHeader_->setText(tr("No code? Erase this device and start again"));
+    eraseHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    eraseHeader_->setCheckable(true);
+    eraseHeader_->setAutoRaise(true);
+    eraseHeader_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    eraseWord_->setObjectName(QStringLiteral("eraseWord"));
+    eraseWord_->setPlaceholderText(tr("Type ERASE to confirm"));
+    eraseWord_->setAccessibleName(tr("Type ERASE to confirm"));
+    eraseWord_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    connect(eraseWord_, &QLineEdit::textChanged, this, &ForgotPasswordScreen::refresh);
+    // Only the red button erases: Enter in the typed confirmation does nothing.
+    setVariant(erase_, "danger");
+    connect(erase_, &QPushButton::clicked, this, [this] { erase(); });
+    eraseBody_ = stackedColumn(
+        {paragraph(tr("This permanently deletes everything PELD holds on THIS device: vehicles, service and fuel "
+                      "records, photos, documents, settings, your cloud sign-ins and the password. You then choose "
+                      "a new password.")),
+         paragraph(tr("Your data is only recoverable if you had already synced it to OneDrive or Google Drive: after "
+                      "erasing, sign in to the same account under Settings > Sync and sync to bring it back. Nothing "
+                      "in the cloud is deleted. If you never synced, the data on this device is gone for good.")),
+         eraseWord_, eraseError_, erase_}, 12);
+    eraseBody_->hide();
+    connect(eraseHeader_, &QToolButton::toggled, eraseBody_, &QWidget::setVisible);
+    auto *card = new QFrame;
+    setRole(card, "dangerCard");
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->addWidget(eraseHeader_);
+    cardLayout->addWidget(eraseBody_);
+
+    auto *divider = new QFrame;
+    setRole(divider, "divider");
+
+    auto *heading = paragraph(tr("Use your recovery code"), "heading");
+    const CentredColumn body = makeCentredColumn();
+    for (QWidget *part : {static_cast<QWidget *>(heading), static_cast<QWidget *>(loading_), static_cast<QWidget *>(noCode_),
+                          codeForm_, passwordForm_, static_cast<QWidget *>(divider), static_cast<QWidget *>(card)})
+        body.column->addWidget(part);
+    body.column->setAlignment(loading_, Qt::AlignHCenter);
+    body.column->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(tr("Forgot password")));
+    layout->addWidget(body.scrollArea, 1);
+    followTheme(this, [this] {
+        eraseHeader_->setIcon(materialIcon(QStringLiteral("delete_forever"), Theme::current().error));
+        refresh();
+    });
+    init();
+}
+
+ForgotPasswordScreen::~ForgotPasswordScreen()
+{
+    for (QLineEdit *field : {code_, newPassword_, confirm_, eraseWord_})
+        field->clear();
+}
+
+void ForgotPasswordScreen::refresh()
+{
+    loading_->setVisible(!hasCode_);
+    noCode_->setVisible(hasCode_ == false);
+    codeForm_->setVisible(hasCode_ == true && !codeAccepted_);
+    passwordForm_->setVisible(hasCode_ == true && codeAccepted_);
+    check_->setEnabled(!busy_);
+    setPassword_->setEnabled(!busy_);
+    erase_->setEnabled(!busy_ && eraseConfirmed(eraseWord_->text()));
+    for (QLabel *line : {codeError_, passwordError_, eraseError_})
+        line->setVisible(!line->text().isEmpty());
+    for (QLineEdit *field : {newPassword_, confirm_})
+        field->setEchoMode(hidden_ ? QLineEdit::Password : QLineEdit::Normal);
+    reveal_->setIcon(materialIcon(hidden_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                                  Theme::current().onSurfaceVariant));
+    reveal_->setToolTip(hidden_ ? tr("Show password") : tr("Hide password"));
+    ScreenStack::setBackAllowed(this, !busy_);
+}
+
+void ForgotPasswordScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+void ForgotPasswordScreen::close(ForgotResult result)
+{
+    if (ScreenStack *stack = ScreenStack::of(this); stack && stack->top() == this)
+        stack->pop();
+    Q_EMIT finished(result);
+}
+
+QCoro::Task<void> ForgotPasswordScreen::init()
+{
+    QPointer<ForgotPasswordScreen> self(this);
+    try {
+        const bool has = co_await auth_.hasRecoveryCode();
+        if (!self)
+            co_return;
+        hasCode_ = has;
+        refresh();
+        if (has)
+            code_->setFocus();
+    } catch (...) {
+        // The ring stays; the erase section still works.
+    }
+}
+
+QCoro::Task<void> ForgotPasswordScreen::checkCode()
+{
+    if (busy_ || hasCode_ != true || codeAccepted_)
+        co_return;
+    QPointer<ForgotPasswordScreen> self(this);
+    AuthService &auth = auth_;
+    Delay &delay = delay_;
+    codeError_->clear();
+    setBusy(true);
+    try {
+        if (co_await auth.verifyRecoveryCode(code_->text())) {
+            if (!self)
+                co_return;
+            failures_ = 0;
+            codeAccepted_ = true;
+            setBusy(false);
+            newPassword_->setFocus();
+            co_return;
+        }
+        if (!self)
+            co_return;
+        failures_ += 1;
+        co_await delay.wait(qMin(failures_, 5) * 1000);
+        if (!self)
+            co_return;
+        codeError_->setText(tr("That is not the recovery code."));
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        codeError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> ForgotPasswordScreen::setNewPassword()
+{
+    if (busy_ || !codeAccepted_)
+        co_return;
+    const QString password = newPassword_->text();
+    if (password.size() < minimumPasswordLength) {
+        passwordError_->setText(tr("Use at least 8 characters."));
+        refresh();
+        co_return;
+    }
+    if (password != confirm_->text()) {
+        passwordError_->setText(tr("Passwords do not match."));
+        refresh();
+        co_return;
+    }
+    QPointer<ForgotPasswordScreen> self(this);
+    AuthService &auth = auth_;
+    passwordError_->clear();
+    setBusy(true);
+    try {
+        co_await auth.setUp(password);
+        if (self)
+            close(ForgotResult::recovered);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        passwordError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
+        setBusy(false);
+    }
+}
+
+QCoro::Task<void> ForgotPasswordScreen::erase()
+{
+    if (busy_ || !eraseConfirmed(eraseWord_->text()) || !onErase_)
+        co_return;
+    QPointer<ForgotPasswordScreen> self(this);
+    const EraseAction onErase = onErase_;
+    eraseError_->clear();
+    setBusy(true);
+    try {
+        co_await onErase();
+        if (self)
+            close(ForgotResult::erased);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        eraseError_->setText(tr("Could not erase everything: %1").arg(errorText(e)));
+        setBusy(false);
+    }
+}
+
+} // namespace peld

@@ -1,0 +1,504 @@
+#include "ui/lock/lock_screen.h"
+
+#include "core/app_version.h"
+#include "core/delay.h"
+#include "core/errors.h"
+#include "frame/lock/auth_service.h"
+#include "platform/biometric_service.h"
+#include "platform/secret_store.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/icons.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/screen_stack.h"
+#include "ui/common/notice.h"
+#include "ui/common/theme.h"
+#include "ui/lock/forgot_password_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+const int minimumPasswordLength = 8;
+
+QLabel *paragraph(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget *banner()
+{
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(QStringLiteral("PELD - Peldarium"));
+    const QPixmap picture(QStringLiteral(":/images/peld_banner.png"));
+    if (!picture.isNull())
+        label->setPixmap(picture.scaledToWidth(432, Qt::SmoothTransformation));
+    else
+        followTheme(label, [label] {
+            label->setPixmap(
+                materialPixmap(QStringLiteral("lock"), Theme::current().primary, 56, label->devicePixelRatioF()));
+        });
+    return label;
+}
+
+} // namespace
+
+LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAction onErase, Delay &delay,
+                       QWidget *parent)
+    : QWidget(parent), auth_(auth), biometric_(biometric), onErase_(std::move(onErase)), delay_(delay),
+      appBar_(new AppBar(tr("PELD"))), body_(new QStackedWidget), loading_(new QWidget),
+      loadError_(paragraph(QString())), retry_(new QPushButton(tr("Try again"))),
+      loadErase_(new QPushButton(tr("Erase this device and start again"))),
+      recordsNote_(paragraph(tr("This computer already holds PELD records but no password for them was found; the "
+                                "password you create now will protect them."))),
+      form_(nullptr),
+      intro_(paragraph(tr("Choose a password to protect this app. Keep it somewhere safe. Once you are in, create a "
+                          "recovery code in Settings so a forgotten password does not mean losing your data."))),
+      password_(new QLineEdit), confirm_(new QLineEdit), reveal_(new QAction(this)),
+      remember_(new QCheckBox(tr("Remember password"))), rememberLine_(paragraph(QString())),
+      error_(paragraph(QString())), submit_(new QPushButton), submitRing_(new ProgressRing(18)),
+      biometricButton_(new QPushButton(tr("Unlock with fingerprint / Windows Hello"))),
+      forgot_(new QPushButton(tr("Forgot password?"))), sample_(new QPushButton(tr("Try with sample data"))),
+      footer_(new QPushButton(tr("PELD version %1\nClick to check for update").arg(appVersion())))
+{
+    setObjectName(QStringLiteral("lockScreen"));
+
+    // Loading: a ring in the middle, or what went wrong with a way to try again (and out).
+    auto *loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->setContentsMargins(24, 24, 24, 24);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(new ProgressRing(40), 0, Qt::AlignCenter);
+    auto *errorColumn = new QWidget;
+    errorColumn->setMaximumWidth(480);
+    errorColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *errorLayout = new QVBoxLayout(errorColumn);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setSpacing(12);
+    errorLayout->addWidget(loadError_);
+    errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
+    errorLayout->addWidget(loadErase_, 0, Qt::AlignHCenter);
+    // Centred, as wide as the text needs up to the column's width, so no line is cut off.
+    auto *errorRow = new QHBoxLayout;
+    errorRow->addStretch();
+    errorRow->addWidget(errorColumn, 1);
+    errorRow->addStretch();
+    loadingLayout->addLayout(errorRow);
+    loadingLayout->addStretch();
+    setRole(loadError_, "error");
+    loadError_->setObjectName(QStringLiteral("loadError"));
+    loadError_->setAlignment(Qt::AlignCenter);
+    loadError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    loadError_->hide();
+    retry_->hide();
+    loadErase_->hide();
+    setVariant(retry_, "filled");
+    retry_->setObjectName(QStringLiteral("retry"));
+    setVariant(loadErase_, "text");
+    loadErase_->setObjectName(QStringLiteral("loadErase"));
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        loadError_->hide();
+        retry_->hide();
+        loadErase_->hide();
+        loading_->findChild<ProgressRing *>()->show();
+        init();
+    });
+    connect(loadErase_, &QPushButton::clicked, this, &LockScreen::openForgot);
+
+    const CentredColumn column = makeCentredColumn();
+    form_ = column.scrollArea;
+    QVBoxLayout *c = column.column;
+    c->addWidget(banner());
+    c->addWidget(intro_);
+    recordsNote_->setObjectName(QStringLiteral("recordsNote"));
+    recordsNote_->hide();
+    c->addWidget(recordsNote_);
+
+    for (QLineEdit *field : {password_, confirm_}) {
+        field->setEchoMode(QLineEdit::Password);
+        field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    }
+    password_->setObjectName(QStringLiteral("password"));
+    password_->setPlaceholderText(tr("Password"));
+    password_->setAccessibleName(tr("Password"));
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    confirm_->setPlaceholderText(tr("Confirm password"));
+    confirm_->setAccessibleName(tr("Confirm password"));
+    password_->addAction(reveal_, QLineEdit::TrailingPosition);
+    connect(reveal_, &QAction::triggered, this, [this] { setRevealed(hidden_); });
+    connect(password_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        // Everything in the field is now the owner's own typing.
+        if (revealBlocked_ && text.isEmpty()) {
+            revealBlocked_ = false;
+            refresh();
+        }
+    });
+    connect(password_, &QLineEdit::returnPressed, this, [this] {
+        if (isSetUp_ == true)
+            submit();
+    });
+    connect(confirm_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    c->addWidget(password_);
+    c->addWidget(confirm_);
+
+    remember_->setObjectName(QStringLiteral("remember"));
+    setRole(rememberLine_, "secondary");
+    c->addWidget(remember_);
+    c->addWidget(rememberLine_);
+
+    setRole(error_, "error");
+    error_->setObjectName(QStringLiteral("error"));
+    // The line keeps its place while empty, so the buttons below stay put at each wrong try.
+    error_->setMinimumHeight(error_->fontMetrics().lineSpacing());
+    c->addWidget(error_);
+
+    setVariant(submit_, "filled");
+    submit_->setObjectName(QStringLiteral("submit"));
+    auto *ringLayout = new QHBoxLayout(submit_);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(submitRing_, 0, Qt::AlignCenter);
+    submitRing_->hide();
+    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    c->addWidget(submit_);
+
+    setVariant(biometricButton_, "tonal");
+    connect(biometricButton_, &QPushButton::clicked, this, [this] { biometricUnlock(); });
+    c->addWidget(biometricButton_);
+
+    setVariant(forgot_, "text");
+    connect(forgot_, &QPushButton::clicked, this, &LockScreen::openForgot);
+    c->addWidget(forgot_);
+
+    setVariant(sample_, "text");
+    sample_->setObjectName(QStringLiteral("trySample"));
+    connect(sample_, &QPushButton::clicked, this, [this] {
+        if (!busy_ && onTrySample_)
+            onTrySample_();
+    });
+    c->addWidget(sample_);
+    c->addStretch();
+
+    body_->addWidget(loading_);
+    body_->addWidget(form_);
+
+    setVariant(footer_, "text");
+    setRole(footer_, "footer");
+    footer_->setObjectName(QStringLiteral("footer"));
+    Notice::keepClearOf(footer_);
+    connect(footer_, &QPushButton::clicked, this, &LockScreen::checkForUpdateRequested);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(body_, 1);
+    layout->addWidget(footer_, 0, Qt::AlignHCenter);
+    followTheme(this, [this] {
+        biometricButton_->setIcon(materialIcon(QStringLiteral("fingerprint"), Theme::current().onSecondaryContainer));
+        sample_->setIcon(materialIcon(QStringLiteral("explore"), Theme::current().primary));
+        refresh();
+    });
+}
+
+LockScreen::~LockScreen()
+{
+    password_->clear();
+    confirm_->clear();
+}
+
+void LockScreen::setRecordsCheck(std::function<QFuture<bool>()> holdsRecords)
+{
+    holdsRecords_ = std::move(holdsRecords);
+}
+
+void LockScreen::setTrySample(std::function<void()> onTrySample)
+{
+    onTrySample_ = std::move(onTrySample);
+    refresh();
+}
+
+QString LockScreen::title() const { return appBar_->title(); }
+
+void LockScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(started_, true))
+        init();
+}
+
+void LockScreen::refresh()
+{
+    const bool firstRun = isSetUp_ == false;
+    const bool unlockForm = isSetUp_ == true;
+    appBar_->setTitle(firstRun ? tr("Create a password") : tr("PELD"));
+    body_->setCurrentWidget(isSetUp_ ? form_ : loading_);
+
+    intro_->setVisible(firstRun);
+    if (!firstRun)
+        recordsNote_->hide();
+    confirm_->setVisible(firstRun);
+    const bool canKeep = auth_.canKeepPassword();
+    remember_->setVisible(canKeep);
+    remember_->setEnabled(!busy_);
+    rememberLine_->setText(canKeep ? tr("Keeps it on this device so it is filled in for you. Anyone who can open PELD "
+                                        "here can then log in.")
+                                   : tr("This device has no protected secret store, so PELD does not keep your "
+                                        "password here."));
+
+    submit_->setText(busy_ ? QString() : (firstRun ? tr("Create password") : tr("Unlock")));
+    submit_->setAccessibleName(firstRun ? tr("Create password") : tr("Unlock"));
+    submit_->setEnabled(!busy_);
+    submitRing_->setVisible(busy_);
+    biometricButton_->setVisible(unlockForm && biometricOffered_);
+    biometricButton_->setEnabled(!busy_);
+    forgot_->setVisible(unlockForm);
+    forgot_->setEnabled(!busy_);
+    sample_->setVisible(bool(onTrySample_));
+    sample_->setEnabled(!busy_);
+
+    if (revealBlocked_)
+        hidden_ = true;
+    for (QLineEdit *field : {password_, confirm_})
+        field->setEchoMode(hidden_ ? QLineEdit::Password : QLineEdit::Normal);
+    reveal_->setIcon(materialIcon(hidden_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                                  Theme::current().onSurfaceVariant));
+    reveal_->setEnabled(!revealBlocked_);
+    reveal_->setToolTip(revealBlocked_ ? tr("Clear the filled-in password to type and show your own")
+                                       : (hidden_ ? tr("Show password") : tr("Hide password")));
+}
+
+void LockScreen::setRevealed(bool revealed)
+{
+    if (revealBlocked_)
+        return;
+    hidden_ = !revealed;
+    refresh();
+}
+
+void LockScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+void LockScreen::fail(const QString &message)
+{
+    error_->setText(message);
+    busy_ = false;
+    refresh();
+}
+
+void LockScreen::succeed()
+{
+    if (!std::exchange(done_, true))
+        Q_EMIT unlocked();
+}
+
+QCoro::Task<void> LockScreen::init()
+{
+    QPointer<LockScreen> self(this);
+    AuthService &auth = auth_;
+    BiometricService &biometric = biometric_;
+    bool setUp = false;
+    std::optional<QString> remembered;
+    try {
+        setUp = co_await auth.isSetUp();
+        if (setUp)
+            remembered = co_await auth.rememberedPassword();
+    } catch (const std::exception &e) {
+        if (self)
+            showLoadError(e);
+        co_return;
+    }
+    bool recordsLeft = false;
+    if (!setUp && holdsRecords_) {
+        try {
+            recordsLeft = co_await holdsRecords_();
+        } catch (...) {
+            // Only the note depends on it.
+        }
+    }
+    if (!self)
+        co_return;
+    isSetUp_ = setUp;
+    recordsNote_->setVisible(recordsLeft);
+    if (remembered) {
+        password_->setText(*remembered);
+        remember_->setChecked(true);
+        revealBlocked_ = true;
+    }
+    refresh();
+    password_->setFocus();
+    if (!setUp)
+        co_return;
+
+    const std::optional<QString> stored = co_await auth.biometricPassword();
+    if (!stored || !self)
+        co_return;
+    bool available = false;
+    try {
+        available = co_await biometric.available();
+    } catch (...) {
+    }
+    if (!available || !self || isSetUp_ != true)
+        co_return;
+    biometricOffered_ = true;
+    refresh();
+    biometricUnlock();
+}
+
+QCoro::Task<void> LockScreen::applyRemember(QString password, bool remember)
+{
+    AuthService &auth = auth_;
+    try {
+        if (remember && auth.canKeepPassword())
+            co_await auth.rememberPassword(password);
+        else
+            co_await auth.forgetPassword();
+    } catch (...) {
+        // Keeping the copy is a convenience; the unlock goes ahead.
+    }
+}
+
+QCoro::Task<void> LockScreen::submit()
+{
+    if (busy_ || !isSetUp_ || done_)
+        co_return;
+    QPointer<LockScreen> self(this);
+    AuthService &auth = auth_;
+    Delay &delay = delay_;
+    const bool firstRun = !*isSetUp_;
+    const QString password = password_->text();
+    const QString confirmation = confirm_->text();
+    const bool remember = remember_->isChecked();
+    error_->clear();
+    setBusy(true);
+    try {
+        if (firstRun) {
+            if (password.size() < minimumPasswordLength) {
+                fail(tr("Use at least 8 characters."));
+                co_return;
+            }
+            if (password != confirmation) {
+                fail(tr("Passwords do not match."));
+                co_return;
+            }
+            co_await auth.setUp(password);
+        } else if (!co_await auth.verify(password)) {
+            if (!self)
+                co_return;
+            failures_ += 1;
+            co_await delay.wait(qMin(failures_, 5) * 1000);
+            if (self)
+                fail(tr("Incorrect password."));
+            co_return;
+        }
+        co_await applyRemember(password, remember);
+        if (self)
+            succeed();
+    } catch (const std::exception &e) {
+        if (self)
+            fail(tr("Something went wrong: %1").arg(errorText(e)));
+    }
+}
+
+QCoro::Task<void> LockScreen::biometricUnlock()
+{
+    if (busy_ || done_)
+        co_return;
+    QPointer<LockScreen> self(this);
+    AuthService &auth = auth_;
+    BiometricService &biometric = biometric_;
+    error_->clear();
+    refresh();
+    bool passed = false;
+    try {
+        passed = co_await biometric.authenticate(tr("Unlock PELD"));
+    } catch (...) {
+    }
+    if (!passed || !self)
+        co_return;
+    try {
+        const std::optional<QString> stored = co_await auth.biometricPassword();
+        if (stored && co_await auth.verify(*stored)) {
+            if (self)
+                succeed();
+            co_return;
+        }
+        co_await auth.disableBiometric();
+    } catch (const std::exception &e) {
+        if (self)
+            fail(tr("Something went wrong: %1").arg(errorText(e)));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    biometricOffered_ = false;
+    error_->setText(tr("Biometric unlock needs setting up again in Settings. Please enter your password."));
+    refresh();
+}
+
+void LockScreen::showLoadError(const std::exception &error)
+{
+    const auto *storeError = dynamic_cast<const SecretStoreError *>(&error);
+    const bool damaged = storeError && storeError->kind() == SecretStoreError::Kind::damaged;
+    QString text = storeError && !damaged ? errorText(error) : tr("Something went wrong: %1").arg(errorText(error));
+    if (damaged)
+        text += QLatin1Char('\n')
+                + tr("Repair or restore that file, or erase this device to start again with a new password.");
+    loading_->findChild<ProgressRing *>()->hide();
+    loadError_->setText(text);
+    loadError_->show();
+    retry_->show();
+    loadErase_->setVisible(damaged);
+    retry_->setFocus();
+}
+
+void LockScreen::openForgot()
+{
+    ScreenStack *stack = ScreenStack::of(this);
+    if (busy_ || !stack)
+        return;
+    auto *screen = new ForgotPasswordScreen(auth_, onErase_, delay_);
+    connect(screen, &ForgotPasswordScreen::finished, this, [this](ForgotResult result) {
+        if (result == ForgotResult::recovered)
+            succeed();
+        else
+            afterErase();
+    });
+    stack->push(screen);
+}
+
+void LockScreen::afterErase()
+{
+    password_->clear();
+    confirm_->clear();
+    failures_ = 0;
+    recordsNote_->hide();
+    remember_->setChecked(false);
+    biometricOffered_ = false;
+    revealBlocked_ = false;
+    error_->clear();
+    busy_ = false;
+    isSetUp_ = false;
+    refresh();
+    password_->setFocus();
+}
+
+} // namespace peld

@@ -1,0 +1,233 @@
+#include "ui/lock/recovery_code_tile.h"
+
+#include "core/errors.h"
+#include "frame/lock/auth_service.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icons.h"
+#include "ui/common/notice.h"
+#include "ui/common/theme.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCoroFuture>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace peld {
+
+namespace {
+
+// Shows the code once; it can be left only through "Done", after the tick.
+class ShowCodeDialog final : public QDialog {
+public:
+    ShowCodeDialog(const QString &code, QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("showCodeDialog"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(tr("Your recovery code"));
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        auto *heading = new QLabel(windowTitle());
+        setRole(heading, "heading");
+        auto *text = new QLabel(tr(
+            "Write this down or put it in a password manager, somewhere other than this device. It is shown only "
+            "once. If you forget your password, it lets you set a new one without losing data. Anyone who has it "
+            "can do the same, so keep it private."));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        auto *shown = new QLabel(code);
+        shown->setObjectName(QStringLiteral("code"));
+        shown->setTextFormat(Qt::PlainText);
+        shown->setAlignment(Qt::AlignCenter);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setBold(true);
+        mono.setPixelSize(20);
+        mono.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        shown->setFont(mono);
+        auto *copy = new QPushButton(materialIcon(QStringLiteral("content_copy"), Theme::current().primary), tr("Copy"));
+        copy->setObjectName(QStringLiteral("copy"));
+        setVariant(copy, "text");
+        copy->setAutoDefault(false);
+        stored_ = new QCheckBox(tr("I have stored this code safely"));
+        done_ = new QPushButton(tr("Done"));
+        done_->setObjectName(QStringLiteral("done"));
+        done_->setAutoDefault(false);
+        setVariant(done_, "filled");
+        done_->setEnabled(false);
+        Notice::keepClearOf(done_);
+
+        auto *layout = new QVBoxLayout(this);
+        layout->setSpacing(14);
+        layout->addWidget(heading);
+        layout->addWidget(text);
+        layout->addWidget(shown);
+        layout->addWidget(copy, 0, Qt::AlignHCenter);
+        layout->addWidget(stored_);
+        layout->addWidget(done_, 0, Qt::AlignRight);
+
+        connect(copy, &QPushButton::clicked, this, [this, code] {
+            QGuiApplication::clipboard()->setText(code);
+            showNotice(this, tr("Copied. Paste it somewhere safe."));
+        });
+        connect(stored_, &QCheckBox::toggled, done_, &QPushButton::setEnabled);
+        connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    }
+
+    // Escape and the window's close button do nothing until the tick is set.
+    void reject() override
+    {
+        if (stored_->isChecked())
+            QDialog::reject();
+    }
+
+private:
+    QCheckBox *stored_;
+    QPushButton *done_;
+};
+
+QFuture<void> showCode(const QString &code, QWidget *parent)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto *dialog = new ShowCodeDialog(code, parent);
+    QObject::connect(dialog, &QObject::destroyed, [promise] { promise->finish(); });
+    dialog->open();
+    return promise->future();
+}
+
+} // namespace
+
+RecoveryCodeTile::RecoveryCodeTile(QWidget *parent) : RecoveryCodeTile(*AuthService::instance(), parent) {}
+
+RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
+    : QWidget(parent), auth_(auth), subtitle_(new QLabel)
+{
+    setObjectName(QStringLiteral("recoveryCodeTile"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto *icon = new QLabel(this);
+    auto *title = new QLabel(tr("Recovery code"), this);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    // The same look as the titles of the list rows around it.
+    title->setForegroundRole(QPalette::ButtonText);
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setWordWrap(true);
+    setRole(subtitle_, "secondary");
+    auto *arrow = new QLabel(this);
+    followTheme(this, [this, icon, arrow] {
+        const Theme &theme = Theme::current();
+        icon->setPixmap(materialPixmap(QStringLiteral("key"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
+        arrow->setPixmap(materialPixmap(QStringLiteral("chevron_right"), theme.onSurfaceVariant, 24, devicePixelRatioF()));
+    });
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(subtitle_);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(16);
+    layout->addWidget(icon);
+    layout->addLayout(texts, 1);
+    layout->addWidget(arrow);
+    refresh();
+    reload();
+}
+
+QString RecoveryCodeTile::subtitle() const { return subtitle_->text(); }
+
+void RecoveryCodeTile::refresh()
+{
+    if (!hasCode_)
+        subtitle_->clear();
+    else if (*hasCode_)
+        subtitle_->setText(tr("Created. Replace it if you have lost it."));
+    else
+        subtitle_->setText(tr("Not created yet. Create one so a forgotten password does not mean losing your data."));
+    subtitle_->setVisible(hasCode_.has_value());
+    setAccessibleName(tr("Recovery code"));
+    setAccessibleDescription(subtitle_->text());
+}
+
+QCoro::Task<void> RecoveryCodeTile::reload()
+{
+    QPointer<RecoveryCodeTile> self(this);
+    try {
+        const bool has = co_await auth_.hasRecoveryCode();
+        if (!self)
+            co_return;
+        hasCode_ = has;
+        refresh();
+    } catch (const std::exception &e) {
+        qWarning("Reading the recovery code state failed: %s", qPrintable(errorText(e)));
+    }
+}
+
+QCoro::Task<void> RecoveryCodeTile::create()
+{
+    if (!hasCode_ || working_)
+        co_return;
+    QPointer<RecoveryCodeTile> self(this);
+    AuthService &auth = auth_;
+    working_ = true;
+    if (*hasCode_) {
+        const bool replace = co_await questionDialog(
+            this, tr("Replace recovery code?"),
+            tr("A new code will be created and the old one will stop working. Throw away any copy of the old code."),
+            tr("Create new code"));
+        if (!self)
+            co_return;
+        if (!replace) {
+            working_ = false;
+            co_return;
+        }
+    }
+    QString code;
+    try {
+        code = co_await auth.createRecoveryCode();
+    } catch (const std::exception &e) {
+        if (self) {
+            working_ = false;
+            showNotice(this, tr("Could not create a recovery code: %1").arg(errorText(e)));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await showCode(code, this);
+    code.fill(QLatin1Char(' '));
+    if (!self)
+        co_return;
+    working_ = false;
+    reload();
+}
+
+void RecoveryCodeTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        create();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+void RecoveryCodeTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        create();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace peld

@@ -1,0 +1,157 @@
+#include "ui/settings/delete_all_dialog.h"
+
+#include "sync/cloud_auth.h"
+#include "sync/cloud_services.h"
+#include "sync/cloud_sync_service.h"
+#include "sync/erase_service.h"
+#include "ui/common/dialog_answer.h"
+#include "ui/common/icons.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+Q_LOGGING_CATEGORY(lcDeleteAll, "peld.ui.deleteAll")
+
+DeleteAllDialog::DeleteAllDialog(QWidget *parent)
+    : QDialog(parent), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
+      delete_(new QPushButton(tr("Delete all data"))), cancel_(new QPushButton(tr("Cancel")))
+{
+    setObjectName(QStringLiteral("deleteAllDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A click anywhere outside closes it with no answer, as a popup does; it keeps the
+    // keyboard and the mouse to itself while it is open.
+    setWindowFlags(Qt::Popup);
+    setRole(this, "dismissible");
+    setWindowTitle(tr("Delete all data?"));
+
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(QStringLiteral("warning"), Theme::current().error, 40, devicePixelRatioF()));
+    auto *title = paragraph(tr("Delete all data?"));
+    setRole(title, "heading");
+
+    auto *content = new QWidget;
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    body->addWidget(paragraph(tr("This permanently deletes everything PELD holds on THIS device: all vehicles and "
+                                 "records, photos and documents, settings, your password and recovery code, and "
+                                 "your OneDrive / Google Drive sign-ins. PELD then starts again as new.")));
+    body->addWidget(paragraph(tr("It cannot be undone and nothing can be restored from this device afterwards, "
+                                 "including from a sync file or backup made on it. Unless you tick the option "
+                                 "below, your copy in OneDrive or Google Drive is NOT deleted: you can bring that "
+                                 "back by signing in and syncing again, but anything that was never synced is lost "
+                                 "for good.")));
+    cloudTick_->setObjectName(QStringLiteral("cloudTick"));
+    cloudText_->setText(tr("Removes PELD's synced records, photos and documents from the cloud for good, so a "
+                           "later sync cannot bring them back. Other devices keep their own data and would send it "
+                           "up again if they sync."));
+    cloudText_->setTextFormat(Qt::PlainText);
+    cloudText_->setWordWrap(true);
+    setRole(cloudText_, "secondary");
+    cloudText_->setContentsMargins(28, 0, 0, 0);
+    body->addWidget(cloudTick_);
+    body->addWidget(cloudText_);
+    body->addWidget(paragraph(tr("Type ERASE to confirm:")));
+    confirmation_->setObjectName(QStringLiteral("confirmation"));
+    confirmation_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    body->addWidget(confirmation_);
+    body->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    setVariant(cancel_, "text");
+    delete_->setObjectName(QStringLiteral("deleteAll"));
+    setVariant(delete_, "danger");
+    for (QPushButton *button : {cancel_, delete_})
+        button->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(delete_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+    resize(480, 520);
+
+    connect(cloudTick_, &QCheckBox::toggled, this, [this](bool on) { deleteCloud_ = on; });
+    connect(confirmation_, &QLineEdit::textChanged, this, &DeleteAllDialog::refresh);
+    connect(confirmation_, &QLineEdit::returnPressed, this, [this] {
+        if (delete_->isEnabled())
+            accept();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(delete_, &QPushButton::clicked, this, &QDialog::accept);
+    confirmation_->setFocus();
+    refresh();
+    findSignedIn();
+}
+
+QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent)
+{
+    auto *dialog = new DeleteAllDialog(parent);
+    QFuture<std::optional<bool>> answer = dialogAnswer<std::optional<bool>>(
+        dialog,
+        [dialog](int result) {
+            return result == QDialog::Accepted ? std::optional<bool>(dialog->deleteCloud()) : std::nullopt;
+        },
+        std::nullopt);
+    dialog->open();
+    dialog->confirmationField()->setFocus();
+    return answer;
+}
+
+QCoro::Task<void> DeleteAllDialog::findSignedIn()
+{
+    QPromise<void> promise;
+    known_ = promise.future();
+    promise.start();
+    QPointer<DeleteAllDialog> self(this);
+    QStringList names;
+    for (CloudSyncService *drive : CloudServices::all()) {
+        try {
+            if (co_await drive->auth().isSignedIn())
+                names.append(drive->displayName());
+        } catch (const std::exception &e) {
+            qCDebug(lcDeleteAll) << "could not ask" << drive->displayName() << "for its sign-in:" << e.what();
+        }
+        if (!self)
+            co_return;
+    }
+    signedIn_ = names;
+    refresh();
+    promise.finish();
+}
+
+void DeleteAllDialog::refresh()
+{
+    const bool offerCloud = signedIn_ && !signedIn_->isEmpty();
+    if (offerCloud)
+        cloudTick_->setText(tr("Also delete my %1 copy").arg(signedIn_->join(QStringLiteral(" and "))));
+    cloudTick_->setVisible(offerCloud);
+    cloudText_->setVisible(offerCloud);
+    delete_->setEnabled(EraseService::isConfirmed(confirmation_->text()));
+}
+
+} // namespace peld

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "frame/about/feedback_ticket.h"
+#include "ui/common/open_address.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace peld {
+
+class Clock;
+class SettingDropdown;
+
+// "Request a feature / report an issue": composes a ticket and opens it in the owner's
+// mail program or puts it on the clipboard. The reference and the ticket date are fixed
+// when the screen opens; nothing is stored.
+class FeedbackScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FeedbackScreen(QWidget *parent = nullptr);
+    // `openMail` hands the mail link to the mail program.
+    FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget *parent = nullptr);
+
+    const FeedbackTicket &ticket() const { return ticket_; }
+
+    // Both buttons' checks: shows the messages and scrolls to the first problem; true
+    // when the ticket may be sent.
+    bool check();
+    // "Copy to clipboard".
+    void copy();
+    // "Open in my email app".
+    void openEmail();
+
+    SettingDropdown *typeChoice() const { return typeChoice_; }
+    QPlainTextEdit *detailsField() const { return details_; }
+    QLineEdit *emailField() const { return email_; }
+    QLabel *typeLabel() const { return typeLabel_; }
+    QLabel *typeMessage() const { return typeMessage_; }
+    QLabel *detailsMessage() const { return detailsMessage_; }
+    QLabel *emailMessage() const { return emailMessage_; }
+    QLabel *subjectLabel() const { return subject_; }
+    QLabel *statusLabel() const { return status_; }
+    QPushButton *openButton() const { return openButton_; }
+    QPushButton *copyButton() const { return copyButton_; }
+    // What the last check scrolled into view (the type label or the details field).
+    QWidget *scrolledTo() const { return scrolledTo_; }
+
+private:
+    void chooseType(std::optional<TicketType> type);
+    void takeTexts();
+    void showStatus(const QString &text);
+    void scrollTo(QWidget *target);
+
+    OpenAddress openMail_;
+    FeedbackTicket ticket_;
+    QScrollArea *scroll_;
+    SettingDropdown *typeChoice_;
+    QPlainTextEdit *details_;
+    QLineEdit *email_;
+    QLabel *typeLabel_;
+    QLabel *typeMessage_;
+    QLabel *detailsMessage_;
+    QLabel *emailMessage_;
+    QLabel *counter_;
+    QLabel *subject_;
+    QLabel *status_;
+    QPushButton *openButton_;
+    QPushButton *copyButton_;
+    QPointer<QWidget> scrolledTo_;
+};
+
+} // namespace peld

@@ -1,0 +1,319 @@
+#include "ui/settings/preferences_screen.h"
+
+#include "core/currency.h"
+#include "costs/notification_service.h"
+#include "frame/lock/auth_service.h"
+#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/display_mode_setting.h"
+#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/lead_times.h"
+#include "frame/preferences/report_defaults.h"
+#include "frame/sample/sample_mode.h"
+#include "frame/preferences/sync_preferences.h"
+#include "frame/preferences/update_preferences.h"
+#include "sync/auto_sync.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/list_row.h"
+#include "ui/common/notice.h"
+#include "ui/common/setting_block.h"
+#include "ui/common/setting_dropdown.h"
+#include "ui/common/setting_switch_block.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/lock/biometric_tile.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+// A drop-down over a setting object: `current` gives the value to show, `choose` takes
+// the owner's choice (never absent); the drop-down follows every announcement of `setting`.
+template <typename Setting>
+SettingDropdown *followingDropdown(Setting &setting, QList<SettingDropdown::Item> items,
+                                   std::function<QVariant()> current, std::function<void(const QVariant &)> choose)
+{
+    auto *dropdown = new SettingDropdown(current(), std::move(items), [choose](const QVariant &value) {
+        if (value.isValid())
+            choose(value);
+    });
+    QObject::connect(&setting, &PreferenceObject::changed, dropdown, [dropdown, current] { dropdown->setValue(current()); });
+    return dropdown;
+}
+
+// A switch block over a setting object that follows its announcements.
+template <typename Setting>
+SettingSwitchBlock *followingSwitch(Setting &setting, const QString &icon, const QString &title,
+                                    const QString &description, std::function<bool()> current,
+                                    SettingSwitchBlock::OnChanged onChanged)
+{
+    auto *block = new SettingSwitchBlock(icon, title, description, current(), std::move(onChanged));
+    QObject::connect(&setting, &PreferenceObject::changed, block, [block, current] { block->setValue(current()); });
+    return block;
+}
+
+} // namespace
+
+QString notificationsDescription(bool available)
+{
+    return available ? QStringLiteral("Shown while the app is open and unlocked")
+                     : QStringLiteral("Notifications are not available on this device yet");
+}
+
+PreferencesScreen::PreferencesScreen(NotificationService *notificationService, QWidget *parent)
+    : QWidget(parent), notifications_(notificationService)
+{
+    setObjectName(QStringLiteral("preferencesScreen"));
+    const bool sample = SampleMode::instance().active();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(tr("Preferences")));
+    const CentredColumn body = makeCentredColumn(700, 0);
+    body.column->setSpacing(0);
+    layout->addWidget(body.scrollArea, 1);
+
+    DistanceSetting &distance = DistanceSetting::instance();
+    add(QStringLiteral("distance"),
+        new SettingBlock(QStringLiteral("straighten"), tr("Distance units"),
+                         tr("Odometer readings, service mileage, efficiency and cost per distance, on screen, in "
+                            "reports and in CSV exports. Records are stored in miles, so kilometres are converted to "
+                            "the nearest whole km."),
+                         followingDropdown(
+                             distance, {{int(DistanceUnit::miles), tr("Miles")}, {int(DistanceUnit::km), tr("Kilometres (km)")}},
+                             [&distance] { return QVariant(int(distance.unit())); },
+                             [&distance](const QVariant &v) { distance.set(DistanceUnit(v.toInt())); })));
+
+    DisplayModeSetting &display = DisplayModeSetting::instance();
+    add(QStringLiteral("displayMode"),
+        new SettingBlock(QStringLiteral("brightness_6"), tr("Display mode"),
+                         tr("Light is the default. Dark suits low light. System default follows your phone or "
+                            "computer. Saved on this device only. Printed and saved PDFs always stay white."),
+                         followingDropdown(
+                             display,
+                             {{int(DisplayMode::light), tr("Light")},
+                              {int(DisplayMode::dark), tr("Dark")},
+                              {int(DisplayMode::system), tr("System default")}},
+                             [&display] { return QVariant(int(display.mode())); },
+                             [&display](const QVariant &v) { display.set(DisplayMode(v.toInt())); })));
+
+    CurrencySetting &currency = CurrencySetting::instance();
+    QList<SettingDropdown::Item> currencyItems;
+    for (const Currency &c : currencies())
+        currencyItems.append({c.code, QStringLiteral("%1 (%2)").arg(c.name, c.sign())});
+    add(QStringLiteral("currency"),
+        new SettingBlock(QStringLiteral("currency_pound"), tr("Currency symbol"),
+                         tr("Changes only the symbol shown for money on screen, in reports and in CSV headers. "
+                            "Amounts are NOT converted: 12.50 stays 12.50, whatever the currency."),
+                         followingDropdown(
+                             currency, currencyItems, [&currency] { return QVariant(currency.currency().code); },
+                             [&currency](const QVariant &v) { currency.set(currencyFromCode(v.toString())); })));
+
+    if (!sample)
+        add(QStringLiteral("notifications"), makeNotificationsGroup());
+
+    AutoLockSetting &autoLock = AutoLockSetting::instance();
+    QList<SettingDropdown::Item> lockItems;
+    for (int minutes : autoLockChoices)
+        lockItems.append({minutes, autoLockLabel(minutes)});
+    add(QStringLiteral("autoLock"),
+        new SettingBlock(QStringLiteral("lock_clock"), tr("Lock after"),
+                         tr("PELD locks itself when it has been out of sight (another app in front, or the screen "
+                            "off) for this long. There is no \"never\" option, because your password is the only "
+                            "protection for your records."),
+                         followingDropdown(
+                             autoLock, lockItems, [&autoLock] { return QVariant(autoLock.minutes()); },
+                             [&autoLock](const QVariant &v) { autoLock.set(v.toInt()); })));
+
+    if (!sample && AuthService::instance())
+        add(QStringLiteral("biometric"), new BiometricTile);
+
+    add(QStringLiteral("reports"), makeReportsGroup());
+
+    UpdatePreferences &updates = UpdatePreferences::instance();
+    add(QStringLiteral("updates"),
+        followingSwitch(updates, QStringLiteral("download"), tr("Check for updates"),
+                        tr("When PELD opens, it looks at a small public file on the Orvelle website to see whether "
+                           "a newer version is available, and offers to take you to the store page. Nothing from "
+                           "your records is sent; the website only sees that a device asked. Off means PELD never "
+                           "checks."),
+                        [&updates] { return updates.enabled(); }, [&updates](bool on) { updates.setEnabled(on); }));
+
+    if (!sample)
+        add(QStringLiteral("autoSync"), makeAutoSyncGroup());
+
+    for (int i = 0; i < blocks_.size(); ++i) {
+        if (i > 0)
+            body.column->addWidget(makeDivider());
+        body.column->addWidget(blocks_.at(i));
+    }
+    body.column->addStretch();
+}
+
+void PreferencesScreen::add(const QString &name, QWidget *block)
+{
+    block->setObjectName(name);
+    blocks_.append(block);
+}
+
+QWidget *PreferencesScreen::block(const QString &name) const
+{
+    for (QWidget *b : blocks_) {
+        if (b->objectName() == name)
+            return b;
+    }
+    return nullptr;
+}
+
+QWidget *PreferencesScreen::makeNotificationsGroup()
+{
+    notificationsSwitch_ = new SettingSwitchBlock(QStringLiteral("notifications"), tr("Due-date notifications"),
+                                                  QString(), false, {});
+
+    LeadTimes &leadTimes = LeadTimes::instance();
+    auto *pairs = new QWidget;
+    auto *pairsLayout = new QVBoxLayout(pairs);
+    pairsLayout->setContentsMargins(0, 0, 0, 0);
+    pairsLayout->setSpacing(4);
+    QList<SettingDropdown::Item> dayItems;
+    for (int days : peld::leadDayChoices)
+        dayItems.append({days, tr("%1 days").arg(days)});
+    for (ReminderType type : allReminderTypes) {
+        auto *label = new QLabel(reminderTypeLabel(type));
+        label->setTextFormat(Qt::PlainText);
+        setRole(label, "small");
+        auto *choice = new SettingDropdown(leadTimes.daysFor(type), dayItems, [type](const QVariant &value) {
+            if (value.isValid())
+                LeadTimes::instance().set(type, value.toInt());
+        });
+        leadDays_.append(choice);
+        pairsLayout->addWidget(label);
+        pairsLayout->addWidget(choice, 0, Qt::AlignLeft);
+    }
+    auto *leadBlock = new SettingBlock(QStringLiteral("timer"), tr("Warn me before the due date"),
+                                       tr("How long before each kind of date you are reminded. The same number of "
+                                          "days decides when a date turns orange on screen; it turns red once "
+                                          "overdue."),
+                                       pairs);
+    connect(&leadTimes, &PreferenceObject::changed, this, &PreferencesScreen::refreshLeadTimes);
+
+    testRow_ = new ListRow(QStringLiteral("send"), tr("Send a test notification"));
+    connect(testRow_, &ListRow::clicked, this, [this] { sendTest(); });
+
+    if (notifications_)
+        connect(notifications_, &NotificationService::changed, this, &PreferencesScreen::refreshNotifications);
+    refreshNotifications();
+    return stackedColumn({notificationsSwitch_, leadBlock, testRow_});
+}
+
+void PreferencesScreen::refreshNotifications()
+{
+    const bool available = notifications_ && notifications_->available();
+    notificationsSwitch_->setDescription(notificationsDescription(available));
+    notificationsSwitch_->setValue(available && notifications_->enabled());
+    if (available) {
+        notificationsSwitch_->setOnChanged([service = notifications_](bool on) {
+            if (service)
+                service->setEnabled(on);
+        });
+    } else {
+        notificationsSwitch_->setOnChanged({});
+    }
+    testRow_->setEnabled(available);
+}
+
+void PreferencesScreen::refreshLeadTimes()
+{
+    for (int i = 0; i < leadDays_.size(); ++i)
+        leadDays_.at(i)->setValue(LeadTimes::instance().daysFor(allReminderTypes.at(std::size_t(i))));
+}
+
+QCoro::Task<void> PreferencesScreen::sendTest()
+{
+    if (!notifications_ || !notifications_->available())
+        co_return;
+    QPointer<PreferencesScreen> self(this);
+    bool sent = false;
+    try {
+        sent = co_await notifications_->sendTest();
+    } catch (const std::exception &) {
+        sent = false;
+    }
+    if (!self || !isVisible())
+        co_return;
+    showNotice(this, sent ? tr("Test notification sent") : tr("Could not show a notification"));
+}
+
+QWidget *PreferencesScreen::makeReportsGroup()
+{
+    ReportDefaults &reports = ReportDefaults::instance();
+    QList<SettingDropdown::Item> periods;
+    for (CostPeriod period : allCostPeriods)
+        periods.append({int(period), costPeriodLabel(period)});
+    auto *period = new SettingBlock(QStringLiteral("assessment"), tr("Running costs: starting period"),
+                                    tr("The period the Running costs report starts with. You can still change it on "
+                                       "the Reports page."),
+                                    followingDropdown(
+                                        reports, periods, [&reports] { return QVariant(int(reports.period())); },
+                                        [&reports](const QVariant &v) { reports.setPeriod(CostPeriod(v.toInt())); }));
+    auto *sold = followingSwitch(reports, QStringLiteral("sell"), tr("Reports: include vehicles I no longer own"),
+                                 tr("For the Vehicle summary, Insurance details and Running costs reports. Off means "
+                                    "only vehicles you own to begin with."),
+                                 [&reports] { return reports.includeSold(); },
+                                 [&reports](bool on) { reports.setIncludeSold(on); });
+    auto *current = followingSwitch(reports, QStringLiteral("shield"), tr("Insurance details: current policies only"),
+                                    tr("On starts the Insurance details report with current policies only; off "
+                                       "starts with all policies."),
+                                    [&reports] { return reports.insuranceCurrentOnly(); },
+                                    [&reports](bool on) { reports.setInsuranceCurrentOnly(on); });
+    return stackedColumn({period, sold, current});
+}
+
+QWidget *PreferencesScreen::makeAutoSyncGroup()
+{
+    SyncPreferences &sync = SyncPreferences::instance();
+    autoSwitch_ = new SettingSwitchBlock(
+        QStringLiteral("sync"), tr("Sync automatically"),
+        tr("Off: nothing syncs until you press Sync now. On: each time PELD is unlocked (at most every 10 minutes) "
+           "it syncs with OneDrive and/or Google Drive, if this device is signed in to them. It is the same "
+           "two-way merge as Sync now."),
+        sync.isAuto(), [](bool on) { SyncPreferences::instance().setAuto(on); });
+    wifiSwitch_ = new SettingSwitchBlock(QStringLiteral("wifi"), tr("Automatic sync on Wi-Fi only"),
+                                         tr("Stops automatic syncs using mobile data, which matters once photos and "
+                                            "documents are involved. Sync now always runs when you press it."),
+                                         sync.wifiOnly(), {});
+    autoStatus_ = new QLabel;
+    autoStatus_->setObjectName(QStringLiteral("autoSyncStatus"));
+    autoStatus_->setTextFormat(Qt::PlainText);
+    autoStatus_->setWordWrap(true);
+    setRole(autoStatus_, "small");
+    autoStatus_->setContentsMargins(56, 0, 16, 12);
+
+    connect(&sync, &PreferenceObject::changed, this, &PreferencesScreen::refreshAutoSync);
+    if (AutoSync *autoSync = AutoSync::instance())
+        connect(autoSync, &AutoSync::changed, this, &PreferencesScreen::refreshAutoSync);
+    refreshAutoSync();
+    return stackedColumn({autoSwitch_, wifiSwitch_, autoStatus_});
+}
+
+void PreferencesScreen::refreshAutoSync()
+{
+    const SyncPreferences &sync = SyncPreferences::instance();
+    autoSwitch_->setValue(sync.isAuto());
+    wifiSwitch_->setValue(sync.wifiOnly());
+    if (sync.isAuto())
+        wifiSwitch_->setOnChanged([](bool on) { SyncPreferences::instance().setWifiOnly(on); });
+    else
+        wifiSwitch_->setOnChanged({});
+    const AutoSync *autoSync = AutoSync::instance();
+    const std::optional<QString> status = autoSync ? autoSync->statusText() : std::nullopt;
+    autoStatus_->setText(status ? tr("Last automatic sync: ") + *status : QString());
+    autoStatus_->setVisible(status && !status->isEmpty());
+}
+
+} // namespace peld

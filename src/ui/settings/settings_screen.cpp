@@ -1,0 +1,233 @@
+#include "ui/settings/settings_screen.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "frame/lock/auth_service.h"
+#include "frame/preferences/auto_lock_setting.h"
+#include "frame/sample/sample_mode.h"
+#include "frame/about/settings_links.h"
+#include "store/db_safety.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/busy_dialog.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/list_row.h"
+#include "ui/common/notice.h"
+#include "ui/common/placeholder_page.h"
+#include "ui/common/screen_stack.h"
+#include "ui/common/theme.h"
+#include "ui/settings/delete_all_dialog.h"
+#include "ui/settings/feedback_screen.h"
+#include "ui/settings/preferences_screen.h"
+#include "ui/lock/recovery_code_tile.h"
+#include "ui/settings/release_notes_screen.h"
+#include "ui/settings/version_tile.h"
+#include "ui/settings/type_list_screen.h"
+#include "ui/settings/vehicle_makes_screen.h"
+
+#include <QCoroFuture>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+QString logOutText()
+{
+    return QObject::tr("You are also logged out after %1 in the background")
+        .arg(autoLockLabel(AutoLockSetting::instance().minutes()));
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock, EraseAllAction onEraseAll,
+                               QWidget *parent)
+    : SettingsScreen(services, std::move(onLock), std::move(onEraseAll), Options{}, parent)
+{
+}
+
+SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock, EraseAllAction onEraseAll,
+                               Options options, QWidget *parent)
+    : QWidget(parent), services_(services), onLock_(std::move(onLock)), onEraseAll_(std::move(onEraseAll)),
+      options_(std::move(options)), appBar_(new AppBar(tr("Settings")))
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+    if (!options_.clock)
+        options_.clock = &SystemClock::instance();
+    if (!options_.openAddress)
+        options_.openAddress = openWithPlatform;
+    const bool sample = SampleMode::instance().active();
+    const auto lock = [this] {
+        if (onLock_)
+            onLock_();
+    };
+
+    QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
+    logOut->setObjectName(QStringLiteral("logOut"));
+    connect(logOut, &QToolButton::clicked, this, lock);
+
+    constexpr int chevron = int(ListRow::Mark::chevron);
+    constexpr int none = int(ListRow::Mark::none);
+
+    ListRow *logOutRow = addRow(QStringLiteral("logout"), tr("Log out"), logOutText(), none, lock);
+    connect(&AutoLockSetting::instance(), &PreferenceObject::changed, logOutRow,
+            [logOutRow] { logOutRow->setSubtitle(logOutText()); });
+
+    addRow(QStringLiteral("tune"), tr("Preferences"), tr("User configuration"), chevron,
+           [this] { push(new PreferencesScreen(services_.notificationService)); });
+    if (sample) {
+        addRow(QStringLiteral("explore"), tr("Sample data"),
+               tr("The records shown here are made up. Sync, notifications, backups and deleting all data are "
+                  "switched off, and everything here is deleted when you leave the sample."),
+               none)
+            ->setTappable(false);
+    }
+    addRow(QStringLiteral("feedback"), tr("Request a feature / report an issue"),
+           tr("Opens an email to the developer for you to send"), chevron,
+           [this] { push(new FeedbackScreen(*options_.clock, options_.openAddress)); });
+    if (!sample && AuthService::instance()) {
+        auto *recovery = new RecoveryCodeTile;
+        recovery->setObjectName(QStringLiteral("recoveryCode"));
+        rows_.append(recovery);
+    }
+    // The sync screen stands as a plain page until it is part of the build.
+    const auto plainPage = [this](const QString &title) { return [this, title] { push(new PlaceholderPage(title)); }; };
+    if (!sample) {
+        addRow(QStringLiteral("category"), tr("Vehicle types"), tr("Add your own entries to the Type drop-down"),
+               chevron, [this] {
+                   if (services_.vehicleTypeService && services_.repository)
+                       push(new VehicleTypesScreen(*services_.vehicleTypeService, *services_.repository));
+               });
+        if (services_.vehicleMakeService && services_.vehicleTypeService)
+            addRow(QStringLiteral("factory"), tr("Vehicle manufacturers"), tr("Add your own makes to the Make list"),
+                   chevron, [this] {
+                       push(new VehicleMakesScreen(*services_.vehicleMakeService, *services_.vehicleTypeService));
+                   });
+        addRow(QStringLiteral("local_parking"), tr("Location types"),
+               tr("Add your own entries to the Location type drop-down"), chevron, [this] {
+                   if (services_.locationTypeService && services_.repository)
+                       push(new LocationTypesScreen(*services_.locationTypeService, *services_.repository));
+               });
+    }
+    addRow(QStringLiteral("search"), tr("Vehicle lookup - for future version"),
+           tr("Not available yet. It will fill in vehicle details from a registration."), none)
+        ->setEnabled(false);
+    if (!sample) {
+        addRow(QStringLiteral("sync"), tr("Sync between devices"), tr("Export or merge a sync file (PC and phone)"),
+               chevron, plainPage(tr("Sync between devices")));
+        const QList<std::pair<QString, std::pair<QString, QString>>> places = {
+            {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
+            {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},
+            {QStringLiteral("storage"),
+             {tr("Database and safety copies"), databaseLineText(DbSafety::databasePath(), DbSafety::backupsDirectory())}},
+        };
+        for (const auto &[icon, texts] : places) {
+            ListRow *place = addRow(icon, texts.first, texts.second, none);
+            place->setTappable(false);
+            place->setSubtitleSelectable(true);
+        }
+        addRow(QStringLiteral("delete"), tr("Delete all data"), tr("Erase everything on this device and start again as new"),
+               none, [this] { deleteAll(); })
+            ->setDanger(true);
+    }
+    addRow(QStringLiteral("menu_book"), tr("User guide"), tr("Opens the guide for PELD on the Orvelle website"),
+           int(ListRow::Mark::openInNew), [this] { openWebAddress(userGuideUri()); });
+    addRow(QStringLiteral("history"), tr("Release notes"), tr("Every version of PELD, newest first, with its build date"),
+           chevron, [this] { push(new ReleaseNotesScreen); });
+    rows_.append(new VersionTile(*options_.clock));
+
+    makerLine_ = new QLabel(QStringLiteral("<a href=\"%1\">Orvelle 2026</a>").arg(orvelleWebsiteUri().toHtmlEscaped()));
+    makerLine_->setObjectName(QStringLiteral("makerLine"));
+    makerLine_->setTextFormat(Qt::RichText);
+    makerLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    makerLine_->setAccessibleName(tr("Orvelle 2026, link"));
+    setRole(makerLine_, "link");
+    makerLine_->setContentsMargins(56, 8, 16, 16);
+    connect(makerLine_, &QLabel::linkActivated, this, [this] { openWebAddress(orvelleWebsiteUri()); });
+    rows_.append(makerLine_);
+
+    const CentredColumn body = makeCentredColumn(700, 0);
+    body.column->setSpacing(0);
+    for (int i = 0; i < rows_.size(); ++i) {
+        body.column->addWidget(rows_.at(i));
+        if (i < rows_.size() - 2)
+            body.column->addWidget(makeDivider());
+    }
+    body.column->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(body.scrollArea, 1);
+}
+
+ListRow *SettingsScreen::addRow(const QString &icon, const QString &title, const QString &subtitle, int mark,
+                                std::function<void()> onTap)
+{
+    auto *row = new ListRow(icon, title, subtitle, ListRow::Mark(mark));
+    if (onTap)
+        connect(row, &ListRow::clicked, this, std::move(onTap));
+    rows_.append(row);
+    return row;
+}
+
+ListRow *SettingsScreen::row(const QString &title) const
+{
+    for (QWidget *w : rows_) {
+        if (auto *r = qobject_cast<ListRow *>(w); r && r->title() == title)
+            return r;
+    }
+    return nullptr;
+}
+
+void SettingsScreen::push(QWidget *screen)
+{
+    if (ScreenStack *stack = ScreenStack::of(this))
+        stack->push(screen);
+    else
+        delete screen;
+}
+
+void SettingsScreen::openWebAddress(const QString &address)
+{
+    const QPointer<QWidget> noticeArea = window();
+    bool opened = false;
+    try {
+        opened = isSecureWebAddress(address) && options_.openAddress(QUrl(address, QUrl::StrictMode));
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!opened && noticeArea)
+        showNotice(noticeArea, tr("Could not open the link. The address is ") + address);
+}
+
+QCoro::Task<void> SettingsScreen::deleteAll()
+{
+    QPointer<SettingsScreen> self(this);
+    const std::optional<bool> deleteCloud = co_await DeleteAllDialog::ask(this);
+    if (!deleteCloud || !self || !onEraseAll_)
+        co_return;
+    const QPointer<BusyDialog> busy = BusyDialog::showOver(this, tr("Deleting... please wait"));
+    QString failure;
+    try {
+        co_await onEraseAll_(*deleteCloud);
+        // On success the erase ends by locking, which closes this screen and the busy dialog.
+        co_return;
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    if (busy)
+        busy->finish();
+    showNotice(this, (*deleteCloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased on "
+                                        "this device. ")
+                                   : tr("Could not delete everything: "))
+                         + failure);
+}
+
+} // namespace peld

@@ -1,0 +1,96 @@
+#include "ui/shell/app_shell.h"
+
+#include "records/document_service.h"
+#include "records/photo_service.h"
+#include "ui/common/placeholder_page.h"
+#include "ui/shell/bottom_bar.h"
+#include "ui/shell/more_screen.h"
+#include "ui/shell/navigation_rail.h"
+#include "ui/settings/settings_screen.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace peld {
+
+AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAction onEraseAll, QWidget *parent)
+    : QWidget(parent), services_(services), onLock_(std::move(onLock)), onEraseAll_(std::move(onEraseAll)),
+      pages_(new QStackedWidget), rail_(new NavigationRail(destinations())), bar_(new BottomBar(destinations()))
+{
+    setObjectName(QStringLiteral("appShell"));
+    const QList<ShellDestination> all = destinations();
+    // The destinations whose screens are not part of this build yet show a plain page
+    // with their title.
+    for (int i = vehicles; i < settings; ++i)
+        pages_->addWidget(new PlaceholderPage(all[i].label));
+    SettingsScreen::Options settings;
+    if (services_.photoService)
+        settings.photoFolder = QDir::toNativeSeparators(services_.photoService->folder());
+    if (services_.documentService)
+        settings.documentFolder = QDir::toNativeSeparators(services_.documentService->folder());
+    pages_->addWidget(new SettingsScreen(services_, onLock_, onEraseAll_, settings));
+    pages_->addWidget(new MoreScreen(services_, [this] {
+        if (onLock_)
+            onLock_();
+    }));
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(pages_, 1);
+    column->addWidget(bar_);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(rail_);
+    layout->addLayout(column, 1);
+
+    for (ShellNavigation *navigation : {static_cast<ShellNavigation *>(rail_), static_cast<ShellNavigation *>(bar_)})
+        connect(navigation, &ShellNavigation::selected, this, &AppShell::setSelectedIndex);
+    setSelectedIndex(vehicles);
+    placeNavigation();
+}
+
+QList<ShellDestination> AppShell::destinations()
+{
+    return {
+        {tr("Vehicles"), QStringLiteral("directions_car")}, {tr("Reminders"), QStringLiteral("event")},
+        {tr("Reports"), QStringLiteral("assessment")},     {tr("Settings"), QStringLiteral("settings")},
+        {tr("More"), QStringLiteral("more_horiz")},
+    };
+}
+
+void AppShell::setSelectedIndex(int index)
+{
+    if (index < vehicles || index > more)
+        return;
+    const bool changed = index != selectedIndex_;
+    selectedIndex_ = index;
+    pages_->setCurrentIndex(index);
+    rail_->setSelectedIndex(index);
+    bar_->setSelectedIndex(index);
+    if (changed)
+        Q_EMIT selectedIndexChanged(index);
+}
+
+QWidget *AppShell::screen(int index) const { return pages_->widget(index); }
+
+QWidget *AppShell::currentScreen() const { return pages_->currentWidget(); }
+
+void AppShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNavigation();
+}
+
+void AppShell::placeNavigation()
+{
+    usesRail_ = width() >= railMinimumWidth;
+    rail_->setVisible(usesRail_);
+    bar_->setVisible(!usesRail_);
+}
+
+} // namespace peld

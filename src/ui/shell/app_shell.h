@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/shell/shell_navigation.h"
+#include "ui/shell/shell_services.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace peld {
+
+class BottomBar;
+class NavigationRail;
+
+// What the unlocked application (and the sample mode) shows: five destinations, each
+// screen built once and kept while another is shown, reached through a side rail on
+// windows at least 600 wide and the bottom bar on narrower ones.
+class AppShell : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int railMinimumWidth = 600;
+    enum Destination { vehicles, reminders, reports, settings, more };
+
+    AppShell(const ShellServices &services, LockAction onLock, EraseAllAction onEraseAll,
+             QWidget *parent = nullptr);
+
+    // "Vehicles", "Reminders", "Reports", "Settings", "More" with their icons.
+    static QList<ShellDestination> destinations();
+
+    int selectedIndex() const { return selectedIndex_; }
+    void setSelectedIndex(int index);
+
+    QWidget *screen(int index) const;
+    QWidget *currentScreen() const;
+    NavigationRail *rail() const { return rail_; }
+    BottomBar *bottomBar() const { return bar_; }
+    bool showsRail() const { return usesRail_; }
+    const ShellServices &services() const { return services_; }
+
+Q_SIGNALS:
+    void selectedIndexChanged(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeNavigation();
+
+    ShellServices services_;
+    LockAction onLock_;
+    EraseAllAction onEraseAll_;
+    int selectedIndex_ = vehicles;
+    bool usesRail_ = false;
+    QStackedWidget *pages_;
+    NavigationRail *rail_;
+    BottomBar *bar_;
+};
+
+} // namespace peld

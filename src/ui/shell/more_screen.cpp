@@ -1,0 +1,82 @@
+#include "ui/shell/more_screen.h"
+
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/list_row.h"
+#include "ui/common/placeholder_page.h"
+#include "ui/common/screen_stack.h"
+#include "ui/records/garage_screen.h"
+#include "ui/records/location_screen.h"
+
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget *parent)
+    : QWidget(parent), services_(services), onLock_(std::move(onLock)), entries_(makeEntries(services_)),
+      appBar_(new AppBar(tr("More")))
+{
+    setObjectName(QStringLiteral("moreScreen"));
+    QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
+    logOut->setObjectName(QStringLiteral("logOut"));
+    connect(logOut, &QToolButton::clicked, this, [this] {
+        if (onLock_)
+            onLock_();
+    });
+
+    const CentredColumn body = makeCentredColumn(700, 0);
+    body.column->setSpacing(0);
+    for (int i = 0; i < entries_.size(); ++i) {
+        const Entry &entry = entries_[i];
+        auto *row = new ListRow(entry.iconName, entry.title, entry.subtitle, ListRow::Mark::chevron);
+        row->setObjectName(QStringLiteral("more") + QString(entry.title).remove(u' '));
+        connect(row, &ListRow::clicked, this, [this, i] { openEntry(i); });
+        rows_.append(row);
+        body.column->addWidget(row);
+        body.column->addWidget(makeDivider());
+    }
+    body.column->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(body.scrollArea, 1);
+}
+
+QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
+{
+    // Until each of these screens is part of the build, its entry opens a plain page
+    // with the screen's title.
+    auto plain = [](const QString &title) { return [title]() -> QWidget * { return new PlaceholderPage(title); }; };
+    // A shell given no records (shown on its own) opens the plain page there too.
+    auto records = [&services, plain](std::function<QWidget *()> open, const QString &title) {
+        return services.repository ? std::move(open) : std::function<QWidget *()>(plain(title));
+    };
+    return {
+        {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
+         plain(tr("Breakdown"))},
+        {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
+         records([services]() -> QWidget * { return new GarageScreen(services); }, tr("Garages"))},
+        {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
+         records([services]() -> QWidget * { return new LocationScreen(services); }, tr("Locations"))},
+        {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
+         plain(tr("Insurance"))},
+        {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
+         plain(tr("Export"))},
+        {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
+         plain(tr("Sale pack"))},
+    };
+}
+
+void MoreScreen::openEntry(int index)
+{
+    ScreenStack *stack = ScreenStack::of(this);
+    if (!stack || index < 0 || index >= entries_.size())
+        return;
+    stack->push(entries_[index].open());
+}
+
+} // namespace peld

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/shell/shell_services.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace peld {
+
+class AppBar;
+class ListRow;
+
+// The shell's fifth destination: the screens without a destination of their own. Each
+// entry pushes its screen onto the window's screen stack, over the whole shell.
+class MoreScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Entry {
+        QString iconName;
+        QString title;
+        QString subtitle;
+        std::function<QWidget *()> open;
+    };
+
+    MoreScreen(const ShellServices &services, LockAction onLock, QWidget *parent = nullptr);
+
+    const QList<Entry> &entries() const { return entries_; }
+    QList<ListRow *> rows() const { return rows_; }
+    AppBar *appBar() const { return appBar_; }
+
+private:
+    static QList<Entry> makeEntries(const ShellServices &services);
+    void openEntry(int index);
+
+    ShellServices services_;
+    LockAction onLock_;
+    QList<Entry> entries_;
+    QList<ListRow *> rows_;
+    AppBar *appBar_;
+};
+
+} // namespace peld

@@ -1,0 +1,215 @@
+#include "core/app_paths.h"
+#include "frame/startup/startup_sequence.h"
+#include "store/db_safety.h"
+#include "support/await.h"
+#include "support/fake_root_services.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace peld;
+using peld::test::await;
+
+
+class TestStartupSequence : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void goodStartRunsEveryStepInOrder();
+    void probeFailureStopsForTheUpgradeScreen_data();
+    void probeFailureStopsForTheUpgradeScreen();
+    void ignoredFailuresDoNotStopStartUp_data();
+    void ignoredFailuresDoNotStopStartUp();
+    void otherFailuresStopWithTheStepNamed_data();
+    void otherFailuresStopWithTheStepNamed();
+    void stepsNotInThisBuildArePassedOver();
+
+private:
+    StartupSequence::Steps steps();
+    QString live() const { return QDir(AppPaths::under(home->path()).documents()).filePath("tessaly.sqlite"); }
+
+    std::unique_ptr<QTemporaryDir> home;
+    QStringList log;
+    test::FakeRecordDatabase *database = nullptr;
+    bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+    QString failingStep;
+};
+
+void TestStartupSequence::init()
+{
+    home = std::make_unique<QTemporaryDir>();
+    DbSafety::usePaths(AppPaths::under(home->path()));
+    log.clear();
+    database = nullptr;
+    failProbe = failRefresh = failNormalise = failClose = false;
+    failingStep.clear();
+}
+
+StartupSequence::Steps TestStartupSequence::steps()
+{
+    auto async = [this](const QString &name) {
+        return [this, name]() -> QCoro::Task<void> {
+            log << name;
+            if (failingStep == name)
+                throw UserError(QStringLiteral("The folder is read-only."));
+            co_return;
+        };
+    };
+    auto sync = [this](const QString &name) {
+        return [this, name]() {
+            log << name;
+            if (failingStep == name)
+                throw UserError(QStringLiteral("The folder is read-only."));
+        };
+    };
+    StartupSequence::Steps s;
+    s.deleteSampleLeftovers = [this] {
+        log << "deleteSampleLeftovers";
+        return failingStep == "deleteSampleLeftovers" ? test::failedFuture("busy") : test::doneFuture();
+    };
+    s.backupBeforeUpgrade = [this] {
+        log << "backupBeforeUpgrade";
+        return DbSafety::backupBeforeUpgrade();
+    };
+    s.openDatabase = [this]() -> std::unique_ptr<RecordDatabase> {
+        log << "openDatabase";
+        auto made = std::make_unique<test::FakeRecordDatabase>(log);
+        made->failProbe = failProbe;
+        made->failRefresh = failRefresh;
+        made->failNormalise = failNormalise;
+        made->failClose = failClose;
+        database = made.get();
+        return made;
+    };
+    s.rememberDatabasePath = async("rememberDatabasePath");
+    s.createRepository = [this](RecordDatabase &db) {
+        QCOMPARE(&db, static_cast<RecordDatabase *>(database));
+        log << "createRepository";
+    };
+    s.createPhotoService = async("createPhotoService");
+    s.createDocumentService = async("createDocumentService");
+    s.createNotificationService = async("createNotificationService");
+    s.createVehicleTypeService = async("createVehicleTypeService");
+    s.createLocationTypeService = async("createLocationTypeService");
+    s.createVehicleMakeService = async("createVehicleMakeService");
+    s.createLookupService = async("createLookupService");
+    s.loadPreferences = sync("loadPreferences");
+    s.createSyncService = [this](RecordDatabase &) {
+        log << "createSyncService";
+        if (failingStep == "createSyncService")
+            throw UserError(QStringLiteral("The folder is read-only."));
+    };
+    s.initCloudServices = sync("initCloudServices");
+    return s;
+}
+
+const QStringList everyStep{
+    "deleteSampleLeftovers",     "backupBeforeUpgrade",      "openDatabase",
+    "db.probe",                  "rememberDatabasePath",     "db.refresh",
+    "createRepository",          "createPhotoService",       "createDocumentService",
+    "createNotificationService", "createVehicleTypeService", "createLocationTypeService",
+    "createVehicleMakeService",  "db.normalise",             "createLookupService",
+    "loadPreferences",           "createSyncService",        "initCloudServices",
+};
+
+void TestStartupSequence::goodStartRunsEveryStepInOrder()
+{
+    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    QCOMPARE(log, everyStep);
+    QCOMPARE(outcome.database.get(), static_cast<RecordDatabase *>(database));
+    QVERIFY(!outcome.backup); // first start: nothing to copy
+    QCOMPARE(database->count("close"), 0);
+}
+
+void TestStartupSequence::probeFailureStopsForTheUpgradeScreen_data()
+{
+    QTest::addColumn<int>("storedVersion");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<bool>("closeFails");
+    QTest::newRow("version 15: no safety copy") << 15 << false << false;
+    QTest::newRow("version 14: safety copy") << 14 << true << false;
+    QTest::newRow("version 1: safety copy") << 1 << true << false;
+    QTest::newRow("version 9, closing fails too") << 9 << true << true;
+}
+
+void TestStartupSequence::probeFailureStopsForTheUpgradeScreen()
+{
+    QFETCH(int, storedVersion);
+    QFETCH(bool, copied);
+    QFETCH(bool, closeFails);
+    test::writeDatabaseFile(live(), quint32(storedVersion), QStringLiteral("rest of the file"));
+    failProbe = true;
+    failClose = closeFails;
+    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::upgradeFailed);
+    QCOMPARE(outcome.error, QStringLiteral("probe failed"));
+    QCOMPARE(log, (QStringList{"deleteSampleLeftovers", "backupBeforeUpgrade", "openDatabase", "db.probe", "db.close"}));
+    QVERIFY(!outcome.database);
+    QCOMPARE(outcome.backup.has_value(), copied);
+    if (copied) {
+        QVERIFY(QFileInfo(*outcome.backup).isFile());
+        QVERIFY(QFileInfo(*outcome.backup).fileName().startsWith(
+            QStringLiteral("before-upgrade-v%1-to-v15-").arg(storedVersion)));
+    }
+}
+
+void TestStartupSequence::ignoredFailuresDoNotStopStartUp_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("sample leftovers") << "deleteSampleLeftovers";
+    QTest::newRow("insurance refresh") << "refresh";
+    QTest::newRow("type normalisation") << "normalise";
+}
+
+void TestStartupSequence::ignoredFailuresDoNotStopStartUp()
+{
+    QFETCH(QString, failing);
+    failingStep = failing;
+    failRefresh = failing == "refresh";
+    failNormalise = failing == "normalise";
+    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    QCOMPARE(log, everyStep);
+}
+
+void TestStartupSequence::otherFailuresStopWithTheStepNamed_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("photo folder") << "createPhotoService"
+                                  << "Could not prepare the photo folder: The folder is read-only.";
+    QTest::newRow("settings") << "loadPreferences" << "Could not load the settings: The folder is read-only.";
+    QTest::newRow("sync") << "createSyncService" << "Could not prepare sync: The folder is read-only.";
+}
+
+void TestStartupSequence::otherFailuresStopWithTheStepNamed()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, error);
+    failingStep = failing;
+    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::failed);
+    QCOMPARE(outcome.error, error);
+    QCOMPARE(log, everyStep.mid(0, everyStep.indexOf(failing) + 1));
+    QVERIFY(outcome.database); // handed back so the caller can close it
+}
+
+void TestStartupSequence::stepsNotInThisBuildArePassedOver()
+{
+    StartupSequence::Steps s;
+    s.loadPreferences = [this] { log << "loadPreferences"; };
+    StartupSequence::Outcome outcome = await(StartupSequence::run(s));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    QCOMPARE(log, QStringList{"loadPreferences"});
+    QVERIFY(!outcome.database);
+}
+
+QTEST_GUILESS_MAIN(TestStartupSequence)
+#include "tst_startup_sequence.moc"

@@ -1,0 +1,491 @@
+#include "frame/lock/local_auth_service.h"
+#include "support/await.h"
+#include "support/fake_biometric_service.h"
+#include "support/manual_delay.h"
+#include "support/memory_secret_store.h"
+#include "ui/common/notice.h"
+#include "ui/common/screen_stack.h"
+#include "ui/lock/forgot_password_screen.h"
+#include "ui/lock/lock_screen.h"
+#include "platform/secret_store.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace peld;
+using peld::test::await;
+
+class TestLockScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstRunCreatesThePassword();
+    void firstRunChecks_data();
+    void firstRunChecks();
+    void wrongPasswordsWaitLongerAndDisableTheActions();
+    void noticesKeepClearOfTheFooter();
+    void rememberedPasswordIsFilledButNotRevealable();
+    void untickingForgetsTheRememberedPassword();
+    void plainFileStoreOffersNoRemembering();
+    void biometricUnlockStartsByItself();
+    void cancelledBiometricCheckLeavesTheButton();
+    void staleBiometricPasswordIsSwitchedOff();
+    void footerSampleAndFailedLoading();
+    void unusableStoreSaysWhyAndOffersAWayOut_data();
+    void unusableStoreSaysWhyAndOffersAWayOut();
+    void missingPasswordOverRecordsIsSaid_data();
+    void missingPasswordOverRecordsIsSaid();
+
+private:
+    void open(bool protectedStore = true);
+    void setUpPassword(const QString &password) { await(auth->setUp(password)); }
+    QToolButton *eyeButton() const;
+
+    std::unique_ptr<test::MemorySecretStore> store;
+    std::unique_ptr<LocalAuthService> auth;
+    test::FakeBiometricService biometric;
+    test::ManualDelay delay;
+    std::unique_ptr<ScreenStack> stack;
+    LockScreen *screen = nullptr;
+    std::unique_ptr<QSignalSpy> unlocked;
+};
+
+void TestLockScreen::init()
+{
+    store = std::make_unique<test::MemorySecretStore>();
+    auth = std::make_unique<LocalAuthService>(*store, Pbkdf2(1000));
+    biometric = {};
+    delay.finishAll();
+    delay = {};
+}
+
+void TestLockScreen::cleanup()
+{
+    unlocked.reset();
+    stack.reset();
+    screen = nullptr;
+}
+
+void TestLockScreen::open(bool protectedStore)
+{
+    if (!protectedStore) {
+        store = std::make_unique<test::MemorySecretStore>(false);
+        auth = std::make_unique<LocalAuthService>(*store, Pbkdf2(1000));
+    }
+    stack = std::make_unique<ScreenStack>();
+    stack->resize(480, 800);
+    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    unlocked = std::make_unique<QSignalSpy>(screen, &LockScreen::unlocked);
+    stack->resetTo(screen);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
+    QTRY_VERIFY(screen->isSetUp().has_value());
+}
+
+QToolButton *TestLockScreen::eyeButton() const
+{
+    for (auto *button : screen->passwordField()->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == screen->revealAction())
+            return button;
+    }
+    return nullptr;
+}
+
+void TestLockScreen::firstRunCreatesThePassword()
+{
+    open();
+    QCOMPARE(screen->isSetUp(), std::optional<bool>(false));
+    QCOMPARE(screen->title(), QStringLiteral("Create a password"));
+    QVERIFY(screen->confirmField()->isVisible());
+    QVERIFY(!screen->forgotButton()->isVisible());
+    QVERIFY(!screen->biometricButton()->isVisible());
+    QVERIFY(screen->passwordField()->text().isEmpty());
+    QCOMPARE(screen->submitButton()->text(), QStringLiteral("Create password"));
+    QVERIFY(screen->passwordField()->hasFocus());
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
+
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("long enough"));
+    QTest::keyClick(screen->passwordField(), Qt::Key_Return); // does nothing in this form
+    QVERIFY(!screen->isBusy());
+    QVERIFY(!await(auth->isSetUp()));
+
+    // The eye shows both fields.
+    QTest::mouseClick(eyeButton(), Qt::LeftButton);
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(screen->confirmField()->echoMode(), QLineEdit::Normal);
+
+    QTest::keyClicks(screen->confirmField(), QStringLiteral("long enough"));
+    QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+    QTRY_COMPARE(unlocked->count(), 1);
+    QVERIFY(await(auth->verify(QStringLiteral("long enough"))));
+    QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
+    QVERIFY(delay.requested().isEmpty());
+}
+
+void TestLockScreen::firstRunChecks_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("seven characters") << "1234567" << "different" << "Use at least 8 characters.";
+    QTest::newRow("mismatch") << "12345678" << "12345679" << "Passwords do not match.";
+}
+
+void TestLockScreen::firstRunChecks()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, error);
+    open();
+    QTest::keyClicks(screen->passwordField(), password);
+    QTest::keyClicks(screen->confirmField(), confirmation);
+    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    QCOMPARE(screen->errorLabel()->text(), error);
+    QVERIFY(screen->errorLabel()->isVisible());
+    QVERIFY(!screen->isBusy());
+    QCOMPARE(screen->passwordField()->text(), password); // kept
+    QCOMPARE(unlocked->count(), 0);
+    QVERIFY(!await(auth->isSetUp()));
+}
+
+void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
+{
+    setUpPassword(QStringLiteral("the right one"));
+    open();
+    screen->setTrySample([] {});
+    QCOMPARE(screen->title(), QStringLiteral("PELD"));
+    QVERIFY(!screen->confirmField()->isVisible());
+    QVERIFY(screen->forgotButton()->isVisible());
+    QCOMPARE(screen->submitButton()->text(), QStringLiteral("Unlock"));
+
+    // The password field starts with the focus, and the buttons keep their place at each try.
+    QTRY_VERIFY(screen->passwordField()->hasFocus());
+    const QPoint unlockAt = screen->submitButton()->mapTo(screen, QPoint(0, 0));
+    QList<int> expected;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        screen->passwordField()->clear();
+        QTest::keyClicks(screen->passwordField(), QStringLiteral("wrong guess"));
+        QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+        expected.append(qMin(attempt, 5) * 1000);
+        QTRY_COMPARE(delay.requested(), expected);
+
+        // Waiting: the actions are off, typing and the footer are not.
+        QVERIFY(screen->isBusy());
+        QVERIFY(!screen->submitButton()->isEnabled());
+        QVERIFY(screen->submitButton()->text().isEmpty()); // the ring instead of the label
+        QVERIFY(!screen->forgotButton()->isEnabled());
+        QVERIFY(!screen->sampleButton()->isEnabled());
+        QVERIFY(!screen->rememberBox()->isEnabled());
+        QVERIFY(screen->passwordField()->isEnabled());
+        QVERIFY(screen->revealAction()->isEnabled());
+        QVERIFY(screen->footerButton()->isEnabled());
+        QVERIFY(screen->errorLabel()->text().isEmpty());
+        QTest::keyClick(screen->passwordField(), Qt::Key_Return); // ignored while busy
+        QCOMPARE(delay.requested().size(), attempt);
+
+        delay.finishAll();
+        QTRY_COMPARE(screen->errorLabel()->text(), QStringLiteral("Incorrect password."));
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->submitButton()->mapTo(screen, QPoint(0, 0)), unlockAt);
+        QVERIFY(!screen->isBusy());
+        QVERIFY(screen->submitButton()->isEnabled());
+        QCOMPARE(screen->passwordField()->text(), QStringLiteral("wrong guess"));
+    }
+    QCOMPARE(expected, (QList<int>{1000, 2000, 3000, 4000, 5000, 5000}));
+
+    screen->passwordField()->clear();
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("the right one"));
+    QTest::mouseClick(screen->rememberBox(), Qt::LeftButton, {}, QPoint(8, screen->rememberBox()->height() / 2));
+    QVERIFY(screen->rememberBox()->isChecked());
+    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(unlocked->count(), 1);
+    QVERIFY(screen->errorLabel()->text().isEmpty());
+    QCOMPARE(store->values.value(QStringLiteral("auth.remembered")), QStringLiteral("the right one"));
+    QCOMPARE(delay.requested().size(), 6);
+}
+
+void TestLockScreen::noticesKeepClearOfTheFooter()
+{
+    open();
+    Notice *notice = Notice::post(screen, QStringLiteral("A notice long enough to wrap onto a second line at this "
+                                                         "narrow width of the window, and so take more room"));
+    QVERIFY(notice->isVisible());
+    const QRect footer(screen->footerButton()->mapTo(stack.get(), QPoint(0, 0)), screen->footerButton()->size());
+    QVERIFY(!notice->geometry().intersects(footer));
+    QVERIFY(notice->geometry().bottom() < footer.top());
+}
+
+void TestLockScreen::rememberedPasswordIsFilledButNotRevealable()
+{
+    setUpPassword(QStringLiteral("remembered pw"));
+    await(auth->rememberPassword(QStringLiteral("remembered pw")));
+    open();
+    QCOMPARE(screen->passwordField()->text(), QStringLiteral("remembered pw"));
+    QVERIFY(screen->rememberBox()->isChecked());
+    QCOMPARE(unlocked->count(), 0); // the owner still presses Unlock
+
+    QToolButton *eye = eyeButton();
+    QVERIFY(eye);
+    QVERIFY(!screen->revealAction()->isEnabled());
+    QTest::mouseClick(eye, Qt::LeftButton);
+    screen->revealAction()->trigger();
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
+
+    // Editing without emptying the field still keeps it hidden.
+    screen->passwordField()->setFocus();
+    QTest::keyClick(screen->passwordField(), Qt::Key_End);
+    QTest::keyClick(screen->passwordField(), Qt::Key_Backspace);
+    QVERIFY(!screen->revealAction()->isEnabled());
+
+    // Once the owner has emptied it, what is there is their own typing.
+    QTest::keyClick(screen->passwordField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(screen->passwordField(), Qt::Key_Backspace);
+    QVERIFY(screen->passwordField()->text().isEmpty());
+    QVERIFY(screen->revealAction()->isEnabled());
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("typed"));
+    QTest::mouseClick(eye, Qt::LeftButton);
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Normal);
+}
+
+void TestLockScreen::untickingForgetsTheRememberedPassword()
+{
+    setUpPassword(QStringLiteral("remembered pw"));
+    await(auth->rememberPassword(QStringLiteral("remembered pw")));
+    open();
+    screen->rememberBox()->click();
+    QVERIFY(!screen->rememberBox()->isChecked());
+    QTest::keyClick(screen->passwordField(), Qt::Key_Enter);
+    QTRY_COMPARE(unlocked->count(), 1);
+    QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
+}
+
+void TestLockScreen::plainFileStoreOffersNoRemembering()
+{
+    open(false);
+    QVERIFY(!screen->rememberBox()->isVisible());
+    QVERIFY(screen->findChild<QLabel *>()); // the line says why
+    bool explained = false;
+    for (auto *label : screen->findChildren<QLabel *>())
+        explained |= label->isVisible() && label->text().contains(QLatin1String("no protected secret store"));
+    QVERIFY(explained);
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("plain store pw"));
+    QTest::keyClicks(screen->confirmField(), QStringLiteral("plain store pw"));
+    QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+    QTRY_COMPARE(unlocked->count(), 1);
+    QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
+}
+
+void TestLockScreen::biometricUnlockStartsByItself()
+{
+    setUpPassword(QStringLiteral("bio password"));
+    await(auth->enableBiometric(QStringLiteral("bio password")));
+    open();
+    QTRY_COMPARE(unlocked->count(), 1);
+    QCOMPARE(biometric.reasons, QStringList{QStringLiteral("Unlock PELD")});
+    QVERIFY(delay.requested().isEmpty());
+}
+
+void TestLockScreen::cancelledBiometricCheckLeavesTheButton()
+{
+    setUpPassword(QStringLiteral("bio password"));
+    await(auth->enableBiometric(QStringLiteral("bio password")));
+    biometric.holdPrompt = true;
+    biometric.outcome = test::FakeBiometricService::Outcome::cancel;
+    open();
+    QTRY_VERIFY(biometric.promptOpen());
+    // The form stays usable while the prompt is open.
+    QVERIFY(!screen->isBusy());
+    QVERIFY(screen->submitButton()->isEnabled());
+    biometric.answer();
+    QTRY_VERIFY(screen->biometricButton()->isVisible());
+    QVERIFY(screen->errorLabel()->text().isEmpty());
+    QCOMPARE(unlocked->count(), 0);
+
+    biometric.outcome = test::FakeBiometricService::Outcome::succeed;
+    QTest::mouseClick(screen->biometricButton(), Qt::LeftButton);
+    QVERIFY(biometric.promptOpen());
+    biometric.answer();
+    QTRY_COMPARE(unlocked->count(), 1);
+    QCOMPARE(biometric.reasons.size(), 2);
+}
+
+void TestLockScreen::staleBiometricPasswordIsSwitchedOff()
+{
+    setUpPassword(QStringLiteral("bio password"));
+    await(auth->enableBiometric(QStringLiteral("an older password")));
+    open();
+    QTRY_COMPARE(screen->errorLabel()->text(),
+                 QStringLiteral("Biometric unlock needs setting up again in Settings. Please enter your password."));
+    QVERIFY(!screen->biometricButton()->isVisible());
+    QVERIFY(!store->values.contains(QStringLiteral("auth.biometric")));
+    QCOMPARE(unlocked->count(), 0);
+    QVERIFY(delay.requested().isEmpty()); // not a wrong password
+}
+
+void TestLockScreen::footerSampleAndFailedLoading()
+{
+    store->failNext = 1;
+    stack = std::make_unique<ScreenStack>();
+    stack->resize(480, 800);
+    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    QSignalSpy updates(screen, &LockScreen::checkForUpdateRequested);
+    stack->resetTo(screen);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
+
+    QCOMPARE(screen->title(), QStringLiteral("PELD"));
+    QVERIFY(!screen->isSetUp());
+    QCOMPARE(screen->footerButton()->text(), QStringLiteral("PELD version 0.46.0\nClick to check for update"));
+    QTest::mouseClick(screen->footerButton(), Qt::LeftButton);
+    QCOMPARE(updates.count(), 1);
+
+    QPushButton *retry = nullptr;
+    for (auto *button : screen->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Try again"))
+            retry = button;
+    }
+    QVERIFY(retry);
+    QTRY_VERIFY(retry->isVisible());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
+
+    QVERIFY(!screen->sampleButton()->isVisible());
+    int sampleCalls = 0;
+    screen->setTrySample([&] { ++sampleCalls; });
+    QVERIFY(screen->sampleButton()->isVisible());
+    QTest::mouseClick(screen->sampleButton(), Qt::LeftButton);
+    QCOMPARE(sampleCalls, 1);
+    screen->setTrySample({});
+    QVERIFY(!screen->sampleButton()->isVisible());
+}
+
+namespace {
+
+// A memory store whose reads fail with one error until `healed` is set.
+class BrokenStore final : public SecretStore {
+public:
+    BrokenStore(test::MemorySecretStore &inner, SecretStoreError error) : inner_(inner), error_(std::move(error)) {}
+    bool healed = false;
+
+    QFuture<std::optional<QString>> read(const QString &key) override
+    {
+        if (!healed)
+            return QtFuture::makeExceptionalFuture<std::optional<QString>>(std::make_exception_ptr(error_));
+        return inner_.read(key);
+    }
+    QFuture<void> write(const QString &key, const QString &value) override { return inner_.write(key, value); }
+    QFuture<void> remove(const QString &key) override { return inner_.remove(key); }
+    QFuture<void> clearAll() override
+    {
+        healed = true; // an erase writes a new, empty store
+        return inner_.clearAll();
+    }
+    bool isProtected() const override { return true; }
+
+private:
+    test::MemorySecretStore &inner_;
+    SecretStoreError error_;
+};
+
+} // namespace
+
+void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("eraseOffered");
+    const QString damaged = QStringLiteral("The secret store file /home/owner/.local/share/PELD/secrets.json is damaged.");
+    QTest::newRow("damaged file") << int(SecretStoreError::Kind::damaged) << damaged
+                                  << QStringLiteral("Something went wrong: ") + damaged
+            + QStringLiteral("\nRepair or restore that file, or erase this device to start again with a new password.")
+                                  << true;
+    QTest::newRow("not answering") << int(SecretStoreError::Kind::notAnswering)
+                                   << SecretStoreError::notAnswering().message()
+                                   << QStringLiteral("The system's secret store is not answering.") << false;
+    QTest::newRow("locked") << int(SecretStoreError::Kind::refused) << SecretStoreError::refused().message()
+                            << SecretStoreError::refused().message() << false;
+}
+
+void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QFETCH(bool, eraseOffered);
+    setUpPassword(QStringLiteral("the owner's password"));
+    BrokenStore broken(*store, SecretStoreError(SecretStoreError::Kind(kind), message));
+    LocalAuthService brokenAuth(broken, Pbkdf2(1000));
+    stack = std::make_unique<ScreenStack>();
+    stack->resize(600, 800);
+    screen = new LockScreen(brokenAuth, biometric, [&broken] { return broken.clearAll(); }, delay);
+    stack->resetTo(screen);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
+
+    QTRY_VERIFY(screen->retryButton()->isVisible());
+    QCOMPARE(screen->loadErrorLabel()->text(), shown);
+    QVERIFY(screen->loadErrorLabel()->wordWrap());
+    QCOMPARE(screen->loadEraseButton()->isVisible(), eraseOffered);
+    QVERIFY(!screen->isSetUp()); // never the first-run form over a store that did not answer
+
+    // "Try again" fails the same way while the store stays as it is.
+    QTest::mouseClick(screen->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->retryButton()->isVisible());
+    QVERIFY(!screen->isSetUp());
+
+    if (eraseOffered) {
+        // The way out: the forgotten-password screen's erase, then the first-run form.
+        QTest::mouseClick(screen->loadEraseButton(), Qt::LeftButton);
+        QTRY_COMPARE(stack->depth(), 2);
+        auto *forgot = qobject_cast<ForgotPasswordScreen *>(stack->currentWidget());
+        QVERIFY(forgot);
+        forgot->eraseHeader()->click();
+        forgot->eraseField()->setText(QStringLiteral("ERASE"));
+        QTest::mouseClick(forgot->eraseButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
+        QVERIFY(!store->values.contains(QStringLiteral("auth.hash")));
+    } else {
+        broken.healed = true;
+        QTest::mouseClick(screen->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(true));
+        QVERIFY(!screen->loadErrorLabel()->isVisible());
+    }
+}
+
+void TestLockScreen::missingPasswordOverRecordsIsSaid_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::newRow("records") << true;
+    QTest::newRow("no records") << false;
+}
+
+void TestLockScreen::missingPasswordOverRecordsIsSaid()
+{
+    QFETCH(bool, records);
+    stack = std::make_unique<ScreenStack>();
+    stack->resize(600, 800);
+    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    screen->setRecordsCheck([records] { return QtFuture::makeReadyFuture(records); });
+    stack->resetTo(screen);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
+    QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
+    QCOMPARE(screen->recordsNote()->isVisible(), records);
+    QCOMPARE(screen->recordsNote()->text(),
+             QStringLiteral("This computer already holds PELD records but no password for them was found; the password "
+                            "you create now will protect them."));
+}
+
+QTEST_MAIN(TestLockScreen)
+#include "tst_lock_screen.moc"

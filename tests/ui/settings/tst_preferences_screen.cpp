@@ -1,0 +1,352 @@
+#include "core/settings_store.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/lead_times.h"
+#include "frame/lock/local_auth_service.h"
+#include "frame/sample/sample_mode.h"
+#include "frame/preferences/sync_preferences.h"
+#include "support/fake_biometric_service.h"
+#include "support/fake_notification_service.h"
+#include "support/memory_secret_store.h"
+#include "support/shown_notice.h"
+#include "sync/auto_sync.h"
+#include "ui/common/list_row.h"
+#include "ui/common/notice.h"
+#include "ui/common/setting_dropdown.h"
+#include "ui/common/setting_switch_block.h"
+#include "ui/common/toggle_switch.h"
+#include "ui/settings/preferences_screen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
+
+using namespace peld;
+using peld::test::noticeText;
+
+namespace {
+
+// Chooses the entry labelled `label` the way the owner does: from the keyboard.
+void choose(SettingDropdown *dropdown, const QString &label)
+{
+    QComboBox *combo = dropdown->comboBox();
+    const int target = combo->findText(label);
+    QVERIFY2(target >= 0, qPrintable(label));
+    combo->setFocus();
+    while (combo->currentIndex() < target)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > target)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+SettingDropdown *dropdownOf(QWidget *block) { return block->findChild<SettingDropdown *>(); }
+
+// Turns the mouse wheel `notches` notches down over the middle of `target`, as the window
+// system delivers it (spontaneous: only such wheel events travel on to the parents).
+void turnWheel(QWidget *target, int notches)
+{
+    const QPointF local = QRectF(target->rect()).center();
+    for (int i = 0; i < notches; ++i) {
+        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel); // sendEvent would make it a synthetic one
+    }
+}
+
+class FixedAutoSync final : public AutoSync {
+public:
+    std::optional<QString> status;
+    void runOnUnlock() override {}
+    std::optional<QString> statusText() const override { return status; }
+    void resetInMemory() override { status.reset(); }
+    void report(const QString &text)
+    {
+        status = text;
+        Q_EMIT changed();
+    }
+};
+
+} // namespace
+
+class TestPreferencesScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void blocksInOrder_data();
+    void blocksInOrder();
+    void choicesAreWrittenToTheSettingsFile();
+    void leadDaysPerKind();
+    void followsChangesMadeElsewhere();
+    void wheelScrollsThePageUnlessTheControlHasFocus();
+    void wifiOnlyWaitsForAutomaticSync();
+    void notificationsNotAvailable_data();
+    void notificationsNotAvailable();
+    void notificationsAvailable_data();
+    void notificationsAvailable();
+
+private:
+    PreferencesScreen *open(NotificationService *service);
+    QString storedFile() const { return dir.filePath(QStringLiteral("settings.json")); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    test::MemorySecretStore secrets;
+    std::unique_ptr<LocalAuthService> auth;
+    test::FakeBiometricService biometric;
+    FixedAutoSync autoSync;
+    test::FakeNotificationService notifications;
+    std::unique_ptr<PreferencesScreen> screen;
+};
+
+void TestPreferencesScreen::initTestCase()
+{
+    auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
+    AuthService::setInstance(auth.get());
+    BiometricService::setInstance(&biometric);
+    AutoSync::setInstance(&autoSync);
+}
+
+void TestPreferencesScreen::init()
+{
+    QFile::remove(storedFile());
+    store = std::make_unique<SettingsStore>(storedFile());
+    AppPreferences::useStore(store.get());
+    AppPreferences::loadAll();
+    notifications.isAvailable = true;
+    notifications.isEnabled = true;
+    notifications.testAnswer = true;
+    notifications.enabledCalls.clear();
+    notifications.testsSent = 0;
+    autoSync.status.reset();
+}
+
+void TestPreferencesScreen::cleanup()
+{
+    screen.reset();
+    SampleMode::instance().setActive(false);
+    AppPreferences::useStore(nullptr);
+    AppPreferences::resetAllInMemory();
+}
+
+PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
+{
+    screen = std::make_unique<PreferencesScreen>(service);
+    screen->resize(600, 900);
+    screen->show();
+    return screen.get();
+}
+
+void TestPreferencesScreen::blocksInOrder_data()
+{
+    QTest::addColumn<bool>("sample");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::newRow("normal") << false
+                            << QStringList{"distance", "displayMode", "currency", "notifications", "autoLock",
+                                           "biometric", "reports", "updates", "autoSync"};
+    QTest::newRow("sample") << true
+                            << QStringList{"distance", "displayMode", "currency", "autoLock", "reports", "updates"};
+}
+
+void TestPreferencesScreen::blocksInOrder()
+{
+    QFETCH(bool, sample);
+    QFETCH(QStringList, blocks);
+    SampleMode::instance().setActive(sample);
+    open(&notifications);
+    QStringList names;
+    for (QWidget *block : screen->blocks())
+        names.append(block->objectName());
+    QCOMPARE(names, blocks);
+    QCOMPARE(qobject_cast<SettingBlock *>(screen->block("distance"))->title(), QStringLiteral("Distance units"));
+    QCOMPARE(qobject_cast<SettingBlock *>(screen->block("autoLock"))->title(), QStringLiteral("Lock after"));
+}
+
+void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
+{
+    open(&notifications);
+    SettingDropdown *currency = dropdownOf(screen->block("currency"));
+    QStringList kr;
+    for (const SettingDropdown::Item &item : currency->items()) {
+        if (item.label.contains(QLatin1String("(kr)")))
+            kr.append(item.label);
+    }
+    QCOMPARE(kr, (QStringList{"Swedish krona (kr)", "Norwegian krone (kr)", "Danish krone (kr)"}));
+    QCOMPARE(currency->items().at(6).label, QStringLiteral("Swiss franc (CHF)"));
+
+    choose(dropdownOf(screen->block("distance")), QStringLiteral("Kilometres (km)"));
+    choose(dropdownOf(screen->block("displayMode")), QStringLiteral("System default"));
+    choose(currency, QStringLiteral("Norwegian krone (kr)"));
+    choose(dropdownOf(screen->block("autoLock")), QStringLiteral("15 minutes"));
+    choose(dropdownOf(screen->block("reports")), QStringLiteral("All time"));
+    auto *updates = qobject_cast<SettingSwitchBlock *>(screen->block("updates"));
+    QTest::mouseClick(updates->word(), Qt::LeftButton);
+    QCOMPARE(updates->word()->text(), QStringLiteral("Off"));
+    QCOMPARE(currency->shownText(), QStringLiteral("Norwegian krone (kr)"));
+
+    // A fresh reader of the same file sees every choice, each with its own kind.
+    const SettingsStore reread(storedFile());
+    QCOMPARE(reread.text("pref.distanceUnit"), QStringLiteral("km"));
+    QCOMPARE(reread.text("pref.displayMode"), QStringLiteral("system"));
+    QCOMPARE(reread.text("pref.currency"), QStringLiteral("NOK"));
+    QCOMPARE(reread.integer("pref.autoLockMinutes"), 15);
+    QCOMPARE(reread.text("pref.report.period"), QStringLiteral("allTime"));
+    QCOMPARE(reread.flag("pref.update.enabled"), false);
+}
+
+void TestPreferencesScreen::leadDaysPerKind()
+{
+    open(&notifications);
+    const QList<SettingDropdown *> &days = screen->leadDayDropdowns();
+    QCOMPARE(days.size(), 4);
+    for (SettingDropdown *d : days)
+        QCOMPARE(d->shownText(), QStringLiteral("30 days"));
+    choose(days.at(1), QStringLiteral("60 days")); // Tax
+    QCOMPARE(days.at(0)->shownText(), QStringLiteral("30 days"));
+    QCOMPARE(days.at(1)->shownText(), QStringLiteral("60 days"));
+    QCOMPARE(days.at(2)->shownText(), QStringLiteral("30 days"));
+    QCOMPARE(SettingsStore(storedFile()).integer("pref.lead.tax"), 60);
+    QCOMPARE(SettingsStore(storedFile()).integer("pref.lead.mot"), std::nullopt);
+    QStringList labels;
+    for (QLabel *label : screen->block("notifications")->findChildren<QLabel *>()) {
+        if (label->property("role").toString() == QLatin1String("small"))
+            labels.append(label->text());
+    }
+    QCOMPARE(labels, (QStringList{"MOT", "Tax", "Insurance renewal", "Service"}));
+}
+
+void TestPreferencesScreen::followsChangesMadeElsewhere()
+{
+    open(&notifications);
+    LeadTimes::instance().set(ReminderType::service, 7);
+    QCOMPARE(screen->leadDayDropdowns().at(3)->shownText(), QStringLiteral("7 days"));
+    AutoLockSetting::instance().set(30);
+    QCOMPARE(dropdownOf(screen->block("autoLock"))->shownText(), QStringLiteral("30 minutes"));
+
+    QVERIFY(!screen->autoSyncStatus()->isVisible());
+    autoSync.report(QStringLiteral("1/2/2026 09:05 - Synced with OneDrive"));
+    QVERIFY(screen->autoSyncStatus()->isVisible());
+    QCOMPARE(screen->autoSyncStatus()->text(), QStringLiteral("Last automatic sync: 1/2/2026 09:05 - Synced with OneDrive"));
+    autoSync.report(QString());
+    QVERIFY(!screen->autoSyncStatus()->isVisible());
+}
+
+void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
+{
+    open(&notifications);
+    screen->resize(600, 400);
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    const QByteArray before = [this] {
+        QFile file(storedFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QScrollBar *page = screen->findChild<QScrollArea *>()->verticalScrollBar();
+    const QList<QComboBox *> controls = screen->findChildren<QComboBox *>();
+    QCOMPARE(controls.size(), 9); // distance, display, currency, lock after, four lead times, report period
+    for (QComboBox *control : controls) {
+        const int index = control->currentIndex();
+        page->setValue(page->minimum());
+        turnWheel(control, 3);
+        QVERIFY2(control->currentIndex() == index, qPrintable(control->parentWidget()->objectName()));
+        QVERIFY(!control->hasFocus());
+        QVERIFY(page->value() > page->minimum());
+    }
+    const QByteArray after = [this] {
+        QFile file(storedFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QCOMPARE(after, before);
+    QCOMPARE(AutoLockSetting::instance().minutes(), 5);
+    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::insurance), 30);
+
+    // Clicked into, the control takes the wheel as usual.
+    QComboBox *lock = dropdownOf(screen->block("autoLock"))->comboBox();
+    lock->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(lock->hasFocus());
+    turnWheel(lock, 1);
+    QCOMPARE(AutoLockSetting::instance().minutes(), 15);
+}
+
+void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
+{
+    open(&notifications);
+    SettingSwitchBlock *wifi = screen->wifiOnlySwitch();
+    QVERIFY(!wifi->isBlockEnabled());
+    QCOMPARE(wifi->word()->text(), QStringLiteral("On")); // still shows its position
+    QTest::mouseClick(wifi->word(), Qt::LeftButton);
+    QVERIFY(SyncPreferences::instance().wifiOnly());
+
+    QTest::mouseClick(screen->autoSyncSwitch()->toggle(), Qt::LeftButton);
+    QVERIFY(SyncPreferences::instance().isAuto());
+    QVERIFY(wifi->isBlockEnabled());
+    QTest::mouseClick(wifi->word(), Qt::LeftButton);
+    QVERIFY(!SyncPreferences::instance().wifiOnly());
+    QCOMPARE(wifi->word()->text(), QStringLiteral("Off"));
+    const SettingsStore reread(storedFile());
+    QCOMPARE(reread.flag("pref.sync.auto"), true);
+    QCOMPARE(reread.flag("pref.sync.wifiOnly"), false);
+}
+
+void TestPreferencesScreen::notificationsNotAvailable_data()
+{
+    QTest::addColumn<bool>("withService");
+    QTest::newRow("set-up failed") << true;
+    QTest::newRow("no service") << false;
+}
+
+void TestPreferencesScreen::notificationsNotAvailable()
+{
+    QFETCH(bool, withService);
+    notifications.isAvailable = false;
+    open(withService ? &notifications : nullptr);
+    SettingSwitchBlock *toggle = screen->notificationsSwitch();
+    QCOMPARE(toggle->description(), QStringLiteral("Notifications are not available on this device yet"));
+    QVERIFY(!toggle->isBlockEnabled());
+    QCOMPARE(toggle->word()->text(), QStringLiteral("Off"));
+    QTest::mouseClick(toggle->word(), Qt::LeftButton);
+    QVERIFY(notifications.enabledCalls.isEmpty());
+    QVERIFY(!screen->testNotificationRow()->isEnabled());
+    QTest::mouseClick(screen->testNotificationRow(), Qt::LeftButton);
+    QCOMPARE(notifications.testsSent, 0);
+    // The lead days still work.
+    QVERIFY(screen->leadDayDropdowns().at(0)->comboBox()->isEnabled());
+}
+
+void TestPreferencesScreen::notificationsAvailable_data()
+{
+    QTest::addColumn<bool>("testAnswer");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("shown") << true << "Test notification sent";
+    QTest::newRow("failed") << false << "Could not show a notification";
+}
+
+void TestPreferencesScreen::notificationsAvailable()
+{
+    QFETCH(bool, testAnswer);
+    QFETCH(QString, notice);
+    notifications.testAnswer = testAnswer;
+    open(&notifications);
+    SettingSwitchBlock *toggle = screen->notificationsSwitch();
+    QCOMPARE(toggle->description(), QStringLiteral("Shown while the app is open and unlocked"));
+    QCOMPARE(toggle->word()->text(), QStringLiteral("On"));
+    QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
+    QCOMPARE(notifications.enabledCalls, QList<bool>{false});
+    QCOMPARE(toggle->word()->text(), QStringLiteral("Off"));
+
+    QTest::mouseClick(screen->testNotificationRow(), Qt::LeftButton);
+    QTRY_COMPARE(noticeText(screen.get()), notice);
+    QCOMPARE(notifications.testsSent, 1);
+}
+
+QTEST_MAIN(TestPreferencesScreen)
+#include "tst_preferences_screen.moc"
