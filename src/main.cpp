@@ -20,6 +20,8 @@
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 #include "sync/device_erase_service.h"
+#include "sync/sync_busy.h"
+#include "sync/sync_service.h"
 #include "store/db_safety.h"
 #include "ui/frame/automation_driver.h"
 #include "ui/frame/upgrade_failed_app.h"
@@ -62,6 +64,8 @@ struct Running {
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     std::unique_ptr<LookupService> lookup;
+    std::unique_ptr<SyncBusy> syncBusy;
+    std::unique_ptr<SyncService> sync;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -150,6 +154,13 @@ QCoro::Task<void> startUp(Running &run)
     }
     run.database = std::move(outcome.database);
 
+    AppDatabase &liveDatabase = static_cast<AppRecordDatabase &>(*run.database).database();
+    run.syncBusy = std::make_unique<SyncBusy>();
+    run.sync = std::make_unique<SyncService>(
+        liveDatabase, *run.vehicleTypes, *run.locationTypes, run.vehicleMakes.get(),
+        SyncService::Folders{run.photos->folder(), run.documents->folder(), DbSafety::backupsFolder(run.paths)},
+        *run.syncBusy, clock);
+
     VehicleApp::Services services;
     services.database = run.database.get();
     services.repository = run.repository.get();
@@ -159,6 +170,8 @@ QCoro::Task<void> startUp(Running &run)
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
+    services.syncService = run.sync.get();
+    services.syncBusy = run.syncBusy.get();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
@@ -190,7 +203,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);

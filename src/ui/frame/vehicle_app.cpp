@@ -21,6 +21,7 @@
 #include "sync/cloud_services.h"
 #include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
+#include "sync/sync_busy.h"
 #include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
@@ -310,7 +311,12 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
         throw UserError(tr("Deleting all data is not available in this version."));
     EraseService *erase = erase_.get();
     const Services live = services_;
+    // No merge, export or cloud run may work on the data while it is erased.
+    std::optional<SyncBusy::Guard> syncGuard;
+    if (live.syncBusy)
+        syncGuard = live.syncBusy->acquire();
     co_await erase->eraseEverything();
+    syncGuard.reset();
     if (live.lookupService)
         live.lookupService->clearCredentials();
     // The lists now read the emptied settings: whoever shows one draws it again.
