@@ -7,7 +7,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/peld-ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: run test bench deps configure build clean
+.PHONY: run test bench fuzz deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,10 @@ test: build
 
 bench: build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)/bench
+
+# The libFuzzer targets in their own build folder, each run for FUZZ_SECONDS (default 60).
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/run-fuzz.sh $(BUILD_DIR)-fuzz
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -436,8 +436,9 @@ QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const Sy
 QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader)
 {
     // Every check of the document comes before anything is written.
-    auto document = std::make_shared<const SyncDocument>(
-        co_await runInBackground([text = std::move(text)] { return sync_document::read(text); }));
+    // Parsed off the interface thread, and handed over without a copy of its rows.
+    const std::shared_ptr<const SyncDocument> document = co_await runInBackground(
+        [text = std::move(text)] { return std::make_shared<const SyncDocument>(sync_document::read(text)); });
 
     auto job = std::make_shared<MergeJob>();
     job->database = &database_;

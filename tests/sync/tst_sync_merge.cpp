@@ -161,6 +161,20 @@ void TestSyncMerge::twoDevicesEndTheSame()
     for (const TableSummary &t : again.tables)
         QCOMPARE(t.added + t.updated, 0);
     QCOMPARE(tableNamed(again, "Vehicles").unchanged, 1);
+
+    // Bundles carry the photo and document files both ways.
+    a.put(a.db->vehiclePhotos(), samplePhoto("pa", "v1", "from-a.jpg", at(5)));
+    writeFile(a.photoPath("from-a.jpg"), "taken on a");
+    b.put(b.db->vehicleDocuments(), sampleDocument("db", "v1", "from-b.pdf", at(6)));
+    writeFile(b.documentPath("from-b.pdf"), "scanned on b");
+    await(a.sync.buildBundle(a.dir.filePath("a.peld")));
+    QCOMPARE(await(b.sync.mergeFromFile(a.dir.filePath("a.peld"))).filesCopied, 1);
+    await(b.sync.buildBundle(b.dir.filePath("b.peld")));
+    QCOMPARE(await(a.sync.mergeFromFile(b.dir.filePath("b.peld"))).filesCopied, 1);
+    QCOMPARE(a.rows(a.db->vehiclePhotos()), b.rows(b.db->vehiclePhotos()));
+    QCOMPARE(a.rows(a.db->vehicleDocuments()), b.rows(b.db->vehicleDocuments()));
+    QCOMPARE(readFile(b.photoPath("from-a.jpg")), QByteArray("taken on a"));
+    QCOMPARE(readFile(a.documentPath("from-b.pdf")), QByteArray("scanned on b"));
 }
 
 void TestSyncMerge::duplicateIdsAndSubSecondStamps()

@@ -291,6 +291,9 @@ void VehicleApp::exitSample()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
+    // Refused before anything is touched while a merge, export or cloud run works on the data.
+    if (services_.syncBusy && services_.syncBusy->isBusy())
+        throw SyncError(SyncBusy::refusalText());
     const QList<CloudSyncService *> drives = CloudServices::all();
     if (deleteCloud) {
         // A failure here ends the erase before anything on this device is touched.
@@ -311,7 +314,7 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
         throw UserError(tr("Deleting all data is not available in this version."));
     EraseService *erase = erase_.get();
     const Services live = services_;
-    // No merge, export or cloud run may work on the data while it is erased.
+    // The cloud removal above takes the flag itself; from here on the erase holds it.
     std::optional<SyncBusy::Guard> syncGuard;
     if (live.syncBusy)
         syncGuard = live.syncBusy->acquire();
