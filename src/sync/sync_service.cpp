@@ -437,7 +437,7 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
 {
     // Every check of the document comes before anything is written.
     // Parsed off the interface thread, and handed over without a copy of its rows.
-    const std::shared_ptr<const SyncDocument> document = co_await runInBackground(
+    std::shared_ptr<const SyncDocument> document = co_await runInBackground(
         [text = std::move(text)] { return std::make_shared<const SyncDocument>(sync_document::read(text)); });
 
     auto job = std::make_shared<MergeJob>();
@@ -497,6 +497,11 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
             newTypes.append(type);
     }
     summary.newVehicleTypes = newTypes;
+    // Tens of thousands of rows are freed off the interface thread.
+    runInBackground([rows = std::move(document), done = std::move(job)]() mutable {
+        done.reset();
+        rows.reset();
+    });
     co_return summary;
 }
 
