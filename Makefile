@@ -13,7 +13,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 WERROR ?= ON
 SANITIZE ?= OFF
 
-.PHONY: run test test-asan check-layers bench deps configure build clean
+.PHONY: run test test-asan check-layers bench fuzz deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -52,6 +52,10 @@ test-asan:
 
 bench: build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)/bench
+
+# The libFuzzer targets in their own build folder, each run for FUZZ_SECONDS (default 60).
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/run-fuzz.sh $(BUILD_DIR)-fuzz
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan

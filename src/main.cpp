@@ -25,6 +25,8 @@
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 #include "sync/device_erase_service.h"
+#include "sync/sync_busy.h"
+#include "sync/sync_service.h"
 #include "store/db_safety.h"
 #include "ui/common/notice.h"
 #include "ui/common/dialog_file_picker.h"
@@ -58,6 +60,8 @@ bool displayAvailable()
 
 // Everything start-up makes that lives for the whole run.
 struct Running {
+    explicit Running(AppPaths where) : paths(std::move(where)) {}
+
     AppPaths paths;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SecretStore> secrets;
@@ -72,6 +76,8 @@ struct Running {
     SystemClipboard clipboard;
     DialogFilePicker filePicker;
     SystemDocumentOpener documentOpener;
+    std::unique_ptr<SyncBusy> syncBusy;
+    std::unique_ptr<SyncService> sync;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -184,6 +190,13 @@ QCoro::Task<void> startUp(Running &run)
     }
     run.database = std::move(outcome.database);
 
+    AppDatabase &liveDatabase = static_cast<AppRecordDatabase &>(*run.database).database();
+    run.syncBusy = std::make_unique<SyncBusy>();
+    run.sync = std::make_unique<SyncService>(
+        liveDatabase, *run.vehicleTypes, *run.locationTypes, run.vehicleMakes.get(),
+        SyncService::Folders{run.photos->folder(), run.documents->folder(), DbSafety::backupsFolder(run.paths)},
+        *run.syncBusy, clock);
+
     VehicleApp::Services services;
     services.database = run.database.get();
     services.repository = run.repository.get();
@@ -200,6 +213,8 @@ QCoro::Task<void> startUp(Running &run)
     services.distance = &DistanceSetting::instance();
     services.currency = &CurrencySetting::instance();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
+    services.syncService = run.sync.get();
+    services.syncBusy = run.syncBusy.get();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
@@ -233,7 +248,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run(AppPaths::fromEnvironment());
 
     // One PELD per data folder, from before the first step of start-up to the end.
     InstanceLock instanceLock(run.paths);

@@ -21,6 +21,7 @@
 #include "sync/cloud_services.h"
 #include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
+#include "sync/sync_busy.h"
 #include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
@@ -292,6 +293,9 @@ void VehicleApp::exitSample()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
+    // Refused before anything is touched while a merge, export or cloud run works on the data.
+    if (services_.syncBusy && services_.syncBusy->isBusy())
+        throw SyncError(SyncBusy::refusalText());
     const QList<CloudSyncService *> drives = CloudServices::all();
     if (deleteCloud) {
         // A failure here ends the erase before anything on this device is touched.
@@ -312,7 +316,12 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
         throw UserError(tr("Deleting all data is not available in this version."));
     EraseService *erase = erase_.get();
     const Services live = services_;
+    // The cloud removal above takes the flag itself; from here on the erase holds it.
+    std::optional<SyncBusy::Guard> syncGuard;
+    if (live.syncBusy)
+        syncGuard = live.syncBusy->acquire();
     co_await erase->eraseEverything();
+    syncGuard.reset();
     if (live.lookupService)
         live.lookupService->clearCredentials();
     // The lists now read the emptied settings: whoever shows one draws it again.

@@ -26,6 +26,7 @@ class LocalAuthService;
 class LookupService;
 class RecordDatabase;
 class ScreenStack;
+class SyncBusy;
 class SecretStore;
 class SampleBanner;
 class UpdateChecker;
@@ -47,6 +48,7 @@ public:
     struct Services : ShellServices {
         RecordDatabase *database = nullptr;
         LookupService *lookupService = nullptr;
+        SyncBusy *syncBusy = nullptr; // the one sync busy flag; the erase refuses while it is held
     };
 
     // What the root reaches outside itself; tests put doubles here.

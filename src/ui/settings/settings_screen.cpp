@@ -9,6 +9,7 @@
 #include "store/db_safety.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/busy_dialog.h"
+#include "ui/sync/sync_screen.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice.h"
@@ -93,7 +94,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
         recovery->setObjectName(QStringLiteral("recoveryCode"));
         rows_.append(recovery);
     }
-    // The sync screen stands as a plain page until it is part of the build.
+    // Without a sync service (a build or test without one) the sync row opens a plain page.
     const auto plainPage = [this](const QString &title) { return [this, title] { push(new PlaceholderPage(title)); }; };
     if (!sample) {
         addRow(QStringLiteral("category"), tr("Vehicle types"), tr("Add your own entries to the Type drop-down"),
@@ -117,7 +118,12 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
         ->setEnabled(false);
     if (!sample) {
         addRow(QStringLiteral("sync"), tr("Sync between devices"), tr("Export or merge a sync file (PC and phone)"),
-               chevron, plainPage(tr("Sync between devices")));
+               chevron, [this, placeholder = plainPage(tr("Sync between devices"))] {
+                   if (services_.syncService)
+                       push(new SyncScreen(*services_.syncService));
+                   else
+                       placeholder();
+               });
         const QList<std::pair<QString, std::pair<QString, QString>>> places = {
             {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
             {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},

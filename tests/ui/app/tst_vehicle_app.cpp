@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include "sync/sync_busy.h"
+
 #include <QTest>
 #include <QToolButton>
 
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void eraseAllOrderAndFailures_data();
     void eraseAllOrderAndFailures();
     void forgottenPasswordEraseUsesTheSameFlow();
+    void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
 
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<test::FakeHttpServer> server;
     std::unique_ptr<UpdateChecker> checker;
     std::function<QCoro::Task<std::unique_ptr<SampleSession>>()> opener;
+    SyncBusy syncBusy;
     std::unique_ptr<VehicleApp> app;
 };
 
@@ -141,6 +145,7 @@ void TestVehicleApp::open(bool withSample)
     services.database = database.get();
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
+    services.syncBusy = &syncBusy;
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
@@ -464,6 +469,37 @@ void TestVehicleApp::eraseAllOrderAndFailures()
         QCOMPARE(app->state(), VehicleApp::State::unlocked);
         QCOMPARE(app->stack()->depth(), 2);
     }
+}
+
+void TestVehicleApp::eraseRefusesWhileASyncRuns()
+{
+    oneDrive->signedIn = googleDrive->signedIn = true;
+    open();
+    await(app->auth().setUp(QStringLiteral("a long password")));
+    app->onUnlocked();
+    log.clear();
+    std::optional<SyncBusy::Guard> running = syncBusy.tryAcquire();
+    QVERIFY(running);
+    QString failure;
+    try {
+        await(app->eraseAll(true));
+    } catch (const UserError &e) {
+        failure = e.message();
+    }
+    QCOMPARE(failure, QStringLiteral("A sync is already running."));
+    QCOMPARE(log, QStringList());
+    QCOMPARE(app->state(), VehicleApp::State::unlocked);
+
+    // Once the sync has ended the erase goes ahead, holding the flag while it runs.
+    running.reset();
+    erase->onErase = [this] {
+        log << (syncBusy.isBusy() ? QStringLiteral("busy") : QStringLiteral("free"));
+        secrets->values.clear();
+    };
+    await(app->eraseAll(false));
+    QVERIFY(log.contains(QStringLiteral("busy")));
+    QVERIFY(!syncBusy.isBusy());
+    QCOMPARE(app->state(), VehicleApp::State::locked);
 }
 
 void TestVehicleApp::forgottenPasswordEraseUsesTheSameFlow()

@@ -1,0 +1,178 @@
+#include "sync/sync_document.h"
+
+#include "core/app_version.h"
+#include "core/errors.h"
+#include "records/document_service.h"
+#include "records/photo_service.h"
+#include "records/reference_entry.h"
+#include "store/app_database.h"
+#include "store/session.h"
+#include "sync/safe_file_name.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace peld {
+
+SyncTables SyncTables::readAll(Session &session, const AppDatabase &database)
+{
+    SyncTables t;
+    t.vehicles = session.select(database.vehicles());
+    t.serviceRecords = session.select(database.serviceRecords());
+    t.fuelRecords = session.select(database.fuelRecords());
+    t.breakdownCovers = session.select(database.breakdownCovers());
+    t.garages = session.select(database.garages());
+    t.storageLocations = session.select(database.storageLocations());
+    t.insurancePolicies = session.select(database.insurancePolicyRecords());
+    t.vehiclePhotos = session.select(database.vehiclePhotos());
+    t.vehicleDocuments = session.select(database.vehicleDocuments());
+    return t;
+}
+
+namespace sync_document {
+
+namespace {
+
+QByteArray jsonArray(const QStringList &items)
+{
+    QByteArray text("[");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += items[i].toUtf8();
+    }
+    return text + ']';
+}
+
+QString notSyncFile() { return QStringLiteral("That file is not a PELD sync file."); }
+
+// A JSON number written without a fraction or exponent.
+bool isWholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return false;
+    const int type = value.toVariant().typeId();
+    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong;
+}
+
+template <typename R>
+void decodeRows(const QJsonObject &tables, const char *key, std::vector<R> &rows)
+{
+    const QJsonValue value = tables.value(QLatin1StringView(key));
+    if (value.isUndefined() || value.isNull())
+        return;
+    const QString damaged = QStringLiteral("That sync file is damaged (%1).").arg(QLatin1StringView(key));
+    if (!value.isArray())
+        throw SyncError(damaged);
+    const QJsonArray items = value.toArray();
+    rows.reserve(size_t(items.size()));
+    for (const QJsonValue &item : items) {
+        if (!item.isObject())
+            throw SyncError(damaged);
+        try {
+            rows.push_back(R::fromJson(item.toObject()));
+        } catch (const std::exception &) {
+            throw SyncError(damaged);
+        }
+    }
+}
+
+QStringList liveNames(const QJsonValue &value, const QStringList &extensions)
+{
+    QStringList names;
+    if (!value.isArray())
+        return names;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject row = item.toObject();
+        const QJsonValue deletedAt = row.value(QLatin1StringView("deletedAt"));
+        const QJsonValue fileName = row.value(QLatin1StringView("fileName"));
+        if (!(deletedAt.isNull() || deletedAt.isUndefined()) || !fileName.isString())
+            continue;
+        if (isSafeFileName(fileName.toString(), extensions))
+            names.append(fileName.toString());
+    }
+    return names;
+}
+
+} // namespace
+
+QByteArray write(const SyncTables &tables, const ReferenceEntryTexts &lists, const QDateTime &exportedAt)
+{
+    QByteArray text;
+    text += R"({"format":"peld-sync","formatVersion":)" + QByteArray::number(formatVersion);
+    text += R"(,"appVersion":)" + reference_entry::jsonString(appVersion()).toUtf8();
+    text += R"(,"schemaVersion":)" + QByteArray::number(schemaVersion);
+    const EntryStamp stamp = exportedAt.toMSecsSinceEpoch() * 1000;
+    text += R"(,"exportedAt":)" + reference_entry::jsonString(reference_entry::formatStamp(stamp)).toUtf8();
+    text += R"(,"vehicleTypes":)" + jsonArray(lists.vehicleTypes);
+    text += R"(,"vehicleMakes":)" + jsonArray(lists.vehicleMakes);
+    text += R"(,"locationTypes":)" + jsonArray(lists.locationTypes);
+    text += R"(,"tables":{)";
+    bool first = true;
+    SyncTables::forEach(tables, [&](const char *key, const auto &rows) {
+        if (!first)
+            text += ',';
+        first = false;
+        text += '"';
+        text += key;
+        text += R"(":[)";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += rows[i].toJsonText();
+        }
+        text += ']';
+    });
+    text += "}}";
+    return text;
+}
+
+SyncDocument read(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw SyncError(notSyncFile());
+    const QJsonObject root = document.object();
+    if (root.value(QLatin1StringView("format")) != QJsonValue(QStringLiteral("peld-sync")))
+        throw SyncError(notSyncFile());
+    const QJsonValue format = root.value(QLatin1StringView("formatVersion"));
+    const QJsonValue schema = root.value(QLatin1StringView("schemaVersion"));
+    if (!isWholeNumber(format) || !isWholeNumber(schema))
+        throw SyncError(QStringLiteral("That sync file is damaged (missing version)."));
+    if (format.toInteger() > formatVersion || schema.toInteger() > schemaVersion)
+        throw SyncError(QStringLiteral("That file was made by a newer version of PELD. Update this device to the "
+                                       "same version first, then try again."));
+    const QJsonValue tables = root.value(QLatin1StringView("tables"));
+    if (!tables.isObject())
+        throw SyncError(QStringLiteral("That sync file is damaged (no data)."));
+
+    SyncDocument result;
+    const QJsonObject tableObject = tables.toObject();
+    SyncTables::forEach(result.tables, [&](const char *key, auto &rows) { decodeRows(tableObject, key, rows); });
+    result.vehicleTypes = root.value(QLatin1StringView("vehicleTypes"));
+    result.vehicleMakes = root.value(QLatin1StringView("vehicleMakes"));
+    result.locationTypes = root.value(QLatin1StringView("locationTypes"));
+    return result;
+}
+
+FileNames liveFileNames(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    const QJsonValue tables = document.object().value(QLatin1StringView("tables"));
+    if (!tables.isObject())
+        return {};
+    const QJsonObject object = tables.toObject();
+    return {liveNames(object.value(QLatin1StringView("vehiclePhotos")), PhotoService::photoExtensions()),
+            liveNames(object.value(QLatin1StringView("vehicleDocuments")), DocumentService::documentExtensions())};
+}
+
+} // namespace sync_document
+
+} // namespace peld

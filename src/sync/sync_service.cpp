@@ -1,0 +1,608 @@
+#include "sync/sync_service.h"
+
+#include "core/background.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "records/document_service.h"
+#include "records/location_type_service.h"
+#include "records/photo_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
+#include "store/app_database.h"
+#include "store/insurance_due.h"
+#include "store/session.h"
+#include "store/vehicle_type_normalisation.h"
+#include "sync/bundle_format.h"
+#include "sync/bundle_reader.h"
+#include "sync/bundle_writer.h"
+#include "sync/file_access_error.h"
+#include "sync/merge_plan.h"
+#include "sync/safe_file_name.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSync, "peld.sync")
+
+namespace peld {
+
+namespace {
+
+const QString safetyPrefix = QStringLiteral("before-import-");
+
+QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+// True when the bytes are valid UTF-8 throughout.
+bool isStrictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+// The names of the plain files (links to files included) directly inside `folder`.
+QSet<QString> fileNamesIn(const QString &folder)
+{
+    QSet<QString> names;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries)
+        names.insert(entry.fileName());
+    return names;
+}
+
+// The names of the rows that the file-name rule accepts, in row order.
+template <typename R>
+QStringList acceptedNames(const std::vector<R> &rows, const QStringList &extensions)
+{
+    QStringList names;
+    for (const R &row : rows) {
+        if (isSafeFileName(row.fileName, extensions))
+            names.append(row.fileName);
+    }
+    return names;
+}
+
+template <typename R>
+std::vector<R> rowsWhere(Session &session, const Table<R> &table, bool deleted)
+{
+    return session.select(table, Query<R>(deleted ? isNotNull(&R::deletedAt) : isNull(&R::deletedAt)));
+}
+
+template <typename R>
+QSet<QString> liveNamesOf(Session &session, const Table<R> &table)
+{
+    QSet<QString> names;
+    for (const R &row : rowsWhere(session, table, false))
+        names.insert(row.fileName);
+    return names;
+}
+
+// Deletes each named file of `folder` that exists and no live row uses; gives how many.
+int removeFiles(const QString &folder, const QStringList &names)
+{
+    int removed = 0;
+    QSet<QString> done;
+    for (const QString &name : names) {
+        if (done.contains(name))
+            continue;
+        done.insert(name);
+        const QString path = joined(folder, name);
+        if (QFileInfo(path).isFile() && QFile::remove(path))
+            ++removed;
+        else
+            qCDebug(lcSync) << "No file removed for" << name;
+    }
+    return removed;
+}
+
+// One kind of stored file (photos or documents) while a merge runs on the worker.
+struct FileKind {
+    QString folder;
+    const QStringList *extensions;
+    QString (*entryName)(const QString &);
+    QSet<QString> localNames;
+    QStringList pendingRemovals; // deleted after the commit
+};
+
+struct MergeOutcome {
+    QList<TableSummary> tables;
+    int filesCopied = 0;
+    QStringList photoRemovals;
+    QStringList documentRemovals;
+};
+
+// Everything the merge's transaction needs, handed to the worker whole.
+struct MergeJob {
+    const AppDatabase *database;
+    std::shared_ptr<const SyncDocument> document;
+    std::shared_ptr<BundleReader> bundle;
+    FileKind photos;
+    FileKind documents;
+    WriteTime at;
+    QStringList copied; // files this merge put in the folders
+    MergeOutcome outcome;
+
+    bool bundleHolds(const FileKind &kind, const QString &name) const
+    {
+        return bundle && bundle->contains(kind.entryName(name));
+    }
+
+    // A photo or document row may come in: its vehicle is known and its name acceptable;
+    // when live, its file is here or in the bundle.
+    template <typename R>
+    bool acceptFile(const R &row, const FileKind &kind, const QSet<QString> &knownVehicles) const
+    {
+        if (!knownVehicles.contains(row.vehicleId) || !isSafeFileName(row.fileName, *kind.extensions))
+            return false;
+        if (row.deletedAt)
+            return true;
+        return kind.localNames.contains(row.fileName) || bundleHolds(kind, row.fileName);
+    }
+
+    // Before a winning photo or document row is written: its file is brought in (live)
+    // or marked for deletion once the merge has committed (deleted).
+    template <typename R>
+    void fileStep(const R &row, FileKind &kind)
+    {
+        if (row.deletedAt) {
+            kind.pendingRemovals.append(row.fileName);
+            kind.localNames.remove(row.fileName);
+            return;
+        }
+        if (kind.localNames.contains(row.fileName))
+            return;
+        if (!bundleHolds(kind, row.fileName))
+            throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
+        if (!QDir().mkpath(kind.folder))
+            throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.folder));
+        const QString target = joined(kind.folder, row.fileName);
+        bundle->extractTo(kind.entryName(row.fileName), target);
+        copied.append(target);
+        kind.localNames.insert(row.fileName);
+        ++outcome.filesCopied;
+    }
+
+    template <typename R, typename Accept, typename BeforeWrite>
+    void mergeTable(Session &session, const Table<R> &table, const std::vector<R> &incoming, const QString &label,
+                    Accept accept, BeforeWrite beforeWrite)
+    {
+        TableSummary summary;
+        summary.label = label;
+        std::vector<R> accepted;
+        accepted.reserve(incoming.size());
+        for (const R &row : incoming) {
+            if (accept(row))
+                accepted.push_back(row);
+            else
+                ++summary.skipped;
+        }
+        const MergePlan<R> plan =
+            planMerge(accepted, session.select(table), [](const R &r) { return r.id; },
+                      [](const R &r) { return r.updatedAt; });
+        // Every column of the winner, nulls included, as an update of the row of its id:
+        // a field cleared on the other device arrives cleared, and no child row cascades.
+        for (const std::vector<R> *rows : {&plan.inserts, &plan.updates}) {
+            for (const R &row : *rows) {
+                beforeWrite(row);
+                session.insertOrUpdate(table, Companion<R>::whole(row));
+            }
+        }
+        summary.added = int(plan.inserts.size());
+        summary.updated = int(plan.updates.size());
+        summary.unchanged = plan.unchanged;
+        outcome.tables.append(summary);
+    }
+
+    void run(Session &session)
+    {
+        const AppDatabase &db = *database;
+        const SyncTables &in = document->tables;
+        const auto any = [](const auto &) { return true; };
+        const auto noFile = [](const auto &) {};
+
+        mergeTable(session, db.vehicles(), in.vehicles, QStringLiteral("Vehicles"), any, noFile);
+        QSet<QString> known;
+        for (const Vehicle &vehicle : session.select(db.vehicles()))
+            known.insert(vehicle.id);
+        const auto knownVehicle = [&known](const auto &row) { return known.contains(row.vehicleId); };
+
+        mergeTable(session, db.garages(), in.garages, QStringLiteral("Garages"), any, noFile);
+        mergeTable(session, db.storageLocations(), in.storageLocations, QStringLiteral("Locations"), any, noFile);
+        mergeTable(session, db.serviceRecords(), in.serviceRecords, QStringLiteral("Service records"), knownVehicle,
+                   noFile);
+        mergeTable(session, db.insurancePolicyRecords(), in.insurancePolicies, QStringLiteral("Insurance policies"),
+                   knownVehicle, noFile);
+        mergeTable(session, db.fuelRecords(), in.fuelRecords, QStringLiteral("Fuel and charging records"),
+                   knownVehicle, noFile);
+        mergeTable(session, db.breakdownCovers(), in.breakdownCovers, QStringLiteral("Breakdown covers"), any, noFile);
+        mergeTable(
+            session, db.vehiclePhotos(), in.vehiclePhotos, QStringLiteral("Photos"),
+            [&](const VehiclePhoto &row) { return acceptFile(row, photos, known); },
+            [&](const VehiclePhoto &row) { fileStep(row, photos); });
+        mergeTable(
+            session, db.vehicleDocuments(), in.vehicleDocuments, QStringLiteral("Documents"),
+            [&](const VehicleDocument &row) { return acceptFile(row, documents, known); },
+            [&](const VehicleDocument &row) { fileStep(row, documents); });
+
+        refreshAllInsuranceDue(session, db, at);
+
+        // A file is only deleted when no live row still names it.
+        const QSet<QString> livePhotos = liveNamesOf(session, db.vehiclePhotos());
+        const QSet<QString> liveDocuments = liveNamesOf(session, db.vehicleDocuments());
+        for (const QString &name : std::as_const(photos.pendingRemovals)) {
+            if (!livePhotos.contains(name))
+                outcome.photoRemovals.append(name);
+        }
+        for (const QString &name : std::as_const(documents.pendingRemovals)) {
+            if (!liveDocuments.contains(name))
+                outcome.documentRemovals.append(name);
+        }
+    }
+};
+
+QString notReadable() { return QStringLiteral("That file could not be read."); }
+
+} // namespace
+
+SyncService::SyncService(AppDatabase &database, VehicleTypeService &vehicleTypes, LocationTypeService &locationTypes,
+                         VehicleMakeService *vehicleMakes, Folders folders, SyncBusy &busy, const Clock &clock)
+    : database_(database), vehicleTypes_(vehicleTypes), locationTypes_(locationTypes), vehicleMakes_(vehicleMakes),
+      folders_(std::move(folders)), busy_(busy), clock_(clock)
+{
+}
+
+ReferenceEntryTexts SyncService::referenceEntries() const
+{
+    ReferenceEntryTexts lists;
+    for (const TypeListEntry &entry : vehicleTypes_.entries())
+        lists.vehicleTypes.append(entry.jsonText());
+    if (vehicleMakes_) {
+        for (const VehicleMakeEntry &entry : vehicleMakes_->entries())
+            lists.vehicleMakes.append(entry.jsonText());
+    }
+    for (const TypeListEntry &entry : locationTypes_.entries())
+        lists.locationTypes.append(entry.jsonText());
+    return lists;
+}
+
+QCoro::Task<QByteArray> SyncService::buildExportJson()
+{
+    const ReferenceEntryTexts lists = referenceEntries();
+    const QDateTime now = clock_.nowUtc();
+    const AppDatabase *db = &database_;
+    co_return co_await database_.run([db, lists, now](Session &session) {
+        const SyncTables tables = session.transaction([db](Session &s) { return SyncTables::readAll(s, *db); });
+        return sync_document::write(tables, lists, now);
+    });
+}
+
+SyncFileLists SyncService::liveFilesInRecordsText(const QByteArray &text)
+{
+    const sync_document::FileNames names = sync_document::liveFileNames(text);
+    return {names.photos, names.documents};
+}
+
+QCoro::Task<SyncFileLists> SyncService::localLiveFiles()
+{
+    const AppDatabase *db = &database_;
+    const SyncFileLists named = co_await database_.run([db](Session &session) {
+        return SyncFileLists{acceptedNames(rowsWhere(session, db->vehiclePhotos(), false), PhotoService::photoExtensions()),
+                             acceptedNames(rowsWhere(session, db->vehicleDocuments(), false),
+                                           DocumentService::documentExtensions())};
+    });
+    co_return co_await runInBackground([named, folders = folders_] {
+        SyncFileLists present;
+        for (const QString &name : named.photos) {
+            if (QFileInfo(joined(folders.photos, name)).isFile())
+                present.photos.append(name);
+        }
+        for (const QString &name : named.documents) {
+            if (QFileInfo(joined(folders.documents, name)).isFile())
+                present.documents.append(name);
+        }
+        return present;
+    });
+}
+
+QCoro::Task<SyncFileLists> SyncService::deletedFileNames()
+{
+    const AppDatabase *db = &database_;
+    co_return co_await database_.run([db](Session &session) {
+        return SyncFileLists{acceptedNames(rowsWhere(session, db->vehiclePhotos(), true), PhotoService::photoExtensions()),
+                             acceptedNames(rowsWhere(session, db->vehicleDocuments(), true),
+                                           DocumentService::documentExtensions())};
+    });
+}
+
+QCoro::Task<int> SyncService::removeDeletedLocalFiles()
+{
+    const AppDatabase *db = &database_;
+    // Deleted rows' names that no live row also names.
+    const SyncFileLists doomed = co_await database_.run([db](Session &session) {
+        const auto unused = [](const QStringList &names, const QSet<QString> &live) {
+            QStringList kept;
+            for (const QString &name : names) {
+                if (!live.contains(name))
+                    kept.append(name);
+            }
+            return kept;
+        };
+        return SyncFileLists{
+            unused(acceptedNames(rowsWhere(session, db->vehiclePhotos(), true), PhotoService::photoExtensions()),
+                   liveNamesOf(session, db->vehiclePhotos())),
+            unused(acceptedNames(rowsWhere(session, db->vehicleDocuments(), true), DocumentService::documentExtensions()),
+                   liveNamesOf(session, db->vehicleDocuments()))};
+    });
+    co_return co_await runInBackground([doomed, folders = folders_] {
+        return removeFiles(folders.photos, doomed.photos) + removeFiles(folders.documents, doomed.documents);
+    });
+}
+
+QString SyncService::stamp() const
+{
+    return clock_.nowUtc().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmm"));
+}
+
+QString SyncService::suggestedFileName() const { return QStringLiteral("peld-sync-") + stamp() + QStringLiteral(".peld"); }
+
+QStringList SyncService::safetyCopiesToKeep(const QStringList &names)
+{
+    // "before-import-<stamp>.json", and "before-import-<stamp>-<n>.json" for the n-th copy
+    // of one minute: newest stamp first, then the highest n.
+    struct Copy {
+        QString name;
+        QString stamp;
+        int number;
+    };
+    QList<Copy> copies;
+    const QString suffix = QStringLiteral(".json");
+    for (const QString &name : names) {
+        if (!name.startsWith(safetyPrefix) || !name.endsWith(suffix))
+            continue;
+        QString rest = name.mid(safetyPrefix.size(), name.size() - safetyPrefix.size() - suffix.size());
+        int number = 1;
+        const qsizetype dash = rest.lastIndexOf(u'-');
+        bool isNumber = false;
+        const int n = dash > 0 ? rest.mid(dash + 1).toInt(&isNumber) : 0;
+        // The stamp itself holds one dash ("yyyyMMdd-HHmm"); a second one brings the number.
+        if (isNumber && rest.count(u'-') >= 2) {
+            number = n;
+            rest.truncate(dash);
+        }
+        copies.append({name, rest, number});
+    }
+    std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        return a.number > b.number;
+    });
+    QStringList kept;
+    for (qsizetype i = 0; i < copies.size() && i < keptSafetyCopies; ++i)
+        kept.append(copies[i].name);
+    return kept;
+}
+
+QCoro::Task<std::optional<QString>> SyncService::writeSafetyBackup()
+{
+    try {
+        const QByteArray text = co_await buildExportJson();
+        const QString base = safetyPrefix + stamp();
+        co_return co_await runInBackground([folder = folders_.backups, base, text]() -> std::optional<QString> {
+            if (!QDir().mkpath(folder))
+                return std::nullopt;
+            // A copy made earlier in the same minute is kept: each copy gets a name of its own.
+            QString path = joined(folder, base + QStringLiteral(".json"));
+            for (int n = 2; QFileInfo::exists(path); ++n)
+                path = joined(folder, base + QStringLiteral("-%1.json").arg(n));
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+                qCWarning(lcSync) << "Could not write the safety copy" << path << file.errorString();
+                return std::nullopt;
+            }
+            const QStringList names = QDir(folder).entryList({safetyPrefix + u'*'}, QDir::Files);
+            const QStringList kept = safetyCopiesToKeep(names);
+            for (const QString &name : names) {
+                if (!kept.contains(name) && !QFile::remove(joined(folder, name)))
+                    qCWarning(lcSync) << "Could not remove the old safety copy" << name;
+            }
+            return path;
+        });
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "No safety copy before the merge:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text)
+{
+    const SyncBusy::Guard guard = busy_.acquire();
+    co_return co_await merge(std::move(text), nullptr);
+}
+
+QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const SyncBusy::Guard &)
+{
+    co_return co_await merge(std::move(text), nullptr);
+}
+
+QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader)
+{
+    // Every check of the document comes before anything is written.
+    // Parsed off the interface thread, and handed over without a copy of its rows.
+    std::shared_ptr<const SyncDocument> document = co_await runInBackground(
+        [text = std::move(text)] { return std::make_shared<const SyncDocument>(sync_document::read(text)); });
+
+    auto job = std::make_shared<MergeJob>();
+    job->database = &database_;
+    job->document = document;
+    job->bundle = std::move(reader);
+    job->photos = FileKind{folders_.photos, &PhotoService::photoExtensions(), &bundle::photoEntry, {}, {}};
+    job->documents = FileKind{folders_.documents, &DocumentService::documentExtensions(), &bundle::documentFileEntry, {}, {}};
+    std::tie(job->photos.localNames, job->documents.localNames) = co_await runInBackground([folders = folders_] {
+        return std::pair{fileNamesIn(folders.photos), fileNamesIn(folders.documents)};
+    });
+
+    SyncSummary summary;
+    summary.backupPath = co_await writeSafetyBackup();
+
+    job->at = WriteTime::from(clock_);
+    // The whole merge of the rows runs on the worker as one transaction.
+    co_await database_.run([job](Session &session) {
+        try {
+            session.transaction([&job](Session &s) { job->run(s); });
+        } catch (...) {
+            // Nothing of the rows stays; neither do the files brought in for them.
+            for (const QString &path : std::as_const(job->copied))
+                QFile::remove(path);
+            throw;
+        }
+    });
+    summary.tables = job->outcome.tables;
+    summary.filesCopied = job->outcome.filesCopied;
+    summary.filesRemoved = co_await runInBackground(
+        [folders = folders_, photos = job->outcome.photoRemovals, documents = job->outcome.documentRemovals] {
+            return removeFiles(folders.photos, photos) + removeFiles(folders.documents, documents);
+        });
+
+    co_await normaliseVehicleTypes(database_, clock_);
+    if (vehicleMakes_)
+        vehicleMakes_->mergeEntries(document->vehicleMakes);
+    locationTypes_.mergeEntries(document->locationTypes);
+    const std::vector<StorageLocation> locations = co_await database_.select(
+        database_.storageLocations(), Query<StorageLocation>(isNull(&StorageLocation::deletedAt)));
+    QStringList locationTypeNames;
+    for (const StorageLocation &location : locations)
+        locationTypeNames.append(location.locationType);
+    locationTypes_.ensureListed(locationTypeNames);
+
+    QStringList newTypes = vehicleTypes_.mergeEntries(document->vehicleTypes).visible;
+    const std::vector<Vehicle> vehicles =
+        co_await database_.select(database_.vehicles(), Query<Vehicle>(isNull(&Vehicle::deletedAt)));
+    for (const Vehicle &vehicle : vehicles) {
+        const QString &type = vehicle.vehicleType;
+        const QStringList custom = vehicleTypes_.custom();
+        if (vehicleTypes_.builtIns().contains(type, Qt::CaseInsensitive) || custom.contains(type, Qt::CaseInsensitive))
+            continue;
+        if (newTypes.contains(type))
+            continue;
+        if (!vehicleTypes_.add(type) && !newTypes.contains(type))
+            newTypes.append(type);
+    }
+    summary.newVehicleTypes = newTypes;
+    // Tens of thousands of rows are freed off the interface thread.
+    runInBackground([rows = std::move(document), done = std::move(job)]() mutable {
+        done.reset();
+        rows.reset();
+    });
+    co_return summary;
+}
+
+QCoro::Task<BundleExportResult> SyncService::buildBundle(QString path)
+{
+    const SyncBusy::Guard guard = busy_.acquire();
+    struct Snapshot {
+        QByteArray document;
+        std::vector<VehiclePhoto> photos;
+        std::vector<VehicleDocument> documents;
+    };
+    const ReferenceEntryTexts lists = referenceEntries();
+    const QDateTime now = clock_.nowUtc();
+    const AppDatabase *db = &database_;
+    // The document and the file lists come from one reading of the tables.
+    auto snapshot = std::make_shared<Snapshot>(co_await database_.run([db, lists, now](Session &session) {
+        return session.transaction([&](Session &s) {
+            const SyncTables tables = SyncTables::readAll(s, *db);
+            Snapshot taken;
+            taken.document = sync_document::write(tables, lists, now);
+            for (const VehiclePhoto &photo : tables.vehiclePhotos) {
+                if (!photo.deletedAt)
+                    taken.photos.push_back(photo);
+            }
+            for (const VehicleDocument &document : tables.vehicleDocuments) {
+                if (!document.deletedAt)
+                    taken.documents.push_back(document);
+            }
+            return taken;
+        });
+    }));
+
+    co_return co_await runInBackground([snapshot, path, folders = folders_] {
+        BundleExportResult result;
+        BundleWriter writer(path); // drops the unfinished file when anything below fails
+        writer.addBytes(bundle::documentEntry(), snapshot->document);
+        const auto addAll = [&](const auto &rows, const QStringList &extensions, const QString &folder,
+                                QString (*entryName)(const QString &), int &count) {
+            for (const auto &row : rows) {
+                if (!isSafeFileName(row.fileName, extensions))
+                    continue;
+                const QString file = joined(folder, row.fileName);
+                if (!QFileInfo(file).isFile()) {
+                    ++result.missing;
+                    continue;
+                }
+                result.bytes += writer.addFile(entryName(row.fileName), file);
+                ++count;
+            }
+        };
+        addAll(snapshot->photos, PhotoService::photoExtensions(), folders.photos, &bundle::photoEntry, result.photos);
+        addAll(snapshot->documents, DocumentService::documentExtensions(), folders.documents,
+               &bundle::documentFileEntry, result.documents);
+        writer.close();
+        return result;
+    });
+}
+
+QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
+{
+    const SyncBusy::Guard guard = busy_.acquire();
+    try {
+        const bool bundled = co_await runInBackground([path] { return looksLikeBundle(path); });
+        if (!bundled) {
+            const QByteArray text = co_await runInBackground([path] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw FileAccessError(file.errorString());
+                if (file.size() > bundle::maxDocumentBytes)
+                    throw SyncError(QStringLiteral("That file is too large to be a PELD sync file."));
+                QByteArray bytes = file.readAll();
+                if (bytes.size() != file.size() || !isStrictUtf8(bytes))
+                    throw FileAccessError(file.errorString());
+                return bytes;
+            });
+            co_return co_await merge(text, nullptr);
+        }
+        std::shared_ptr<BundleReader> reader = co_await runInBackground(
+            [path] { return std::shared_ptr<BundleReader>(BundleReader::open(path)); });
+        const QByteArray text = co_await runInBackground([reader] { return reader->readDocument(); });
+        if (!isStrictUtf8(text)) {
+            reader->close();
+            throw SyncError(QStringLiteral("That file is not a PELD sync file."));
+        }
+        std::optional<SyncSummary> summary;
+        std::exception_ptr failure;
+        try {
+            summary = co_await merge(text, reader);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        reader->close();
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return std::move(*summary);
+    } catch (const BundleError &e) {
+        throw SyncError(e.message());
+    } catch (const FileAccessError &e) {
+        qCDebug(lcSync) << "Sync file not readable:" << e.message();
+        throw SyncError(notReadable());
+    }
+}
+
+} // namespace peld

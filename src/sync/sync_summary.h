@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace peld {
+
+// The counts of one table in one merge. Rows repeated in the incoming array count once,
+// so the four need not add up to its length.
+struct TableSummary {
+    QString label;
+    int added = 0;     // incoming rows with no local row of their id
+    int updated = 0;   // incoming rows that replaced an older local row
+    int unchanged = 0; // incoming ids whose row is not newer than the local one
+    int skipped = 0;   // incoming rows the table's accept rule refused
+};
+
+// What one merge did.
+struct SyncSummary {
+    QList<TableSummary> tables; // in merge order
+    std::optional<QString> backupPath;
+    QStringList newVehicleTypes;
+    int filesCopied = 0;
+    int filesRemoved = 0;
+
+    // Rows added plus rows updated, over every table.
+    int totalChanges() const;
+};
+
+} // namespace peld

@@ -1,0 +1,64 @@
+#include "sync/sync_texts.h"
+
+#include "core/rounding.h"
+
+namespace peld::sync_texts {
+
+namespace {
+
+QString counted(qint64 count, const QString &word)
+{
+    return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr double mebibyte = 1048576.0;
+    if (double(bytes) / mebibyte >= 1.0)
+        return formatFixed(double(bytes) / mebibyte, 1) + QStringLiteral(" MB");
+    return QString::number(roundHalfAway(double(bytes) / 1024.0)) + QStringLiteral(" KB");
+}
+
+} // namespace
+
+QString describeExport(const BundleExportResult &result)
+{
+    QString text = counted(result.photos, QStringLiteral("photo")) + QStringLiteral(", ") +
+                   counted(result.documents, QStringLiteral("document")) + QStringLiteral(", ") + sizeText(result.bytes);
+    if (result.missing >= 1)
+        text += QStringLiteral(", ") + counted(result.missing, QStringLiteral("listed file")) +
+                QStringLiteral(" not found on this device");
+    return text;
+}
+
+QString mergedText(int totalChanges)
+{
+    if (totalChanges == 0)
+        return QStringLiteral("Already up to date - nothing to change.");
+    return QStringLiteral("Merged ") + counted(totalChanges, QStringLiteral("change")) +
+           QStringLiteral(" into this device.");
+}
+
+QStringList summaryLines(const SyncSummary &summary)
+{
+    QStringList lines;
+    for (const TableSummary &table : summary.tables) {
+        QString line = QStringLiteral("%1: %2 added, %3 updated, %4 unchanged")
+                           .arg(table.label)
+                           .arg(table.added)
+                           .arg(table.updated)
+                           .arg(table.unchanged);
+        if (table.skipped >= 1)
+            line += QStringLiteral(", %1 skipped").arg(table.skipped);
+        lines.append(line);
+    }
+    if (summary.filesCopied > 0 || summary.filesRemoved > 0)
+        lines.append(QStringLiteral("Files: %1 copied to this device, %2 removed (deleted on the other device)")
+                         .arg(summary.filesCopied)
+                         .arg(summary.filesRemoved));
+    if (!summary.newVehicleTypes.isEmpty())
+        lines.append(QStringLiteral("New vehicle types added: ") + summary.newVehicleTypes.join(QStringLiteral(", ")));
+    return lines;
+}
+
+} // namespace peld::sync_texts

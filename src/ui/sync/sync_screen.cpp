@@ -1,0 +1,275 @@
+#include "ui/sync/sync_screen.h"
+
+#include "core/errors.h"
+#include "sync/sync_service.h"
+#include "sync/sync_texts.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icons.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+
+#include <QCoroFuture>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+const QString fileFilterLabel = QStringLiteral("PELD sync file");
+
+// A file dialog of ours, opened (never exec'd); its answer arrives through the future.
+QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString &filter,
+                                               const QString &proposed)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    auto *dialog = new QFileDialog(parent, QString(), QString(), filter);
+    dialog->setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("saveSyncFile")
+                                                          : QStringLiteral("openSyncFile"));
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog->setDefaultSuffix(QStringLiteral("peld"));
+        dialog->selectFile(proposed);
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, promise](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !chosen.isEmpty())
+            promise->addResult(std::optional<QString>(chosen.first()));
+        else
+            promise->addResult(std::optional<QString>());
+        promise->finish();
+    });
+    // A dialog closed with its parent never answers: that is a cancel.
+    QObject::connect(dialog, &QObject::destroyed, [promise] {
+        if (!promise->future().isFinished()) {
+            promise->addResult(std::optional<QString>());
+            promise->finish();
+        }
+    });
+    dialog->open();
+    return promise->future();
+}
+
+QFrame *card(QLabel *&label)
+{
+    auto *frame = new QFrame;
+    setRole(frame, "card");
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 12);
+    label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(label);
+    return frame;
+}
+
+} // namespace
+
+SyncScreen::SyncScreen(SyncService &service, QWidget *parent) : SyncScreen(service, Options{}, parent) {}
+
+SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
+    : QWidget(parent), service_(service), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("syncScreen"));
+    if (!options_.pickSavePath)
+        options_.pickSavePath = [](QWidget *owner, const QString &proposed) {
+            return showFileDialog(owner, QFileDialog::AcceptSave, fileFilterLabel + QStringLiteral(" (*.peld)"),
+                                  proposed);
+        };
+    if (!options_.pickOpenPath)
+        options_.pickOpenPath = [](QWidget *owner) {
+            return showFileDialog(owner, QFileDialog::AcceptOpen,
+                                  fileFilterLabel + QStringLiteral(" (*.peld *.json)"), QString());
+        };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(tr("Sync between devices")));
+    CentredColumn body = makeCentredColumn(640);
+    layout->addWidget(body.scrollArea, 1);
+    body.column->setSpacing(12);
+
+    auto *cloudArea = new QWidget;
+    cloudArea->setObjectName(QStringLiteral("cloudCards"));
+    cloudCards_ = new QVBoxLayout(cloudArea);
+    cloudCards_->setContentsMargins(0, 0, 0, 0);
+    cloudCards_->setSpacing(12);
+    body.column->addWidget(cloudArea);
+
+    QLabel *heading = paragraph(tr("Manual sync file"), "heading");
+    heading->setObjectName(QStringLiteral("manualHeading"));
+    body.column->addWidget(heading);
+    body.column->addWidget(
+        paragraph(tr("Move your data between devices using a sync file. Export on one device, then import (merge) it "
+                     "on the other. Do this in both directions to bring the two fully in step. Nothing is lost: "
+                     "records are only added, or replaced by a newer edit.")));
+    body.column->addWidget(paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
+                                        "documents. The file grows with your photos and documents, so it can be large."),
+                                     "small"));
+    body.column->addWidget(paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
+                                        "numbers and documents, so keep it somewhere private."),
+                                     "small"));
+
+    const QColor iconColour = Theme::current().onPrimary;
+    exportButton_ = new QPushButton(materialIcon(QStringLiteral("share"), iconColour, 18), tr("Export sync file"));
+    exportButton_->setObjectName(QStringLiteral("exportSyncFile"));
+    setVariant(exportButton_, "filled");
+    importButton_ = new QPushButton(materialIcon(QStringLiteral("download"), Theme::current().primary, 18),
+                                    tr("Import and merge sync file"));
+    importButton_->setObjectName(QStringLiteral("importSyncFile"));
+    setVariant(importButton_, "tonal");
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(exportButton_);
+    buttons->addWidget(importButton_);
+    buttons->addStretch(1);
+    body.column->addLayout(buttons);
+    connect(exportButton_, &QPushButton::clicked, this, [this] { exportFile(); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { importFile(); });
+
+    spinner_ = new ProgressRing(32);
+    spinner_->setObjectName(QStringLiteral("syncSpinner"));
+    body.column->addWidget(spinner_, 0, Qt::AlignHCenter);
+
+    statusCard_ = card(statusLabel_);
+    statusCard_->setObjectName(QStringLiteral("statusCard"));
+    statusLabel_->setObjectName(QStringLiteral("statusText"));
+    statusLabel_->setAccessibleName(tr("Sync status"));
+    body.column->addWidget(statusCard_);
+
+    detailsCard_ = new QFrame;
+    detailsCard_->setObjectName(QStringLiteral("detailsCard"));
+    setRole(detailsCard_, "card");
+    auto *details = new QVBoxLayout(detailsCard_);
+    details->setContentsMargins(16, 12, 16, 12);
+    details->setSpacing(6);
+    QLabel *detailsHeading = paragraph(tr("Details"), "title");
+    details->addWidget(detailsHeading);
+    detailsLabel_ = paragraph(QString());
+    detailsLabel_->setObjectName(QStringLiteral("detailsText"));
+    detailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    details->addWidget(detailsLabel_);
+    backupLabel_ = paragraph(QString(), "small");
+    backupLabel_->setObjectName(QStringLiteral("backupText"));
+    backupLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    details->addWidget(backupLabel_);
+    body.column->addWidget(detailsCard_);
+    body.column->addStretch(1);
+
+    redraw();
+}
+
+void SyncScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    redraw();
+}
+
+void SyncScreen::redraw()
+{
+    exportButton_->setEnabled(!busy_);
+    importButton_->setEnabled(!busy_);
+    spinner_->setVisible(busy_);
+    statusCard_->setVisible(statusText_.has_value());
+    statusLabel_->setText(statusText_.value_or(QString()));
+    detailsCard_->setVisible(lastSummary_.has_value());
+    if (lastSummary_) {
+        detailsLabel_->setText(sync_texts::summaryLines(*lastSummary_).join(u'\n'));
+        backupLabel_->setVisible(lastSummary_->backupPath.has_value());
+        backupLabel_->setText(tr("Safety backup: ") + lastSummary_->backupPath.value_or(QString()));
+    }
+}
+
+QCoro::Task<void> SyncScreen::exportFile()
+{
+    if (busy_)
+        co_return;
+    QPointer<SyncScreen> self(this);
+    statusText_.reset();
+    lastSummary_.reset();
+    setBusy(true);
+    QString status;
+    try {
+        const std::optional<QString> path = co_await options_.pickSavePath(this, service_.suggestedFileName());
+        if (!path) {
+            status = tr("Export cancelled.");
+        } else {
+            SyncService &service = service_;
+            const BundleExportResult result = co_await service.buildBundle(*path);
+            status = tr("Sync file saved to ") + *path + u'\n' + u'(' + sync_texts::describeExport(result) + u')';
+        }
+    } catch (const std::exception &e) {
+        status = tr("Export failed: ") + errorText(e);
+    }
+    if (!self)
+        co_return;
+    statusText_ = status;
+    setBusy(false);
+}
+
+QCoro::Task<void> SyncScreen::importFile()
+{
+    if (busy_)
+        co_return;
+    QPointer<SyncScreen> self(this);
+    std::optional<QString> path;
+    try {
+        path = co_await options_.pickOpenPath(this);
+    } catch (const std::exception &e) {
+        if (self) {
+            statusText_ = tr("Could not open the file picker: ") + errorText(e);
+            redraw();
+        }
+        co_return;
+    }
+    if (!path || !self)
+        co_return;
+    const QString name = QFileInfo(*path).fileName();
+    const bool merge = co_await questionDialog(
+        this, tr("Merge this file?"),
+        tr("Records in \"%1\" will be merged into this device: new ones are added and, where both have the same "
+           "record, the most recently edited version wins. A backup of this device's data is saved first.")
+            .arg(name),
+        tr("Merge"), tr("Cancel"));
+    if (!merge || !self || busy_)
+        co_return;
+
+    statusText_.reset();
+    lastSummary_.reset();
+    setBusy(true);
+    std::optional<SyncSummary> summary;
+    QString status;
+    try {
+        SyncService &service = service_;
+        summary = co_await service.mergeFromFile(*path);
+        status = sync_texts::mergedText(summary->totalChanges());
+    } catch (const SyncError &e) {
+        status = e.message();
+    } catch (const std::exception &e) {
+        status = tr("Merge failed: ") + errorText(e);
+    }
+    if (!self)
+        co_return;
+    statusText_ = status;
+    lastSummary_ = summary;
+    setBusy(false);
+}
+
+} // namespace peld

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "sync/sync_summary.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace peld {
+
+class ProgressRing;
+class SyncService;
+
+// "Sync between devices": the places of the cloud cards, then the manual sync file: export
+// a bundle to a place the owner picks, or import and merge one (or a bare sync document)
+// from another device. Every outcome ends as one sentence in the status card.
+class SyncScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Shows a file dialog; gives the chosen path, or nothing when cancelled.
+    using PickSavePath = std::function<QFuture<std::optional<QString>>(QWidget *parent, const QString &proposed)>;
+    using PickOpenPath = std::function<QFuture<std::optional<QString>>(QWidget *parent)>;
+
+    struct Options {
+        PickSavePath pickSavePath; // the platform's save dialog when empty
+        PickOpenPath pickOpenPath; // the platform's open dialog when empty
+    };
+
+    explicit SyncScreen(SyncService &service, QWidget *parent = nullptr);
+    SyncScreen(SyncService &service, Options options, QWidget *parent = nullptr);
+
+    // Where the cloud cards go, above the manual sync file.
+    QVBoxLayout *cloudCardArea() const { return cloudCards_; }
+
+    bool isBusy() const { return busy_; }
+    std::optional<QString> statusText() const { return statusText_; }
+    const std::optional<SyncSummary> &lastSummary() const { return lastSummary_; }
+
+    QCoro::Task<void> exportFile();
+    QCoro::Task<void> importFile();
+
+private:
+    void setBusy(bool busy);
+    void redraw();
+
+    SyncService &service_;
+    Options options_;
+    bool busy_ = false;
+    std::optional<QString> statusText_;
+    std::optional<SyncSummary> lastSummary_;
+
+    QVBoxLayout *cloudCards_;
+    QPushButton *exportButton_;
+    QPushButton *importButton_;
+    ProgressRing *spinner_;
+    QFrame *statusCard_;
+    QLabel *statusLabel_;
+    QFrame *detailsCard_;
+    QLabel *detailsLabel_;
+    QLabel *backupLabel_;
+};
+
+} // namespace peld

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/app_paths.h"
+#include "core/settings_store.h"
+#include "records/location_type_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
+#include "store/app_database.h"
+#include "sync/bundle_writer.h"
+#include "sync/sync_busy.h"
+#include "sync/sync_service.h"
+#include "support/await.h"
+#include "support/fixed_clock.h"
+#include "support/sample_records.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace peld::test {
+
+// One device: a real database file, settings file, photo, document and safety-copy
+// folders in a temporary folder, with the sync service over them.
+struct SyncDevice {
+    QTemporaryDir dir;
+    FixedClock clock{QDateTime(QDate(2026, 3, 14), QTime(12, 0, 30), Qt::UTC)};
+    AppPaths paths = AppPaths::under(dir.path());
+    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(paths);
+    SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
+    VehicleTypeService vehicleTypes{settings, clock};
+    LocationTypeService locationTypes{settings, clock};
+    VehicleMakeService vehicleMakes{settings, vehicleTypes, clock};
+    SyncBusy busy;
+    SyncService::Folders folders{dir.filePath(QStringLiteral("photo_store")), dir.filePath(QStringLiteral("document_store")),
+                                 dir.filePath(QStringLiteral("backups"))};
+    SyncService sync{*db, vehicleTypes, locationTypes, &vehicleMakes, folders, busy, clock};
+
+    QString photoPath(const QString &name) const { return folders.photos + u'/' + name; }
+    QString documentPath(const QString &name) const { return folders.documents + u'/' + name; }
+
+    template <typename R>
+    void put(const Table<R> &table, const R &row)
+    {
+        await(db->insertOrUpdate(table, Companion<R>::whole(row)));
+    }
+    template <typename R>
+    std::vector<R> rows(const Table<R> &table)
+    {
+        return await(db->select(table, Query<R>().orderBy(&R::id)));
+    }
+    QStringList backups() const { return QDir(folders.backups).entryList(QDir::Files, QDir::Name); }
+};
+
+inline QDateTime at(int second) { return QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(second); }
+
+inline VehiclePhoto samplePhoto(const QString &id, const QString &vehicleId, const QString &fileName,
+                                const QDateTime &stamp)
+{
+    VehiclePhoto p;
+    p.id = id;
+    p.vehicleId = vehicleId;
+    p.fileName = fileName;
+    p.createdAt = stamp;
+    p.updatedAt = stamp;
+    return p;
+}
+
+inline VehicleDocument sampleDocument(const QString &id, const QString &vehicleId, const QString &fileName,
+                                      const QDateTime &stamp)
+{
+    VehicleDocument d;
+    d.id = id;
+    d.vehicleId = vehicleId;
+    d.fileName = fileName;
+    d.originalName = QStringLiteral("invoice.pdf");
+    d.title = QStringLiteral("Invoice");
+    d.category = QStringLiteral("Receipt");
+    d.createdAt = stamp;
+    d.updatedAt = stamp;
+    return d;
+}
+
+inline ServiceRecord sampleService(const QString &id, const QString &vehicleId, const QDateTime &stamp)
+{
+    ServiceRecord s;
+    s.id = id;
+    s.vehicleId = vehicleId;
+    s.date = QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC);
+    s.createdAt = stamp;
+    s.updatedAt = stamp;
+    return s;
+}
+
+// Bundle bytes written by hand, so that tests can also build what our writer never
+// writes: odd lengths, hostile names, missing closing entries.
+class BundleBytes {
+public:
+    BundleBytes() : bytes_("PELDBND1") {}
+
+    BundleBytes &entry(const QByteArray &name, const QByteArray &data)
+    {
+        return raw(quint32(name.size()), name, quint64(data.size()), data);
+    }
+    BundleBytes &end() { return entry("_end", {}); }
+    // Lengths as given, whatever the name and data really hold.
+    BundleBytes &raw(quint32 nameLength, const QByteArray &name, quint64 dataLength, const QByteArray &data)
+    {
+        bytes_ += BundleWriter::u32(nameLength) + name + BundleWriter::u64(dataLength) + data;
+        return *this;
+    }
+    const QByteArray &bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// The header of a sync document with the given version values written as they are, and
+// `tables` as the text of the "tables" value.
+inline QByteArray documentWithHeader(const QByteArray &formatVersion, const QByteArray &schemaVersion,
+                                     const QByteArray &tables = "{}")
+{
+    return R"({"format":"peld-sync","formatVersion":)" + formatVersion + R"(,"schemaVersion":)" + schemaVersion +
+           R"(,"tables":)" + tables + "}";
+}
+
+} // namespace peld::test

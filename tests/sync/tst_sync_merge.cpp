@@ -1,0 +1,455 @@
+#include "store/vehicle_type_normalisation.h"
+#include "support/sync_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+QString failureText(QCoro::Task<SyncSummary> &&task)
+{
+    try {
+        await(std::move(task));
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+    return {};
+}
+
+// A document of `tables` written by our own writer.
+QByteArray documentOf(const SyncTables &tables)
+{
+    return sync_document::write(tables, {}, at(0));
+}
+
+const TableSummary &tableNamed(const SyncSummary &summary, const QString &label)
+{
+    for (const TableSummary &table : summary.tables) {
+        if (table.label == label)
+            return table;
+    }
+    throw std::runtime_error("no such table");
+}
+
+} // namespace
+
+class TestSyncMerge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesBeforeWriting_data();
+    void refusesBeforeWriting();
+    void acceptsOlderAndCurrentVersions_data();
+    void acceptsOlderAndCurrentVersions();
+    void missingTableCountsNothing();
+    void twoDevicesEndTheSame();
+    void duplicateIdsAndSubSecondStamps();
+    void childRowsNeedAKnownVehicle();
+    void clearedFieldArrivesCleared();
+    void deletionsTravelAndRemoveFiles();
+    void livePhotoWithoutItsFileIsSkipped();
+    void faultMidMergeLeavesRowsAndFiles();
+    void safetyCopies();
+    void safetyCopiesToKeep();
+    void vehicleAndLocationTypes();
+    void busyFlag();
+};
+
+void TestSyncMerge::refusesBeforeWriting_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    const QString notSync = QStringLiteral("That file is not a PELD sync file.");
+    const QString noVersion = QStringLiteral("That sync file is damaged (missing version).");
+    const QString newer = QStringLiteral("That file was made by a newer version of PELD. Update this device to the "
+                                         "same version first, then try again.");
+    QTest::newRow("not json") << QByteArray("{\"format\"") << notSync;
+    QTest::newRow("array") << QByteArray("[]") << notSync;
+    QTest::newRow("other format") << QByteArray(R"({"format":"other","formatVersion":6,"schemaVersion":15,"tables":{}})")
+                                  << notSync;
+    QTest::newRow("format 7") << documentWithHeader("7", "15") << newer;
+    QTest::newRow("schema 16") << documentWithHeader("6", "16") << newer;
+    QTest::newRow("text version") << documentWithHeader("\"6\"", "15") << noVersion;
+    QTest::newRow("fraction") << documentWithHeader("6", "14.5") << noVersion;
+    QTest::newRow("missing schema") << QByteArray(R"({"format":"peld-sync","formatVersion":6,"tables":{}})") << noVersion;
+    QTest::newRow("no tables") << documentWithHeader("6", "15", "[]") << QStringLiteral("That sync file is damaged (no data).");
+    QTest::newRow("table not an array") << documentWithHeader("6", "15", R"({"fuelRecords":{}})")
+                                        << QStringLiteral("That sync file is damaged (fuelRecords).");
+    QTest::newRow("row not an object") << documentWithHeader("6", "15", R"({"garages":[1]})")
+                                       << QStringLiteral("That sync file is damaged (garages).");
+    QTest::newRow("row missing a key") << documentWithHeader("6", "15", R"({"vehicles":[{"id":"v9"}]})")
+                                       << QStringLiteral("That sync file is damaged (vehicles).");
+}
+
+void TestSyncMerge::refusesBeforeWriting()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    SyncDevice device;
+    device.put(device.db->vehicles(), sampleVehicle("v1", at(0)));
+    QCOMPARE(failureText(device.sync.mergeRecordsText(text)), message);
+    QCOMPARE(device.rows(device.db->vehicles()).size(), size_t(1));
+    QVERIFY(device.backups().isEmpty());
+    QVERIFY(!device.busy.isBusy());
+}
+
+void TestSyncMerge::acceptsOlderAndCurrentVersions_data()
+{
+    QTest::addColumn<QByteArray>("formatVersion");
+    QTest::addColumn<QByteArray>("schemaVersion");
+    QTest::newRow("6 and 15") << QByteArray("6") << QByteArray("15");
+    QTest::newRow("format 1") << QByteArray("1") << QByteArray("15");
+    QTest::newRow("schema 3") << QByteArray("6") << QByteArray("3");
+    // JSON keeps no difference between 6 and 6.0: both are the whole number six.
+    QTest::newRow("6.0") << QByteArray("6.0") << QByteArray("15");
+}
+
+void TestSyncMerge::acceptsOlderAndCurrentVersions()
+{
+    QFETCH(QByteArray, formatVersion);
+    QFETCH(QByteArray, schemaVersion);
+    SyncDevice device;
+    const QByteArray garage = sampleGarage("g1", "Corner Garage", at(0)).toJsonText();
+    const SyncSummary summary = await(device.sync.mergeRecordsText(
+        documentWithHeader(formatVersion, schemaVersion, R"({"garages":[)" + garage + "]}")));
+    QCOMPARE(tableNamed(summary, "Garages").added, 1);
+    QCOMPARE(device.rows(device.db->garages()).size(), size_t(1));
+}
+
+void TestSyncMerge::missingTableCountsNothing()
+{
+    SyncDevice device;
+    const QByteArray garage = sampleGarage("g1", "Corner Garage", at(0)).toJsonText();
+    const SyncSummary summary =
+        await(device.sync.mergeRecordsText(documentWithHeader("6", "15", R"({"garages":[)" + garage + "]}")));
+    QCOMPARE(summary.tables.size(), 9);
+    QStringList labels;
+    for (const TableSummary &t : summary.tables)
+        labels << t.label;
+    QCOMPARE(labels, (QStringList{"Vehicles", "Garages", "Locations", "Service records", "Insurance policies",
+                                  "Fuel and charging records", "Breakdown covers", "Photos", "Documents"}));
+    const TableSummary &fuel = tableNamed(summary, "Fuel and charging records");
+    QCOMPARE(fuel.added + fuel.updated + fuel.unchanged + fuel.skipped, 0);
+    QCOMPARE(summary.totalChanges(), 1);
+}
+
+void TestSyncMerge::twoDevicesEndTheSame()
+{
+    SyncDevice a;
+    SyncDevice b;
+    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
+    a.put(a.db->serviceRecords(), sampleService("s1", "v1", at(1)));
+    a.put(a.db->fuelRecords(), sampleFuelRecord("f1", at(0), at(2)));
+    a.put(a.db->garages(), sampleGarage("g1", "Corner Garage", at(3)));
+    b.put(b.db->garages(), sampleGarage("g2", "Bridge Garage", at(4)));
+
+    const QByteArray fromA = await(a.sync.buildExportJson());
+    const SyncSummary first = await(b.sync.mergeRecordsText(fromA));
+    QCOMPARE(first.totalChanges(), 4);
+    QCOMPARE(await(a.sync.mergeRecordsText(await(b.sync.buildExportJson()))).totalChanges(), 1);
+    QCOMPARE(a.rows(a.db->garages()), b.rows(b.db->garages()));
+    QCOMPARE(a.rows(a.db->vehicles()), b.rows(b.db->vehicles()));
+    QCOMPARE(a.rows(a.db->fuelRecords()), b.rows(b.db->fuelRecords()));
+
+    // The same document again changes nothing.
+    const SyncSummary again = await(b.sync.mergeRecordsText(fromA));
+    QCOMPARE(again.totalChanges(), 0);
+    for (const TableSummary &t : again.tables)
+        QCOMPARE(t.added + t.updated, 0);
+    QCOMPARE(tableNamed(again, "Vehicles").unchanged, 1);
+
+    // Bundles carry the photo and document files both ways.
+    a.put(a.db->vehiclePhotos(), samplePhoto("pa", "v1", "from-a.jpg", at(5)));
+    writeFile(a.photoPath("from-a.jpg"), "taken on a");
+    b.put(b.db->vehicleDocuments(), sampleDocument("db", "v1", "from-b.pdf", at(6)));
+    writeFile(b.documentPath("from-b.pdf"), "scanned on b");
+    await(a.sync.buildBundle(a.dir.filePath("a.peld")));
+    QCOMPARE(await(b.sync.mergeFromFile(a.dir.filePath("a.peld"))).filesCopied, 1);
+    await(b.sync.buildBundle(b.dir.filePath("b.peld")));
+    QCOMPARE(await(a.sync.mergeFromFile(b.dir.filePath("b.peld"))).filesCopied, 1);
+    QCOMPARE(a.rows(a.db->vehiclePhotos()), b.rows(b.db->vehiclePhotos()));
+    QCOMPARE(a.rows(a.db->vehicleDocuments()), b.rows(b.db->vehicleDocuments()));
+    QCOMPARE(readFile(b.photoPath("from-a.jpg")), QByteArray("taken on a"));
+    QCOMPARE(readFile(a.documentPath("from-b.pdf")), QByteArray("scanned on b"));
+}
+
+void TestSyncMerge::duplicateIdsAndSubSecondStamps()
+{
+    SyncDevice device;
+    Garage local = sampleGarage("g1", "Local", at(10));
+    device.put(device.db->garages(), local);
+
+    SyncTables in;
+    Garage subSecond = sampleGarage("g1", "Sub-second newer", at(10).addMSecs(900));
+    in.garages.push_back(subSecond);
+    Garage first = sampleGarage("g2", "First", at(5));
+    Garage sameSecond = sampleGarage("g2", "Same second", at(5).addMSecs(500));
+    Garage later = sampleGarage("g2", "Later", at(6));
+    Garage older = sampleGarage("g2", "Older", at(1));
+    in.garages.insert(in.garages.end(), {first, sameSecond, later, older});
+    in.garages.push_back(sampleGarage("g3", "Kept first", at(7)));
+    in.garages.push_back(sampleGarage("g3", "Same stamp", at(7)));
+
+    const SyncSummary summary = await(device.sync.mergeRecordsText(documentOf(in)));
+    const TableSummary &garages = tableNamed(summary, "Garages");
+    QCOMPARE(garages.added, 2);
+    QCOMPARE(garages.updated, 0);
+    QCOMPARE(garages.unchanged, 1);
+    const std::vector<Garage> rows = device.rows(device.db->garages());
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0].name, QStringLiteral("Local"));
+    QCOMPARE(rows[1].name, QStringLiteral("Later"));
+    QCOMPARE(rows[2].name, QStringLiteral("Kept first"));
+}
+
+void TestSyncMerge::childRowsNeedAKnownVehicle()
+{
+    SyncDevice device;
+    Vehicle deleted = sampleVehicle("v-deleted", at(0));
+    deleted.deletedAt = at(1);
+    device.put(device.db->vehicles(), deleted);
+
+    SyncTables in;
+    in.vehicles.push_back(sampleVehicle("v-new", at(0)));
+    in.serviceRecords.push_back(sampleService("s-orphan", "v-nowhere", at(1)));
+    in.serviceRecords.push_back(sampleService("s-new", "v-new", at(1)));
+    in.serviceRecords.push_back(sampleService("s-deleted", "v-deleted", at(1)));
+    FuelRecord orphanFuel = sampleFuelRecord("f1", at(0), at(1));
+    orphanFuel.vehicleId = "v-nowhere";
+    in.fuelRecords.push_back(orphanFuel);
+    in.insurancePolicies.push_back([] {
+        InsurancePolicyRecord p;
+        p.id = "i1";
+        p.vehicleId = "v-nowhere";
+        p.company = "Harbour";
+        p.policyNumber = "1";
+        p.policyType = "Comprehensive";
+        p.startDate = at(0);
+        p.endDate = at(100);
+        p.createdAt = at(0);
+        p.updatedAt = at(0);
+        return p;
+    }());
+
+    const SyncSummary summary = await(device.sync.mergeRecordsText(documentOf(in)));
+    QCOMPARE(tableNamed(summary, "Service records").added, 2);
+    QCOMPARE(tableNamed(summary, "Service records").skipped, 1);
+    QCOMPARE(tableNamed(summary, "Fuel and charging records").skipped, 1);
+    QCOMPARE(tableNamed(summary, "Insurance policies").skipped, 1);
+    QCOMPARE(device.rows(device.db->serviceRecords()).size(), size_t(2));
+    QVERIFY(device.rows(device.db->fuelRecords()).empty());
+}
+
+void TestSyncMerge::clearedFieldArrivesCleared()
+{
+    SyncDevice a;
+    SyncDevice b;
+    Vehicle v = sampleVehicle("v1", at(0));
+    v.variant = QStringLiteral("Titanium");
+    v.vin = QStringLiteral("VIN123");
+    a.put(a.db->vehicles(), v);
+    b.put(b.db->vehicles(), v);
+    v.variant.reset();
+    v.vin.reset();
+    v.updatedAt = at(60);
+    a.put(a.db->vehicles(), v);
+
+    const SyncSummary summary = await(b.sync.mergeRecordsText(await(a.sync.buildExportJson())));
+    QCOMPARE(tableNamed(summary, "Vehicles").updated, 1);
+    const Vehicle merged = b.rows(b.db->vehicles()).front();
+    QCOMPARE(merged.variant, std::optional<QString>());
+    QCOMPARE(merged.vin, std::optional<QString>());
+    QCOMPARE(merged, v);
+}
+
+void TestSyncMerge::deletionsTravelAndRemoveFiles()
+{
+    SyncDevice device;
+    device.put(device.db->vehicles(), sampleVehicle("v1", at(0)));
+    device.put(device.db->vehiclePhotos(), samplePhoto("p1", "v1", "a.jpg", at(0)));
+    device.put(device.db->vehiclePhotos(), samplePhoto("p2", "v1", "kept.jpg", at(0)));
+    device.put(device.db->vehiclePhotos(), samplePhoto("p3", "v1", "kept.jpg", at(0)));
+    device.put(device.db->vehicleDocuments(), sampleDocument("d1", "v1", "d.pdf", at(0)));
+    writeFile(device.photoPath("a.jpg"), "a");
+    writeFile(device.photoPath("kept.jpg"), "k");
+    writeFile(device.documentPath("d.pdf"), "d");
+    // A local edit after the other device's export stays.
+    Garage localEdit = sampleGarage("g1", "Edited here", at(50));
+    device.put(device.db->garages(), localEdit);
+
+    SyncTables in;
+    Vehicle deletedVehicle = sampleVehicle("v1", at(0));
+    deletedVehicle.updatedAt = at(30);
+    deletedVehicle.deletedAt = at(30);
+    in.vehicles.push_back(deletedVehicle);
+    for (const char *id : {"p1", "p2"}) {
+        VehiclePhoto gone = samplePhoto(id, "v1", id == QByteArray("p1") ? "a.jpg" : "kept.jpg", at(0));
+        gone.updatedAt = at(30);
+        gone.deletedAt = at(30);
+        in.vehiclePhotos.push_back(gone);
+    }
+    VehicleDocument goneDocument = sampleDocument("d1", "v1", "d.pdf", at(0));
+    goneDocument.updatedAt = at(30);
+    goneDocument.deletedAt = at(30);
+    in.vehicleDocuments.push_back(goneDocument);
+    in.garages.push_back(sampleGarage("g1", "Older there", at(20)));
+
+    const SyncSummary summary = await(device.sync.mergeRecordsText(documentOf(in)));
+    QVERIFY(device.rows(device.db->vehicles()).front().deletedAt.has_value());
+    QCOMPARE(device.rows(device.db->garages()).front().name, QStringLiteral("Edited here"));
+    QCOMPARE(tableNamed(summary, "Photos").updated, 2);
+    // kept.jpg is still shown by p3, which is live.
+    QCOMPARE(summary.filesRemoved, 2);
+    QVERIFY(!QFile::exists(device.photoPath("a.jpg")));
+    QVERIFY(QFile::exists(device.photoPath("kept.jpg")));
+    QVERIFY(!QFile::exists(device.documentPath("d.pdf")));
+}
+
+void TestSyncMerge::livePhotoWithoutItsFileIsSkipped()
+{
+    SyncDevice device;
+    device.put(device.db->vehicles(), sampleVehicle("v1", at(0)));
+    writeFile(device.photoPath("here.jpg"), "h");
+    SyncTables in;
+    in.vehiclePhotos.push_back(samplePhoto("p1", "v1", "nowhere.jpg", at(0)));
+    in.vehiclePhotos.push_back(samplePhoto("p2", "v1", "here.jpg", at(0)));
+    in.vehiclePhotos.push_back(samplePhoto("p3", "v1", "../escape.jpg", at(0)));
+    const SyncSummary summary = await(device.sync.mergeRecordsText(documentOf(in)));
+    QCOMPARE(tableNamed(summary, "Photos").added, 1);
+    QCOMPARE(tableNamed(summary, "Photos").skipped, 2);
+    QCOMPARE(summary.filesCopied, 0);
+    QCOMPARE(device.rows(device.db->vehiclePhotos()).size(), size_t(1));
+}
+
+void TestSyncMerge::faultMidMergeLeavesRowsAndFiles()
+{
+    SyncDevice a;
+    SyncDevice b;
+    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
+    a.put(a.db->vehiclePhotos(), samplePhoto("p1", "v1", "new.jpg", at(1)));
+    a.put(a.db->vehicleDocuments(), sampleDocument("d1", "v1", "blocked.pdf", at(1)));
+    writeFile(a.photoPath("new.jpg"), "photo bytes");
+    writeFile(a.documentPath("blocked.pdf"), "document bytes");
+    const QString bundle = a.dir.filePath("out.peld");
+    await(a.sync.buildBundle(bundle));
+
+    Vehicle local = sampleVehicle("v1", at(0));
+    local.model = QStringLiteral("Old model");
+    b.put(b.db->vehicles(), local);
+    // The document's target is taken by a folder: its copy fails after the photo's.
+    QVERIFY(QDir().mkpath(b.documentPath("blocked.pdf")));
+
+    const QString message = failureText(b.sync.mergeFromFile(bundle));
+    QCOMPARE(message, QStringLiteral("That file could not be read."));
+    QCOMPARE(b.rows(b.db->vehicles()), std::vector<Vehicle>{local});
+    QVERIFY(b.rows(b.db->vehiclePhotos()).empty());
+    QVERIFY(b.rows(b.db->vehicleDocuments()).empty());
+    QVERIFY(!QFile::exists(b.photoPath("new.jpg")));
+    QVERIFY(QDir(b.folders.photos).entryList(QDir::Files).isEmpty());
+    QCOMPARE(QDir(b.folders.documents).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!b.busy.isBusy());
+
+    // Once the obstacle is gone the same file merges whole.
+    QVERIFY(QDir(b.documentPath("blocked.pdf")).removeRecursively());
+    const SyncSummary summary = await(b.sync.mergeFromFile(bundle));
+    QCOMPARE(summary.filesCopied, 2);
+    QCOMPARE(readFile(b.photoPath("new.jpg")), QByteArray("photo bytes"));
+    QCOMPARE(readFile(b.documentPath("blocked.pdf")), QByteArray("document bytes"));
+}
+
+void TestSyncMerge::safetyCopies()
+{
+    SyncDevice device;
+    device.put(device.db->garages(), sampleGarage("g1", "Before", at(0)));
+    const QByteArray empty = documentOf({});
+    const SyncSummary first = await(device.sync.mergeRecordsText(empty));
+    QVERIFY(first.backupPath.has_value());
+    QVERIFY(first.backupPath->startsWith(device.folders.backups));
+    QVERIFY(readFile(*first.backupPath).contains("\"name\":\"Before\""));
+    // A second merge in the same minute keeps the first copy.
+    const SyncSummary second = await(device.sync.mergeRecordsText(empty));
+    QVERIFY(second.backupPath != first.backupPath);
+    QCOMPARE(device.backups().size(), 2);
+
+    // Other copies in the folder are none of the merge's business.
+    writeFile(device.folders.backups + "/before-upgrade-v3-to-v15-20200101-000000.sqlite", "old");
+    for (int i = 0; i < 6; ++i) {
+        device.clock.advanceMs(61'000);
+        await(device.sync.mergeRecordsText(empty));
+    }
+    const QStringList names = device.backups();
+    QCOMPARE(names.filter("before-import-").size(), 5);
+    QVERIFY(names.contains("before-upgrade-v3-to-v15-20200101-000000.sqlite"));
+    QVERIFY(!QFile::exists(*first.backupPath));
+}
+
+void TestSyncMerge::safetyCopiesToKeep()
+{
+    const QStringList names{"before-import-20260314-1200.json",   "before-import-20260314-1200-2.json",
+                            "before-import-20260314-1200-10.json", "before-import-20260313-0900.json",
+                            "before-import-20260315-0000.json",    "before-import-20260312-0900.json",
+                            "before-upgrade-v3-to-v15-x.sqlite"};
+    QCOMPARE(SyncService::safetyCopiesToKeep(names),
+             (QStringList{"before-import-20260315-0000.json", "before-import-20260314-1200-10.json",
+                          "before-import-20260314-1200-2.json", "before-import-20260314-1200.json",
+                          "before-import-20260313-0900.json"}));
+}
+
+void TestSyncMerge::vehicleAndLocationTypes()
+{
+    SyncDevice device;
+    SyncTables in;
+    Vehicle truck = sampleVehicle("v1", at(0));
+    truck.vehicleType = QStringLiteral("truck");
+    Vehicle tractor = sampleVehicle("v2", at(0));
+    tractor.vehicleType = QStringLiteral("Hovercraft");
+    in.vehicles = {truck, tractor};
+    StorageLocation barn;
+    barn.id = "l1";
+    barn.name = "Farm";
+    barn.locationType = "Barn";
+    barn.createdAt = at(0);
+    barn.updatedAt = at(0);
+    in.storageLocations.push_back(barn);
+
+    const SyncSummary summary = await(device.sync.mergeRecordsText(documentOf(in)));
+    QCOMPARE(summary.newVehicleTypes, QStringList{"Hovercraft"});
+    QCOMPARE(device.vehicleTypes.custom(), QStringList{"Hovercraft"});
+    QCOMPARE(device.locationTypes.custom(), QStringList{"Barn"});
+    const std::vector<Vehicle> vehicles = device.rows(device.db->vehicles());
+    QCOMPARE(vehicles[0].vehicleType, QStringLiteral("HGV / Truck"));
+
+    // The other device's own lists come along too.
+    SyncDevice other;
+    QVERIFY(!other.vehicleTypes.add("Quad"));
+    QVERIFY(!other.vehicleMakes.add("Zephyrcraft", QStringLiteral("Quad")));
+    const SyncSummary lists = await(device.sync.mergeRecordsText(await(other.sync.buildExportJson())));
+    QVERIFY(lists.newVehicleTypes.contains("Quad"));
+    QCOMPARE(device.vehicleMakes.custom().size(), 1);
+}
+
+void TestSyncMerge::busyFlag()
+{
+    SyncDevice device;
+    const QByteArray empty = documentOf({});
+    {
+        SyncBusy::Guard held = device.busy.acquire();
+        QCOMPARE(failureText(device.sync.mergeRecordsText(empty)), QStringLiteral("A sync is already running."));
+        const QString path = device.dir.filePath("x.json");
+        writeFile(path, empty);
+        QCOMPARE(failureText(device.sync.mergeFromFile(path)), QStringLiteral("A sync is already running."));
+        // The holder itself may merge.
+        await(device.sync.mergeRecordsText(empty, held));
+        QVERIFY(device.busy.isBusy());
+    }
+    QVERIFY(!device.busy.isBusy());
+    QVERIFY(device.busy.tryAcquire().has_value());
+    QVERIFY(!device.busy.isBusy());
+}
+
+QTEST_GUILESS_MAIN(TestSyncMerge)
+#include "tst_sync_merge.moc"

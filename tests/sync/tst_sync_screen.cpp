@@ -1,0 +1,134 @@
+#include "ui/common/theme.h"
+#include "ui/sync/sync_screen.h"
+#include "support/open_dialog.h"
+#include "support/sync_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+// File dialogs that answer with the path a test chose (nothing: cancelled).
+struct Picks {
+    std::optional<QString> save;
+    std::optional<QString> open;
+    QString proposed;
+
+    SyncScreen::Options options()
+    {
+        SyncScreen::Options o;
+        o.pickSavePath = [this](QWidget *, const QString &name) {
+            proposed = name;
+            return QtFuture::makeReadyFuture(save);
+        };
+        o.pickOpenPath = [this](QWidget *) { return QtFuture::makeReadyFuture(open); };
+        return o;
+    }
+};
+
+QString status(const SyncScreen &screen) { return screen.findChild<QLabel *>("statusText")->text(); }
+
+void answerMerge(bool merge)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog("confirmDialog") != nullptr, 10000);
+    QDialog *dialog = openDialog("confirmDialog");
+    dialog->findChild<QAbstractButton *>(merge ? "accept" : "cancel")->click();
+}
+
+} // namespace
+
+class TestSyncScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyTheme(buildAppTheme()); }
+    void exportCancelledAndDone();
+    void importAsksThenMerges();
+    void importFailureShowsTheSentence();
+};
+
+void TestSyncScreen::exportCancelledAndDone()
+{
+    SyncDevice device;
+    Picks picks;
+    SyncScreen screen(device.sync, picks.options());
+    screen.resize(600, 800);
+    screen.show();
+    QVERIFY(!screen.findChild<QWidget *>("statusCard")->isVisible());
+
+    screen.findChild<QPushButton *>("exportSyncFile")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
+    QCOMPARE(status(screen), QStringLiteral("Export cancelled."));
+    QCOMPARE(picks.proposed, device.sync.suggestedFileName());
+
+    picks.save = device.dir.filePath("out.peld");
+    screen.findChild<QPushButton *>("exportSyncFile")->click();
+    QVERIFY(screen.isBusy());
+    QVERIFY(!screen.findChild<QPushButton *>("importSyncFile")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
+    QCOMPARE(status(screen), QStringLiteral("Sync file saved to %1\n(0 photos, 0 documents, 0 KB)").arg(*picks.save));
+    QVERIFY(screen.findChild<QPushButton *>("importSyncFile")->isEnabled());
+    QVERIFY(QFile::exists(*picks.save));
+}
+
+void TestSyncScreen::importAsksThenMerges()
+{
+    SyncDevice a;
+    SyncDevice b;
+    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
+    const QString path = a.dir.filePath("from-a.peld");
+    await(a.sync.buildBundle(path));
+
+    Picks picks;
+    SyncScreen screen(b.sync, picks.options());
+    screen.show();
+    // Cancelling the picker changes nothing.
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    QTest::qWait(0);
+    QVERIFY(!screen.statusText());
+
+    picks.open = path;
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    answerMerge(false);
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog("confirmDialog") == nullptr, 10000);
+    QVERIFY(!screen.statusText());
+    QVERIFY(b.rows(b.db->vehicles()).empty());
+
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    answerMerge(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.statusText().has_value() && !screen.isBusy(), 20000);
+    QCOMPARE(status(screen), QStringLiteral("Merged 1 change into this device."));
+    QVERIFY(screen.findChild<QWidget *>("detailsCard")->isVisible());
+    QVERIFY(screen.findChild<QLabel *>("detailsText")->text().startsWith("Vehicles: 1 added, 0 updated, 0 unchanged\n"));
+    QVERIFY(screen.findChild<QLabel *>("backupText")->text().startsWith("Safety backup: "));
+    QCOMPARE(b.rows(b.db->vehicles()).size(), size_t(1));
+
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    answerMerge(true);
+    QTRY_COMPARE_WITH_TIMEOUT(status(screen), QStringLiteral("Already up to date - nothing to change."), 20000);
+}
+
+void TestSyncScreen::importFailureShowsTheSentence()
+{
+    SyncDevice device;
+    const QString path = device.dir.filePath("junk.json");
+    writeFile(path, "not a sync file");
+    Picks picks;
+    picks.open = path;
+    SyncScreen screen(device.sync, picks.options());
+    screen.show();
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    answerMerge(true);
+    QTRY_COMPARE_WITH_TIMEOUT(status(screen), QStringLiteral("That file is not a PELD sync file."), 20000);
+    QVERIFY(!screen.lastSummary());
+    QVERIFY(!screen.findChild<QWidget *>("detailsCard")->isVisible());
+}
+
+QTEST_MAIN(TestSyncScreen)
+#include "tst_sync_screen.moc"
