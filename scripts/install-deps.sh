@@ -12,6 +12,7 @@ packages=(
   qtkeychain-qt6-dev
   qt6-pdf-dev poppler-utils
   qt6-httpserver-dev
+  python3 python3-icalendar
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring
 )

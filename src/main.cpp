@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/app_preferences.h"
+#include "frame/currency_setting.h"
+#include "frame/distance_setting.h"
 #include "frame/app_record_database.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
@@ -21,6 +23,7 @@
 #include "store/sqlite_vehicle_repository.h"
 #include "sync/device_erase_service.h"
 #include "store/db_safety.h"
+#include "ui/common/dialog_save_location_picker.h"
 #include "ui/frame/automation_driver.h"
 #include "ui/frame/upgrade_failed_app.h"
 #include "ui/frame/vehicle_app.h"
@@ -62,6 +65,7 @@ struct Running {
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     std::unique_ptr<LookupService> lookup;
+    DialogSaveLocationPicker saveLocationPicker;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -159,6 +163,10 @@ QCoro::Task<void> startUp(Running &run)
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
+    services.clock = &clock;
+    services.distance = &DistanceSetting::instance();
+    services.currency = &CurrencySetting::instance();
+    services.saveLocationPicker = &run.saveLocationPicker;
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
@@ -190,7 +198,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     [](Running &running) -> QCoro::Task<void> {
         try {
             co_await startUp(running);

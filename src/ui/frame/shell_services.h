@@ -6,10 +6,14 @@
 
 namespace peld {
 
+class Clock;
+class CurrencySetting;
+class DistanceSetting;
 class DocumentService;
 class LocationTypeService;
 class NotificationService;
 class PhotoService;
+class SaveLocationPicker;
 class SyncService;
 class VehicleRepository;
 class VehicleMakeService;
@@ -27,6 +31,12 @@ struct ShellServices {
     LocationTypeService *locationTypeService = nullptr;
     VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
     SyncService *syncService = nullptr;
+
+    // The platform and the owner's choices, as the screens reach them.
+    const Clock *clock = nullptr;
+    const DistanceSetting *distance = nullptr;
+    const CurrencySetting *currency = nullptr;
+    SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved
 };
 
 // "Log out": locks the application at once.
