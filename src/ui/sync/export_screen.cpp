@@ -37,15 +37,21 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(appBar_);
-    const CentredColumn body = makeCentredColumn(700, 16);
+    // The rows reach the column's edges; the texts keep the rows' own inset, so the
+    // headings line up with the row icons.
+    const CentredColumn body = makeCentredColumn(700, 0);
     layout->addWidget(body.scrollArea, 1);
     QVBoxLayout *column = body.column;
+    column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
+    auto inset = [](QLabel *label) {
+        label->setContentsMargins(16, 0, 16, 0);
+        return label;
+    };
 
-    auto section = [column](const QString &heading, const QString &text) {
-        column->addWidget(paragraph(heading, "heading"));
-        QLabel *explanation = paragraph(text, "secondary");
-        column->addWidget(explanation);
+    auto section = [column, inset](const QString &heading, const QString &text) {
+        column->addWidget(inset(paragraph(heading, "heading")));
+        column->addWidget(inset(paragraph(text, "secondary")));
         column->addSpacing(4);
     };
     section(tr("Spreadsheets (CSV)"),
@@ -82,7 +88,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setFocusPolicy(Qt::ClickFocus);
     message_->hide();
-    column->addWidget(message_);
+    column->addWidget(inset(message_));
     column->addStretch();
 
     setTabOrder(appBar_->backButton(), rows_.front());

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void moreOpensTheScreen();
 
 private:
+    // The records, clock, settings and save dialog of the fixture.
+    ShellServices services();
     ExportScreen *show();
     // Presses the row and waits for the dialog.
     void pressAndWaitForDialog(ExportKind kind);
@@ -85,7 +87,7 @@ void TestExportScreen::cleanup()
     fixture_.reset();
 }
 
-ExportScreen *TestExportScreen::show()
+ShellServices TestExportScreen::services()
 {
     ShellServices services;
     services.repository = &fixture_->repo;
@@ -93,6 +95,12 @@ ExportScreen *TestExportScreen::show()
     services.currency = currency_.get();
     services.distance = distance_.get();
     services.saveLocationPicker = &picker_;
+    return services;
+}
+
+ExportScreen *TestExportScreen::show()
+{
+    const ShellServices services = this->services();
     stack_ = std::make_unique<ScreenStack>();
     stack_->resetTo(new QWidget);
     screen_ = new ExportScreen(services);
@@ -379,12 +387,7 @@ void TestExportScreen::closingTheScreenMidwayIsSafe()
 
 void TestExportScreen::moreOpensTheScreen()
 {
-    ShellServices services;
-    services.repository = &fixture_->repo;
-    services.clock = &fixture_->clock;
-    services.currency = currency_.get();
-    services.distance = distance_.get();
-    services.saveLocationPicker = &picker_;
+    const ShellServices services = this->services();
     stack_ = std::make_unique<ScreenStack>();
     auto *more = new MoreScreen(services, {});
     stack_->resetTo(more);
