@@ -13,6 +13,7 @@ packages=(
   libssl-dev
   qt6-pdf-dev poppler-utils
   qt6-httpserver-dev
+  python3 python3-icalendar
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring
   libclang-rt-16-dev

@@ -30,6 +30,7 @@
 #include "store/db_safety.h"
 #include "ui/common/notice.h"
 #include "ui/common/dialog_file_picker.h"
+#include "ui/common/dialog_save_location_picker.h"
 #include "ui/app/automation_driver.h"
 #include "ui/app/upgrade_failed_app.h"
 #include "ui/app/vehicle_app.h"
@@ -78,6 +79,7 @@ struct Running {
     SystemDocumentOpener documentOpener;
     std::unique_ptr<SyncBusy> syncBusy;
     std::unique_ptr<SyncService> sync;
+    DialogSaveLocationPicker saveLocationPicker;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -215,6 +217,8 @@ QCoro::Task<void> startUp(Running &run)
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
+    services.clock = &clock;
+    services.saveLocationPicker = &run.saveLocationPicker;
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };

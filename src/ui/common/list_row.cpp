@@ -124,7 +124,7 @@ void ListRow::refreshLook()
     const QColor iconColour = !enabled ? theme.disabled : danger_ ? theme.error : theme.onSurfaceVariant;
     const qreal ratio = devicePixelRatioF();
     icon_->setPixmap(materialPixmap(iconName_, iconColour, 24, ratio));
-    const char *endIcon = mark_ == Mark::chevron ? "chevron_right" : "open_in_new";
+    const char *endIcon = mark_ == Mark::chevron ? "chevron_right" : mark_ == Mark::download ? "download" : "open_in_new";
     if (mark_ != Mark::none)
         end_->setPixmap(materialPixmap(QString::fromLatin1(endIcon), enabled ? theme.onSurfaceVariant : theme.disabled,
                                        24, ratio));

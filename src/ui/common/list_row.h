@@ -13,7 +13,7 @@ class ListRow : public QAbstractButton {
     Q_OBJECT
 
 public:
-    enum class Mark { none, chevron, openInNew };
+    enum class Mark { none, chevron, openInNew, download };
 
     ListRow(const QString &iconName, const QString &title, const QString &subtitle = {}, Mark mark = Mark::none,
             QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "ui/common/screen_stack.h"
 #include "ui/records/garage_screen.h"
 #include "ui/records/location_screen.h"
+#include "ui/sync/export_screen.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -65,7 +66,9 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
          plain(tr("Insurance"))},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
-         plain(tr("Export"))},
+         services.repository && services.saveLocationPicker
+             ? std::function<QWidget *()>([services] { return new ExportScreen(services); })
+             : plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
          plain(tr("Sale pack"))},
     };

@@ -19,6 +19,7 @@ class LocationTypeService;
 class FilePicker;
 class NotificationService;
 class PhotoService;
+class SaveLocationPicker;
 class SyncService;
 class VehicleRepository;
 class VehicleMakeService;
@@ -47,6 +48,7 @@ struct ShellServices {
     const CurrencySetting *currency = nullptr;
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
+    SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved
 };
 
 // "Log out": locks the application at once.

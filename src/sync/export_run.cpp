@@ -1,0 +1,143 @@
+#include "sync/export_run.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "store/first_delivery.h"
+#include "store/vehicle_repository.h"
+#include "sync/calendar_export.h"
+#include "sync/csv_export.h"
+
+#include <QCoroFuture>
+#include <QSaveFile>
+
+namespace peld {
+
+namespace {
+
+// Asks for the place and writes the file there; gives the outcome line.
+QCoro::Task<QString> save(ExportKind kind, QString proposedName, QString text, ExportContext context)
+{
+    const ExportFileKind file = exportFileKind(kind);
+    const QByteArray bytes = exportBytes(text, file.byteOrderMark);
+    const std::optional<QString> path =
+        co_await context.chooseLocation(SaveRequest{proposedName, file.extension.toUpper(), file.extension});
+    if (!path)
+        co_return QObject::tr("Cancelled.");
+    writeExportFile(*path, bytes);
+    co_return QObject::tr("Saved to %1").arg(*path);
+}
+
+template <typename R>
+QCoro::Task<std::optional<std::vector<R>>> readOnce(ListWatch<R> *(VehicleRepository::*watch)(QObject *),
+                                                    VehicleRepository *repository, QPointer<QObject> owner)
+{
+    std::vector<R> records = co_await firstDelivery((repository->*watch)(owner.data()));
+    if (!owner)
+        co_return std::nullopt;
+    co_return records;
+}
+
+} // namespace
+
+ExportFileKind exportFileKind(ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::vehicles:
+        return {QStringLiteral("vehicles"), QStringLiteral("csv"), true};
+    case ExportKind::fuel:
+        return {QStringLiteral("fuel"), QStringLiteral("csv"), true};
+    case ExportKind::services:
+        return {QStringLiteral("service"), QStringLiteral("csv"), true};
+    case ExportKind::insurance:
+        return {QStringLiteral("insurance"), QStringLiteral("csv"), true};
+    case ExportKind::dueDates:
+        break;
+    }
+    return {QStringLiteral("due-dates"), QStringLiteral("ics"), false};
+}
+
+QString proposedFileName(ExportKind kind, QDate today)
+{
+    const ExportFileKind file = exportFileKind(kind);
+    return QStringLiteral("PELD-%1-%2.%3").arg(file.kind, today.toString(QStringLiteral("yyyyMMdd")), file.extension);
+}
+
+QByteArray exportBytes(const QString &text, bool byteOrderMark)
+{
+    QByteArray bytes = byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    return bytes;
+}
+
+void writeExportFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw UserError(QObject::tr("The file could not be created (%1).").arg(file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw UserError(QObject::tr("The file could not be written (%1).").arg(reason));
+    }
+    if (!file.commit())
+        throw UserError(QObject::tr("The file could not be saved (%1).").arg(file.errorString()));
+}
+
+QCoro::Task<QString> runExport(ExportKind kind, ExportContext context, QPointer<QObject> owner)
+{
+    try {
+        // Named for the day the export was asked for, whatever the reading takes.
+        const QString name = proposedFileName(kind, context.clock->localToday());
+        VehicleRepository *repository = context.repository;
+        const std::optional<std::vector<Vehicle>> vehicles =
+            co_await readOnce(&VehicleRepository::watchVehicles, repository, owner);
+        if (!vehicles)
+            co_return QString();
+
+        QString text;
+        switch (kind) {
+        case ExportKind::vehicles: {
+            const ExportChoices choices = context.choices();
+            text = vehiclesCsv(*vehicles, choices.currencyCode, choices.unit);
+            break;
+        }
+        case ExportKind::fuel: {
+            const auto records = co_await readOnce(&VehicleRepository::watchAllFuelRecords, repository, owner);
+            if (!records)
+                co_return QString();
+            const ExportChoices choices = context.choices();
+            text = fuelCsv(*vehicles, *records, choices.currencyCode, choices.unit);
+            break;
+        }
+        case ExportKind::services: {
+            const auto records = co_await readOnce(&VehicleRepository::watchAllServiceRecords, repository, owner);
+            if (!records)
+                co_return QString();
+            const ExportChoices choices = context.choices();
+            text = servicesCsv(*vehicles, *records, choices.currencyCode, choices.unit);
+            break;
+        }
+        case ExportKind::insurance: {
+            const auto policies = co_await readOnce(&VehicleRepository::watchInsurancePolicies, repository, owner);
+            if (!policies)
+                co_return QString();
+            text = insuranceCsv(*vehicles, *policies, context.choices().currencyCode);
+            break;
+        }
+        case ExportKind::dueDates: {
+            const CalendarExport calendar = buildIcs(*vehicles, *context.clock);
+            if (calendar.eventCount == 0)
+                co_return QObject::tr("No upcoming due dates to export.");
+            QString message = co_await save(kind, name, calendar.text, context);
+            if (!message.startsWith(QLatin1String("Cancelled")))
+                message += QObject::tr(" (%1 events)").arg(calendar.eventCount);
+            co_return message;
+        }
+        }
+        co_return co_await save(kind, name, text, context);
+    } catch (const std::exception &e) {
+        co_return QObject::tr("Could not export: %1").arg(errorText(e));
+    }
+}
+
+} // namespace peld

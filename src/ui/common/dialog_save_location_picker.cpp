@@ -1,0 +1,37 @@
+#include "ui/common/dialog_save_location_picker.h"
+
+#include "ui/common/dialog_answer.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace peld {
+
+QFuture<std::optional<QString>> DialogSaveLocationPicker::chooseSaveLocation(QWidget *parent,
+                                                                             const SaveRequest &request)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto *dialog = new QFileDialog(parent, QObject::tr("Save %1 file").arg(request.typeLabel),
+                                   QDir(folder).filePath(request.proposedName),
+                                   QStringLiteral("%1 (*.%2)").arg(request.typeLabel, request.extension));
+    dialog->setObjectName(QStringLiteral("saveLocationPicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(request.extension);
+    using Answer = std::optional<QString>;
+    QFuture<Answer> answer = dialogAnswer<Answer>(
+        dialog,
+        [dialog](int result) -> Answer {
+            const QStringList chosen = dialog->selectedFiles();
+            if (result != QDialog::Accepted || chosen.isEmpty())
+                return std::nullopt;
+            return chosen.front();
+        },
+        std::nullopt);
+    dialog->open();
+    return answer;
+}
+
+} // namespace peld

@@ -1,0 +1,142 @@
+#include "ui/sync/export_screen.h"
+
+#include "core/clock.h"
+#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/distance_setting.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/list_row.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/text_blocks.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
+    : QWidget(parent), appBar_(new AppBar(tr("Export"))), progress_(new ProgressRing(28)),
+      message_(paragraph(QString()))
+{
+    setObjectName(QStringLiteral("exportScreen"));
+    context_.repository = services.repository;
+    context_.clock = services.clock ? services.clock : &SystemClock::instance();
+    const CurrencySetting *currency = services.currency ? services.currency : &CurrencySetting::instance();
+    const DistanceSetting *distance = services.distance ? services.distance : &DistanceSetting::instance();
+    context_.choices = [currency, distance] {
+        return ExportChoices{currency->currency().code, distance->unit()};
+    };
+    SaveLocationPicker *picker = services.saveLocationPicker;
+    context_.chooseLocation = [this, picker](const SaveRequest &request) {
+        return picker->chooseSaveLocation(window(), request);
+    };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    // The rows reach the column's edges; the texts keep the rows' own inset, so the
+    // headings line up with the row icons.
+    const CentredColumn body = makeCentredColumn(700, 0);
+    layout->addWidget(body.scrollArea, 1);
+    QVBoxLayout *column = body.column;
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    auto inset = [](QLabel *label) {
+        label->setContentsMargins(16, 0, 16, 0);
+        return label;
+    };
+
+    auto section = [column, inset](const QString &heading, const QString &text) {
+        column->addWidget(inset(paragraph(heading, "heading")));
+        column->addWidget(inset(paragraph(text, "secondary")));
+        column->addSpacing(4);
+    };
+    section(tr("Spreadsheets (CSV)"),
+            tr("Open in Excel or Google Sheets. Dates are year-month-day and money is in the currency chosen in "
+               "Preferences (the headers name it). Includes vehicles you no longer own."));
+    auto *sheets = new QVBoxLayout;
+    sheets->setSpacing(0);
+    sheets->addWidget(addRow(ExportKind::vehicles, QStringLiteral("directions_car"), tr("Vehicles"),
+                             tr("Details and due dates for every vehicle")));
+    sheets->addWidget(addRow(ExportKind::fuel, QStringLiteral("local_gas_station"), tr("Fuel and charging"),
+                             tr("Every fill-up and charge, with odometer and cost")));
+    sheets->addWidget(addRow(ExportKind::services, QStringLiteral("build"), tr("Service history"),
+                             tr("Every service with date, odometer, garage and cost")));
+    sheets->addWidget(addRow(ExportKind::insurance, QStringLiteral("shield"), tr("Insurance policies"),
+                             tr("Every policy with dates, cost and claims contacts")));
+    column->addLayout(sheets);
+    column->addSpacing(16);
+
+    section(tr("Calendar"),
+            tr("A .ics file with the MOT, tax, insurance and service dates of the vehicles you own, from today "
+               "onwards, as all-day events with a reminder 14 days and 1 day before. Open it to add them to Google "
+               "Calendar, Outlook or Apple Calendar. Exporting again later and re-importing updates the same events "
+               "rather than duplicating them (most calendars)."));
+    column->addWidget(addRow(ExportKind::dueDates, QStringLiteral("event"), tr("Due dates calendar (.ics)"),
+                             tr("Owned vehicles only")));
+    column->addSpacing(8);
+
+    progress_->setObjectName(QStringLiteral("exportProgress"));
+    progress_->setAccessibleName(tr("Exporting"));
+    progress_->hide();
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+
+    message_->setObjectName(QStringLiteral("exportMessage"));
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setFocusPolicy(Qt::ClickFocus);
+    message_->hide();
+    column->addWidget(inset(message_));
+    column->addStretch();
+
+    setTabOrder(appBar_->backButton(), rows_.front());
+}
+
+ListRow *ExportScreen::addRow(ExportKind kind, const QString &icon, const QString &title, const QString &subtitle)
+{
+    auto *row = new ListRow(icon, title, subtitle, ListRow::Mark::download);
+    row->setObjectName(QStringLiteral("export_%1").arg(exportFileKind(kind).kind));
+    row->setAccessibleDescription(subtitle);
+    connect(row, &ListRow::clicked, this, [this, kind] { runExport(kind); });
+    rows_.append(row);
+    return row;
+}
+
+QCoro::Task<void> ExportScreen::runExport(ExportKind kind)
+{
+    if (busy_)
+        co_return;
+    // Disabling the rows takes the keyboard focus away from the pressed one; it gets it
+    // back afterwards.
+    refocus_ = row(kind)->hasFocus() ? row(kind) : nullptr;
+    setBusy(true);
+    showMessage(QString());
+    QPointer<ExportScreen> self(this);
+    const QString message = co_await peld::runExport(kind, context_, self.data());
+    if (!self)
+        co_return;
+    showMessage(message);
+    setBusy(false);
+}
+
+QString ExportScreen::message() const { return message_->text(); }
+
+void ExportScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (ListRow *row : std::as_const(rows_))
+        row->setEnabled(!busy);
+    progress_->setVisible(busy);
+    if (!busy && refocus_)
+        refocus_->setFocus(Qt::OtherFocusReason);
+}
+
+void ExportScreen::showMessage(const QString &message)
+{
+    message_->setText(message);
+    message_->setVisible(!message.isEmpty());
+}
+
+} // namespace peld
