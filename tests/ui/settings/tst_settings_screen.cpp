@@ -268,8 +268,8 @@ void TestSettingsScreen::rowsOpenTheirScreens()
 {
     QFETCH(QString, row);
     QFETCH(QString, screen);
-    SettingsScreen *settings = open();
-    QTest::mouseClick(settings->row(row), Qt::LeftButton);
+    SettingsScreen *screenUnderTest = open();
+    QTest::mouseClick(screenUnderTest->row(row), Qt::LeftButton);
     QCOMPARE(stack->depth(), 2);
     QWidget *top = stack->top();
     if (auto *page = qobject_cast<PlaceholderPage *>(top))
@@ -277,7 +277,7 @@ void TestSettingsScreen::rowsOpenTheirScreens()
     else
         QCOMPARE(top->objectName(), screen);
     QVERIFY(stack->goBack());
-    QCOMPARE(stack->top(), settings);
+    QCOMPARE(stack->top(), screenUnderTest);
 }
 
 void TestSettingsScreen::webAddresses_data()
