@@ -3,14 +3,17 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/settings_store.h"
+#include "costs/desktop_notification_service.h"
 #include "frame/app_preferences.h"
 #include "frame/app_record_database.h"
+#include "frame/lead_times.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
+#include "platform/system_notifier.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
 #include "records/location_type_service.h"
@@ -60,6 +63,8 @@ struct Running {
     std::unique_ptr<SqliteVehicleRepository> repository;
     std::unique_ptr<PhotoService> photos;
     std::unique_ptr<DocumentService> documents;
+    std::unique_ptr<DesktopNotifier> notifier;
+    std::unique_ptr<DesktopNotificationService> notifications;
     std::unique_ptr<VehicleTypeService> vehicleTypes;
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
@@ -139,6 +144,15 @@ QCoro::Task<void> startUp(Running &run)
     steps.createDocumentService = [&run]() -> QCoro::Task<void> {
         run.documents = co_await DocumentService::create(*run.repository, run.paths);
     };
+    steps.createNotificationService = [&run]() -> QCoro::Task<void> {
+        run.notifier = std::make_unique<SystemNotifier>();
+        DesktopNotificationService::Parts parts;
+        parts.repository = run.repository.get();
+        parts.settings = run.settings.get();
+        parts.notifier = run.notifier.get();
+        parts.leadTimes = &LeadTimes::instance();
+        run.notifications = co_await DesktopNotificationService::create(parts);
+    };
     const Clock &clock = SystemClock::instance();
     steps.createVehicleTypeService = [&run, &clock]() -> QCoro::Task<void> {
         run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, clock);
@@ -181,6 +195,7 @@ QCoro::Task<void> startUp(Running &run)
     services.repository = run.repository.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
+    services.notificationService = run.notifications.get();
     services.vehicleTypeService = run.vehicleTypes.get();
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
@@ -218,7 +233,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(peld::appVersion());
     AutomationDriver::startIfRequested();
 
-    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Running run{AppPaths::fromEnvironment(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
     // One PELD per data folder, from before the first step of start-up to the end.
     InstanceLock instanceLock(run.paths);

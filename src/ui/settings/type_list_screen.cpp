@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "records/location_type_service.h"
 #include "records/vehicle_type_service.h"
+#include "store/first_delivery.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
@@ -27,37 +28,6 @@
 namespace peld {
 
 namespace {
-
-// The first delivery of a live list; the watch stops once it has delivered, failed or
-// gone with its owner.
-template <typename R>
-QFuture<std::vector<R>> firstDelivery(ListWatch<R> *watch)
-{
-    auto promise = std::make_shared<QPromise<std::vector<R>>>();
-    promise->start();
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(watch, &WatchBase::updated, watch, [promise, answered, watch] {
-        if (std::exchange(*answered, true))
-            return;
-        promise->addResult(watch->value());
-        promise->finish();
-        watch->deleteLater();
-    });
-    QObject::connect(watch, &WatchBase::failed, watch, [promise, answered, watch](const QString &message) {
-        if (std::exchange(*answered, true))
-            return;
-        promise->setException(std::make_exception_ptr(UserError(message)));
-        promise->finish();
-        watch->deleteLater();
-    });
-    QObject::connect(watch, &QObject::destroyed, [promise, answered] {
-        if (std::exchange(*answered, true))
-            return;
-        promise->setException(std::make_exception_ptr(UserError(QObject::tr("The list was closed."))));
-        promise->finish();
-    });
-    return promise->future();
-}
 
 template <typename R, typename Field>
 TypeListScreen::CountUsers countingUsers(VehicleRepository &repository, ListWatch<R> *(VehicleRepository::*watch)(QObject *),
