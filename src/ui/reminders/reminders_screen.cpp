@@ -11,6 +11,7 @@
 #include "ui/reminders/reminder_list_model.h"
 #include "ui/reminders/reminder_row_delegate.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -20,6 +21,8 @@
 namespace peld {
 
 namespace {
+
+constexpr int maxListWidth = 960;
 
 QWidget *centred(QWidget *content)
 {
@@ -68,7 +71,15 @@ RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLoc
 
     pages_->addWidget(progress_);
     pages_->addWidget(centred(message_));
-    pages_->addWidget(list_);
+    // On wide windows the rows keep a readable length, centred like the other screens.
+    auto *listPage = new QWidget;
+    auto *listRow = new QHBoxLayout(listPage);
+    listRow->setContentsMargins(0, 0, 0, 0);
+    listRow->addStretch();
+    list_->setMaximumWidth(maxListWidth);
+    listRow->addWidget(list_, 1000);
+    listRow->addStretch();
+    pages_->addWidget(listPage);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +109,14 @@ RemindersScreen::~RemindersScreen() = default;
 
 QWidget *RemindersScreen::currentPage() const
 {
-    return pages_->currentIndex() == 1 ? static_cast<QWidget *>(message_) : pages_->currentWidget();
+    switch (pages_->currentIndex()) {
+    case 1:
+        return message_;
+    case 2:
+        return list_;
+    default:
+        return progress_;
+    }
 }
 
 void RemindersScreen::showFailure(const QString &error)
