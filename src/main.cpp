@@ -12,9 +12,12 @@
 #include "frame/startup/startup_sequence.h"
 #include "platform/clipboard.h"
 #include "platform/document_opener.h"
+#include "costs/desktop_notification_service.h"
+#include "frame/preferences/lead_times.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
+#include "platform/system_notifier.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
 #include "records/location_type_service.h"
@@ -70,6 +73,8 @@ struct Running {
     std::unique_ptr<SqliteVehicleRepository> repository;
     std::unique_ptr<PhotoService> photos;
     std::unique_ptr<DocumentService> documents;
+    std::unique_ptr<DesktopNotifier> notifier;
+    std::unique_ptr<DesktopNotificationService> notifications;
     std::unique_ptr<VehicleTypeService> vehicleTypes;
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
@@ -155,6 +160,15 @@ QCoro::Task<void> startUp(Running &run)
     steps.createDocumentService = [&run]() -> QCoro::Task<void> {
         run.documents = co_await DocumentService::create(*run.repository, run.paths);
     };
+    steps.createNotificationService = [&run]() -> QCoro::Task<void> {
+        run.notifier = std::make_unique<SystemNotifier>();
+        DesktopNotificationService::Parts parts;
+        parts.repository = run.repository.get();
+        parts.settings = run.settings.get();
+        parts.notifier = run.notifier.get();
+        parts.leadTimes = &LeadTimes::instance();
+        run.notifications = co_await DesktopNotificationService::create(parts);
+    };
     const Clock &clock = SystemClock::instance();
     steps.createVehicleTypeService = [&run, &clock]() -> QCoro::Task<void> {
         run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, clock);
@@ -204,6 +218,7 @@ QCoro::Task<void> startUp(Running &run)
     services.repository = run.repository.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
+    services.notificationService = run.notifications.get();
     services.vehicleTypeService = run.vehicleTypes.get();
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();

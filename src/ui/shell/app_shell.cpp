@@ -7,6 +7,7 @@
 #include "ui/shell/more_screen.h"
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/reminders/reminders_screen.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -24,8 +25,12 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     const QList<ShellDestination> all = destinations();
     // The destinations whose screens are not part of this build yet show a plain page
     // with their title.
-    for (int i = vehicles; i < settings; ++i)
-        pages_->addWidget(new PlaceholderPage(all[i].label));
+    for (int i = vehicles; i < settings; ++i) {
+        if (i == reminders && services_.repository)
+            pages_->addWidget(new RemindersScreen(*services_.repository, onLock_));
+        else
+            pages_->addWidget(new PlaceholderPage(all[i].label));
+    }
     SettingsScreen::Options settings;
     if (services_.photoService)
         settings.photoFolder = QDir::toNativeSeparators(services_.photoService->folder());

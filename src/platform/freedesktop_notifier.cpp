@@ -1,0 +1,54 @@
+#include "platform/freedesktop_notifier.h"
+
+#include <QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QVariantMap>
+
+namespace peld {
+
+namespace {
+
+const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QDBusMessage notificationsCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, method);
+}
+
+QString describe(const QDBusError &error)
+{
+    return error.message().isEmpty() ? error.name() : error.message();
+}
+
+} // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+QCoro::Task<void> FreedesktopNotifier::setUp(const QString &appName)
+{
+    if (!bus_.isConnected())
+        throw NotifierError(QStringLiteral("no session bus: %1").arg(describe(bus_.lastError())));
+    QDBusPendingCall call = bus_.asyncCall(notificationsCall(QStringLiteral("GetServerInformation")), callTimeoutMs);
+    co_await call;
+    if (call.isError())
+        throw NotifierError(QStringLiteral("no notification server answers: %1").arg(describe(call.error())));
+    appName_ = appName;
+}
+
+QCoro::Task<void> FreedesktopNotifier::show(const QString &title, const QString &body)
+{
+    if (!bus_.isConnected())
+        throw NotifierError(QStringLiteral("no session bus"));
+    QDBusMessage message = notificationsCall(QStringLiteral("Notify"));
+    // Application name, no notification to replace, no icon, summary, body, no actions,
+    // no hints, the server's own display time.
+    message << appName_ << 0u << QString() << title << body << QStringList() << QVariantMap() << -1;
+    QDBusPendingCall reply = bus_.asyncCall(message, callTimeoutMs);
+    co_await reply;
+    if (reply.isError())
+        throw NotifierError(describe(reply.error()));
+}
+
+} // namespace peld

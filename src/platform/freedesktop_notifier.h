@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/desktop_notifier.h"
+
+#include <QDBusConnection>
+
+namespace peld {
+
+// Notifications through the desktop's notification server (org.freedesktop.Notifications
+// on the session bus). The set-up asks the server who it is, so it fails when none
+// answers; every notification reports the server's real answer.
+class FreedesktopNotifier final : public DesktopNotifier {
+public:
+    static constexpr int callTimeoutMs = 10000;
+
+    explicit FreedesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    QCoro::Task<void> setUp(const QString &appName) override;
+    QCoro::Task<void> show(const QString &title, const QString &body) override;
+
+private:
+    QDBusConnection bus_;
+    QString appName_;
+};
+
+} // namespace peld

@@ -1,0 +1,51 @@
+#include "ui/reminders/reminder_list_model.h"
+
+#include "frame/format/date_format.h"
+
+namespace peld {
+
+ReminderListModel::ReminderListModel(const Clock &clock, QObject *parent) : QAbstractListModel(parent), clock_(clock)
+{
+}
+
+void ReminderListModel::setReminders(std::vector<Reminder> reminders)
+{
+    beginResetModel();
+    reminders_ = std::move(reminders);
+    endResetModel();
+}
+
+int ReminderListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(reminders_.size());
+}
+
+Qt::ItemFlags ReminderListModel::flags(const QModelIndex &index) const
+{
+    // Rows only show; a click does nothing, but the keyboard can still move along them.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QVariant ReminderListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Reminder &r = reminders_[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return reminderTypeLabel(r.type());
+    case subtitleRole:
+        return r.vehicleName() + QStringLiteral("  -  ") + r.whenText(clock_);
+    case dateRole:
+        return formatDate(r.due());
+    case dueColourRole:
+        return int(dueColourFor(r.due(), r.type(), clock_));
+    case Qt::AccessibleTextRole:
+        return QStringLiteral("%1, %2, %3, %4")
+            .arg(reminderTypeLabel(r.type()), r.vehicleName(), r.whenText(clock_), formatDate(r.due()));
+    default:
+        return {};
+    }
+}
+
+} // namespace peld

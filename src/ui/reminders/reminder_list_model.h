@@ -1,0 +1,42 @@
+#pragma once
+
+#include "costs/reminder.h"
+#include "frame/format/due_colour.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace peld {
+
+class Clock;
+
+// The due dates of the Reminders screen, one row per reminder in the order given. The
+// day counts and due colours are worked out whenever a row is read, so every redraw (a
+// new list, a new theme or lead time) shows today's.
+class ReminderListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        subtitleRole = Qt::UserRole + 1, // vehicle name, "  -  ", when it is due
+        dateRole,                        // "d MMM yyyy"
+        dueColourRole,                   // DueColour as an int
+    };
+
+    explicit ReminderListModel(const Clock &clock, QObject *parent = nullptr);
+
+    void setReminders(std::vector<Reminder> reminders);
+    const std::vector<Reminder> &reminders() const { return reminders_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    const Clock &clock_;
+    std::vector<Reminder> reminders_;
+};
+
+} // namespace peld

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace peld {
+
+// Draws one reminder row: the calendar icon and the date at the end in the due colour
+// (the date semi-bold when coloured), the kind's label over the vehicle and when it is
+// due, and a thin divider under every row but the last.
+class ReminderRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 64;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+} // namespace peld
