@@ -7,6 +7,7 @@
 #include "ui/frame/more_screen.h"
 #include "ui/frame/navigation_rail.h"
 #include "ui/frame/settings_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -24,7 +25,11 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     const QList<ShellDestination> all = destinations();
     // The destinations whose screens are not part of this build yet show a plain page
     // with their title.
-    for (int i = vehicles; i < settings; ++i)
+    pages_->addWidget(new VehicleListScreen(services_, [this] {
+        if (onLock_)
+            onLock_();
+    }));
+    for (int i = reminders; i < settings; ++i)
         pages_->addWidget(new PlaceholderPage(all[i].label));
     SettingsScreen::Options settings;
     if (services_.photoService)
