@@ -213,8 +213,8 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
-        run.send(QStringLiteral("type password ") + password);
-        run.send(QStringLiteral("type confirm ") + password);
+        for (const QString &field : {QStringLiteral("password"), QStringLiteral("confirm")})
+            run.send(QStringLiteral("type %1 %2").arg(field, password));
         run.send(QStringLiteral("click submit"));
         VERIFY_SCREEN(run, "appShell");
         run.send(QStringLiteral("resize 1200 800"));

@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,7 +91,7 @@ protected:
             painter.fillRect(rect(), shade);
             return;
         }
-        painter.fillRect(rect(), Theme::current().primary);
+        painter.fillRect(rect(), Theme::current().appBarBackground);
         QColor white(Qt::white);
         white.setAlphaF(0.54);
         const int size = 80;
@@ -132,7 +133,7 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_ = scroll;
     stack_->addWidget(loading);
     stack_->addWidget(stateLabel_);
@@ -154,6 +155,12 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
     });
     connect(addRecord_, &QPushButton::clicked, this, [this] { addServiceRecord(); });
     stack_->installEventFilter(this);
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] {
+        if (state_ == State::vehicle)
+            deleteVehicle();
+    });
 
     if (services_.repository) {
         vehicle_ = services_.repository->watchVehicle(this, id_);
@@ -340,11 +347,14 @@ void VehicleDetailScreen::redraw()
 
 QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
 {
-    QPixmap photo;
-    if (photos_ && services_.photoService) {
-        if (const std::optional<VehiclePhoto> main = pickMainPhoto(photos_->value()))
-            photo = loadPhoto(*services_.photoService, *main, 1200);
+    const std::optional<VehiclePhoto> main =
+        photos_ && services_.photoService ? pickMainPhoto(photos_->value()) : std::nullopt;
+    const QString file = main ? main->fileName : QString();
+    if (file != headerFile_) {
+        headerFile_ = file;
+        headerPixmap_ = main ? loadPhoto(*services_.photoService, *main, 1200) : QPixmap();
     }
+    const QPixmap photo = headerPixmap_;
     headerPhoto_ = !photo.isNull();
     auto *header = new VehicleHeader(photo, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
     header->setObjectName(QStringLiteral("vehicleHeader"));
@@ -502,20 +512,32 @@ void VehicleDetailScreen::editVehicle()
         Navigator::push(this, new VehicleEditScreen(services_, *vehicle_->value()));
 }
 
-QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
+QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove)
 {
-    QPointer<VehicleDetailScreen> self(this);
-    const bool yes = co_await confirmDialog(this, tr("Delete this vehicle and hide its service history?"));
-    if (!self || !yes || !services_.repository)
-        co_return;
+    QPointer<QWidget> self(from);
+    const bool yes = co_await confirmDialog(from, question);
+    if (!self || !yes)
+        co_return false;
     try {
-        co_await services_.repository->deleteVehicle(id_);
+        co_await remove();
     } catch (const std::exception &e) {
         if (self)
-            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
-        co_return;
+            queueNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)));
+        co_return false;
     }
-    if (!self)
+    co_return bool(self);
+}
+
+QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
+{
+    if (!services_.repository)
+        co_return;
+    QPointer<VehicleDetailScreen> self(this);
+    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
+                                               [repository = services_.repository, id = id_] {
+                                                   return repository->deleteVehicle(id);
+                                               });
+    if (!self || !deleted)
         co_return;
     if (onDeleted_)
         onDeleted_();
@@ -539,16 +561,12 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
 
 QCoro::Task<void> VehicleDetailScreen::deleteServiceRecord(QString recordId)
 {
-    QPointer<VehicleDetailScreen> self(this);
-    const bool yes = co_await confirmDialog(this, tr("Delete this service record?"));
-    if (!self || !yes || !services_.repository)
+    if (!services_.repository)
         co_return;
-    try {
-        co_await services_.repository->deleteServiceRecord(recordId);
-    } catch (const std::exception &e) {
-        if (self)
-            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
-    }
+    co_await askAndDelete(this, tr("Delete this service record?"),
+                          [repository = services_.repository, recordId] {
+                              return repository->deleteServiceRecord(recordId);
+                          });
 }
 
 VehicleDetailScreen::DropRoute VehicleDetailScreen::routeDrop(const QStringList &paths)

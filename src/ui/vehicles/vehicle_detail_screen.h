@@ -5,6 +5,8 @@
 #include "ui/frame/shell_services.h"
 
 #include <QCoroTask>
+#include <QFuture>
+#include <QPixmap>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +23,11 @@ class QVBoxLayout;
 namespace peld {
 
 class AppBar;
+
+// Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
+// "Could not delete: " and the sentence. True when it was deleted and `from` is still
+// there.
+QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove);
 
 // The page of one vehicle, all of it live: its picture, its details, its due dates in
 // their warning colours and its service history; Edit, Delete and "Service record";
@@ -108,6 +115,9 @@ private:
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;
     bool headerPhoto_ = false;
+    // The decoded header photo, kept while the main photo stays the same.
+    QString headerFile_;
+    QPixmap headerPixmap_;
 };
 
 } // namespace peld

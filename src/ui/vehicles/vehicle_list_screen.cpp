@@ -1,11 +1,9 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
-#include "core/errors.h"
 #include "frame/registration_format.h"
 #include "frame/vehicle_icon.h"
 #include "records/photo_service.h"
 #include "ui/common/app_bar.h"
-#include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
@@ -230,6 +228,9 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     bottomLayout->setContentsMargins(16, 10, 16, 10);
     ownedOnly_->setObjectName(QStringLiteral("ownedOnly"));
     ownedOnly_->setChecked(true);
+    // On a narrow window the line is cut rather than widening the screen.
+    ownedOnly_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ownedOnly_->setToolTip(ownedOnly_->text());
     bottomLayout->addWidget(ownedOnly_);
     connect(ownedOnly_, &QCheckBox::toggled, this, [this](bool on) {
         ownedOnlyFlag_ = on;
@@ -418,18 +419,14 @@ void VehicleListScreen::select(const std::optional<QString> &vehicleId)
 
 QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
 {
+    if (!services_.repository)
+        co_return;
     QPointer<VehicleListScreen> self(this);
-    const bool yes = co_await confirmDialog(this, tr("Delete this vehicle and hide its service history?"));
-    if (!self || !yes || !services_.repository)
-        co_return;
-    try {
-        co_await services_.repository->deleteVehicle(vehicleId);
-    } catch (const std::exception &e) {
-        if (self)
-            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
-        co_return;
-    }
-    if (self && selected_ == vehicleId)
+    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
+                                               [repository = services_.repository, vehicleId] {
+                                                   return repository->deleteVehicle(vehicleId);
+                                               });
+    if (self && deleted && selected_ == vehicleId)
         select(std::nullopt);
 }
 
