@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLocale>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -144,6 +145,7 @@ class TestPeldExecutable : public QObject {
 private Q_SLOTS:
     void init();
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
+    void anAddedVehicleIsThereAfterARestart();
     void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
     void aSecondStartLeavesTheRunningOneAlone();
@@ -202,6 +204,51 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
     }
 }
 
+
+void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
+{
+    const QString password = QStringLiteral("correct horse battery");
+    const QDate mot = QDate::currentDate().addDays(200);
+    const QString motText = QLocale(QLocale::English).toString(mot, QStringLiteral("d MMM yyyy"));
+    {
+        PeldRun run(home->path());
+        VERIFY_SCREEN(run, "lockScreen.create");
+        for (const QString &field : {QStringLiteral("password"), QStringLiteral("confirm")})
+            run.send(QStringLiteral("type %1 %2").arg(field, password));
+        run.send(QStringLiteral("click submit"));
+        VERIFY_SCREEN(run, "appShell");
+        run.send(QStringLiteral("resize 1200 800"));
+        run.send(QStringLiteral("click addVehicle"));
+        VERIFY_SCREEN(run, "vehicleEditScreen");
+        for (const QString &command :
+             {QStringLiteral("type registration ab12 cde"), QStringLiteral("type make Ford"),
+              QStringLiteral("type model Focus"), QStringLiteral("choose fuelType Petrol"),
+              QStringLiteral("choose gearbox Manual"), QStringLiteral("choose drive FWD"),
+              QStringLiteral("choose doors 5"), QStringLiteral("type year 2019"), QStringLiteral("type colour Blue"),
+              QStringLiteral("date motDue ") + mot.toString(Qt::ISODate), QStringLiteral("click saveButton")})
+            run.send(command);
+        VERIFY_SCREEN(run, "appShell");
+        QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
+        QCOMPARE(run.readText(QStringLiteral("vehicleSubtitle")),
+                 std::optional<QString>(QStringLiteral("AB12 CDE • 2019")));
+        run.send(QStringLiteral("click vehicleRow"));
+        QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
+        QCOMPARE(run.quit(), 0);
+    }
+    {
+        PeldRun run(home->path());
+        VERIFY_SCREEN(run, "lockScreen.unlock");
+        run.send(QStringLiteral("type password ") + password);
+        run.send(QStringLiteral("click submit"));
+        VERIFY_SCREEN(run, "appShell");
+        run.send(QStringLiteral("resize 1200 800"));
+        QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
+        run.send(QStringLiteral("click vehicleRow"));
+        QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
+        QCOMPARE(run.readText(QStringLiteral("valueRegistration")), std::optional<QString>(QStringLiteral("AB12 CDE")));
+        QCOMPARE(run.quit(), 0);
+    }
+}
 
 void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()
 {

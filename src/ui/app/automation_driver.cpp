@@ -1,5 +1,6 @@
 #include "ui/app/automation_driver.h"
 
+#include "ui/common/date_field.h"
 #include "ui/common/screen_stack.h"
 #include "ui/lock/lock_screen.h"
 #include "ui/app/upgrade_failed_app.h"
@@ -7,8 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -105,8 +108,35 @@ void AutomationDriver::run(const QString &line)
     } else if (command == QLatin1String("click")) {
         QAbstractButton *button = visibleChild<QAbstractButton>(name);
         found = button != nullptr;
-        if (button)
+        if (button) {
             button->click();
+        } else if (QWidget *target = visibleChild<QWidget>(name)) {
+            // Anything else that reacts to a click (a list row): a press and release in
+            // its middle.
+            found = true;
+            const QPointF middle = QRectF(target->rect()).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, middle, target->mapToGlobal(middle), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &event);
+            }
+        }
+    } else if (command == QLatin1String("choose")) {
+        // choose <name> <item text>: picks that item of a drop-down.
+        QComboBox *box = visibleChild<QComboBox>(name);
+        const int index = box ? box->findText(line.section(QLatin1Char(' '), 2)) : -1;
+        found = index >= 0;
+        if (found) {
+            box->setCurrentIndex(index);
+            Q_EMIT box->activated(index);
+        }
+    } else if (command == QLatin1String("date")) {
+        // date <name> <yyyy-MM-dd>: picks that day in a date field.
+        DateField *field = visibleChild<DateField>(name);
+        const QDate day = QDate::fromString(line.section(QLatin1Char(' '), 2, 2), Qt::ISODate);
+        found = field && day.isValid();
+        if (found)
+            field->pick(day);
     } else if (command == QLatin1String("read")) {
         QLabel *label = visibleChild<QLabel>(name);
         found = label != nullptr;

@@ -108,13 +108,15 @@ void DateField::openPicker()
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::accepted, this, [this, calendar] {
-        const QDate picked = calendar->selectedDate();
-        if (onChanged_)
-            onChanged_(picked);
-        Q_EMIT changed(picked);
-    });
+    connect(dialog, &QDialog::accepted, this, [this, calendar] { pick(calendar->selectedDate()); });
     dialog->open();
+}
+
+void DateField::pick(std::optional<QDate> day)
+{
+    if (onChanged_)
+        onChanged_(day);
+    Q_EMIT changed(day);
 }
 
 void DateField::mouseReleaseEvent(QMouseEvent *event)

@@ -41,6 +41,8 @@ public:
 
     // Opens the date picker (what a press on the field does).
     void openPicker();
+    // What picking `day` in the picker does (nothing: what the clear button does).
+    void pick(std::optional<QDate> day);
 
     static QDate firstSelectable();
     static QDate lastSelectable(const Clock &clock);

@@ -78,8 +78,10 @@ void RecordFormScreen::submit()
 
 QCoro::Task<void> RecordFormScreen::runSave()
 {
-    if (!form_.run().isEmpty())
+    if (const QList<FormField *> failing = form_.run(); !failing.isEmpty()) {
+        checkFailed(failing);
         co_return;
+    }
     QPointer<RecordFormScreen> self(this);
     saving_ = true;
     saveButton_->setEnabled(false);

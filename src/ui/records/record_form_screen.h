@@ -55,6 +55,8 @@ protected:
 
     // Writes the record; gives its id. Runs only after every check passed.
     virtual QFuture<QString> save() = 0;
+    // Runs after a save stopped at the check, with the failing fields in order.
+    virtual void checkFailed(const QList<FormField *> &failing) { Q_UNUSED(failing); }
 
     void showEvent(QShowEvent *event) override;
 

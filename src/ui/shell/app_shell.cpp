@@ -8,6 +8,7 @@
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/reminders/reminders_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,7 +26,11 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     const QList<ShellDestination> all = destinations();
     // The destinations whose screens are not part of this build yet show a plain page
     // with their title.
-    for (int i = vehicles; i < settings; ++i) {
+    pages_->addWidget(new VehicleListScreen(services_, [this] {
+        if (onLock_)
+            onLock_();
+    }));
+    for (int i = reminders; i < settings; ++i) {
         if (i == reminders && services_.repository)
             pages_->addWidget(new RemindersScreen(*services_.repository, onLock_));
         else

@@ -3,9 +3,12 @@
 #include "ui/common/open_address.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QStringList>
 
 #include <functional>
+
+class QWidget;
 
 namespace peld {
 
@@ -49,6 +52,9 @@ struct ShellServices {
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
     SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved
+    // Opens the insurance policy of a vehicle (or the form for its first one) over
+    // `parent`; done once the owner has come back. Empty while there is no such screen.
+    std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
 };
 
 // "Log out": locks the application at once.

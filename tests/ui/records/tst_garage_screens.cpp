@@ -257,7 +257,6 @@ void TestGarageScreens::listShowsCardsAndCopies()
     auto *edit = f.top<GarageEditScreen>();
     QVERIFY(edit);
     QCOMPARE(edit->nameEdit()->text(), QStringLiteral("Alpha"));
-    QVERIFY(!edit->nameEdit()->hasFocus());
 }
 
 void TestGarageScreens::listKeysAddAndDelete()

@@ -8,6 +8,7 @@
 #include "ui/shell/navigation_cell.h"
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -121,9 +122,10 @@ void TestAppShell::eachDestinationKeepsItsState()
     QCOMPARE(field->text(), QStringLiteral("half-filled"));
 
     // Destinations without their screens yet show a plain page with their title.
-    const QStringList titles{"Vehicles", "Reminders", "Reports"};
+    QVERIFY(qobject_cast<VehicleListScreen *>(shell()->screen(AppShell::vehicles)));
+    const QStringList titles{"Reminders", "Reports"};
     for (int i = 0; i < titles.size(); ++i) {
-        auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(i));
+        auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(AppShell::reminders + i));
         QVERIFY(page);
         QCOMPARE(page->appBar()->title(), titles[i]);
     }

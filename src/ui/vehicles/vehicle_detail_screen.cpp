@@ -1,0 +1,654 @@
+#include "ui/vehicles/vehicle_detail_screen.h"
+
+#include "core/errors.h"
+#include "frame/format/date_format.h"
+#include "frame/format/distance_format.h"
+#include "frame/preferences/distance_setting.h"
+#include "frame/format/money_format.h"
+#include "frame/format/pressure_format.h"
+#include "frame/format/registration_format.h"
+#include "frame/format/vehicle_icon.h"
+#include "records/document_service.h"
+#include "records/photo_service.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icons.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/records/navigator.h"
+#include "ui/records/notice_host.h"
+#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/vehicle_edit_screen.h"
+#include "ui/vehicles/vehicle_photo_image.h"
+
+#include <QCoroFuture>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+constexpr int headerHeight = 220;
+constexpr int bodyWidth = 720;
+
+QColor dueShade(DueColour colour)
+{
+    const bool dark = Theme::current().dark;
+    switch (colour) {
+    case DueColour::red:
+        return dark ? QColor(0xE5, 0x73, 0x73) : QColor(0xD3, 0x2F, 0x2F);
+    case DueColour::orange:
+        return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xEF, 0x6C, 0x00);
+    case DueColour::none:
+        break;
+    }
+    return {};
+}
+
+QLabel *plain(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The picture at the top: the main photo under a shade, or the type's icon.
+class VehicleHeader final : public QWidget {
+public:
+    VehicleHeader(QPixmap photo, QString icon) : photo_(std::move(photo)), icon_(std::move(icon))
+    {
+        setFixedHeight(headerHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!photo_.isNull()) {
+            painter.drawPixmap(rect(), coverCrop(photo_, size()));
+            QLinearGradient shade(0, 0, 0, height());
+            shade.setColorAt(0, QColor(0, 0, 0, 66));
+            shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+            shade.setColorAt(1, QColor(0, 0, 0, 138));
+            painter.fillRect(rect(), shade);
+            return;
+        }
+        painter.fillRect(rect(), Theme::current().appBarBackground);
+        QColor white(Qt::white);
+        white.setAlphaF(0.54);
+        const int size = 80;
+        painter.drawPixmap((width() - size) / 2, 40, materialPixmap(icon_, white, size, devicePixelRatioF()));
+    }
+
+private:
+    QPixmap photo_;
+    QString icon_;
+};
+
+} // namespace
+
+VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString vehicleId,
+                                         std::function<void()> onDeleted, QWidget *parent)
+    : QWidget(parent), services_(services), id_(std::move(vehicleId)), onDeleted_(std::move(onDeleted)),
+      appBar_(new AppBar(QString())), stack_(new QStackedWidget), stateLabel_(paragraph(QString(), "secondary")),
+      addRecord_(new QPushButton(tr("Service record")))
+{
+    setObjectName(QStringLiteral("vehicleDetailScreen"));
+    setAcceptDrops(true);
+
+    QToolButton *edit = appBar_->addActionButton(QStringLiteral("edit"), tr("Edit"));
+    edit->setObjectName(QStringLiteral("editVehicle"));
+    connect(edit, &QToolButton::clicked, this, &VehicleDetailScreen::editVehicle);
+    QToolButton *remove = appBar_->addActionButton(QStringLiteral("delete"), tr("Delete"));
+    remove->setObjectName(QStringLiteral("deleteVehicle"));
+    connect(remove, &QToolButton::clicked, this, [this] { deleteVehicle(); });
+    editButton_ = edit;
+    deleteButton_ = remove;
+
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
+    stateLabel_->setObjectName(QStringLiteral("vehicleDetailMessage"));
+    stateLabel_->setAlignment(Qt::AlignCenter);
+    stateLabel_->setContentsMargins(24, 24, 24, 24);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_ = scroll;
+    stack_->addWidget(loading);
+    stack_->addWidget(stateLabel_);
+    stack_->addWidget(scroll);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(stack_, 1);
+
+    addRecord_->setObjectName(QStringLiteral("addServiceRecord"));
+    setVariant(addRecord_, "filled");
+    addRecord_->setParent(stack_);
+    addRecord_->setAutoDefault(false);
+    addRecord_->setMinimumHeight(48);
+    followTheme(addRecord_, [this] {
+        addRecord_->setIcon(materialIcon(QStringLiteral("add"), Theme::current().onPrimary));
+    });
+    connect(addRecord_, &QPushButton::clicked, this, [this] { addServiceRecord(); });
+    stack_->installEventFilter(this);
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] {
+        if (state_ == State::vehicle)
+            deleteVehicle();
+    });
+
+    if (services_.repository) {
+        vehicle_ = services_.repository->watchVehicle(this, id_);
+        photos_ = services_.repository->watchPhotos(this, id_);
+        documents_ = services_.repository->watchDocuments(this, id_);
+        fuel_ = services_.repository->watchFuelRecords(this, id_);
+        records_ = services_.repository->watchServiceRecords(this, id_);
+        connect(vehicle_, &WatchBase::updated, this, [this] {
+            error_.clear();
+            redraw();
+        });
+        connect(vehicle_, &WatchBase::failed, this, [this](const QString &message) {
+            error_ = message;
+            redraw();
+        });
+        connect(photos_, &WatchBase::updated, this, &VehicleDetailScreen::redraw);
+        connect(records_, &WatchBase::updated, this, &VehicleDetailScreen::redrawRecords);
+    }
+    redraw();
+}
+
+void VehicleDetailScreen::redraw()
+{
+    const bool delivered = vehicle_ && vehicle_->hasValue();
+    const bool found = delivered && vehicle_->value().has_value() && error_.isEmpty();
+    editButton_->setVisible(found);
+    deleteButton_->setVisible(found);
+    addRecord_->setVisible(found);
+    if (!error_.isEmpty()) {
+        state_ = State::error;
+        appBar_->setTitle(QString());
+        stateLabel_->setText(tr("Error: %1").arg(error_));
+        stack_->setCurrentIndex(1);
+        return;
+    }
+    if (!delivered) {
+        state_ = State::loading;
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    if (!found) {
+        state_ = State::notFound;
+        appBar_->setTitle(QString());
+        stateLabel_->setText(tr("Vehicle not found."));
+        stack_->setCurrentIndex(1);
+        return;
+    }
+    state_ = State::vehicle;
+    const Vehicle &v = *vehicle_->value();
+    appBar_->setTitle(QStringLiteral("%1 %2").arg(v.make, v.model));
+
+    auto *scroll = static_cast<QScrollArea *>(scrollArea_);
+    const int keptScroll = scroll->verticalScrollBar()->value();
+    values_.clear();
+    colours_.clear();
+    noReminders_ = nullptr;
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("vehiclePage"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(makeHeader(v));
+
+    auto *body = new QWidget;
+    body->setMaximumWidth(bodyWidth);
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 0);
+    column->setSpacing(0);
+    auto *centring = new QHBoxLayout;
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(body, 1, Qt::AlignTop);
+    pageLayout->addLayout(centring);
+
+    const auto divider = [column] {
+        auto *line = new QFrame;
+        setRole(line, "divider");
+        line->setFixedHeight(1);
+        column->addSpacing(8);
+        column->addWidget(line);
+        column->addSpacing(8);
+    };
+
+    // Details.
+    addRow(column, QStringLiteral("category"), tr("Type"), v.vehicleType);
+    addRow(column, QStringLiteral("label"), tr("Registration"), regOrNoReg(v.registration));
+    if (v.variant && !v.variant->trimmed().isEmpty())
+        addRow(column, QStringLiteral("tune"), tr("Gen/Variant/Trim/Edition/Engine"), v.variant->trimmed(), true);
+    addRow(column, QStringLiteral("local_gas_station"), tr("Fuel type"), v.engineType);
+    if (v.engineCapacityCc)
+        addRow(column, QStringLiteral("speed"), tr("Engine capacity"), tr("%1 cc").arg(*v.engineCapacityCc));
+    addRow(column, QStringLiteral("settings"), tr("Gearbox"), v.gearbox);
+    addRow(column, QStringLiteral("alt_route"), tr("Drive"), v.drive);
+    if (v.doors)
+        addRow(column, QStringLiteral("sensor_door"), tr("Doors"), QString::number(*v.doors));
+    addRow(column, QStringLiteral("calendar_today"), tr("Year"), QString::number(v.yearManufactured));
+    addRow(column, QStringLiteral("palette"), tr("Colour"), v.colour);
+    if (v.vin)
+        addRow(column, QStringLiteral("fingerprint"), tr("VIN"), *v.vin);
+    const auto tyres = [](const std::optional<QString> &size, std::optional<double> pressure,
+                          const std::optional<QString> &unit) {
+        QStringList parts;
+        if (size && !size->trimmed().isEmpty())
+            parts << *size;
+        if (pressure)
+            parts << formatPressure(pressure, unit);
+        return parts.join(QStringLiteral("  -  "));
+    };
+    if (const QString front = tyres(v.tyreSizeFront, v.tyrePressureFront, v.tyrePressureFrontUnit); !front.isEmpty())
+        addRow(column, QStringLiteral("tire_repair"), tr("Tyres front"), front);
+    if (const QString rear = tyres(v.tyreSizeRear, v.tyrePressureRear, v.tyrePressureRearUnit); !rear.isEmpty())
+        addRow(column, QStringLiteral("tire_repair"), tr("Tyres rear"), rear);
+    if (v.purchasePricePence)
+        addRow(column, QStringLiteral("payments"), tr("Purchase price"), formatMoney(*v.purchasePricePence));
+    if (v.salePricePence)
+        addRow(column, QStringLiteral("sell"), tr("Sale price"), formatMoney(*v.salePricePence));
+    if (v.purchaseDate)
+        addRow(column, QStringLiteral("shopping_cart"), tr("Purchased"), formatDate(*v.purchaseDate));
+    if (v.soldDate)
+        addRow(column, QStringLiteral("sell"), tr("Sold"), formatDate(*v.soldDate));
+    if (v.sornDate)
+        addRow(column, QStringLiteral("do_not_disturb_on"), tr("SORN"), formatDate(*v.sornDate));
+    divider();
+
+    // Due dates.
+    if (!v.motDue && !v.taxDue && !v.insuranceDue && !v.serviceDue && !v.serviceDueMileage) {
+        noReminders_ = plain(tr("No reminders set"));
+        noReminders_->setObjectName(QStringLiteral("noReminders"));
+        noReminders_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont strong = noReminders_->font();
+        strong.setWeight(QFont::DemiBold);
+        noReminders_->setFont(strong);
+        QPalette palette = noReminders_->palette();
+        palette.setColor(QPalette::WindowText, dueShade(DueColour::orange));
+        noReminders_->setPalette(palette);
+        noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(DueColour::orange).name()));
+        noReminders_->setContentsMargins(0, 8, 0, 8);
+        column->addWidget(noReminders_);
+    } else {
+        if (v.motDue)
+            addDueRow(column, QStringLiteral("verified"), tr("MOT due"), *v.motDue, ReminderType::mot, false);
+        if (v.taxDue)
+            addDueRow(column, QStringLiteral("receipt_long"), tr("Tax due"), *v.taxDue, ReminderType::tax, false);
+        if (v.insuranceDue)
+            addDueRow(column, QStringLiteral("shield"), tr("Insurance renewal"), *v.insuranceDue,
+                      ReminderType::insurance, true);
+        if (v.serviceDue)
+            addDueRow(column, QStringLiteral("build"), tr("Service due"), *v.serviceDue, ReminderType::service, false);
+        if (v.serviceDueMileage) {
+            const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+            addRow(column, QStringLiteral("speed"), tr("Service due at"), formatDistance(*v.serviceDueMileage, unit));
+        }
+    }
+    divider();
+
+    // The photo, document and fuel sections take these places.
+    for (const char *name : {"photoSection", "documentSection", "fuelSection"}) {
+        auto *place = new QWidget;
+        place->setObjectName(QLatin1String(name));
+        place->hide();
+        column->addWidget(place);
+    }
+
+    QLabel *heading = plain(tr("Service history"));
+    setRole(heading, "heading");
+    heading->setContentsMargins(0, 8, 0, 8);
+    column->addWidget(heading);
+    auto *records = new QWidget;
+    recordsColumn_ = new QVBoxLayout(records);
+    recordsColumn_->setContentsMargins(0, 0, 0, 0);
+    recordsColumn_->setSpacing(0);
+    column->addWidget(records);
+    column->addSpacing(88);
+    pageLayout->addStretch();
+
+    scroll->setWidget(page); // the old page goes
+    page_ = page;
+    redrawRecords();
+    stack_->setCurrentIndex(2);
+    scroll->verticalScrollBar()->setValue(keptScroll);
+    placeAddButton();
+}
+
+QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
+{
+    const std::optional<VehiclePhoto> main =
+        photos_ && services_.photoService ? pickMainPhoto(photos_->value()) : std::nullopt;
+    const QString file = main ? main->fileName : QString();
+    if (file != headerFile_) {
+        headerFile_ = file;
+        headerPixmap_ = main ? loadPhoto(*services_.photoService, *main, 1200) : QPixmap();
+    }
+    const QPixmap photo = headerPixmap_;
+    headerPhoto_ = !photo.isNull();
+    auto *header = new VehicleHeader(photo, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
+    header->setObjectName(QStringLiteral("vehicleHeader"));
+    header->setAccessibleName(headerPhoto_ ? tr("Main photo") : tr("Vehicle type"));
+    return header;
+}
+
+void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
+                                 bool valueBelow)
+{
+    auto *row = new QWidget;
+    auto *grid = new QHBoxLayout(row);
+    grid->setContentsMargins(0, 6, 0, 6);
+    grid->setSpacing(12);
+    auto *glyph = new QLabel;
+    glyph->setFixedSize(24, 24);
+    followTheme(glyph, [glyph, icon] {
+        glyph->setPixmap(materialPixmap(icon, Theme::current().onSurfaceVariant, 24, glyph->devicePixelRatioF()));
+    });
+    QLabel *name = plain(label);
+    QLabel *shown = plain(value);
+    // "valueMOTdue": the row's value, for the automation hook.
+    QString key = label;
+    key.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    shown->setObjectName(QStringLiteral("value") + key);
+    shown->setAccessibleName(label);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setWordWrap(true);
+    grid->addWidget(glyph, 0, Qt::AlignTop);
+    if (valueBelow) {
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(name);
+        texts->addWidget(shown);
+        grid->addLayout(texts, 1);
+    } else {
+        grid->addWidget(name);
+        grid->addWidget(shown, 1);
+    }
+    values_.insert(label, shown);
+    column->addWidget(row);
+}
+
+void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, const QString &label,
+                                    const QDateTime &due, ReminderType type, bool opensInsurance)
+{
+    const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
+    addRow(column, icon, label, formatDate(due) + (opens ? QStringLiteral("  ›") : QString()));
+    QLabel *shown = values_.value(label);
+    const DueColour colour = services_.clock ? dueColourFor(due, type, *services_.clock) : dueColourFor(due, type);
+    colours_.insert(label, colour);
+    if (colour != DueColour::none) {
+        QFont strong = shown->font();
+        strong.setWeight(QFont::DemiBold);
+        shown->setFont(strong);
+        shown->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(colour).name()));
+    }
+    if (opens) {
+        QWidget *row = shown->parentWidget();
+        auto *button = new QToolButton(row);
+        button->setObjectName(QStringLiteral("openInsurance"));
+        button->setToolTip(tr("Open the insurance policy"));
+        button->setAccessibleName(tr("Open the insurance policy"));
+        button->setAutoRaise(true);
+        followTheme(button, [button] {
+            button->setIcon(materialIcon(QStringLiteral("open_in_new"), Theme::current().primary, 20));
+        });
+        static_cast<QHBoxLayout *>(row->layout())->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this] {
+            if (services_.openInsuranceForVehicle)
+                services_.openInsuranceForVehicle(this, id_);
+        });
+    }
+}
+
+void VehicleDetailScreen::redrawRecords()
+{
+    if (!recordsColumn_)
+        return;
+    while (QLayoutItem *item = recordsColumn_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<ServiceRecord> none;
+    const std::vector<ServiceRecord> &all = records_ && records_->hasValue() ? records_->value() : none;
+    if (all.empty()) {
+        QLabel *empty = paragraph(tr("No service records yet."), "secondary");
+        empty->setObjectName(QStringLiteral("noServiceRecords"));
+        empty->setContentsMargins(0, 4, 0, 4);
+        recordsColumn_->addWidget(empty);
+        return;
+    }
+    const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+    for (const ServiceRecord &record : all) {
+        QString first = formatDate(record.date);
+        if (record.garage && !record.garage->trimmed().isEmpty())
+            first += QStringLiteral(" • ") + *record.garage;
+        QStringList second;
+        if (record.mileage)
+            second << formatDistanceShort(*record.mileage, unit);
+        if (record.costPence)
+            second << formatMoney(*record.costPence);
+        if (record.notes && !record.notes->trimmed().isEmpty())
+            second << *record.notes;
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("serviceRecordRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 6, 0, 6);
+        QLabel *top = plain(first);
+        top->setObjectName(QStringLiteral("firstLine"));
+        QLabel *bottom = plain(second.join(QStringLiteral(" • ")));
+        bottom->setObjectName(QStringLiteral("secondLine"));
+        bottom->setWordWrap(true);
+        setRole(bottom, "secondary");
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(top);
+        texts->addWidget(bottom);
+        layout->addLayout(texts, 1);
+        auto *remove = new QPushButton;
+        remove->setObjectName(QStringLiteral("deleteServiceRecord"));
+        remove->setToolTip(tr("Delete record"));
+        remove->setAccessibleName(tr("Delete record"));
+        remove->setFlat(true);
+        remove->setAutoDefault(false);
+        setVariant(remove, "text");
+        followTheme(remove, [remove] { remove->setIcon(materialIcon(QStringLiteral("delete"), Theme::current().error)); });
+        const QString recordId = record.id;
+        connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteServiceRecord(recordId); });
+        layout->addWidget(remove, 0, Qt::AlignVCenter);
+        recordsColumn_->addWidget(row);
+    }
+}
+
+QList<QStringList> VehicleDetailScreen::serviceLines() const
+{
+    QList<QStringList> lines;
+    if (!page_)
+        return lines;
+    for (QWidget *row : page_->findChildren<QWidget *>(QStringLiteral("serviceRecordRow")))
+        lines.append({row->findChild<QLabel *>(QStringLiteral("firstLine"))->text(),
+                      row->findChild<QLabel *>(QStringLiteral("secondLine"))->text()});
+    return lines;
+}
+
+QList<QPushButton *> VehicleDetailScreen::serviceDeleteButtons() const
+{
+    return page_ ? page_->findChildren<QPushButton *>(QStringLiteral("deleteServiceRecord")) : QList<QPushButton *>();
+}
+
+void VehicleDetailScreen::editVehicle()
+{
+    if (vehicle_ && vehicle_->hasValue() && vehicle_->value())
+        Navigator::push(this, new VehicleEditScreen(services_, *vehicle_->value()));
+}
+
+QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove)
+{
+    QPointer<QWidget> self(from);
+    const bool yes = co_await confirmDialog(from, question);
+    if (!self || !yes)
+        co_return false;
+    try {
+        co_await remove();
+    } catch (const std::exception &e) {
+        if (self)
+            queueNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)));
+        co_return false;
+    }
+    co_return bool(self);
+}
+
+QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
+{
+    if (!services_.repository)
+        co_return;
+    QPointer<VehicleDetailScreen> self(this);
+    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
+                                               [repository = services_.repository, id = id_] {
+                                                   return repository->deleteVehicle(id);
+                                               });
+    if (!self || !deleted)
+        co_return;
+    if (onDeleted_)
+        onDeleted_();
+    else
+        Navigator::leave(this);
+}
+
+QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
+{
+    QPointer<VehicleDetailScreen> self(this);
+    const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
+    if (!self || !draft || !services_.repository)
+        co_return;
+    try {
+        co_await services_.repository->addServiceRecord(id_, *draft);
+    } catch (const std::exception &e) {
+        if (self)
+            queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+    }
+}
+
+QCoro::Task<void> VehicleDetailScreen::deleteServiceRecord(QString recordId)
+{
+    if (!services_.repository)
+        co_return;
+    co_await askAndDelete(this, tr("Delete this service record?"),
+                          [repository = services_.repository, recordId] {
+                              return repository->deleteServiceRecord(recordId);
+                          });
+}
+
+VehicleDetailScreen::DropRoute VehicleDetailScreen::routeDrop(const QStringList &paths)
+{
+    DropRoute route;
+    for (const QString &path : paths) {
+        const QString lower = path.toLower();
+        const bool photo = std::any_of(PhotoService::photoExtensions().begin(), PhotoService::photoExtensions().end(),
+                                       [&lower](const QString &ext) { return lower.endsWith(ext); });
+        (photo ? route.photos : route.documents).append(path);
+    }
+    return route;
+}
+
+void VehicleDetailScreen::handleDrop(const QStringList &paths)
+{
+    const DropRoute route = routeDrop(paths);
+    if (!route.photos.isEmpty())
+        importPhotos(route.photos);
+    if (!route.documents.isEmpty())
+        importDocuments(route.documents);
+}
+
+QCoro::Task<void> VehicleDetailScreen::importPhotos(QStringList paths)
+{
+    if (!services_.photoService)
+        co_return;
+    QPointer<VehicleDetailScreen> self(this);
+    const ImportResult result = co_await services_.photoService->addFromPaths(id_, paths);
+    if (self && result.skipped > 0)
+        queueNotice(this, tr("%n photo(s) could not be added", nullptr, result.skipped));
+}
+
+QCoro::Task<void> VehicleDetailScreen::importDocuments(QStringList paths)
+{
+    if (!services_.documentService)
+        co_return;
+    QPointer<VehicleDetailScreen> self(this);
+    const ImportResult result = co_await services_.documentService->addFiles(id_, paths);
+    if (self && result.skipped > 0)
+        queueNotice(this, tr("%n document(s) could not be added", nullptr, result.skipped));
+}
+
+void VehicleDetailScreen::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (state_ == State::vehicle && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void VehicleDetailScreen::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (state_ != State::vehicle || paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    handleDrop(paths);
+}
+
+void VehicleDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+bool VehicleDetailScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == stack_ && event->type() == QEvent::Resize)
+        placeAddButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VehicleDetailScreen::placeAddButton()
+{
+    addRecord_->adjustSize();
+    const int margin = 16;
+    const int scrollBar = 14;
+    addRecord_->move(stack_->width() - addRecord_->width() - margin - scrollBar,
+                     stack_->height() - addRecord_->height() - margin);
+    addRecord_->raise();
+}
+
+} // namespace peld

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "frame/format/due_colour.h"
+#include "store/vehicle_repository.h"
+#include "ui/shell/shell_services.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QPixmap>
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace peld {
+
+class AppBar;
+
+// Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
+// "Could not delete: " and the sentence. True when it was deleted and `from` is still
+// there.
+QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove);
+
+// The page of one vehicle, all of it live: its picture, its details, its due dates in
+// their warning colours and its service history; Edit, Delete and "Service record";
+// files dropped on it go to its photos (by extension) or its documents.
+class VehicleDetailScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class State { loading, error, notFound, vehicle };
+
+    // `onDeleted` runs after the vehicle was deleted here; without one the screen closes.
+    VehicleDetailScreen(const ShellServices &services, QString vehicleId, std::function<void()> onDeleted,
+                        QWidget *parent = nullptr);
+
+    State state() const { return state_; }
+    const QString &vehicleId() const { return id_; }
+    AppBar *appBar() const { return appBar_; }
+    QLabel *stateLabel() const { return stateLabel_; }
+    // The value shown in a detail or due row, by its label; null when the row is absent.
+    QLabel *value(const QString &label) const { return values_.value(label); }
+    // The warning colour of a due row.
+    DueColour dueColourOf(const QString &label) const { return colours_.value(label, DueColour::none); }
+    QLabel *noReminders() const { return noReminders_; }
+    // The two lines of each service record, in order.
+    QList<QStringList> serviceLines() const;
+    QList<QPushButton *> serviceDeleteButtons() const;
+    QPushButton *addRecordButton() const { return addRecord_; }
+    // Whether the header shows a photo (else the type's icon).
+    bool headerShowsPhoto() const { return headerPhoto_; }
+
+    struct DropRoute {
+        QStringList photos;
+        QStringList documents;
+    };
+    // Photos by their extension (any letter case), everything else as documents, both in
+    // the dropped order.
+    static DropRoute routeDrop(const QStringList &paths);
+    // Starts the imports of dropped files.
+    void handleDrop(const QStringList &paths);
+
+    QCoro::Task<void> addServiceRecord();
+    QCoro::Task<void> deleteServiceRecord(QString recordId);
+    QCoro::Task<void> deleteVehicle();
+    void editVehicle();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void redraw();
+    void redrawRecords();
+    void placeAddButton();
+    QWidget *makeHeader(const Vehicle &vehicle);
+    void addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
+                bool valueBelow = false);
+    void addDueRow(QVBoxLayout *column, const QString &icon, const QString &label, const QDateTime &due,
+                   ReminderType type, bool opensInsurance);
+    QCoro::Task<void> importPhotos(QStringList paths);
+    QCoro::Task<void> importDocuments(QStringList paths);
+
+    ShellServices services_;
+    QString id_;
+    std::function<void()> onDeleted_;
+    State state_ = State::loading;
+    Watch<std::optional<Vehicle>> *vehicle_ = nullptr;
+    ListWatch<VehiclePhoto> *photos_ = nullptr;
+    ListWatch<VehicleDocument> *documents_ = nullptr;
+    ListWatch<FuelRecord> *fuel_ = nullptr;
+    ListWatch<ServiceRecord> *records_ = nullptr;
+    QString error_;
+
+    AppBar *appBar_;
+    QWidget *editButton_;
+    QWidget *deleteButton_;
+    QStackedWidget *stack_;
+    QLabel *stateLabel_;
+    QWidget *scrollArea_;
+    QWidget *page_ = nullptr;
+    QVBoxLayout *recordsColumn_ = nullptr;
+    QLabel *noReminders_ = nullptr;
+    QHash<QString, QLabel *> values_;
+    QHash<QString, DueColour> colours_;
+    QPushButton *addRecord_;
+    bool headerPhoto_ = false;
+    // The decoded header photo, kept while the main photo stays the same.
+    QString headerFile_;
+    QPixmap headerPixmap_;
+};
+
+} // namespace peld

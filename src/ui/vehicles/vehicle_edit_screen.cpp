@@ -1,0 +1,667 @@
+#include "ui/vehicles/vehicle_edit_screen.h"
+
+#include "core/clock.h"
+#include "core/money_text.h"
+#include "core/vehicle_type_names.h"
+#include "frame/preferences/currency_setting.h"
+#include "frame/format/date_format.h"
+#include "frame/format/distance_format.h"
+#include "frame/preferences/distance_setting.h"
+#include "frame/format/form_text.h"
+#include "frame/format/money_format.h"
+#include "frame/format/money_input_formatter.h"
+#include "frame/format/pressure_format.h"
+#include "frame/format/registration_format.h"
+#include "frame/format/registration_input_formatter.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
+#include "store/vehicle_repository.h"
+#include "ui/common/date_field.h"
+#include "ui/common/icons.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/common/wheel_guard.h"
+#include "ui/records/make_picker_dialog.h"
+#include "ui/records/notice_host.h"
+#include "ui/records/record_list_model.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+const QString registrationLabel = QStringLiteral("Registration");
+const QString mileageKey = QStringLiteral("Service due at mileage");
+
+QStringList fuelTypes()
+{
+    return {QStringLiteral("Petrol"), QStringLiteral("Diesel"), QStringLiteral("Hydrogen"), QStringLiteral("BEV"),
+            QStringLiteral("Hybrid")};
+}
+
+QComboBox *choice(const QStringList &items, const std::optional<QString> &current)
+{
+    auto *box = new QComboBox;
+    box->addItems(items);
+    box->setPlaceholderText(QObject::tr("Choose"));
+    box->setCurrentIndex(current ? int(items.indexOf(*current)) : -1);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setFocusPolicy(Qt::StrongFocus);
+    takeWheelOnlyWhenFocused(box);
+    return box;
+}
+
+std::optional<QString> chosen(const QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return std::nullopt;
+    return box->currentText();
+}
+
+std::optional<QString> required(const QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return QObject::tr("Required");
+    return std::nullopt;
+}
+
+QLineEdit *digitsEditor(const QString &text)
+{
+    QLineEdit *edit = lineEditor(text);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    return edit;
+}
+
+// A whole number within the range, else nothing (blank included).
+std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> upper(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->toUpper();
+}
+
+// The pressure as its field shows it: "32", "2.4".
+QString pressureText(std::optional<double> value)
+{
+    if (!value)
+        return {};
+    QString text = formatPressure(value, QStringLiteral("PSI"));
+    text.chop(4);
+    return text;
+}
+
+QString unitWord(DistanceUnit unit) { return unit == DistanceUnit::km ? QObject::tr("km") : QObject::tr("miles"); }
+
+std::optional<QDate> dayOfStored(const std::optional<QDateTime> &stored)
+{
+    if (!stored || !stored->isValid())
+        return std::nullopt;
+    return stored->toUTC().date();
+}
+
+} // namespace
+
+VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optional<Vehicle> vehicle, QWidget *parent)
+    : RecordFormScreen(vehicle ? tr("Edit vehicle") : tr("Add vehicle"), tr("Save"), parent), services_(services),
+      vehicle_(std::move(vehicle))
+{
+    setObjectName(QStringLiteral("vehicleEditScreen"));
+    const Vehicle *v = vehicle_ ? &*vehicle_ : nullptr;
+    const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
+    const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+    insuranceDue_ = v ? v->insuranceDue : std::nullopt;
+    locationId_ = v ? v->locationId : std::nullopt;
+
+    // 1. Registration, with its "Unknown" tick beside it.
+    reg_ = lineEditor(v ? v->registration : QString());
+    reg_->setObjectName(QStringLiteral("registration"));
+    reg_->setValidator(new RegistrationInputFormatter(reg_));
+    reg_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    reg_->setAccessibleName(registrationLabel);
+    unknown_ = new QCheckBox(tr("Unknown"));
+    unknown_->setObjectName(QStringLiteral("registrationUnknown"));
+    unknown_->setChecked(v && startsUnknown(v->registration));
+    unknown_->setMinimumHeight(40);
+    auto *regRow = new QWidget;
+    auto *regLayout = new QHBoxLayout(regRow);
+    regLayout->setContentsMargins(0, 0, 0, 0);
+    regLayout->setSpacing(12);
+    regLayout->addWidget(reg_, 1);
+    regLayout->addWidget(unknown_);
+    regRow->setFocusProxy(reg_);
+    addLabelled(registrationLabel, regRow, FormField::required)->setCheck([this] {
+        return registrationProblem(reg_->text(), unknown_->isChecked());
+    });
+    connect(reg_, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
+    connect(unknown_, &QCheckBox::toggled, this, &VehicleEditScreen::refreshRegistration);
+
+    // 2. Currently owned.
+    owned_ = new QCheckBox(tr("Currently owned"));
+    owned_->setObjectName(QStringLiteral("owned"));
+    owned_->setChecked(v ? v->owned : true);
+    auto *ownedBox = stackedColumn({owned_, paragraph(tr("Untick once the vehicle has been sold"), "secondary")}, 2);
+    addWidget(ownedBox);
+
+    // 3. Type: the built-ins, the owner's own, then a stored type that is in neither.
+    QStringList types = VehicleTypeNames::builtIn();
+    if (services_.vehicleTypeService)
+        types += services_.vehicleTypeService->custom();
+    const QString storedType = v ? VehicleTypeService::canonical(v->vehicleType) : QStringLiteral("Car");
+    if (!storedType.isEmpty() && !types.contains(storedType))
+        types.append(storedType);
+    type_ = choice(types, storedType.isEmpty() ? std::nullopt : std::optional<QString>(storedType));
+    type_->setObjectName(QStringLiteral("vehicleType"));
+    FormField *type = addLabelled(tr("Type"), type_, FormField::required);
+    type->setCheck([this] { return required(type_); });
+    type->setHint(tr("Not in the list? Add your own types in Settings > Vehicle types."));
+
+    // 4. Make: read-only, picked from the list offered for the type.
+    make_ = lineEditor(v ? v->make : QString());
+    make_->setObjectName(QStringLiteral("make"));
+    make_->setReadOnly(true);
+    make_->setPlaceholderText(tr("Choose a make"));
+    make_->setCursor(Qt::PointingHandCursor);
+    make_->installEventFilter(this);
+    QAction *openPicker =
+        make_->addAction(materialIcon(QStringLiteral("arrow_drop_down"), Theme::current().onSurface), QLineEdit::TrailingPosition);
+    openPicker->setToolTip(tr("Choose a make"));
+    connect(openPicker, &QAction::triggered, this, [this] { pickMake(); });
+    addLabelled(tr("Make"), make_, FormField::required)->setCheck([this] { return requiredText(make_->text()); });
+    connect(make_, &QLineEdit::textChanged, this, &VehicleEditScreen::refreshMakeHint);
+
+    // 5, 6. Model and variant.
+    model_ = lineEditor(v ? v->model : QString());
+    model_->setObjectName(QStringLiteral("model"));
+    addLabelled(tr("Model"), model_, FormField::required)->setCheck([this] { return requiredText(model_->text()); });
+    variant_ = lineEditor(v ? v->variant.value_or(QString()) : QString());
+    variant_->setObjectName(QStringLiteral("variant"));
+    addLabelled(tr("Gen/Variant/Trim/Edition/Engine"), variant_)->setCheck([this]() -> std::optional<QString> {
+        if (variant_->text().trimmed().size() > 60)
+            return tr("Keep it to 60 characters or fewer");
+        return std::nullopt;
+    });
+
+    // 7, 8. Fuel type, and the engine capacity while the fuel has one.
+    fuel_ = choice(fuelTypes(), v ? std::optional<QString>(v->engineType) : std::nullopt);
+    fuel_->setObjectName(QStringLiteral("fuelType"));
+    addLabelled(tr("Fuel type"), fuel_, FormField::required)->setCheck([this] { return required(fuel_); });
+    capacity_ = digitsEditor(v && v->engineCapacityCc ? QString::number(*v->engineCapacityCc) : QString());
+    capacity_->setObjectName(QStringLiteral("engineCapacity"));
+    addLabelled(tr("Engine capacity (cc)"), capacity_)->setCheck([this]() -> std::optional<QString> {
+        if (!hasEngineCapacity(chosen(fuel_)) || capacity_->text().trimmed().isEmpty())
+            return std::nullopt;
+        if (!wholeNumber(capacity_->text(), 1, 20000))
+            return tr("Enter a value in cc");
+        return std::nullopt;
+    });
+    connect(fuel_, &QComboBox::currentIndexChanged, this, &VehicleEditScreen::refreshCapacity);
+
+    // 9 to 11.
+    gearbox_ = choice({QStringLiteral("Manual"), QStringLiteral("Auto")}, v ? std::optional<QString>(v->gearbox) : std::nullopt);
+    gearbox_->setObjectName(QStringLiteral("gearbox"));
+    addLabelled(tr("Gearbox"), gearbox_, FormField::required)->setCheck([this] { return required(gearbox_); });
+    drive_ = choice({QStringLiteral("FWD"), QStringLiteral("RWD"), QStringLiteral("AWD")},
+                    v ? std::optional<QString>(v->drive) : std::nullopt);
+    drive_->setObjectName(QStringLiteral("drive"));
+    addLabelled(tr("Drive"), drive_, FormField::required)->setCheck([this] { return required(drive_); });
+    QStringList doorCounts;
+    for (int i = 0; i <= 6; ++i)
+        doorCounts << QString::number(i);
+    doors_ = choice(doorCounts, v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
+    doors_->setObjectName(QStringLiteral("doors"));
+    addLabelled(tr("Doors"), doors_, FormField::required)->setCheck([this] { return required(doors_); });
+
+    // 12. The year: no asterisk, but it must hold one.
+    year_ = digitsEditor(v && v->yearManufactured > 0 ? QString::number(v->yearManufactured) : QString());
+    year_->setObjectName(QStringLiteral("year"));
+    year_->setMaxLength(4);
+    const int nextYear = clock.localToday().year() + 1;
+    addLabelled(tr("Year manufactured"), year_)->setCheck([this, nextYear]() -> std::optional<QString> {
+        if (!wholeNumber(year_->text(), 1900, nextYear))
+            return tr("Enter a year between 1900 and %1").arg(nextYear);
+        return std::nullopt;
+    });
+
+    // 13 to 16.
+    vin_ = lineEditor(v ? v->vin.value_or(QString()) : QString());
+    vin_->setObjectName(QStringLiteral("vin"));
+    vin_->setInputMethodHints(Qt::ImhPreferUppercase);
+    addLabelled(tr("VIN"), vin_);
+    colour_ = lineEditor(v ? v->colour : QString());
+    colour_->setObjectName(QStringLiteral("colour"));
+    addLabelled(tr("Colour"), colour_, FormField::required)->setCheck([this] { return requiredText(colour_->text()); });
+    tyreFront_ = lineEditor(v ? v->tyreSizeFront.value_or(QString()) : QString());
+    tyreFront_->setObjectName(QStringLiteral("tyreSizeFront"));
+    addLabelled(tr("Tyre size front"), tyreFront_);
+    tyreRear_ = lineEditor(v ? v->tyreSizeRear.value_or(QString()) : QString());
+    tyreRear_->setObjectName(QStringLiteral("tyreSizeRear"));
+    addLabelled(tr("Tyre size rear"), tyreRear_);
+
+    // 17, 18. Pressures.
+    pressureRow(tr("Tyre pressure front"), v ? v->tyrePressureFront : std::nullopt,
+                v ? v->tyrePressureFrontUnit : std::nullopt, &pressureFront_, &unitFront_);
+    pressureRow(tr("Tyre pressure rear"), v ? v->tyrePressureRear : std::nullopt,
+                v ? v->tyrePressureRearUnit : std::nullopt, &pressureRear_, &unitRear_);
+
+    // 19, 20. Prices.
+    moneyRow(tr("Purchase price"), v ? v->purchasePricePence : std::nullopt, &purchasePrice_);
+    moneyRow(tr("Sale price"), v ? v->salePricePence : std::nullopt, &salePrice_);
+
+    // 21 to 25, 27: dates.
+    addDate(tr("Purchase date"), v ? v->purchaseDate : std::nullopt);
+    addDate(tr("Sold date"), v ? v->soldDate : std::nullopt);
+    soldNote_ = paragraph(tr("Marked as no longer owned"), "secondary");
+    soldNote_->setObjectName(QStringLiteral("soldNote"));
+    addWidget(soldNote_);
+    connect(owned_, &QCheckBox::toggled, this, &VehicleEditScreen::refreshSoldNote);
+    addDate(tr("SORN date"), v ? v->sornDate : std::nullopt);
+    addDate(tr("MOT due"), v ? v->motDue : std::nullopt);
+    addDate(tr("Tax due"), v ? v->taxDue : std::nullopt);
+
+    // 26. Insurance renewal: the record store's, opened through the insurance screens.
+    insuranceText_ = new QLabel;
+    insuranceText_->setObjectName(QStringLiteral("insuranceRenewal"));
+    insuranceText_->setTextFormat(Qt::PlainText);
+    insuranceButton_ = new QPushButton(vehicle_ ? tr("Insurance policy") : tr("Add insurance"));
+    insuranceButton_->setObjectName(QStringLiteral("openInsurance"));
+    insuranceButton_->setIcon(materialIcon(QStringLiteral("chevron_right"), Theme::current().primary));
+    insuranceButton_->setLayoutDirection(Qt::RightToLeft);
+    setVariant(insuranceButton_, "text");
+    insuranceButton_->setAutoDefault(false);
+    insuranceButton_->setVisible(bool(services_.openInsuranceForVehicle));
+    connect(insuranceButton_, &QPushButton::clicked, this, [this] { openInsurance(); });
+    auto *insuranceRow = new QFrame;
+    setRole(insuranceRow, "outlined");
+    auto *insuranceLayout = new QHBoxLayout(insuranceRow);
+    insuranceLayout->setContentsMargins(12, 4, 4, 4);
+    insuranceLayout->addWidget(insuranceText_, 1);
+    insuranceLayout->addWidget(insuranceButton_);
+    insuranceRow->setFocusProxy(insuranceButton_);
+    FormField *insurance = addLabelled(tr("Insurance renewal (policy end date)"), insuranceRow);
+    if (services_.openInsuranceForVehicle)
+        insurance->setHint(vehicle_ ? tr("Tap to open or add the insurance policy")
+                                    : tr("Save the vehicle first, then add its insurance policy"));
+    showInsurance();
+
+    addDate(tr("Service due"), v ? v->serviceDue : std::nullopt);
+
+    // 28. Service mileage in the chosen unit.
+    mileage_ = digitsEditor(v ? milesToFieldText(v->serviceDueMileage, unit).value_or(QString()) : QString());
+    mileage_->setObjectName(QStringLiteral("serviceDueMileage"));
+    FormField *mileage = addLabelled(tr("Service due at mileage (%1)").arg(unitWord(unit)), mileage_);
+    fields_.insert(mileageKey, mileage);
+    mileage->setCheck([this]() -> std::optional<QString> {
+        if (mileage_->text().trimmed().isEmpty() || wholeNumber(mileage_->text(), 1, 9999999))
+            return std::nullopt;
+        return tr("Enter a mileage");
+    });
+
+    // 29. Location, following the live list.
+    location_ = new QComboBox;
+    location_->setObjectName(QStringLiteral("location"));
+    location_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    location_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    location_->setMinimumContentsLength(16);
+    location_->setFocusPolicy(Qt::StrongFocus);
+    takeWheelOnlyWhenFocused(location_);
+    FormField *location = addLabelled(tr("Location"), location_);
+    location->setHint(tr("Optional. Add locations under More > Locations first"));
+    fillLocations({});
+    if (services_.repository) {
+        auto *watch = services_.repository->watchLocations(this);
+        connect(watch, &WatchBase::updated, this, [this, watch, location] {
+            locationsLoaded_ = true;
+            location->setHint(watch->value().empty() ? tr("Optional. Add locations under More > Locations first")
+                                                     : tr("Optional. Where this vehicle is normally kept"));
+            fillLocations(watch->value());
+        });
+    }
+
+    finishForm(reg_);
+    refreshRegistration();
+    refreshCapacity();
+    refreshSoldNote();
+    connect(type_, &QComboBox::currentIndexChanged, this, &VehicleEditScreen::refreshMakes);
+    refreshMakes();
+}
+
+FormField *VehicleEditScreen::addLabelled(const QString &label, QWidget *editor, FormField::Need need)
+{
+    FormField *field = addField(new FormField(label, editor, need));
+    fields_.insert(label, field);
+    return field;
+}
+
+DateField *VehicleEditScreen::addDate(const QString &label, const std::optional<QDateTime> &stored)
+{
+    const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
+    dayOf_.insert(label, dayOfStored(stored));
+    auto *field = new DateField(
+        label, dayOfStored(stored), [this, label](std::optional<QDate> day) { setDate(label, day); }, clock);
+    field->setAccessibleName(label);
+    // "MOT due" -> "motDue", for the automation hook.
+    const QStringList words = label.split(QLatin1Char(' '));
+    QString name = words.first().toLower();
+    for (qsizetype i = 1; i < words.size(); ++i)
+        name += words.at(i).left(1).toUpper() + words.at(i).mid(1).toLower();
+    field->setObjectName(name);
+    dates_.insert(label, field);
+    addWidget(field);
+    return field;
+}
+
+QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint64> pence, QLineEdit **edit)
+{
+    *edit = lineEditor(priceToEditText(pence).value_or(QString()));
+    (*edit)->setValidator(new MoneyInputFormatter(*edit));
+    (*edit)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    (*edit)->setAccessibleName(label);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *sign = new QLabel(services_.currency ? services_.currency->sign() : QStringLiteral("£"));
+    sign->setTextFormat(Qt::PlainText);
+    sign->setMinimumWidth(24);
+    setRole(sign, "secondary");
+    layout->addWidget(sign);
+    layout->addWidget(*edit, 1);
+    row->setFocusProxy(*edit);
+    QLineEdit *field = *edit;
+    addLabelled(label, row)->setCheck([field] { return priceProblem(field->text()); });
+    connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
+    return field;
+}
+
+void VehicleEditScreen::pressureRow(const QString &label, std::optional<double> value,
+                                    const std::optional<QString> &unit, QLineEdit **edit, QComboBox **unitChoice)
+{
+    *edit = lineEditor(pressureText(value));
+    (*edit)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), *edit));
+    (*edit)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    (*edit)->setAccessibleName(label);
+    const QString startUnit = unit == QLatin1String("Bar") ? QStringLiteral("Bar") : QStringLiteral("PSI");
+    *unitChoice = choice({QStringLiteral("PSI"), QStringLiteral("Bar")}, startUnit);
+    (*unitChoice)->setFixedWidth(104);
+    (*unitChoice)->setAccessibleName(tr("%1 unit").arg(label));
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(*edit, 1);
+    layout->addWidget(*unitChoice);
+    row->setFocusProxy(*edit);
+    QLineEdit *field = *edit;
+    QComboBox *units = *unitChoice;
+    addLabelled(label, row)->setCheck([field, units] { return validatePressure(field->text(), units->currentText()); });
+    connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
+}
+
+void VehicleEditScreen::setDate(const QString &label, std::optional<QDate> day)
+{
+    dayOf_.insert(label, day);
+    if (DateField *field = dates_.value(label))
+        field->setValue(day);
+    if (label == tr("Sold date") && day) {
+        const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
+        if (utcMidnight(*day) <= utcMidnight(clock.localToday()))
+            owned_->setChecked(false);
+    }
+    refreshSoldNote();
+}
+
+std::optional<QDateTime> VehicleEditScreen::dateOf(const QString &label) const
+{
+    const std::optional<QDate> day = dayOf_.value(label);
+    if (!day)
+        return std::nullopt;
+    return utcMidnight(*day);
+}
+
+void VehicleEditScreen::refreshSoldNote() { soldNote_->setVisible(dayOf_.value(tr("Sold date")) && !owned_->isChecked()); }
+
+void VehicleEditScreen::refreshRegistration()
+{
+    const bool unknown = unknown_->isChecked();
+    reg_->setEnabled(!unknown);
+    if (FormField *field = fields_.value(registrationLabel))
+        field->label()->setText(unknown ? registrationLabel : registrationLabel + QStringLiteral(" *"));
+}
+
+void VehicleEditScreen::refreshCapacity()
+{
+    if (FormField *field = fields_.value(tr("Engine capacity (cc)")))
+        field->setVisible(hasEngineCapacity(chosen(fuel_)));
+}
+
+void VehicleEditScreen::refreshMakes()
+{
+    const std::optional<QString> type = chosen(type_);
+    makes_ = services_.vehicleMakeService ? services_.vehicleMakeService->makesFor(type) : makesForType(type);
+    refreshMakeHint();
+}
+
+void VehicleEditScreen::refreshMakeHint()
+{
+    const QString make = make_->text().trimmed();
+    const bool listed = make.isEmpty() || std::any_of(makes_.begin(), makes_.end(), [&make](const QString &m) {
+                            return m.compare(make, Qt::CaseInsensitive) == 0;
+                        });
+    if (FormField *field = fields_.value(tr("Make")))
+        field->setHint(listed ? QString()
+                              : tr("Not in the list for this type. It is kept as it is. To add it to the list, use "
+                                   "Settings > Vehicle manufacturers."));
+}
+
+QCoro::Task<void> VehicleEditScreen::pickMake()
+{
+    QPointer<VehicleEditScreen> self(this);
+    const std::optional<QString> picked = co_await showMakePicker(this, make_->text(), makes_);
+    if (!self)
+        co_return;
+    if (picked)
+        make_->setText(*picked);
+    make_->setFocus(Qt::OtherFocusReason);
+}
+
+bool VehicleEditScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == make_) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            pickMake();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
+                (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+                pickMake();
+                return true;
+            }
+        }
+    }
+    return RecordFormScreen::eventFilter(watched, event);
+}
+
+void VehicleEditScreen::showInsurance()
+{
+    insuranceText_->setText(insuranceDue_ ? formatDate(*insuranceDue_) : tr("Not set"));
+}
+
+QCoro::Task<void> VehicleEditScreen::openInsurance()
+{
+    if (!vehicle_) {
+        queueNotice(this, tr("Save the vehicle first, then add its insurance policy."));
+        co_return;
+    }
+    if (!services_.openInsuranceForVehicle)
+        co_return;
+    QPointer<VehicleEditScreen> self(this);
+    try {
+        co_await services_.openInsuranceForVehicle(this, vehicle_->id);
+    } catch (const std::exception &) {
+        // The insurance screens say what went wrong; the field keeps its date.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await refreshInsurance();
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<void> VehicleEditScreen::refreshInsurance()
+{
+    if (!vehicle_ || !services_.repository)
+        co_return;
+    QPointer<VehicleEditScreen> self(this);
+    const std::optional<Vehicle> stored = co_await firstDelivery(services_.repository->watchVehicle(this, vehicle_->id));
+    if (!self)
+        co_return;
+    insuranceDue_ = stored ? stored->insuranceDue : std::nullopt;
+    showInsurance();
+}
+
+void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locations)
+{
+    const int count = int(locations.size());
+    // Recreated only when the held id or the number of locations changes.
+    if (count == shownLocations_ && location_->currentData() == QVariant(locationId_.value_or(QString())))
+        return;
+    shownLocations_ = count;
+    const QSignalBlocker block(location_);
+    location_->clear();
+    location_->addItem(tr("None"), QString());
+    int current = 0;
+    for (const StorageLocation &place : locations) {
+        const QString text = QStringLiteral("%1 (%2)").arg(place.name, place.locationType);
+        location_->addItem(location_->fontMetrics().elidedText(text, Qt::ElideRight, 420), place.id);
+        location_->setItemData(location_->count() - 1, text, Qt::ToolTipRole);
+        if (locationId_ && place.id == *locationId_)
+            current = location_->count() - 1;
+    }
+    location_->setCurrentIndex(current);
+    disconnect(location_, &QComboBox::activated, this, nullptr);
+    connect(location_, &QComboBox::activated, this, [this](int index) {
+        const QString id = location_->itemData(index).toString();
+        locationId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    });
+}
+
+void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)
+{
+    failed_.clear();
+    for (FormField *field : failing)
+        failed_ << field->editor()->accessibleName();
+    // Bring the first failing field to a fifth of the way down the page.
+    FormField *first = failing.constFirst();
+    for (QWidget *w = first->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            const int y = first->mapTo(scroll->widget(), QPoint(0, 0)).y();
+            QScrollBar *bar = scroll->verticalScrollBar();
+            const int target = qBound(bar->minimum(), y - scroll->viewport()->height() / 5, bar->maximum());
+            auto *animation = new QPropertyAnimation(bar, "value", bar);
+            animation->setDuration(300);
+            animation->setEasingCurve(QEasingCurve::OutCubic);
+            animation->setEndValue(target);
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+            break;
+        }
+    }
+    queueNotice(this, failed_.isEmpty() ? tr("Not saved - please check the highlighted fields.")
+                                        : tr("Not saved - please check: %1").arg(failed_.join(QStringLiteral(", "))));
+}
+
+VehicleDraft VehicleEditScreen::draft() const
+{
+    const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+    VehicleDraft d;
+    d.vehicleType = type_->currentText();
+    d.make = make_->text().trimmed();
+    d.model = model_->text().trimmed();
+    d.variant = emptyToNull(variant_->text());
+    d.engineType = fuel_->currentText();
+    if (hasEngineCapacity(d.engineType))
+        d.engineCapacityCc = wholeNumber(capacity_->text(), 0, std::numeric_limits<qint64>::max());
+    d.gearbox = gearbox_->currentText();
+    d.drive = drive_->currentText();
+    d.doors = wholeNumber(doors_->currentText(), 0, 6);
+    d.yearManufactured = year_->text().trimmed().toLongLong();
+    d.registration = registrationToSave(reg_->text(), unknown_->isChecked());
+    d.vin = upper(emptyToNull(vin_->text()));
+    d.colour = colour_->text().trimmed();
+    d.motDue = dateOf(tr("MOT due"));
+    d.taxDue = dateOf(tr("Tax due"));
+    d.serviceDue = dateOf(tr("Service due"));
+    d.insuranceDue = vehicle_ ? insuranceDue_ : std::nullopt;
+    d.serviceDueMileage = parseDistanceToMiles(mileage_->text(), unit);
+    d.soldDate = dateOf(tr("Sold date"));
+    d.sornDate = dateOf(tr("SORN date"));
+    d.purchaseDate = dateOf(tr("Purchase date"));
+    d.purchasePricePence = poundsToPence(purchasePrice_->text());
+    d.salePricePence = poundsToPence(salePrice_->text());
+    d.owned = owned_->isChecked();
+    d.tyreSizeFront = upper(emptyToNull(tyreFront_->text()));
+    d.tyreSizeRear = upper(emptyToNull(tyreRear_->text()));
+    d.tyrePressureFront = parsePressure(pressureFront_->text());
+    d.tyrePressureFrontUnit = d.tyrePressureFront ? std::optional<QString>(unitFront_->currentText()) : std::nullopt;
+    d.tyrePressureRear = parsePressure(pressureRear_->text());
+    d.tyrePressureRearUnit = d.tyrePressureRear ? std::optional<QString>(unitRear_->currentText()) : std::nullopt;
+    d.locationId = locationId_;
+    return d;
+}
+
+QFuture<QString> VehicleEditScreen::save()
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> future = promise->future();
+    write(promise);
+    return future;
+}
+
+QCoro::Task<void> VehicleEditScreen::write(std::shared_ptr<QPromise<QString>> promise)
+{
+    QPointer<VehicleEditScreen> self(this);
+    try {
+        // The policies may have moved the renewal date since the form opened.
+        co_await refreshInsurance();
+        if (!self)
+            throw std::runtime_error("closed");
+        const QString id = co_await services_.repository->saveVehicle(
+            draft(), vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);
+        promise->addResult(id);
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+}
+
+} // namespace peld

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "store/record_drafts.h"
+#include "store/storage_location.h"
+#include "store/vehicle.h"
+#include "ui/shell/shell_services.h"
+#include "ui/records/record_form_screen.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QPromise>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace peld {
+
+class DateField;
+
+// Adds a vehicle (none given) or changes one. Every field is checked on Save; the page
+// then scrolls to the first failing field and a notice names them all. The insurance
+// renewal is the record store's (derived from the policies): it is read again just
+// before writing so that a policy changed meanwhile is not overwritten.
+class VehicleEditScreen final : public RecordFormScreen {
+    Q_OBJECT
+
+public:
+    VehicleEditScreen(const ShellServices &services, std::optional<Vehicle> vehicle, QWidget *parent = nullptr);
+
+    // The field of a label (without " *"), or null.
+    FormField *field(const QString &label) const { return fields_.value(label); }
+    // The labels of the fields that failed the latest check, in order.
+    const QStringList &failedLabels() const { return failed_; }
+
+    QLineEdit *registrationEdit() const { return reg_; }
+    QCheckBox *unknownBox() const { return unknown_; }
+    QCheckBox *ownedBox() const { return owned_; }
+    QComboBox *typeChoice() const { return type_; }
+    QLineEdit *makeEdit() const { return make_; }
+    QLineEdit *modelEdit() const { return model_; }
+    QLineEdit *variantEdit() const { return variant_; }
+    QComboBox *fuelChoice() const { return fuel_; }
+    QLineEdit *capacityEdit() const { return capacity_; }
+    QComboBox *gearboxChoice() const { return gearbox_; }
+    QComboBox *driveChoice() const { return drive_; }
+    QComboBox *doorsChoice() const { return doors_; }
+    QLineEdit *yearEdit() const { return year_; }
+    QLineEdit *vinEdit() const { return vin_; }
+    QLineEdit *colourEdit() const { return colour_; }
+    QLineEdit *pressureEdit(bool front) const { return front ? pressureFront_ : pressureRear_; }
+    QComboBox *pressureUnit(bool front) const { return front ? unitFront_ : unitRear_; }
+    QLineEdit *purchasePriceEdit() const { return purchasePrice_; }
+    QLineEdit *salePriceEdit() const { return salePrice_; }
+    QLineEdit *mileageEdit() const { return mileage_; }
+    QComboBox *locationChoice() const { return location_; }
+    QLabel *insuranceText() const { return insuranceText_; }
+    QPushButton *insuranceButton() const { return insuranceButton_; }
+    QLabel *soldNote() const { return soldNote_; }
+    DateField *dateField(const QString &label) const { return dates_.value(label); }
+    const QStringList &offeredMakes() const { return makes_; }
+    bool hasLoadedLocations() const { return locationsLoaded_; }
+
+    // What a picked date does to the form (the sold date also unticks "Currently owned"
+    // when it is today or earlier).
+    void setDate(const QString &label, std::optional<QDate> day);
+    // Opens the make picker (a tap on the make field).
+    QCoro::Task<void> pickMake();
+    // A tap on the insurance renewal field.
+    QCoro::Task<void> openInsurance();
+
+    VehicleDraft draft() const;
+
+protected:
+    QFuture<QString> save() override;
+    void checkFailed(const QList<FormField *> &failing) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FormField *addLabelled(const QString &label, QWidget *editor, FormField::Need need = FormField::optional);
+    DateField *addDate(const QString &label, const std::optional<QDateTime> &stored);
+    QLineEdit *moneyRow(const QString &label, std::optional<qint64> pence, QLineEdit **edit);
+    void pressureRow(const QString &label, std::optional<double> value, const std::optional<QString> &unit,
+                     QLineEdit **edit, QComboBox **choice);
+    void refreshMakes();
+    void refreshMakeHint();
+    void refreshCapacity();
+    void refreshRegistration();
+    void refreshSoldNote();
+    void showInsurance();
+    void fillLocations(const std::vector<StorageLocation> &locations);
+    QCoro::Task<void> refreshInsurance();
+    QCoro::Task<void> write(std::shared_ptr<QPromise<QString>> promise);
+    std::optional<QDateTime> dateOf(const QString &label) const;
+
+    ShellServices services_;
+    std::optional<Vehicle> vehicle_;
+    QHash<QString, FormField *> fields_;
+    QHash<QString, DateField *> dates_;
+    QHash<QString, std::optional<QDate>> dayOf_;
+    QStringList failed_;
+    QStringList makes_;
+    std::optional<QDateTime> insuranceDue_;
+    std::optional<QString> locationId_;
+    int shownLocations_ = -1;
+    bool locationsLoaded_ = false;
+
+    QLineEdit *reg_;
+    QCheckBox *unknown_;
+    QCheckBox *owned_;
+    QComboBox *type_;
+    QLineEdit *make_;
+    QLineEdit *model_;
+    QLineEdit *variant_;
+    QComboBox *fuel_;
+    QLineEdit *capacity_;
+    QComboBox *gearbox_;
+    QComboBox *drive_;
+    QComboBox *doors_;
+    QLineEdit *year_;
+    QLineEdit *vin_;
+    QLineEdit *colour_;
+    QLineEdit *tyreFront_;
+    QLineEdit *tyreRear_;
+    QLineEdit *pressureFront_ = nullptr;
+    QLineEdit *pressureRear_ = nullptr;
+    QComboBox *unitFront_ = nullptr;
+    QComboBox *unitRear_ = nullptr;
+    QLineEdit *purchasePrice_ = nullptr;
+    QLineEdit *salePrice_ = nullptr;
+    QLineEdit *mileage_;
+    QComboBox *location_;
+    QLabel *insuranceText_;
+    QPushButton *insuranceButton_;
+    QLabel *soldNote_;
+};
+
+} // namespace peld

@@ -1,0 +1,487 @@
+#include "ui/vehicles/vehicle_list_screen.h"
+
+#include "frame/format/registration_format.h"
+#include "frame/format/vehicle_icon.h"
+#include "records/photo_service.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/icons.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/records/floating_add_button.h"
+#include "ui/records/navigator.h"
+#include "ui/records/notice_host.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_edit_screen.h"
+#include "ui/vehicles/vehicle_photo_image.h"
+
+#include <QCheckBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace peld {
+
+namespace {
+
+const QColor avatarTeal(0x00, 0x96, 0x88);
+
+QLabel *centredMessage()
+{
+    QLabel *label = paragraph(QString(), "secondary");
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(24, 24, 24, 24);
+    return label;
+}
+
+} // namespace
+
+// --- avatar -----------------------------------------------------------------------
+
+VehicleAvatar::VehicleAvatar(const Vehicle &vehicle, const PhotoService *photos,
+                             const std::optional<VehiclePhoto> &mainPhoto, QWidget *parent)
+    : QWidget(parent), icon_(vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)))
+{
+    setFixedSize(diameter, diameter);
+    if (photos && mainPhoto)
+        photo_ = loadPhoto(*photos, *mainPhoto, 3 * diameter);
+    setAccessibleName(tr("Picture of %1 %2").arg(vehicle.make, vehicle.model));
+}
+
+void VehicleAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, diameter, diameter));
+    painter.fillPath(circle, avatarTeal);
+    if (!photo_.isNull()) {
+        painter.setClipPath(circle);
+        painter.drawPixmap(QRect(0, 0, diameter, diameter), coverCrop(photo_, QSize(diameter, diameter)));
+        return;
+    }
+    const int size = 24;
+    painter.drawPixmap((diameter - size) / 2, (diameter - size) / 2,
+                       materialPixmap(icon_, Qt::white, size, devicePixelRatioF()));
+}
+
+// --- row --------------------------------------------------------------------------
+
+VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *parent)
+    : QFrame(parent), id_(vehicle.id), avatar_(avatar),
+      title_(new QLabel(QStringLiteral("%1 %2").arg(vehicle.make, vehicle.model))),
+      subtitle_(new QLabel(subtitleOf(vehicle))), owned_(new QCheckBox(tr("Owned")))
+{
+    setObjectName(QStringLiteral("vehicleRow"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+    setAccessibleName(title_->text());
+    setAccessibleDescription(subtitle_->text());
+    title_->setObjectName(QStringLiteral("vehicleTitle"));
+    subtitle_->setObjectName(QStringLiteral("vehicleSubtitle"));
+    title_->setTextFormat(Qt::PlainText);
+    subtitle_->setTextFormat(Qt::PlainText);
+    setRole(subtitle_, "secondary");
+    QFont strong = title_->font();
+    strong.setWeight(QFont::DemiBold);
+    title_->setFont(strong);
+    owned_->setObjectName(QStringLiteral("ownedTick"));
+    owned_->setChecked(vehicle.owned);
+    owned_->setLayoutDirection(Qt::RightToLeft);
+    owned_->setAccessibleName(tr("Owned: %1").arg(title_->text()));
+    connect(owned_, &QCheckBox::clicked, this, [this](bool on) { Q_EMIT ownedChanged(on); });
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 10, 12, 10);
+    layout->setSpacing(12);
+    layout->addWidget(avatar_);
+    layout->addLayout(texts, 1);
+    layout->addWidget(owned_);
+    // Long names and registrations elide rather than push the tick off the row.
+    title_->setMinimumWidth(1);
+    subtitle_->setMinimumWidth(1);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    restyle();
+    followTheme(this, [this] { restyle(); });
+}
+
+QString VehicleRow::subtitleOf(const Vehicle &vehicle)
+{
+    QString text = regOrNoReg(vehicle.registration) + QStringLiteral(" • ") + QString::number(vehicle.yearManufactured);
+    if (!vehicle.owned)
+        text += tr(" • Not owned");
+    return text;
+}
+
+void VehicleRow::setSelected(bool selected)
+{
+    selected_ = selected;
+    restyle();
+}
+
+void VehicleRow::restyle()
+{
+    const Theme &theme = Theme::current();
+    QColor fill = theme.primaryContainer;
+    fill.setAlphaF(0.5);
+    QString sheet;
+    if (selected_)
+        sheet = QStringLiteral("#vehicleRow { background: %1; }").arg(fill.name(QColor::HexArgb));
+    else if (hasFocus())
+        sheet = QStringLiteral("#vehicleRow { background: %1; }").arg(theme.surfaceContainerHighest.name());
+    setStyleSheet(sheet);
+}
+
+void VehicleRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT activated();
+}
+
+void VehicleRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT activated();
+        return;
+    case Qt::Key_Delete:
+        Q_EMIT deleteRequested();
+        return;
+    case Qt::Key_Down:
+        focusNextChild();
+        return;
+    case Qt::Key_Up:
+        focusPreviousChild();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void VehicleRow::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    restyle();
+}
+
+void VehicleRow::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    restyle();
+}
+
+// --- screen -----------------------------------------------------------------------
+
+VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction onLogOut, QWidget *parent)
+    : QWidget(parent), services_(services), onLogOut_(std::move(onLogOut)), listPane_(new QWidget),
+      appBar_(new AppBar(tr("Vehicles"))), bodyStack_(new QStackedWidget), message_(centredMessage()),
+      rowsBox_(new QWidget), rowsLayout_(new QVBoxLayout(rowsBox_)),
+      ownedOnly_(new QCheckBox(tr("Show only currently owned vehicles"))), divider_(new QFrame),
+      detailStack_(new QStackedWidget), selectHint_(centredMessage())
+{
+    setObjectName(QStringLiteral("vehicleListScreen"));
+
+    QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
+    logOut->setObjectName(QStringLiteral("logOut"));
+    connect(logOut, &QToolButton::clicked, this, [this] {
+        if (onLogOut_)
+            onLogOut_();
+    });
+
+    // The body: a ring until the first delivery, a message, or the rows.
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
+    message_->setObjectName(QStringLiteral("vehicleListMessage"));
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    rowsBox_->setObjectName(QStringLiteral("vehicleRows"));
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(rowsBox_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bodyStack_->addWidget(loading);
+    bodyStack_->addWidget(message_);
+    bodyStack_->addWidget(scroll);
+
+    auto *bottom = new QFrame;
+    bottom->setObjectName(QStringLiteral("ownedOnlyBar"));
+    setRole(bottom, "card");
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(16, 10, 16, 10);
+    ownedOnly_->setObjectName(QStringLiteral("ownedOnly"));
+    ownedOnly_->setChecked(true);
+    // On a narrow window the line is cut rather than widening the screen.
+    ownedOnly_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ownedOnly_->setToolTip(ownedOnly_->text());
+    bottomLayout->addWidget(ownedOnly_);
+    connect(ownedOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        ownedOnlyFlag_ = on;
+        rebuild();
+    });
+
+    auto *bodyHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(bodyHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(bodyStack_);
+    addButton_ = new FloatingAddButton(tr("Add vehicle"), bodyHolder);
+    addButton_->setObjectName(QStringLiteral("addVehicle"));
+    connect(addButton_, &QToolButton::clicked, this, &VehicleListScreen::addVehicle);
+
+    auto *listLayout = new QVBoxLayout(listPane_);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    listLayout->addWidget(appBar_);
+    listLayout->addWidget(bodyHolder, 1);
+    listLayout->addWidget(bottom);
+
+    setRole(divider_, "divider");
+    divider_->setFixedWidth(1);
+    selectHint_->setText(tr("Select a vehicle"));
+    selectHint_->setObjectName(QStringLiteral("selectVehicle"));
+    detailStack_->addWidget(selectHint_);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(listPane_);
+    layout->addWidget(divider_);
+    layout->addWidget(detailStack_, 1);
+
+    auto *addKey = new QShortcut(QKeySequence::New, this);
+    addKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(addKey, &QShortcut::activated, this, &VehicleListScreen::addVehicle);
+
+    if (services_.repository) {
+        vehicles_ = services_.repository->watchVehicles(this);
+        photos_ = services_.repository->watchAllPhotos(this);
+        connect(vehicles_, &WatchBase::updated, this, [this] {
+            error_.clear();
+            rebuild();
+        });
+        connect(vehicles_, &WatchBase::failed, this, [this](const QString &message) {
+            error_ = message;
+            rebuild();
+        });
+        connect(photos_, &WatchBase::updated, this, [this] {
+            latestPhotos_ = photos_->value();
+            rebuild();
+        });
+        // A failed photo list is not shown: the avatars keep their icons.
+        connect(photos_, &WatchBase::failed, this, [this] {
+            latestPhotos_.clear();
+            rebuild();
+        });
+    }
+    placePanes();
+    rebuild();
+}
+
+VehicleListScreen::Body VehicleListScreen::body() const
+{
+    if (bodyStack_->currentIndex() == 0)
+        return Body::loading;
+    if (bodyStack_->currentIndex() == 2)
+        return Body::rows;
+    if (!error_.isEmpty())
+        return Body::error;
+    return vehicles_ && !vehicles_->value().empty() ? Body::noneOwned : Body::empty;
+}
+
+QList<VehicleRow *> VehicleListScreen::rows() const
+{
+    return rowsBox_->findChildren<VehicleRow *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+VehicleRow *VehicleListScreen::row(const QString &vehicleId) const
+{
+    for (VehicleRow *r : rows())
+        if (r->vehicleId() == vehicleId)
+            return r;
+    return nullptr;
+}
+
+void VehicleListScreen::rebuild()
+{
+    if (!error_.isEmpty()) {
+        message_->setText(tr("Error: %1").arg(error_));
+        bodyStack_->setCurrentIndex(1);
+        return;
+    }
+    if (!vehicles_ || !vehicles_->hasValue()) {
+        bodyStack_->setCurrentIndex(0);
+        return;
+    }
+    const std::vector<Vehicle> &all = vehicles_->value();
+    std::vector<const Vehicle *> shown;
+    for (const Vehicle &v : all)
+        if (!ownedOnlyFlag_ || v.owned)
+            shown.push_back(&v);
+    if (all.empty() || shown.empty()) {
+        message_->setText(all.empty() ? tr("No vehicles yet. Tap + to add one.")
+                                      : tr("No currently owned vehicles.\nUntick \"Show only currently owned "
+                                           "vehicles\" below to see all of them."));
+        bodyStack_->setCurrentIndex(1);
+    }
+
+    // Remade whole on each delivery; the focused row keeps the focus.
+    QString focusedId;
+    bool tickFocused = false;
+    for (VehicleRow *r : rows()) {
+        if (r->hasFocus() || r->ownedBox()->hasFocus()) {
+            focusedId = r->vehicleId();
+            tickFocused = r->ownedBox()->hasFocus();
+        }
+    }
+    while (QLayoutItem *item = rowsLayout_->takeAt(0))
+        delete item;
+    qDeleteAll(rowsBox_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    if (shown.empty())
+        return;
+
+    const QHash<QString, VehiclePhoto> mains = mainPhotosByVehicle(latestPhotos_);
+    bool first = true;
+    for (const Vehicle *v : shown) {
+        if (!first) {
+            auto *line = new QFrame(rowsBox_);
+            setRole(line, "divider");
+            line->setFixedHeight(1);
+            auto *inset = new QHBoxLayout;
+            inset->setContentsMargins(72, 0, 0, 0);
+            inset->addWidget(line);
+            rowsLayout_->addLayout(inset);
+        }
+        first = false;
+        const auto main = mains.constFind(v->id);
+        auto *avatar = new VehicleAvatar(*v, services_.photoService,
+                                         main == mains.constEnd() ? std::nullopt : std::optional<VehiclePhoto>(*main));
+        auto *r = new VehicleRow(*v, avatar, rowsBox_);
+        r->setSelected(twoPane_ && selected_ == v->id);
+        const QString id = v->id;
+        connect(r, &VehicleRow::activated, this, [this, id] { openVehicle(id); });
+        connect(r, &VehicleRow::deleteRequested, this, [this, id] { deleteVehicle(id); });
+        connect(r, &VehicleRow::ownedChanged, this, [this, id, r](bool on) {
+            // The tick shows only what the list delivers.
+            const QSignalBlocker block(r->ownedBox());
+            r->ownedBox()->setChecked(!on);
+            if (services_.repository)
+                services_.repository->setOwned(id, on);
+        });
+        rowsLayout_->addWidget(r);
+        if (id == focusedId) {
+            if (tickFocused)
+                r->ownedBox()->setFocus();
+            else
+                r->setFocus();
+        }
+    }
+    // Room for the last row to scroll clear of the add button.
+    rowsLayout_->addSpacing(88);
+    rowsLayout_->addStretch();
+    bodyStack_->setCurrentIndex(2);
+}
+
+void VehicleListScreen::addVehicle() { Navigator::push(this, new VehicleEditScreen(services_, std::nullopt)); }
+
+void VehicleListScreen::openVehicle(const QString &vehicleId)
+{
+    if (twoPane_) {
+        select(vehicleId);
+        return;
+    }
+    Navigator::push(this, new VehicleDetailScreen(services_, vehicleId, {}));
+}
+
+void VehicleListScreen::select(const std::optional<QString> &vehicleId)
+{
+    selected_ = vehicleId;
+    for (VehicleRow *r : rows())
+        r->setSelected(twoPane_ && selected_ == r->vehicleId());
+    showDetail();
+}
+
+QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
+{
+    if (!services_.repository)
+        co_return;
+    QPointer<VehicleListScreen> self(this);
+    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
+                                               [repository = services_.repository, vehicleId] {
+                                                   return repository->deleteVehicle(vehicleId);
+                                               });
+    if (self && deleted && selected_ == vehicleId)
+        select(std::nullopt);
+}
+
+void VehicleListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePanes();
+}
+
+void VehicleListScreen::placePanes()
+{
+    const bool two = width() >= twoPaneWidth;
+    const bool changed = two != twoPane_;
+    twoPane_ = two;
+    divider_->setVisible(two);
+    detailStack_->setVisible(two);
+    if (two)
+        listPane_->setFixedWidth(listPaneWidth);
+    else {
+        listPane_->setMinimumWidth(0);
+        listPane_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (changed) {
+        for (VehicleRow *r : rows())
+            r->setSelected(twoPane_ && selected_ == r->vehicleId());
+        showDetail();
+    }
+}
+
+void VehicleListScreen::showDetail()
+{
+    if (!twoPane_ || !selected_) {
+        if (detail_) {
+            detailStack_->removeWidget(detail_);
+            detail_->deleteLater();
+            detail_ = nullptr;
+        }
+        shownDetailId_.reset();
+        detailStack_->setCurrentWidget(selectHint_);
+        return;
+    }
+    if (detail_ && shownDetailId_ == selected_)
+        return;
+    if (detail_) {
+        detailStack_->removeWidget(detail_);
+        detail_->deleteLater();
+    }
+    const QString id = *selected_;
+    detail_ = new VehicleDetailScreen(services_, id, [this, id] {
+        if (selected_ == id)
+            select(std::nullopt);
+    });
+    shownDetailId_ = id;
+    detailStack_->addWidget(detail_);
+    detailStack_->setCurrentWidget(detail_);
+}
+
+} // namespace peld

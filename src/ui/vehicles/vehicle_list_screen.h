@@ -1,0 +1,157 @@
+#pragma once
+
+#include "store/vehicle.h"
+#include "store/vehicle_photo.h"
+#include "store/vehicle_repository.h"
+#include "ui/shell/shell_services.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QHash>
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace peld {
+
+class AppBar;
+class FloatingAddButton;
+class PhotoService;
+
+// The circle that stands for a vehicle: its main photo clipped round, or the icon of
+// its type on teal.
+class VehicleAvatar final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int diameter = 44;
+
+    VehicleAvatar(const Vehicle &vehicle, const PhotoService *photos, const std::optional<VehiclePhoto> &mainPhoto,
+                  QWidget *parent = nullptr);
+
+    bool showsPhoto() const { return !photo_.isNull(); }
+    QString iconName() const { return icon_; }
+    QSize sizeHint() const override { return {diameter, diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString icon_;
+    QPixmap photo_;
+};
+
+// One vehicle in the list: avatar, make and model, the registration line, and the
+// "Owned" tick, which writes at once.
+class VehicleRow final : public QFrame {
+    Q_OBJECT
+
+public:
+    VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *parent = nullptr);
+
+    const QString &vehicleId() const { return id_; }
+    QLabel *title() const { return title_; }
+    QLabel *subtitle() const { return subtitle_; }
+    QCheckBox *ownedBox() const { return owned_; }
+    VehicleAvatar *avatar() const { return avatar_; }
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+
+    // "AB12 CDE • 2019", "No reg. • 2019 • Not owned".
+    static QString subtitleOf(const Vehicle &vehicle);
+
+Q_SIGNALS:
+    void activated();
+    void ownedChanged(bool owned);
+    void deleteRequested();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void restyle();
+
+    QString id_;
+    VehicleAvatar *avatar_;
+    QLabel *title_;
+    QLabel *subtitle_;
+    QCheckBox *owned_;
+    bool selected_ = false;
+};
+
+// The Vehicles destination: the list of the owner's vehicles with the owned-only
+// filter, and from 720 wide the chosen vehicle's page beside it. Ctrl+N adds a vehicle;
+// on a row Enter opens it and Delete deletes it after asking.
+class VehicleListScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int twoPaneWidth = 720;
+    static constexpr int listPaneWidth = 340;
+
+    enum class Body { loading, error, empty, noneOwned, rows };
+
+    VehicleListScreen(const ShellServices &services, LockAction onLogOut, QWidget *parent = nullptr);
+
+    bool isTwoPane() const { return twoPane_; }
+    Body body() const;
+    QLabel *messageLabel() const { return message_; }
+    QCheckBox *ownedOnlyBox() const { return ownedOnly_; }
+    QList<VehicleRow *> rows() const;
+    VehicleRow *row(const QString &vehicleId) const;
+    const std::optional<QString> &selectedId() const { return selected_; }
+    // The page in the detail pane, or null while none is shown.
+    QWidget *detailPane() const { return detail_; }
+    QLabel *selectHint() const { return selectHint_; }
+    AppBar *appBar() const { return appBar_; }
+    FloatingAddButton *addButton() const { return addButton_; }
+
+    void addVehicle();
+    void openVehicle(const QString &vehicleId);
+    void select(const std::optional<QString> &vehicleId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placePanes();
+    void rebuild();
+    void showDetail();
+    QCoro::Task<void> deleteVehicle(QString vehicleId);
+
+    ShellServices services_;
+    LockAction onLogOut_;
+    ListWatch<Vehicle> *vehicles_ = nullptr;
+    ListWatch<VehiclePhoto> *photos_ = nullptr;
+    std::vector<VehiclePhoto> latestPhotos_;
+    QString error_;
+    bool ownedOnlyFlag_ = true;
+    bool twoPane_ = false;
+    std::optional<QString> selected_;
+    std::optional<QString> shownDetailId_;
+
+    QWidget *listPane_;
+    AppBar *appBar_;
+    QStackedWidget *bodyStack_;
+    QLabel *message_;
+    QWidget *rowsBox_;
+    QVBoxLayout *rowsLayout_;
+    QCheckBox *ownedOnly_;
+    FloatingAddButton *addButton_;
+    QFrame *divider_;
+    QStackedWidget *detailStack_;
+    QLabel *selectHint_;
+    QWidget *detail_ = nullptr;
+};
+
+} // namespace peld

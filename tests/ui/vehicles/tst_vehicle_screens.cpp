@@ -1,0 +1,496 @@
+#include "frame/format/date_format.h"
+#include "frame/preferences/lead_times.h"
+#include "records/document_service.h"
+#include "records/photo_service.h"
+#include "support/record_screen_fixture.h"
+#include "support/shown_notice.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/date_field.h"
+#include "ui/records/navigator.h"
+#include "ui/records/notice_host.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_edit_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+QString addVehicle(RecordScreenFixture &f, VehicleDraft d)
+{
+    return await(f.repo.saveVehicle(d, std::nullopt));
+}
+
+Vehicle storedVehicle(RecordScreenFixture &f, const QString &id) { return f.row(f.db->vehicles(), id); }
+
+// Fills every field that must be filled on a new vehicle.
+void fillRequired(VehicleEditScreen *screen)
+{
+    screen->registrationEdit()->setText(QStringLiteral("AB12 CDE"));
+    screen->makeEdit()->setText(QStringLiteral("Ford"));
+    screen->modelEdit()->setText(QStringLiteral("Focus"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("Petrol"));
+    screen->gearboxChoice()->setCurrentText(QStringLiteral("Manual"));
+    screen->driveChoice()->setCurrentText(QStringLiteral("FWD"));
+    screen->doorsChoice()->setCurrentText(QStringLiteral("5"));
+    screen->yearEdit()->setText(QStringLiteral("2019"));
+    screen->colourEdit()->setText(QStringLiteral("Blue"));
+}
+
+// Saves a new vehicle through the form and gives the stored row.
+Vehicle saveNew(RecordScreenFixture &f, VehicleEditScreen *screen)
+{
+    screen->submit();
+    QDeadlineTimer deadline(60000);
+    while (f.top<VehicleEditScreen>() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle(*f.db);
+    const auto rows = f.allRows(f.db->vehicles());
+    if (rows.size() != 1)
+        throw std::runtime_error("expected one vehicle");
+    return rows.front();
+}
+
+} // namespace
+
+class TestVehicleScreens : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void twoPanesFrom720_data();
+    void twoPanesFrom720();
+    void untickingTheLastOwnedShowsTheMessage();
+    void selectingShowsTheDetailAndDeletingClearsIt();
+    void emptySaveNamesTheFailedFieldsInOrder();
+    void unknownRegistration_data();
+    void unknownRegistration();
+    void soldDate_data();
+    void soldDate();
+    void electricDropsTheEngineCapacity();
+    void kilometresRoundTrip();
+    void commaPressureAndPrices();
+    void insuranceDateIsReadAgainBeforeSaving();
+    void deletedMeanwhileKeepsTheForm();
+    void unlistedTypeAndStaleLocationStay();
+    void dueRows_data();
+    void dueRows();
+    void serviceHistoryInKilometres();
+    void droppedFilesGoToPhotosOrDocuments();
+};
+
+void TestVehicleScreens::twoPanesFrom720_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("twoPanes");
+    QTest::newRow("719") << 719 << false;
+    QTest::newRow("720") << 720 << true;
+}
+
+void TestVehicleScreens::twoPanesFrom720()
+{
+    QFETCH(int, width);
+    QFETCH(bool, twoPanes);
+    RecordScreenFixture f;
+    auto *screen = f.open(new VehicleListScreen(f.services(), {}));
+    f.window.resize(width, 700);
+    QTRY_COMPARE(screen->width(), width);
+    QCOMPARE(screen->isTwoPane(), twoPanes);
+    QCOMPARE(screen->selectHint()->isVisible(), twoPanes);
+    if (twoPanes)
+        QCOMPARE(screen->appBar()->parentWidget()->width(), VehicleListScreen::listPaneWidth);
+}
+
+void TestVehicleScreens::untickingTheLastOwnedShowsTheMessage()
+{
+    RecordScreenFixture f;
+    auto *screen = f.open(new VehicleListScreen(f.services(), {}));
+    QCOMPARE(screen->body(), VehicleListScreen::Body::empty);
+    QCOMPARE(screen->messageLabel()->text(), QStringLiteral("No vehicles yet. Tap + to add one."));
+
+    VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    d.registration = QString();
+    const QString id = addVehicle(f, d);
+    settle(*f.db);
+    QCOMPARE(screen->body(), VehicleListScreen::Body::rows);
+    QCOMPARE(screen->rows().size(), 1);
+    QCOMPARE(screen->row(id)->title()->text(), QStringLiteral("Ford Focus"));
+    QCOMPARE(screen->row(id)->subtitle()->text(), QStringLiteral("No reg. • 2019"));
+
+    screen->row(id)->ownedBox()->click();
+    settle(*f.db);
+    QCOMPARE(storedVehicle(f, id).owned, false);
+    QCOMPARE(screen->body(), VehicleListScreen::Body::noneOwned);
+    QVERIFY(screen->messageLabel()->text().startsWith(QStringLiteral("No currently owned vehicles.\nUntick")));
+
+    screen->ownedOnlyBox()->click();
+    QCOMPARE(screen->body(), VehicleListScreen::Body::rows);
+    QCOMPARE(screen->row(id)->subtitle()->text(), QStringLiteral("No reg. • 2019 • Not owned"));
+}
+
+void TestVehicleScreens::selectingShowsTheDetailAndDeletingClearsIt()
+{
+    RecordScreenFixture f;
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    f.window.resize(1000, 700);
+    auto *screen = f.open(new VehicleListScreen(f.services(), {}));
+    QTRY_VERIFY(screen->isTwoPane());
+    screen->openVehicle(id);
+    QVERIFY(screen->row(id)->isSelected());
+    auto *detail = qobject_cast<VehicleDetailScreen *>(screen->detailPane());
+    QVERIFY(detail);
+    settle(*f.db);
+    QCOMPARE(detail->state(), VehicleDetailScreen::State::vehicle);
+    QCOMPARE(detail->appBar()->title(), QStringLiteral("Ford Focus"));
+
+    // Narrowing hides the pane; widening shows the same vehicle again.
+    f.window.resize(650, 700);
+    QTRY_VERIFY(!screen->isTwoPane());
+    QVERIFY(!screen->detailPane());
+    f.window.resize(1000, 700);
+    QTRY_VERIFY(screen->detailPane());
+    detail = qobject_cast<VehicleDetailScreen *>(screen->detailPane());
+    QCOMPARE(detail->vehicleId(), id);
+
+    settle(*f.db);
+    detail->deleteVehicle();
+    QDialog *confirm = nullptr;
+    QTRY_VERIFY((confirm = f.window.findChild<QDialog *>()) && confirm->isVisible());
+    for (QPushButton *b : confirm->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Delete"))
+            b->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->selectedId().has_value(), 30000);
+    QVERIFY(!screen->detailPane());
+    QVERIFY(f.stack->top() == screen);
+}
+
+void TestVehicleScreens::emptySaveNamesTheFailedFieldsInOrder()
+{
+    RecordScreenFixture f;
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    QCOMPARE(screen->appBar()->title(), QStringLiteral("Add vehicle"));
+    QCOMPARE(screen->typeChoice()->currentText(), QStringLiteral("Car"));
+    QVERIFY(screen->ownedBox()->isChecked());
+    QCOMPARE(screen->pressureUnit(true)->currentText(), QStringLiteral("PSI"));
+    QCOMPARE(screen->insuranceText()->text(), QStringLiteral("Not set"));
+    QTRY_VERIFY(screen->registrationEdit()->hasFocus());
+
+    screen->submit();
+    settle(*f.db);
+    const QStringList expected{QStringLiteral("Registration"), QStringLiteral("Make"), QStringLiteral("Model"),
+                               QStringLiteral("Fuel type"),    QStringLiteral("Gearbox"), QStringLiteral("Drive"),
+                               QStringLiteral("Doors"),        QStringLiteral("Year manufactured"),
+                               QStringLiteral("Colour")};
+    QCOMPARE(screen->failedLabels(), expected);
+    QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please check: ") + expected.join(QStringLiteral(", ")));
+    QCOMPARE(screen->field(QStringLiteral("Year manufactured"))->message(),
+             QStringLiteral("Enter a year between 1900 and 2027"));
+    QVERIFY(screen->registrationEdit()->hasFocus());
+    QVERIFY(f.allRows(f.db->vehicles()).empty());
+
+    // The adding form cannot open insurance yet.
+    screen->openInsurance();
+    QTRY_VERIFY(NoticeHost::of(screen)->waiting() == 1 ||
+                noticeText(screen) == QLatin1String("Save the vehicle first, then add its insurance policy."));
+}
+
+void TestVehicleScreens::unknownRegistration_data()
+{
+    QTest::addColumn<std::optional<QString>>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("startsTicked");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("stored blank opens ticked") << std::optional<QString>(QString()) << QString() << false << true
+                                               << QString();
+    QTest::newRow("typed then ticked stores nothing")
+        << std::optional<QString>() << QStringLiteral("ab12 cde") << true << false << QString();
+    QTest::newRow("typed is cleaned") << std::optional<QString>() << QStringLiteral("ab12  cde ") << false << false
+                                      << QStringLiteral("AB12 CDE");
+}
+
+void TestVehicleScreens::unknownRegistration()
+{
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, tick);
+    QFETCH(bool, startsTicked);
+    QFETCH(QString, saved);
+    RecordScreenFixture f;
+    std::optional<Vehicle> vehicle;
+    if (stored) {
+        VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+        d.registration = *stored;
+        vehicle = storedVehicle(f, addVehicle(f, d));
+    }
+    auto *screen = f.open(new VehicleEditScreen(f.services(), vehicle));
+    if (!vehicle) {
+        fillRequired(screen);
+        screen->registrationEdit()->clear();
+    }
+    QCOMPARE(screen->unknownBox()->isChecked(), startsTicked);
+    QCOMPARE(screen->registrationEdit()->isEnabled(), !startsTicked);
+    if (!typed.isEmpty())
+        QTest::keyClicks(screen->registrationEdit(), typed);
+    if (tick)
+        screen->unknownBox()->click();
+    QCOMPARE(screen->field(QStringLiteral("Registration"))->label()->text(),
+             screen->unknownBox()->isChecked() ? QStringLiteral("Registration") : QStringLiteral("Registration *"));
+    if (tick)
+        QCOMPARE(screen->registrationEdit()->text(), typed.toUpper());
+    const QString id = vehicle ? vehicle->id : QString();
+    screen->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(f.top<VehicleEditScreen>() == nullptr, 30000);
+    settle(*f.db);
+    QCOMPARE(f.allRows(f.db->vehicles()).front().registration, saved);
+}
+
+void TestVehicleScreens::soldDate_data()
+{
+    QTest::addColumn<std::optional<QDate>>("sold");
+    QTest::addColumn<bool>("ownedAfter");
+    QTest::addColumn<bool>("note");
+    QTest::newRow("past") << std::optional<QDate>(QDate(2025, 6, 1)) << false << true;
+    QTest::newRow("today") << std::optional<QDate>(QDate(2026, 3, 14)) << false << true;
+    QTest::newRow("future") << std::optional<QDate>(QDate(2026, 3, 15)) << true << false;
+    QTest::newRow("cleared") << std::optional<QDate>() << true << false;
+}
+
+void TestVehicleScreens::soldDate()
+{
+    QFETCH(std::optional<QDate>, sold);
+    QFETCH(bool, ownedAfter);
+    QFETCH(bool, note);
+    RecordScreenFixture f;
+    f.clock.setLocalToday(QDate(2026, 3, 14));
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    fillRequired(screen);
+    screen->dateField(QStringLiteral("Sold date"))->pick(sold);
+    QCOMPARE(screen->ownedBox()->isChecked(), ownedAfter);
+    QCOMPARE(screen->soldNote()->isVisible(), note);
+    const Vehicle saved = saveNew(f, screen);
+    QCOMPARE(saved.owned, ownedAfter);
+    QCOMPARE(saved.soldDate, sold ? std::optional<QDateTime>(utcMidnight(*sold)) : std::nullopt);
+}
+
+void TestVehicleScreens::electricDropsTheEngineCapacity()
+{
+    RecordScreenFixture f;
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    fillRequired(screen);
+    QVERIFY(screen->field(QStringLiteral("Engine capacity (cc)"))->isVisible());
+    screen->capacityEdit()->setText(QStringLiteral("20001"));
+    screen->submit();
+    QCOMPARE(screen->failedLabels(), QStringList{QStringLiteral("Engine capacity (cc)")});
+    QCOMPARE(screen->field(QStringLiteral("Engine capacity (cc)"))->message(), QStringLiteral("Enter a value in cc"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
+    QVERIFY(!screen->field(QStringLiteral("Engine capacity (cc)"))->isVisible());
+    QCOMPARE(saveNew(f, screen).engineCapacityCc, std::nullopt);
+}
+
+void TestVehicleScreens::kilometresRoundTrip()
+{
+    RecordScreenFixture f;
+    f.distance.set(DistanceUnit::km);
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    QVERIFY(screen->field(QStringLiteral("Service due at mileage (km)")));
+    fillRequired(screen);
+    screen->mileageEdit()->setText(QStringLiteral("16093"));
+    const Vehicle saved = saveNew(f, screen);
+    QCOMPARE(saved.serviceDueMileage, std::optional<qint64>(10000));
+    auto *again = f.open(new VehicleEditScreen(f.services(), saved));
+    QCOMPARE(again->mileageEdit()->text(), QStringLiteral("16093"));
+}
+
+void TestVehicleScreens::commaPressureAndPrices()
+{
+    RecordScreenFixture f;
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    fillRequired(screen);
+    QTest::keyClicks(screen->pressureEdit(true), QStringLiteral("32,5"));
+    screen->pressureUnit(false)->setCurrentText(QStringLiteral("Bar"));
+    QTest::keyClicks(screen->purchasePriceEdit(), QStringLiteral("12500,5"));
+    const Vehicle saved = saveNew(f, screen);
+    QCOMPARE(saved.tyrePressureFront, std::optional<double>(32.5));
+    QCOMPARE(saved.tyrePressureFrontUnit, std::optional<QString>(QStringLiteral("PSI")));
+    QCOMPARE(saved.tyrePressureRear, std::nullopt);
+    QCOMPARE(saved.tyrePressureRearUnit, std::nullopt);
+    QCOMPARE(saved.purchasePricePence, std::optional<qint64>(1250050));
+    auto *again = f.open(new VehicleEditScreen(f.services(), saved));
+    QCOMPARE(again->pressureEdit(true)->text(), QStringLiteral("32.5"));
+    QCOMPARE(again->purchasePriceEdit()->text(), QStringLiteral("12500.50"));
+}
+
+void TestVehicleScreens::insuranceDateIsReadAgainBeforeSaving()
+{
+    RecordScreenFixture f;
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    auto *screen = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
+    QCOMPARE(screen->insuranceText()->text(), QStringLiteral("Not set"));
+    // A policy saved elsewhere while the form is open.
+    InsuranceDraft policy;
+    policy.vehicleId = id;
+    policy.company = QStringLiteral("Acme");
+    policy.policyNumber = QStringLiteral("P1");
+    policy.policyType = QStringLiteral("Comprehensive");
+    policy.startDate = day(2026, 1, 1);
+    policy.endDate = day(2026, 12, 31);
+    await(f.repo.saveInsurancePolicy(policy, std::nullopt));
+    screen->modelEdit()->setText(QStringLiteral("Fiesta"));
+    screen->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(f.top<VehicleEditScreen>() == nullptr, 30000);
+    const Vehicle saved = storedVehicle(f, id);
+    QCOMPARE(saved.model, QStringLiteral("Fiesta"));
+    QCOMPARE(saved.insuranceDue, std::optional<QDateTime>(day(2026, 12, 31)));
+}
+
+void TestVehicleScreens::deletedMeanwhileKeepsTheForm()
+{
+    RecordScreenFixture f;
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    auto *screen = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
+    await(f.repo.deleteVehicle(id));
+    screen->modelEdit()->setText(QStringLiteral("Fiesta"));
+    screen->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(noticeText(screen).startsWith(QLatin1String("Could not save: ")), 30000);
+    QVERIFY(f.top<VehicleEditScreen>() == screen);
+    QVERIFY(screen->saveButton()->isEnabled());
+    QCOMPARE(screen->modelEdit()->text(), QStringLiteral("Fiesta"));
+}
+
+void TestVehicleScreens::unlistedTypeAndStaleLocationStay()
+{
+    RecordScreenFixture f;
+    VehicleDraft d = vehicleDraft(QStringLiteral("Qwertz Motorwerke"), QStringLiteral("Janus"));
+    d.vehicleType = QStringLiteral("Microcar");
+    d.locationId = QStringLiteral("gone");
+    const QString id = addVehicle(f, d);
+    auto *screen = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
+    QCOMPARE(screen->typeChoice()->currentText(), QStringLiteral("Microcar"));
+    QCOMPARE(screen->typeChoice()->itemText(screen->typeChoice()->count() - 1), QStringLiteral("Microcar"));
+    QCOMPARE(screen->locationChoice()->currentText(), QStringLiteral("None"));
+    QVERIFY(!screen->field(QStringLiteral("Make"))->hint()->text().isEmpty());
+    screen->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(f.top<VehicleEditScreen>() == nullptr, 30000);
+    const Vehicle saved = storedVehicle(f, id);
+    QCOMPARE(saved.vehicleType, QStringLiteral("Microcar"));
+    QCOMPARE(saved.make, QStringLiteral("Qwertz Motorwerke"));
+    QCOMPARE(saved.locationId, std::optional<QString>(QStringLiteral("gone")));
+}
+
+void TestVehicleScreens::dueRows_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("daysAhead");
+    QTest::addColumn<int>("colour");
+    QTest::newRow("MOT passed") << "MOT due" << -1 << int(DueColour::red);
+    QTest::newRow("MOT within 30") << "MOT due" << 20 << int(DueColour::orange);
+    QTest::newRow("MOT later") << "MOT due" << 45 << int(DueColour::none);
+    QTest::newRow("insurance within its 60") << "Insurance renewal" << 45 << int(DueColour::orange);
+    QTest::newRow("insurance later") << "Insurance renewal" << 61 << int(DueColour::none);
+}
+
+void TestVehicleScreens::dueRows()
+{
+    QFETCH(QString, label);
+    QFETCH(int, daysAhead);
+    QFETCH(int, colour);
+    RecordScreenFixture f;
+    LeadTimes &leads = LeadTimes::instance();
+    const int before = leads.daysFor(ReminderType::insurance);
+    leads.set(ReminderType::insurance, 60);
+    leads.set(ReminderType::mot, 30);
+    auto restore = qScopeGuard([&leads, before] { leads.set(ReminderType::insurance, before); });
+
+    VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    const QDateTime due = day(2026, 3, 14).addDays(daysAhead);
+    (label == QLatin1String("MOT due") ? d.motDue : d.insuranceDue) = due;
+    const QString id = addVehicle(f, d);
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+    QCOMPARE(detail->state(), VehicleDetailScreen::State::vehicle);
+    QVERIFY(detail->value(label));
+    QVERIFY(detail->value(label)->text().startsWith(formatDate(due)));
+    QCOMPARE(int(detail->dueColourOf(label)), colour);
+    QVERIFY(!detail->noReminders());
+}
+
+void TestVehicleScreens::serviceHistoryInKilometres()
+{
+    RecordScreenFixture f;
+    f.distance.set(DistanceUnit::km);
+    VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    d.registration = QString();
+    d.engineCapacityCc = 1598;
+    d.tyrePressureFront = 2.4;
+    d.tyrePressureFrontUnit = QStringLiteral("Bar");
+    const QString id = addVehicle(f, d);
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+    QCOMPARE(detail->serviceLines().size(), 0);
+    QVERIFY(detail->noReminders());
+    QCOMPARE(detail->noReminders()->text(), QStringLiteral("No reminders set"));
+    QCOMPARE(detail->value(QStringLiteral("Registration"))->text(), QStringLiteral("No reg."));
+    QCOMPARE(detail->value(QStringLiteral("Engine capacity"))->text(), QStringLiteral("1598 cc"));
+    QCOMPARE(detail->value(QStringLiteral("Tyres front"))->text(), QStringLiteral("2.4 Bar"));
+    QVERIFY(!detail->value(QStringLiteral("Gen/Variant/Trim/Edition/Engine")));
+
+    ServiceRecordDraft first;
+    first.date = day(2026, 2, 1);
+    first.mileage = 12000;
+    first.garage = QStringLiteral("<b>Kwik</b>");
+    await(f.repo.addServiceRecord(id, first));
+    ServiceRecordDraft bare;
+    bare.date = day(2025, 2, 1);
+    await(f.repo.addServiceRecord(id, bare));
+    settle(*f.db);
+    const QList<QStringList> lines = detail->serviceLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), (QStringList{QStringLiteral("1 Feb 2026 • <b>Kwik</b>"), QStringLiteral("19312 km")}));
+    QCOMPARE(lines.at(1), (QStringList{QStringLiteral("1 Feb 2025"), QString()}));
+}
+
+void TestVehicleScreens::droppedFilesGoToPhotosOrDocuments()
+{
+    const VehicleDetailScreen::DropRoute route = VehicleDetailScreen::routeDrop(
+        {QStringLiteral("/x/a.JPG"), QStringLiteral("/x/b.pdf"), QStringLiteral("/x/c.heic")});
+    QCOMPARE(route.photos, QStringList{QStringLiteral("/x/a.JPG")});
+    QCOMPARE(route.documents, (QStringList{QStringLiteral("/x/b.pdf"), QStringLiteral("/x/c.heic")}));
+
+    RecordScreenFixture f;
+    std::unique_ptr<PhotoService> photos = await(PhotoService::createIn(f.repo, f.dir.filePath(QStringLiteral("photos"))));
+    std::unique_ptr<DocumentService> documents =
+        await(DocumentService::createIn(f.repo, f.dir.filePath(QStringLiteral("documents"))));
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString a = f.dir.filePath(QStringLiteral("a.JPG"));
+    QVERIFY(picture.save(a, "JPG"));
+    const QString b = f.dir.filePath(QStringLiteral("b.pdf"));
+    QFile pdf(b);
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n%%EOF\n");
+    pdf.close();
+    ShellServices services = f.services();
+    services.photoService = photos.get();
+    services.documentService = documents.get();
+    auto *detail = f.open(new VehicleDetailScreen(services, id, {}));
+    detail->handleDrop({a, b});
+    QTRY_VERIFY_WITH_TIMEOUT(f.allRows(f.db->vehiclePhotos()).size() == 1 &&
+                                 f.allRows(f.db->vehicleDocuments()).size() == 1,
+                             30000);
+    QCOMPARE(f.allRows(f.db->vehicleDocuments()).front().originalName, QStringLiteral("b.pdf"));
+    settle(*f.db);
+    QTRY_VERIFY(detail->headerShowsPhoto());
+}
+
+QTEST_MAIN(TestVehicleScreens)
+#include "tst_vehicle_screens.moc"
