@@ -41,7 +41,7 @@ QFuture<bool> AppRecordDatabase::holdsRecords()
     // Table names are our own constants, never outside input.
     return database_->rawSelect(QStringLiteral("SELECT ") + tables.join(QStringLiteral(" OR ")))
         .then([](const QList<SqlRow> &rows) {
-            return !rows.isEmpty() && rows.first().size() > 0 && sqlToInteger(rows.first().at(0)) != 0;
+            return !rows.isEmpty() && rows.first().size() > 0 && fromSqlValue<bool>(rows.first().at(0)).value.value_or(false);
         });
 }
 
