@@ -1,5 +1,6 @@
 #include "ui/frame/settings_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "frame/auth_service.h"
@@ -205,29 +206,27 @@ void SettingsScreen::openWebAddress(const QString &address)
         showNotice(noticeArea, tr("Could not open the link. The address is ") + address);
 }
 
-QCoro::Task<void> SettingsScreen::deleteAll()
+void SettingsScreen::deleteAll()
 {
-    QPointer<SettingsScreen> self(this);
-    const std::optional<bool> deleteCloud = co_await DeleteAllDialog::ask(this);
-    if (!deleteCloud || !self || !onEraseAll_)
-        co_return;
-    const QPointer<BusyDialog> busy = BusyDialog::showOver(this, tr("Deleting... please wait"));
-    QString failure;
-    try {
-        co_await onEraseAll_(*deleteCloud);
-        // On success the erase ends by locking, which closes this screen and the busy dialog.
-        co_return;
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!self)
-        co_return;
-    if (busy)
-        busy->finish();
-    showNotice(this, (*deleteCloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased on "
-                                        "this device. ")
-                                   : tr("Could not delete everything: "))
-                         + failure);
+    bindResult(this, DeleteAllDialog::ask(this), [this](std::optional<bool> deleteCloud) {
+        if (!deleteCloud || !onEraseAll_)
+            return;
+        const QPointer<BusyDialog> busy = BusyDialog::showOver(this, tr("Deleting... please wait"));
+        const bool cloud = *deleteCloud;
+        bindResult(
+            this, onEraseAll_(cloud),
+            [] {
+                // The erase ends by locking, which closes this screen and the busy dialog.
+            },
+            [this, busy, cloud](const std::exception &e) {
+                if (busy)
+                    busy->finish();
+                showNotice(this, (cloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased "
+                                             "on this device. ")
+                                        : tr("Could not delete everything: "))
+                                     + errorText(e));
+            });
+    });
 }
 
 } // namespace peld

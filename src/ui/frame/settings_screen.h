@@ -48,7 +48,7 @@ public:
     // not take it, gives the notice "Could not open the link. The address is <address>".
     void openWebAddress(const QString &address);
     // The delete-all flow: ask, then hand the answer to the erase.
-    QCoro::Task<void> deleteAll();
+    void deleteAll();
 
 private:
     ListRow *addRow(const QString &icon, const QString &title, const QString &subtitle, int mark,

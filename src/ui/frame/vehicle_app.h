@@ -108,6 +108,7 @@ private:
     void applyDisplayMode();
     QWidget *makeLockScreen();
     ShellServices shellServices() const;
+    EraseAllAction eraseAction();
     void closeDialogs();
     UpdateCheckHooks updateHooks();
 

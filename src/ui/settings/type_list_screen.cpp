@@ -1,6 +1,8 @@
 #include "ui/settings/type_list_screen.h"
 
 #include "core/errors.h"
+#include "core/bound_task.h"
+#include "core/task_future.h"
 #include "records/location_type_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/vehicle_repository.h"
@@ -18,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -33,30 +33,19 @@ namespace {
 template <typename R>
 QFuture<std::vector<R>> firstDelivery(ListWatch<R> *watch)
 {
-    auto promise = std::make_shared<QPromise<std::vector<R>>>();
-    promise->start();
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(watch, &WatchBase::updated, watch, [promise, answered, watch] {
-        if (std::exchange(*answered, true))
-            return;
-        promise->addResult(watch->value());
-        promise->finish();
+    const OnceAnswer<std::vector<R>> delivery;
+    QObject::connect(watch, &WatchBase::updated, watch, [delivery, watch] {
+        delivery.answer(watch->value());
         watch->deleteLater();
     });
-    QObject::connect(watch, &WatchBase::failed, watch, [promise, answered, watch](const QString &message) {
-        if (std::exchange(*answered, true))
-            return;
-        promise->setException(std::make_exception_ptr(UserError(message)));
-        promise->finish();
+    QObject::connect(watch, &WatchBase::failed, watch, [delivery, watch](const QString &message) {
+        delivery.fail(std::make_exception_ptr(UserError(message)));
         watch->deleteLater();
     });
-    QObject::connect(watch, &QObject::destroyed, [promise, answered] {
-        if (std::exchange(*answered, true))
-            return;
-        promise->setException(std::make_exception_ptr(UserError(QObject::tr("The list was closed."))));
-        promise->finish();
+    QObject::connect(watch, &QObject::destroyed, [delivery] {
+        delivery.fail(std::make_exception_ptr(UserError(QObject::tr("The list was closed."))));
     });
-    return promise->future();
+    return delivery.future();
 }
 
 template <typename R, typename Field>
@@ -162,28 +151,23 @@ QString TypeListScreen::inUseText(const QString &name, int count, const QString 
         .arg(name, QString::number(count), word, count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QCoro::Task<void> TypeListScreen::removeName(QString name)
+void TypeListScreen::removeName(QString name)
 {
-    QPointer<TypeListScreen> self(this);
-    int count = 0;
-    try {
-        count = co_await countUsers_(this, name);
-    } catch (const std::exception &e) {
-        if (self)
-            showNotice(self, tr("Could not check the records: %1").arg(errorText(e)));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (count != 0) {
-        showNotice(this, inUseText(name, count, texts_.usedWord));
-        co_return;
-    }
-    const bool confirmed = co_await confirmDialog(this, tr("Remove the type \"%1\"?").arg(name));
-    if (!confirmed || !self)
-        co_return;
-    if (const std::optional<QString> failure = self->list_.remove(name))
-        showNotice(self, *failure);
+    bindResult(
+        this, countUsers_(this, name),
+        [this, name](int count) {
+            if (count != 0) {
+                showNotice(this, inUseText(name, count, texts_.usedWord));
+                return;
+            }
+            bindResult(this, confirmDialog(this, tr("Remove the type \"%1\"?").arg(name)), [this, name](bool confirmed) {
+                if (!confirmed)
+                    return;
+                if (const std::optional<QString> failure = list_.remove(name))
+                    showNotice(this, *failure);
+            });
+        },
+        [this](const std::exception &e) { showNotice(this, tr("Could not check the records: %1").arg(errorText(e))); });
 }
 
 VehicleTypesScreen::VehicleTypesScreen(VehicleTypeService &types, VehicleRepository &repository, QWidget *parent)
