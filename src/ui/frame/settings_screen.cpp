@@ -3,6 +3,7 @@
 #include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/task_future.h"
 #include "frame/auth_service.h"
 #include "frame/auto_lock_setting.h"
 #include "frame/sample_mode.h"
@@ -206,27 +207,33 @@ void SettingsScreen::openWebAddress(const QString &address)
         showNotice(noticeArea, tr("Could not open the link. The address is ") + address);
 }
 
-void SettingsScreen::deleteAll()
+QFuture<void> SettingsScreen::deleteAll()
 {
-    bindResult(this, DeleteAllDialog::ask(this), [this](std::optional<bool> deleteCloud) {
-        if (!deleteCloud || !onEraseAll_)
+    const OnceAnswer<void> ended;
+    bindResult(this, DeleteAllDialog::ask(this), [this, ended](std::optional<bool> deleteCloud) {
+        if (!deleteCloud || !onEraseAll_) {
+            ended.answer();
             return;
+        }
         const QPointer<BusyDialog> busy = BusyDialog::showOver(this, tr("Deleting... please wait"));
         const bool cloud = *deleteCloud;
         bindResult(
             this, onEraseAll_(cloud),
-            [] {
+            [ended] {
                 // The erase ends by locking, which closes this screen and the busy dialog.
+                ended.answer();
             },
-            [this, busy, cloud](const std::exception &e) {
+            [this, busy, cloud, ended](const std::exception &e) {
                 if (busy)
                     busy->finish();
                 showNotice(this, (cloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased "
                                              "on this device. ")
                                         : tr("Could not delete everything: "))
                                      + errorText(e));
+                ended.answer();
             });
     });
+    return ended.future();
 }
 
 } // namespace peld
