@@ -198,7 +198,7 @@ QCoro::Task<void> startUp(Running &run)
         co_return;
     case StartupSequence::Outcome::Kind::failed:
         if (outcome.database)
-            outcome.database->close().waitForFinished();
+            co_await outcome.database->close();
         failStartUp(outcome.error);
         co_return;
     case StartupSequence::Outcome::Kind::ready:

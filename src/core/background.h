@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/task_future.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
 
-#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -20,17 +21,8 @@ auto runInBackground(F work) -> QFuture<std::invoke_result_t<F>>
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        try {
-            if constexpr (std::is_void_v<T>)
-                work();
-            else
-                promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+    QThreadPool::globalInstance()->start(
+        [promise, work = std::move(work)]() mutable { settlePromise(*promise, std::move(work)); });
     return future;
 }
 

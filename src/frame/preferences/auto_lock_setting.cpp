@@ -1,14 +1,9 @@
 #include "frame/preferences/auto_lock_setting.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString key = QStringLiteral("pref.autoLockMinutes");
-
-} // namespace
 
 QString autoLockLabel(int minutes)
 {
@@ -30,14 +25,13 @@ void AutoLockSetting::set(int minutes)
     if (!isOneOf(autoLockChoices, minutes))
         return;
     minutes_ = minutes;
-    announceAndWrite([minutes](SettingsStore &s) { s.setInteger(key, minutes); });
+    announceAndWrite([minutes](SettingsStore &s) { preferenceKeys().autoLockMinutes.save(s, minutes); });
 }
 
 void AutoLockSetting::load()
 {
     const SettingsStore *s = store();
-    const std::optional<qint64> stored = s ? s->integer(key) : std::nullopt;
-    minutes_ = stored && isOneOf(autoLockChoices, *stored) ? int(*stored) : defaultMinutes;
+    minutes_ = s ? preferenceKeys().autoLockMinutes.load(*s) : defaultMinutes;
 }
 
 void AutoLockSetting::resetInMemory()

@@ -1,14 +1,9 @@
 #include "frame/preferences/currency_setting.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString key = QStringLiteral("pref.currency");
-
-} // namespace
 
 CurrencySetting::CurrencySetting(SettingsStore *store, QObject *parent)
     : PreferenceObject(store, parent), currency_(currencies().first())
@@ -24,18 +19,18 @@ CurrencySetting &CurrencySetting::instance()
 void CurrencySetting::set(const Currency &currency)
 {
     currency_ = currency;
-    announceAndWrite([code = currency.code](SettingsStore &s) { s.setText(key, code); });
+    announceAndWrite([currency](SettingsStore &s) { preferenceKeys().currency.save(s, currency); });
 }
 
 void CurrencySetting::load()
 {
     if (SettingsStore *s = store())
-        currency_ = currencyFromCode(s->text(key));
+        currency_ = preferenceKeys().currency.load(*s);
 }
 
 void CurrencySetting::resetInMemory()
 {
-    currency_ = currencies().first();
+    currency_ = preferenceKeys().currency.fallback;
     announce();
 }
 

@@ -1,14 +1,9 @@
 #include "frame/preferences/display_mode_setting.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString key = QStringLiteral("pref.displayMode");
-
-} // namespace
 
 QString displayModeName(DisplayMode mode)
 {
@@ -40,18 +35,18 @@ DisplayModeSetting &DisplayModeSetting::instance()
 void DisplayModeSetting::set(DisplayMode mode)
 {
     mode_ = mode;
-    announceAndWrite([mode](SettingsStore &s) { s.setText(key, displayModeName(mode)); });
+    announceAndWrite([mode](SettingsStore &s) { preferenceKeys().displayMode.save(s, mode); });
 }
 
 void DisplayModeSetting::load()
 {
     if (SettingsStore *s = store())
-        mode_ = displayModeFromName(s->text(key));
+        mode_ = preferenceKeys().displayMode.load(*s);
 }
 
 void DisplayModeSetting::resetInMemory()
 {
-    mode_ = DisplayMode::light;
+    mode_ = preferenceKeys().displayMode.fallback;
     announce();
 }
 

@@ -1,14 +1,9 @@
 #include "frame/preferences/distance_setting.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString key = QStringLiteral("pref.distanceUnit");
-
-} // namespace
 
 DistanceSetting::DistanceSetting(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
@@ -21,20 +16,18 @@ DistanceSetting &DistanceSetting::instance()
 void DistanceSetting::set(DistanceUnit unit)
 {
     unit_ = unit;
-    announceAndWrite([unit](SettingsStore &s) {
-        s.setText(key, unit == DistanceUnit::km ? QStringLiteral("km") : QStringLiteral("miles"));
-    });
+    announceAndWrite([unit](SettingsStore &s) { preferenceKeys().distanceUnit.save(s, unit); });
 }
 
 void DistanceSetting::load()
 {
     if (SettingsStore *s = store())
-        unit_ = s->text(key) == QStringLiteral("km") ? DistanceUnit::km : DistanceUnit::miles;
+        unit_ = preferenceKeys().distanceUnit.load(*s);
 }
 
 void DistanceSetting::resetInMemory()
 {
-    unit_ = DistanceUnit::miles;
+    unit_ = preferenceKeys().distanceUnit.fallback;
     announce();
 }
 

@@ -1,16 +1,9 @@
 #include "frame/preferences/lead_times.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString legacyKey = QStringLiteral("notif_lead_days");
-
-QString keyFor(ReminderType type) { return QStringLiteral("pref.lead.") + reminderTypeName(type); }
-
-} // namespace
 
 LeadTimes::LeadTimes(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
@@ -31,7 +24,7 @@ void LeadTimes::set(ReminderType type, int days)
     if (!isOneOf(leadDayChoices, days))
         return;
     byType_[type] = days;
-    announceAndWrite([type, days](SettingsStore &s) { s.setInteger(keyFor(type), days); });
+    announceAndWrite([type, days](SettingsStore &s) { preferenceKeys().leadDays(type, defaultDays).save(s, days); });
 }
 
 void LeadTimes::load()
@@ -39,13 +32,12 @@ void LeadTimes::load()
     const SettingsStore *s = store();
     if (!s)
         return;
-    const std::optional<qint64> legacy = s->integer(legacyKey);
-    fallbackDays_ = legacy && isOneOf(leadDayChoices, *legacy) ? int(*legacy) : defaultDays;
+    const PreferenceKeys &keys = preferenceKeys();
+    fallbackDays_ = keys.leadDaysLegacy.load(*s);
     byType_.clear();
     for (ReminderType type : allReminderTypes) {
-        const std::optional<qint64> days = s->integer(keyFor(type));
-        if (days && isOneOf(leadDayChoices, *days))
-            byType_[type] = int(*days);
+        if (const std::optional<int> days = keys.leadDays(type, fallbackDays_).stored(*s))
+            byType_[type] = *days;
     }
 }
 

@@ -1,16 +1,9 @@
 #include "frame/preferences/report_defaults.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString periodKey = QStringLiteral("pref.report.period");
-const QString includeSoldKey = QStringLiteral("pref.report.includeSold");
-const QString currentOnlyKey = QStringLiteral("pref.report.insuranceCurrentOnly");
-
-} // namespace
 
 ReportDefaults::ReportDefaults(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
@@ -23,19 +16,20 @@ ReportDefaults &ReportDefaults::instance()
 void ReportDefaults::setPeriod(CostPeriod period)
 {
     period_ = period;
-    announceAndWrite([period](SettingsStore &s) { s.setText(periodKey, costPeriodName(period)); });
+    announceAndWrite([period](SettingsStore &s) { preferenceKeys().reportPeriod.save(s, period); });
 }
 
 void ReportDefaults::setIncludeSold(bool include)
 {
     includeSold_ = include;
-    announceAndWrite([include](SettingsStore &s) { s.setFlag(includeSoldKey, include); });
+    announceAndWrite([include](SettingsStore &s) { preferenceKeys().reportIncludeSold.save(s, include); });
 }
 
 void ReportDefaults::setInsuranceCurrentOnly(bool currentOnly)
 {
     insuranceCurrentOnly_ = currentOnly;
-    announceAndWrite([currentOnly](SettingsStore &s) { s.setFlag(currentOnlyKey, currentOnly); });
+    announceAndWrite(
+        [currentOnly](SettingsStore &s) { preferenceKeys().reportInsuranceCurrentOnly.save(s, currentOnly); });
 }
 
 void ReportDefaults::load()
@@ -43,17 +37,18 @@ void ReportDefaults::load()
     const SettingsStore *s = store();
     if (!s)
         return;
-    const std::optional<QString> name = s->text(periodKey);
-    period_ = name ? costPeriodFromName(*name).value_or(CostPeriod::last12Months) : CostPeriod::last12Months;
-    includeSold_ = s->flag(includeSoldKey).value_or(false);
-    insuranceCurrentOnly_ = s->flag(currentOnlyKey).value_or(true);
+    const PreferenceKeys &keys = preferenceKeys();
+    period_ = keys.reportPeriod.load(*s);
+    includeSold_ = keys.reportIncludeSold.load(*s);
+    insuranceCurrentOnly_ = keys.reportInsuranceCurrentOnly.load(*s);
 }
 
 void ReportDefaults::resetInMemory()
 {
-    period_ = CostPeriod::last12Months;
-    includeSold_ = false;
-    insuranceCurrentOnly_ = true;
+    const PreferenceKeys &keys = preferenceKeys();
+    period_ = keys.reportPeriod.fallback;
+    includeSold_ = keys.reportIncludeSold.fallback;
+    insuranceCurrentOnly_ = keys.reportInsuranceCurrentOnly.fallback;
     announce();
 }
 

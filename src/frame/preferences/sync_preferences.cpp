@@ -1,15 +1,9 @@
 #include "frame/preferences/sync_preferences.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString autoKey = QStringLiteral("pref.sync.auto");
-const QString wifiOnlyKey = QStringLiteral("pref.sync.wifiOnly");
-
-} // namespace
 
 SyncPreferences::SyncPreferences(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
@@ -22,13 +16,13 @@ SyncPreferences &SyncPreferences::instance()
 void SyncPreferences::setAuto(bool on)
 {
     auto_ = on;
-    announceAndWrite([on](SettingsStore &s) { s.setFlag(autoKey, on); });
+    announceAndWrite([on](SettingsStore &s) { preferenceKeys().syncAuto.save(s, on); });
 }
 
 void SyncPreferences::setWifiOnly(bool on)
 {
     wifiOnly_ = on;
-    announceAndWrite([on](SettingsStore &s) { s.setFlag(wifiOnlyKey, on); });
+    announceAndWrite([on](SettingsStore &s) { preferenceKeys().syncWifiOnly.save(s, on); });
 }
 
 void SyncPreferences::load()
@@ -36,14 +30,14 @@ void SyncPreferences::load()
     const SettingsStore *s = store();
     if (!s)
         return;
-    auto_ = s->flag(autoKey).value_or(false);
-    wifiOnly_ = s->flag(wifiOnlyKey).value_or(true);
+    auto_ = preferenceKeys().syncAuto.load(*s);
+    wifiOnly_ = preferenceKeys().syncWifiOnly.load(*s);
 }
 
 void SyncPreferences::resetInMemory()
 {
-    auto_ = false;
-    wifiOnly_ = true;
+    auto_ = preferenceKeys().syncAuto.fallback;
+    wifiOnly_ = preferenceKeys().syncWifiOnly.fallback;
     announce();
 }
 

@@ -1,15 +1,9 @@
 #include "frame/preferences/update_preferences.h"
 
 #include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
 
 namespace peld {
-
-namespace {
-
-const QString enabledKey = QStringLiteral("pref.update.enabled");
-const QString skipVersionKey = QStringLiteral("pref.update.skipVersion");
-
-} // namespace
 
 UpdatePreferences::UpdatePreferences(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
@@ -22,7 +16,7 @@ UpdatePreferences &UpdatePreferences::instance()
 void UpdatePreferences::setEnabled(bool on)
 {
     enabled_ = on;
-    announceAndWrite([on](SettingsStore &s) { s.setFlag(enabledKey, on); });
+    announceAndWrite([on](SettingsStore &s) { preferenceKeys().updateEnabled.save(s, on); });
 }
 
 void UpdatePreferences::load()
@@ -30,14 +24,14 @@ void UpdatePreferences::load()
     SettingsStore *s = store();
     if (!s)
         return;
-    enabled_ = s->flag(enabledKey).value_or(true);
-    if (s->contains(skipVersionKey))
-        s->remove(skipVersionKey);
+    enabled_ = preferenceKeys().updateEnabled.load(*s);
+    if (s->contains(preferenceKeys().updateSkipVersionLegacy))
+        s->remove(preferenceKeys().updateSkipVersionLegacy);
 }
 
 void UpdatePreferences::resetInMemory()
 {
-    enabled_ = true;
+    enabled_ = preferenceKeys().updateEnabled.fallback;
     announce();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/app/upgrade_failed_app.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "store/db_safety.h"
 #include "ui/common/app_bar.h"
@@ -9,7 +10,6 @@
 
 #include <QCoroFuture>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -85,28 +85,24 @@ void UpgradeFailedApp::applyOwnTheme() { applyTheme(buildSeededTheme(QColor::fro
 
 QString UpgradeFailedApp::message() const { return message_->text(); }
 
-QCoro::Task<void> UpgradeFailedApp::restore()
+void UpgradeFailedApp::restore()
 {
     if (busy_ || !backup_)
-        co_return;
-    QPointer<UpgradeFailedApp> self(this);
+        return;
     busy_ = true;
     restoreButton_->setEnabled(false);
-    QString outcome;
-    try {
-        co_await restoreAction_(*backup_);
-        outcome = tr("The safety copy has been put back. Close PELD completely and open it again.");
-    } catch (const std::exception &e) {
-        outcome = tr("Could not restore the safety copy: %1").arg(errorText(e));
-    } catch (...) {
-        outcome = tr("Could not restore the safety copy: %1").arg(tr("unknown error"));
-    }
-    if (!self)
-        co_return;
-    message_->setText(outcome);
-    message_->show();
-    busy_ = false;
-    restoreButton_->setEnabled(true);
+    const auto finish = [this](const QString &outcome) {
+        message_->setText(outcome);
+        message_->show();
+        busy_ = false;
+        restoreButton_->setEnabled(true);
+    };
+    bindResult(
+        this, restoreAction_(*backup_),
+        [finish] { finish(tr("The safety copy has been put back. Close PELD completely and open it again.")); },
+        [finish](const std::exception &e) {
+            finish(tr("Could not restore the safety copy: %1").arg(errorText(e)));
+        });
 }
 
 } // namespace peld

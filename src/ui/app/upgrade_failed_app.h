@@ -37,7 +37,7 @@ public:
     bool isBusy() const { return busy_; }
 
 private:
-    QCoro::Task<void> restore();
+    void restore();
 
     QString error_;
     std::optional<QString> backup_;

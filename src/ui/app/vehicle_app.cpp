@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/delay.h"
 #include "core/errors.h"
-#include "core/task_future.h"
 #include "costs/notification_service.h"
 #include "frame/preferences/auto_lock_setting.h"
 #include "frame/preferences/display_mode_setting.h"
@@ -159,7 +158,7 @@ ShellServices VehicleApp::shellServices() const
 
 QWidget *VehicleApp::makeLockScreen()
 {
-    auto *screen = new LockScreen(*auth_, *env_.biometric, [this] { return toFuture(eraseAll(false)); }, *env_.delay);
+    auto *screen = new LockScreen(*auth_, *env_.biometric, eraseAction(), *env_.delay);
     connect(screen, &LockScreen::unlocked, this, &VehicleApp::onUnlocked);
     connect(screen, &LockScreen::checkForUpdateRequested, this, [this] { checkForUpdate(true); });
     if (RecordDatabase *database = services_.database)
@@ -187,9 +186,7 @@ void VehicleApp::rebuild()
         auto *shell = qobject_cast<AppShell *>(first);
         const bool overSample = sampleSession_ != nullptr;
         if (!shell || shell->property("overSample").toBool() != overSample) {
-            shell = new AppShell(shellServices(), [this] { lock(); }, [this](bool deleteCloud) {
-                return eraseAll(deleteCloud);
-            });
+            shell = new AppShell(shellServices(), [this] { lock(); }, eraseAction());
             shell->setProperty("overSample", overSample);
             stack_->resetTo(shell);
         }
@@ -288,6 +285,11 @@ void VehicleApp::exitSample()
     QTimer::singleShot(0, [session] {
         [](std::shared_ptr<SampleSession> closing) -> QCoro::Task<void> { co_await closing->close(); }(session);
     });
+}
+
+EraseAllAction VehicleApp::eraseAction()
+{
+    return [this](bool deleteCloud) { return eraseAll(deleteCloud); };
 }
 
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)

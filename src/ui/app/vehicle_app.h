@@ -110,6 +110,7 @@ private:
     void applyDisplayMode();
     QWidget *makeLockScreen();
     ShellServices shellServices() const;
+    EraseAllAction eraseAction();
     void closeDialogs();
     UpdateCheckHooks updateHooks();
 

@@ -1,8 +1,10 @@
 #include "ui/lock/biometric_tile.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
 #include "platform/biometric_service.h"
+#include "ui/common/dialog_answer.h"
 #include "ui/common/notice.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/theme.h"
@@ -13,8 +15,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,16 +27,6 @@ namespace {
 // Asks for the password; nothing when cancelled or closed.
 QFuture<std::optional<QString>> askPassword(QWidget *parent)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
-    auto answered = std::make_shared<bool>(false);
-    auto answer = [promise, answered](std::optional<QString> value) {
-        if (std::exchange(*answered, true))
-            return;
-        promise->addResult(value);
-        promise->finish();
-    };
-
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("biometricPasswordDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -64,14 +54,53 @@ QFuture<std::optional<QString>> askPassword(QWidget *parent)
     QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer, field](int result) {
-        answer(result == QDialog::Accepted ? std::optional<QString>(field->text()) : std::nullopt);
-        field->clear();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(std::nullopt); });
+    QFuture<std::optional<QString>> typed = dialogAnswer<std::optional<QString>>(
+        dialog,
+        [field](int result) {
+            std::optional<QString> password =
+                result == QDialog::Accepted ? std::optional<QString>(field->text()) : std::nullopt;
+            field->clear();
+            return password;
+        },
+        std::nullopt);
     dialog->open();
     field->setFocus();
-    return promise->future();
+    return typed;
+}
+
+struct BiometricState {
+    bool available = false; // a check answers on this device
+    bool on = false;        // a password is kept for it
+};
+
+QCoro::Task<BiometricState> readBiometricState(AuthService &auth, BiometricService &biometric)
+{
+    BiometricState state;
+    try {
+        state.available = co_await biometric.available();
+    } catch (...) {
+    }
+    state.on = (co_await auth.biometricPassword()).has_value();
+    co_return state;
+}
+
+enum class EnableOutcome { wrongPassword, enabled, notChecked, failed };
+
+// Checks the password, then the owner's biometric check, then keeps the password for it.
+QCoro::Task<EnableOutcome> enableWithCheck(AuthService &auth, BiometricService &biometric, QString password,
+                                           QString reason)
+{
+    try {
+        if (!co_await auth.verify(password))
+            co_return EnableOutcome::wrongPassword;
+        if (!co_await biometric.authenticate(reason))
+            co_return EnableOutcome::notChecked;
+        co_await auth.enableBiometric(password);
+        co_return EnableOutcome::enabled;
+    } catch (const std::exception &e) {
+        qWarning("Turning on biometric unlock failed: %s", qPrintable(errorText(e)));
+        co_return EnableOutcome::failed;
+    }
 }
 
 } // namespace
@@ -119,62 +148,50 @@ void BiometricTile::refresh()
         block_->setOnChanged({});
 }
 
-QCoro::Task<void> BiometricTile::reload()
+void BiometricTile::reload()
 {
-    QPointer<BiometricTile> self(this);
-    AuthService &auth = auth_;
-    bool available = false;
-    try {
-        available = co_await biometric_.available();
-    } catch (...) {
-    }
-    const std::optional<QString> stored = co_await auth.biometricPassword();
-    if (!self)
-        co_return;
-    canCheck_ = available;
-    on_ = stored.has_value();
-    refresh();
+    bindResult(this, readBiometricState(auth_, biometric_), [this](BiometricState state) {
+        canCheck_ = state.available;
+        on_ = state.on;
+        refresh();
+    });
 }
 
-QCoro::Task<void> BiometricTile::turnOn()
+void BiometricTile::turnOn()
 {
-    QPointer<BiometricTile> self(this);
-    AuthService &auth = auth_;
-    BiometricService &biometric = biometric_;
-    const std::optional<QString> typed = co_await askPassword(this);
-    if (!typed || !self)
-        co_return;
-    busy_ = true;
-    refresh();
-    try {
-        if (!co_await auth.verify(*typed)) {
-            if (self)
-                showNotice(this, tr("That password is not correct. Nothing was changed."));
-        } else if (co_await biometric.authenticate(tr("Confirm to turn on biometric unlock for PELD"))) {
-            co_await auth.enableBiometric(*typed);
-            if (self)
-                showNotice(this, tr("Biometric unlock is on."));
-        } else if (self) {
-            showNotice(this, tr("Biometric check was not completed. Nothing was changed."));
-        }
-    } catch (const std::exception &e) {
-        qWarning("Turning on biometric unlock failed: %s", qPrintable(errorText(e)));
-    }
-    if (!self)
-        co_return;
-    busy_ = false;
-    refresh();
-    reload();
+    bindResult(this, askPassword(this), [this](const std::optional<QString> &typed) {
+        if (!typed)
+            return;
+        busy_ = true;
+        refresh();
+        bindResult(this, enableWithCheck(auth_, biometric_, *typed, tr("Confirm to turn on biometric unlock for PELD")),
+                   [this](EnableOutcome outcome) {
+                       switch (outcome) {
+                       case EnableOutcome::wrongPassword:
+                           showNotice(this, tr("That password is not correct. Nothing was changed."));
+                           break;
+                       case EnableOutcome::enabled:
+                           showNotice(this, tr("Biometric unlock is on."));
+                           break;
+                       case EnableOutcome::notChecked:
+                           showNotice(this, tr("Biometric check was not completed. Nothing was changed."));
+                           break;
+                       case EnableOutcome::failed:
+                           break;
+                       }
+                       busy_ = false;
+                       refresh();
+                       reload();
+                   });
+    });
 }
 
-QCoro::Task<void> BiometricTile::turnOff()
+void BiometricTile::turnOff()
 {
-    QPointer<BiometricTile> self(this);
-    co_await auth_.disableBiometric();
-    if (!self)
-        co_return;
-    showNotice(this, tr("Biometric unlock is off."));
-    reload();
+    bindResult(this, auth_.disableBiometric(), [this] {
+        showNotice(this, tr("Biometric unlock is off."));
+        reload();
+    });
 }
 
 } // namespace peld

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -25,9 +24,9 @@ public:
     bool isBusy() const { return busy_; }
 
 private:
-    QCoro::Task<void> reload();
-    QCoro::Task<void> turnOn();
-    QCoro::Task<void> turnOff();
+    void reload();
+    void turnOn();
+    void turnOff();
     void refresh();
 
     AuthService &auth_;

@@ -1,5 +1,6 @@
 #include "ui/lock/forgot_password_screen.h"
 
+#include "core/bound_task.h"
 #include "core/delay.h"
 #include "core/errors.h"
 #include "sync/erase_service.h"
@@ -16,7 +17,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -32,7 +32,7 @@ const int minimumPasswordLength = 8;
 
 bool ForgotPasswordScreen::eraseConfirmed(const QString &text) { return EraseService::isConfirmed(text); }
 
-ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAction onErase, Delay &delay, QWidget *parent)
+ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onErase, Delay &delay, QWidget *parent)
     : QWidget(parent), auth_(auth), onErase_(std::move(onErase)), delay_(delay), loading_(new ProgressRing(32)),
       noCode_(paragraph(tr("No recovery code was created on this device, so this option is not available. You can "
                            "still erase this device and start again (below)."))),
@@ -168,105 +168,86 @@ void ForgotPasswordScreen::close(ForgotResult result)
     Q_EMIT finished(result);
 }
 
-QCoro::Task<void> ForgotPasswordScreen::init()
+void ForgotPasswordScreen::init()
 {
-    QPointer<ForgotPasswordScreen> self(this);
-    try {
-        const bool has = co_await auth_.hasRecoveryCode();
-        if (!self)
-            co_return;
-        hasCode_ = has;
-        refresh();
-        if (has)
-            code_->setFocus();
-    } catch (...) {
-        // The ring stays; the erase section still works.
-    }
+    bindResult(
+        this, auth_.hasRecoveryCode(),
+        [this](bool has) {
+            hasCode_ = has;
+            refresh();
+            if (has)
+                code_->setFocus();
+        },
+        [](const std::exception &) {
+            // The ring stays; the erase section still works.
+        });
 }
 
-QCoro::Task<void> ForgotPasswordScreen::checkCode()
+void ForgotPasswordScreen::checkCode()
 {
     if (busy_ || hasCode_ != true || codeAccepted_)
-        co_return;
-    QPointer<ForgotPasswordScreen> self(this);
-    AuthService &auth = auth_;
-    Delay &delay = delay_;
+        return;
     codeError_->clear();
     setBusy(true);
-    try {
-        if (co_await auth.verifyRecoveryCode(code_->text())) {
-            if (!self)
-                co_return;
-            failures_ = 0;
-            codeAccepted_ = true;
+    bindResult(
+        this, auth_.verifyRecoveryCode(code_->text()),
+        [this](bool accepted) {
+            if (accepted) {
+                failures_ = 0;
+                codeAccepted_ = true;
+                setBusy(false);
+                newPassword_->setFocus();
+                return;
+            }
+            failures_ += 1;
+            bindResult(this, delay_.wait(qMin(failures_, 5) * 1000), [this] {
+                codeError_->setText(tr("That is not the recovery code."));
+                setBusy(false);
+            });
+        },
+        [this](const std::exception &e) {
+            codeError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
             setBusy(false);
-            newPassword_->setFocus();
-            co_return;
-        }
-        if (!self)
-            co_return;
-        failures_ += 1;
-        co_await delay.wait(qMin(failures_, 5) * 1000);
-        if (!self)
-            co_return;
-        codeError_->setText(tr("That is not the recovery code."));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        codeError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
-    }
-    setBusy(false);
+        });
 }
 
-QCoro::Task<void> ForgotPasswordScreen::setNewPassword()
+void ForgotPasswordScreen::setNewPassword()
 {
     if (busy_ || !codeAccepted_)
-        co_return;
+        return;
     const QString password = newPassword_->text();
     if (password.size() < minimumPasswordLength) {
         passwordError_->setText(tr("Use at least 8 characters."));
         refresh();
-        co_return;
+        return;
     }
     if (password != confirm_->text()) {
         passwordError_->setText(tr("Passwords do not match."));
         refresh();
-        co_return;
+        return;
     }
-    QPointer<ForgotPasswordScreen> self(this);
-    AuthService &auth = auth_;
     passwordError_->clear();
     setBusy(true);
-    try {
-        co_await auth.setUp(password);
-        if (self)
-            close(ForgotResult::recovered);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        passwordError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
-        setBusy(false);
-    }
+    bindResult(
+        this, auth_.setUp(password), [this] { close(ForgotResult::recovered); },
+        [this](const std::exception &e) {
+            passwordError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
+            setBusy(false);
+        });
 }
 
-QCoro::Task<void> ForgotPasswordScreen::erase()
+void ForgotPasswordScreen::erase()
 {
     if (busy_ || !eraseConfirmed(eraseWord_->text()) || !onErase_)
-        co_return;
-    QPointer<ForgotPasswordScreen> self(this);
-    const EraseAction onErase = onErase_;
+        return;
     eraseError_->clear();
     setBusy(true);
-    try {
-        co_await onErase();
-        if (self)
-            close(ForgotResult::erased);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        eraseError_->setText(tr("Could not erase everything: %1").arg(errorText(e)));
-        setBusy(false);
-    }
+    bindResult(
+        this, onErase_(false), [this] { close(ForgotResult::erased); },
+        [this](const std::exception &e) {
+            eraseError_->setText(tr("Could not erase everything: %1").arg(errorText(e)));
+            setBusy(false);
+        });
 }
 
 } // namespace peld

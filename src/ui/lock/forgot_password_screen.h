@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/lock/auth_service.h"
+#include "ui/shell/shell_services.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -28,9 +29,8 @@ class ForgotPasswordScreen : public QWidget {
     Q_OBJECT
 
 public:
-    using EraseAction = std::function<QFuture<void>()>;
-
-    ForgotPasswordScreen(AuthService &auth, EraseAction onErase, Delay &delay, QWidget *parent = nullptr);
+    // `onErase` is called with no cloud deletion: only this device is erased.
+    ForgotPasswordScreen(AuthService &auth, EraseAllAction onErase, Delay &delay, QWidget *parent = nullptr);
     ~ForgotPasswordScreen() override;
 
     // The text that lets the erase go ahead: "ERASE", whatever the case and the spaces
@@ -57,16 +57,16 @@ Q_SIGNALS:
     void finished(peld::ForgotResult result);
 
 private:
-    QCoro::Task<void> init();
-    QCoro::Task<void> checkCode();
-    QCoro::Task<void> setNewPassword();
-    QCoro::Task<void> erase();
+    void init();
+    void checkCode();
+    void setNewPassword();
+    void erase();
     void close(ForgotResult result);
     void setBusy(bool busy);
     void refresh();
 
     AuthService &auth_;
-    EraseAction onErase_;
+    EraseAllAction onErase_;
     Delay &delay_;
 
     std::optional<bool> hasCode_;

@@ -1,6 +1,7 @@
 #include "ui/lock/lock_screen.h"
 
 #include "core/app_version.h"
+#include "core/bound_task.h"
 #include "core/delay.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
@@ -22,13 +23,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace peld {
+
+// What the lock screen shows first.
+struct LockState {
+    bool setUp = false;
+    std::optional<QString> remembered; // the kept password, when the owner asked for it
+    bool recordsLeft = false;          // records without a password: the first-run form says so
+};
 
 namespace {
 
@@ -58,9 +65,76 @@ QWidget *banner()
     return label;
 }
 
+QCoro::Task<LockState> readLockState(AuthService &auth, std::function<QFuture<bool>()> holdsRecords)
+{
+    LockState state;
+    state.setUp = co_await auth.isSetUp();
+    if (state.setUp)
+        state.remembered = co_await auth.rememberedPassword();
+    if (!state.setUp && holdsRecords) {
+        try {
+            state.recordsLeft = co_await holdsRecords();
+        } catch (...) {
+            // Only the note depends on it.
+        }
+    }
+    co_return state;
+}
+
+// Whether biometric unlock can be offered: a stored password and a check that answers.
+QCoro::Task<bool> biometricReady(AuthService &auth, BiometricService &biometric)
+{
+    if (!co_await auth.biometricPassword())
+        co_return false;
+    try {
+        co_return co_await biometric.available();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> biometricPassed(BiometricService &biometric, QString reason)
+{
+    try {
+        co_return co_await biometric.authenticate(reason);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+// Unlocks with the password kept for biometric unlock; when it no longer matches, the
+// kept copy is removed and the answer is false.
+QCoro::Task<bool> unlockWithStoredPassword(AuthService &auth)
+{
+    const std::optional<QString> stored = co_await auth.biometricPassword();
+    if (stored && co_await auth.verify(*stored))
+        co_return true;
+    co_await auth.disableBiometric();
+    co_return false;
+}
+
+// Creates the password on the first run, or checks it; then keeps or forgets the copy for
+// "remember password". False when the password is wrong.
+QCoro::Task<bool> acceptPassword(AuthService &auth, bool firstRun, QString password, bool remember)
+{
+    if (firstRun)
+        co_await auth.setUp(password);
+    else if (!co_await auth.verify(password))
+        co_return false;
+    try {
+        if (remember && auth.canKeepPassword())
+            co_await auth.rememberPassword(password);
+        else
+            co_await auth.forgetPassword();
+    } catch (...) {
+        // Keeping the copy is a convenience; the unlock goes ahead.
+    }
+    co_return true;
+}
+
 } // namespace
 
-LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAction onErase, Delay &delay,
+LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllAction onErase, Delay &delay,
                        QWidget *parent)
     : QWidget(parent), auth_(auth), biometric_(biometric), onErase_(std::move(onErase)), delay_(delay),
       appBar_(new AppBar(tr("PELD"))), body_(new QStackedWidget), loading_(new QWidget),
@@ -310,148 +384,89 @@ void LockScreen::succeed()
         Q_EMIT unlocked();
 }
 
-QCoro::Task<void> LockScreen::init()
+void LockScreen::init()
 {
-    QPointer<LockScreen> self(this);
-    AuthService &auth = auth_;
-    BiometricService &biometric = biometric_;
-    bool setUp = false;
-    std::optional<QString> remembered;
-    try {
-        setUp = co_await auth.isSetUp();
-        if (setUp)
-            remembered = co_await auth.rememberedPassword();
-    } catch (const std::exception &e) {
-        if (self)
-            showLoadError(e);
-        co_return;
-    }
-    bool recordsLeft = false;
-    if (!setUp && holdsRecords_) {
-        try {
-            recordsLeft = co_await holdsRecords_();
-        } catch (...) {
-            // Only the note depends on it.
-        }
-    }
-    if (!self)
-        co_return;
-    isSetUp_ = setUp;
-    recordsNote_->setVisible(recordsLeft);
-    if (remembered) {
-        password_->setText(*remembered);
+    bindResult(
+        this, readLockState(auth_, holdsRecords_), [this](const LockState &state) { showState(state); },
+        [this](const std::exception &e) { showLoadError(e); });
+}
+
+void LockScreen::showState(const LockState &state)
+{
+    isSetUp_ = state.setUp;
+    recordsNote_->setVisible(state.recordsLeft);
+    if (state.remembered) {
+        password_->setText(*state.remembered);
         remember_->setChecked(true);
         revealBlocked_ = true;
     }
     refresh();
     password_->setFocus();
-    if (!setUp)
-        co_return;
-
-    const std::optional<QString> stored = co_await auth.biometricPassword();
-    if (!stored || !self)
-        co_return;
-    bool available = false;
-    try {
-        available = co_await biometric.available();
-    } catch (...) {
-    }
-    if (!available || !self || isSetUp_ != true)
-        co_return;
-    biometricOffered_ = true;
-    refresh();
-    biometricUnlock();
+    if (!state.setUp)
+        return;
+    bindResult(this, biometricReady(auth_, biometric_), [this](bool ready) {
+        if (!ready || isSetUp_ != true)
+            return;
+        biometricOffered_ = true;
+        refresh();
+        biometricUnlock();
+    });
 }
 
-QCoro::Task<void> LockScreen::applyRemember(QString password, bool remember)
-{
-    AuthService &auth = auth_;
-    try {
-        if (remember && auth.canKeepPassword())
-            co_await auth.rememberPassword(password);
-        else
-            co_await auth.forgetPassword();
-    } catch (...) {
-        // Keeping the copy is a convenience; the unlock goes ahead.
-    }
-}
-
-QCoro::Task<void> LockScreen::submit()
+void LockScreen::submit()
 {
     if (busy_ || !isSetUp_ || done_)
-        co_return;
-    QPointer<LockScreen> self(this);
-    AuthService &auth = auth_;
-    Delay &delay = delay_;
+        return;
     const bool firstRun = !*isSetUp_;
     const QString password = password_->text();
     const QString confirmation = confirm_->text();
     const bool remember = remember_->isChecked();
     error_->clear();
     setBusy(true);
-    try {
-        if (firstRun) {
-            if (password.size() < minimumPasswordLength) {
-                fail(tr("Use at least 8 characters."));
-                co_return;
-            }
-            if (password != confirmation) {
-                fail(tr("Passwords do not match."));
-                co_return;
-            }
-            co_await auth.setUp(password);
-        } else if (!co_await auth.verify(password)) {
-            if (!self)
-                co_return;
-            failures_ += 1;
-            co_await delay.wait(qMin(failures_, 5) * 1000);
-            if (self)
-                fail(tr("Incorrect password."));
-            co_return;
-        }
-        co_await applyRemember(password, remember);
-        if (self)
-            succeed();
-    } catch (const std::exception &e) {
-        if (self)
-            fail(tr("Something went wrong: %1").arg(errorText(e)));
+    if (firstRun && password.size() < minimumPasswordLength) {
+        fail(tr("Use at least 8 characters."));
+        return;
     }
+    if (firstRun && password != confirmation) {
+        fail(tr("Passwords do not match."));
+        return;
+    }
+    bindResult(
+        this, acceptPassword(auth_, firstRun, password, remember),
+        [this](bool accepted) {
+            if (accepted) {
+                succeed();
+                return;
+            }
+            failures_ += 1;
+            bindResult(this, delay_.wait(qMin(failures_, 5) * 1000), [this] { fail(tr("Incorrect password.")); });
+        },
+        [this](const std::exception &e) { fail(tr("Something went wrong: %1").arg(errorText(e))); });
 }
 
-QCoro::Task<void> LockScreen::biometricUnlock()
+void LockScreen::biometricUnlock()
 {
     if (busy_ || done_)
-        co_return;
-    QPointer<LockScreen> self(this);
-    AuthService &auth = auth_;
-    BiometricService &biometric = biometric_;
+        return;
     error_->clear();
     refresh();
-    bool passed = false;
-    try {
-        passed = co_await biometric.authenticate(tr("Unlock PELD"));
-    } catch (...) {
-    }
-    if (!passed || !self)
-        co_return;
-    try {
-        const std::optional<QString> stored = co_await auth.biometricPassword();
-        if (stored && co_await auth.verify(*stored)) {
-            if (self)
-                succeed();
-            co_return;
-        }
-        co_await auth.disableBiometric();
-    } catch (const std::exception &e) {
-        if (self)
-            fail(tr("Something went wrong: %1").arg(errorText(e)));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    biometricOffered_ = false;
-    error_->setText(tr("Biometric unlock needs setting up again in Settings. Please enter your password."));
-    refresh();
+    bindResult(this, biometricPassed(biometric_, tr("Unlock PELD")), [this](bool passed) {
+        if (!passed)
+            return;
+        bindResult(
+            this, unlockWithStoredPassword(auth_),
+            [this](bool unlocked) {
+                if (unlocked) {
+                    succeed();
+                    return;
+                }
+                biometricOffered_ = false;
+                error_->setText(
+                    tr("Biometric unlock needs setting up again in Settings. Please enter your password."));
+                refresh();
+            },
+            [this](const std::exception &e) { fail(tr("Something went wrong: %1").arg(errorText(e))); });
+    });
 }
 
 void LockScreen::showLoadError(const std::exception &error)

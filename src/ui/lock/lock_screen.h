@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "ui/shell/shell_services.h"
+
 #include <QFuture>
 #include <QWidget>
 
@@ -21,6 +22,7 @@ class AuthService;
 class BiometricService;
 class Delay;
 class ProgressRing;
+struct LockState;
 
 // What the application shows while locked: the first-run form that creates the app
 // password when none is stored, otherwise the unlock form (password, biometric unlock,
@@ -31,10 +33,9 @@ class LockScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // Erases everything on the device; handed on to the forgotten-password screen.
-    using EraseAction = std::function<QFuture<void>()>;
-
-    LockScreen(AuthService &auth, BiometricService &biometric, EraseAction onErase, Delay &delay,
+    // `onErase` erases everything on the device; it is handed on to the forgotten-password
+    // screen.
+    LockScreen(AuthService &auth, BiometricService &biometric, EraseAllAction onErase, Delay &delay,
                QWidget *parent = nullptr);
     ~LockScreen() override;
 
@@ -76,10 +77,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<void> init();
-    QCoro::Task<void> submit();
-    QCoro::Task<void> biometricUnlock();
-    QCoro::Task<void> applyRemember(QString password, bool remember);
+    void init();
+    void showState(const LockState &state);
+    void submit();
+    void biometricUnlock();
     void openForgot();
     void showLoadError(const std::exception &error);
     void afterErase();
@@ -91,7 +92,7 @@ private:
 
     AuthService &auth_;
     BiometricService &biometric_;
-    EraseAction onErase_;
+    EraseAllAction onErase_;
     Delay &delay_;
     std::function<void()> onTrySample_;
     std::function<QFuture<bool>()> holdsRecords_;

@@ -1,7 +1,9 @@
 #include "ui/lock/recovery_code_tile.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
+#include "core/task_future.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/notice.h"
@@ -16,8 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,12 +98,11 @@ private:
 
 QFuture<void> showCode(const QString &code, QWidget *parent)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
     auto *dialog = new ShowCodeDialog(code, parent);
-    QObject::connect(dialog, &QObject::destroyed, [promise] { promise->finish(); });
+    const OnceAnswer<void> closed;
+    QObject::connect(dialog, &QObject::destroyed, [closed] { closed.answer(); });
     dialog->open();
-    return promise->future();
+    return closed.future();
 }
 
 } // namespace
@@ -161,57 +160,57 @@ void RecoveryCodeTile::refresh()
     setAccessibleDescription(subtitle_->text());
 }
 
-QCoro::Task<void> RecoveryCodeTile::reload()
+void RecoveryCodeTile::reload()
 {
-    QPointer<RecoveryCodeTile> self(this);
-    try {
-        const bool has = co_await auth_.hasRecoveryCode();
-        if (!self)
-            co_return;
-        hasCode_ = has;
-        refresh();
-    } catch (const std::exception &e) {
-        qWarning("Reading the recovery code state failed: %s", qPrintable(errorText(e)));
-    }
+    bindResult(
+        this, auth_.hasRecoveryCode(),
+        [this](bool has) {
+            hasCode_ = has;
+            refresh();
+        },
+        [](const std::exception &e) {
+            qWarning("Reading the recovery code state failed: %s", qPrintable(errorText(e)));
+        });
 }
 
-QCoro::Task<void> RecoveryCodeTile::create()
+void RecoveryCodeTile::create()
 {
     if (!hasCode_ || working_)
-        co_return;
-    QPointer<RecoveryCodeTile> self(this);
-    AuthService &auth = auth_;
+        return;
     working_ = true;
-    if (*hasCode_) {
-        const bool replace = co_await questionDialog(
-            this, tr("Replace recovery code?"),
-            tr("A new code will be created and the old one will stop working. Throw away any copy of the old code."),
-            tr("Create new code"));
-        if (!self)
-            co_return;
-        if (!replace) {
-            working_ = false;
-            co_return;
-        }
+    if (!*hasCode_) {
+        makeCode();
+        return;
     }
-    QString code;
-    try {
-        code = co_await auth.createRecoveryCode();
-    } catch (const std::exception &e) {
-        if (self) {
+    bindResult(this,
+               questionDialog(this, tr("Replace recovery code?"),
+                              tr("A new code will be created and the old one will stop working. Throw away any copy "
+                                 "of the old code."),
+                              tr("Create new code")),
+               [this](bool replace) {
+                   if (replace)
+                       makeCode();
+                   else
+                       working_ = false;
+               });
+}
+
+void RecoveryCodeTile::makeCode()
+{
+    bindResult(
+        this, auth_.createRecoveryCode(),
+        [this](QString code) {
+            const QFuture<void> shown = showCode(code, this);
+            code.fill(QLatin1Char(' '));
+            bindResult(this, shown, [this] {
+                working_ = false;
+                reload();
+            });
+        },
+        [this](const std::exception &e) {
             working_ = false;
             showNotice(this, tr("Could not create a recovery code: %1").arg(errorText(e)));
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    co_await showCode(code, this);
-    code.fill(QLatin1Char(' '));
-    if (!self)
-        co_return;
-    working_ = false;
-    reload();
+        });
 }
 
 void RecoveryCodeTile::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -30,8 +29,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QCoro::Task<void> reload();
-    QCoro::Task<void> create();
+    void reload();
+    void create();
+    void makeCode();
     void refresh();
 
     AuthService &auth_;

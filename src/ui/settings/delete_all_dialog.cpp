@@ -1,5 +1,7 @@
 #include "ui/settings/delete_all_dialog.h"
 
+#include "core/bound_task.h"
+#include "core/task_future.h"
 #include "sync/cloud_auth.h"
 #include "sync/cloud_services.h"
 #include "sync/cloud_sync_service.h"
@@ -14,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,6 +23,25 @@
 namespace peld {
 
 Q_LOGGING_CATEGORY(lcDeleteAll, "peld.ui.deleteAll")
+
+namespace {
+
+// The display names of the cloud drives signed in on this device.
+QCoro::Task<QStringList> signedInDrives()
+{
+    QStringList names;
+    for (CloudSyncService *drive : CloudServices::all()) {
+        try {
+            if (co_await drive->auth().isSignedIn())
+                names.append(drive->displayName());
+        } catch (const std::exception &e) {
+            qCDebug(lcDeleteAll) << "could not ask" << drive->displayName() << "for its sign-in:" << e.what();
+        }
+    }
+    co_return names;
+}
+
+} // namespace
 
 DeleteAllDialog::DeleteAllDialog(QWidget *parent)
     : QDialog(parent), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
@@ -122,26 +141,15 @@ QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent)
     return answer;
 }
 
-QCoro::Task<void> DeleteAllDialog::findSignedIn()
+void DeleteAllDialog::findSignedIn()
 {
-    QPromise<void> promise;
-    known_ = promise.future();
-    promise.start();
-    QPointer<DeleteAllDialog> self(this);
-    QStringList names;
-    for (CloudSyncService *drive : CloudServices::all()) {
-        try {
-            if (co_await drive->auth().isSignedIn())
-                names.append(drive->displayName());
-        } catch (const std::exception &e) {
-            qCDebug(lcDeleteAll) << "could not ask" << drive->displayName() << "for its sign-in:" << e.what();
-        }
-        if (!self)
-            co_return;
-    }
-    signedIn_ = names;
-    refresh();
-    promise.finish();
+    const OnceAnswer<void> known;
+    known_ = known.future();
+    bindResult(this, signedInDrives(), [this, known](const QStringList &names) {
+        signedIn_ = names;
+        refresh();
+        known.answer();
+    });
 }
 
 void DeleteAllDialog::refresh()

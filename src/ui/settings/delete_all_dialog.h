@@ -39,7 +39,7 @@ public:
     QPushButton *cancelButton() const { return cancel_; }
 
 private:
-    QCoro::Task<void> findSignedIn();
+    void findSignedIn();
     void refresh();
 
     bool deleteCloud_ = false;

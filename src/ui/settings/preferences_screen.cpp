@@ -1,5 +1,6 @@
 #include "ui/settings/preferences_screen.h"
 
+#include "core/bound_task.h"
 #include "core/currency.h"
 #include "costs/notification_service.h"
 #include "frame/lock/auth_service.h"
@@ -233,20 +234,15 @@ void PreferencesScreen::refreshLeadTimes()
         leadDays_.at(i)->setValue(LeadTimes::instance().daysFor(allReminderTypes.at(std::size_t(i))));
 }
 
-QCoro::Task<void> PreferencesScreen::sendTest()
+void PreferencesScreen::sendTest()
 {
     if (!notifications_ || !notifications_->available())
-        co_return;
-    QPointer<PreferencesScreen> self(this);
-    bool sent = false;
-    try {
-        sent = co_await notifications_->sendTest();
-    } catch (const std::exception &) {
-        sent = false;
-    }
-    if (!self || !isVisible())
-        co_return;
-    showNotice(this, sent ? tr("Test notification sent") : tr("Could not show a notification"));
+        return;
+    const auto shown = [this](bool sent) {
+        if (isVisible())
+            showNotice(this, sent ? tr("Test notification sent") : tr("Could not show a notification"));
+    };
+    bindResult(this, notifications_->sendTest(), shown, [shown](const std::exception &) { shown(false); });
 }
 
 QWidget *PreferencesScreen::makeReportsGroup()

@@ -47,7 +47,7 @@ private:
     void refreshNotifications();
     void refreshLeadTimes();
     void refreshAutoSync();
-    QCoro::Task<void> sendTest();
+    void sendTest();
 
     QPointer<NotificationService> notifications_;
     QList<QWidget *> blocks_;

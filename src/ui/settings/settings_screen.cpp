@@ -1,11 +1,13 @@
 #include "ui/settings/settings_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
 #include "frame/preferences/auto_lock_setting.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
+#include "core/task_future.h"
 #include "store/db_safety.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/busy_dialog.h"
@@ -211,29 +213,33 @@ void SettingsScreen::openWebAddress(const QString &address)
         showNotice(noticeArea, tr("Could not open the link. The address is ") + address);
 }
 
-QCoro::Task<void> SettingsScreen::deleteAll()
+QFuture<void> SettingsScreen::deleteAll()
 {
-    QPointer<SettingsScreen> self(this);
-    const std::optional<bool> deleteCloud = co_await DeleteAllDialog::ask(this);
-    if (!deleteCloud || !self || !onEraseAll_)
-        co_return;
-    const QPointer<BusyDialog> busy = BusyDialog::showOver(this, tr("Deleting... please wait"));
-    QString failure;
-    try {
-        co_await onEraseAll_(*deleteCloud);
-        // On success the erase ends by locking, which closes this screen and the busy dialog.
-        co_return;
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!self)
-        co_return;
-    if (busy)
-        busy->finish();
-    showNotice(this, (*deleteCloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased on "
-                                        "this device. ")
-                                   : tr("Could not delete everything: "))
-                         + failure);
+    const OnceAnswer<void> ended;
+    bindResult(this, DeleteAllDialog::ask(this), [this, ended](std::optional<bool> deleteCloud) {
+        if (!deleteCloud || !onEraseAll_) {
+            ended.answer();
+            return;
+        }
+        const QPointer<BusyDialog> busy = BusyDialog::showOver(this, tr("Deleting... please wait"));
+        const bool cloud = *deleteCloud;
+        bindResult(
+            this, onEraseAll_(cloud),
+            [ended] {
+                // The erase ends by locking, which closes this screen and the busy dialog.
+                ended.answer();
+            },
+            [this, busy, cloud, ended](const std::exception &e) {
+                if (busy)
+                    busy->finish();
+                showNotice(this, (cloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased "
+                                             "on this device. ")
+                                        : tr("Could not delete everything: "))
+                                     + errorText(e));
+                ended.answer();
+            });
+    });
+    return ended.future();
 }
 
 } // namespace peld

@@ -4,6 +4,7 @@
 #include "ui/shell/shell_services.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QWidget>
 
@@ -47,8 +48,9 @@ public:
     // Opens an https address in the browser; any other address, or a browser that does
     // not take it, gives the notice "Could not open the link. The address is <address>".
     void openWebAddress(const QString &address);
-    // The delete-all flow: ask, then hand the answer to the erase.
-    QCoro::Task<void> deleteAll();
+    // The delete-all flow: ask, then hand the answer to the erase; the future finishes
+    // when the flow has ended.
+    QFuture<void> deleteAll();
 
 private:
     ListRow *addRow(const QString &icon, const QString &title, const QString &subtitle, int mark,

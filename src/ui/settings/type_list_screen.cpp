@@ -1,6 +1,8 @@
 #include "ui/settings/type_list_screen.h"
 
 #include "core/errors.h"
+#include "core/bound_task.h"
+#include "core/task_future.h"
 #include "records/location_type_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/first_delivery.h"
@@ -131,28 +133,23 @@ QString TypeListScreen::inUseText(const QString &name, int count, const QString 
         .arg(name, QString::number(count), word, count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QCoro::Task<void> TypeListScreen::removeName(QString name)
+void TypeListScreen::removeName(QString name)
 {
-    QPointer<TypeListScreen> self(this);
-    int count = 0;
-    try {
-        count = co_await countUsers_(this, name);
-    } catch (const std::exception &e) {
-        if (self)
-            showNotice(self, tr("Could not check the records: %1").arg(errorText(e)));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (count != 0) {
-        showNotice(this, inUseText(name, count, texts_.usedWord));
-        co_return;
-    }
-    const bool confirmed = co_await confirmDialog(this, tr("Remove the type \"%1\"?").arg(name));
-    if (!confirmed || !self)
-        co_return;
-    if (const std::optional<QString> failure = self->list_.remove(name))
-        showNotice(self, *failure);
+    bindResult(
+        this, countUsers_(this, name),
+        [this, name](int count) {
+            if (count != 0) {
+                showNotice(this, inUseText(name, count, texts_.usedWord));
+                return;
+            }
+            bindResult(this, confirmDialog(this, tr("Remove the type \"%1\"?").arg(name)), [this, name](bool confirmed) {
+                if (!confirmed)
+                    return;
+                if (const std::optional<QString> failure = list_.remove(name))
+                    showNotice(this, *failure);
+            });
+        },
+        [this](const std::exception &e) { showNotice(this, tr("Could not check the records: %1").arg(errorText(e))); });
 }
 
 VehicleTypesScreen::VehicleTypesScreen(VehicleTypeService &types, VehicleRepository &repository, QWidget *parent)

@@ -49,7 +49,7 @@ public:
     // Adds the field's text as typed; a refusal shows under the field.
     void addName();
     // Counts the users of `name` and either asks to remove it or says who uses it.
-    QCoro::Task<void> removeName(QString name);
+    void removeName(QString name);
 
     // "\"Estate\" is used by 2 vehicles. Change those first."
     static QString inUseText(const QString &name, int count, const QString &word);

@@ -1,5 +1,6 @@
 #include "ui/settings/vehicle_makes_screen.h"
 
+#include "core/bound_task.h"
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -151,15 +151,15 @@ void VehicleMakesScreen::addMake()
         makeField_->clear();
 }
 
-QCoro::Task<void> VehicleMakesScreen::removeMake(VehicleMakeEntry entry)
+void VehicleMakesScreen::removeMake(VehicleMakeEntry entry)
 {
-    QPointer<VehicleMakesScreen> self(this);
-    const bool confirmed =
-        co_await confirmDialog(this, tr("Remove \"%1\" (%2) from your list?").arg(entry.make, entry.type));
-    if (!confirmed || !self)
-        co_return;
-    if (const std::optional<QString> failure = self->makes_.remove(entry))
-        showNotice(self, *failure);
+    bindResult(this, confirmDialog(this, tr("Remove \"%1\" (%2) from your list?").arg(entry.make, entry.type)),
+               [this, entry](bool confirmed) {
+                   if (!confirmed)
+                       return;
+                   if (const std::optional<QString> failure = makes_.remove(entry))
+                       showNotice(this, *failure);
+               });
 }
 
 } // namespace peld

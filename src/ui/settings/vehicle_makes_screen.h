@@ -40,7 +40,7 @@ public:
 
     void chooseType(const std::optional<QString> &type);
     void addMake();
-    QCoro::Task<void> removeMake(VehicleMakeEntry entry);
+    void removeMake(VehicleMakeEntry entry);
 
 private:
     void redraw();

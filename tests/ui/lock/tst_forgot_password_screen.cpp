@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "frame/lock/local_auth_service.h"
+#include "core/task_future.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/manual_delay.h"
@@ -76,11 +77,11 @@ void TestForgotPasswordScreen::openFromLockScreen()
     stack->resize(480, 900);
     lock = new LockScreen(
         *auth, biometric,
-        [this] {
+        [this](bool) {
             ++erases;
             eraseRun = std::make_shared<QPromise<void>>();
             eraseRun->start();
-            return eraseRun->future();
+            return toTask(eraseRun->future());
         },
         delay);
     unlocked = std::make_unique<QSignalSpy>(lock, &LockScreen::unlocked);

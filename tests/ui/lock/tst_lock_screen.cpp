@@ -1,4 +1,5 @@
 #include "frame/lock/local_auth_service.h"
+#include "core/task_future.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/manual_delay.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void firstRunCreatesThePassword();
     void firstRunChecks_data();
     void firstRunChecks();
+    void closingWhileThePasswordIsMadeTouchesNothing();
     void wrongPasswordsWaitLongerAndDisableTheActions();
     void noticesKeepClearOfTheFooter();
     void rememberedPasswordIsFilledButNotRevealable();
@@ -84,7 +86,7 @@ void TestLockScreen::open(bool protectedStore)
     }
     stack = std::make_unique<ScreenStack>();
     stack->resize(480, 800);
-    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    screen = new LockScreen(*auth, biometric, [this](bool) { return toTask(store->clearAll()); }, delay);
     unlocked = std::make_unique<QSignalSpy>(screen, &LockScreen::unlocked);
     stack->resetTo(screen);
     stack->show();
@@ -156,6 +158,23 @@ void TestLockScreen::firstRunChecks()
     QCOMPARE(screen->passwordField()->text(), password); // kept
     QCOMPARE(unlocked->count(), 0);
     QVERIFY(!await(auth->isSetUp()));
+}
+
+void TestLockScreen::closingWhileThePasswordIsMadeTouchesNothing()
+{
+    open();
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("long enough"));
+    QTest::keyClicks(screen->confirmField(), QStringLiteral("long enough"));
+    screen->rememberBox()->setChecked(true);
+    QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+    QVERIFY(screen->isBusy());
+    // The lock screen goes (the window closes) while the password is being made: the work
+    // ends, down to keeping the remembered copy, without calling the closed screen.
+    unlocked.reset();
+    stack.reset();
+    screen = nullptr;
+    QTRY_VERIFY(store->values.contains(QStringLiteral("auth.remembered")));
+    QVERIFY(await(auth->verify(QStringLiteral("long enough"))));
 }
 
 void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
@@ -337,7 +356,7 @@ void TestLockScreen::footerSampleAndFailedLoading()
     store->failNext = 1;
     stack = std::make_unique<ScreenStack>();
     stack->resize(480, 800);
-    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    screen = new LockScreen(*auth, biometric, [this](bool) { return toTask(store->clearAll()); }, delay);
     QSignalSpy updates(screen, &LockScreen::checkForUpdateRequested);
     stack->resetTo(screen);
     stack->show();
@@ -428,7 +447,7 @@ void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut()
     LocalAuthService brokenAuth(broken, Pbkdf2(1000));
     stack = std::make_unique<ScreenStack>();
     stack->resize(600, 800);
-    screen = new LockScreen(brokenAuth, biometric, [&broken] { return broken.clearAll(); }, delay);
+    screen = new LockScreen(brokenAuth, biometric, [&broken](bool) { return toTask(broken.clearAll()); }, delay);
     stack->resetTo(screen);
     stack->show();
     QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
@@ -475,7 +494,7 @@ void TestLockScreen::missingPasswordOverRecordsIsSaid()
     QFETCH(bool, records);
     stack = std::make_unique<ScreenStack>();
     stack->resize(600, 800);
-    screen = new LockScreen(*auth, biometric, [this] { return store->clearAll(); }, delay);
+    screen = new LockScreen(*auth, biometric, [this](bool) { return toTask(store->clearAll()); }, delay);
     screen->setRecordsCheck([records] { return QtFuture::makeReadyFuture(records); });
     stack->resetTo(screen);
     stack->show();

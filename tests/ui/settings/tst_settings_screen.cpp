@@ -351,7 +351,7 @@ void TestSettingsScreen::deleteAllWaitsBehindABusyDialog()
     finished->start();
     erase = [finished](bool) -> QCoro::Task<void> { co_await finished->future(); };
     SettingsScreen *screen = open();
-    QCoro::Task<void> flow = screen->deleteAll();
+    QFuture<void> flow = screen->deleteAll();
     auto *dialog = screen->findChild<DeleteAllDialog *>();
     QTest::keyClicks(dialog->confirmationField(), QStringLiteral("erase"));
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
@@ -392,7 +392,7 @@ void TestSettingsScreen::failedEraseSaysWhy()
     CloudServices::set(&oneDrive, nullptr);
     const auto forget = qScopeGuard([] { CloudServices::set(nullptr, nullptr); });
     SettingsScreen *screen = open();
-    QCoro::Task<void> flow = screen->deleteAll();
+    QFuture<void> flow = screen->deleteAll();
     auto *dialog = screen->findChild<DeleteAllDialog *>();
     await(dialog->signedInKnown());
     if (deleteCloud)

@@ -1,0 +1,7 @@
+#include "core/bound_task.h"
+
+namespace peld {
+
+Q_LOGGING_CATEGORY(lcBoundTask, "peld.task")
+
+} // namespace peld
