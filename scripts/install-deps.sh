@@ -11,6 +11,7 @@ packages=(
   qcoro-qt6-dev
   qtkeychain-qt6-dev
   qt6-pdf-dev poppler-utils
+  fonts-liberation
   qt6-httpserver-dev
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring

@@ -5,7 +5,9 @@
 #include "core/settings_store.h"
 #include "frame/app_preferences.h"
 #include "frame/app_record_database.h"
+#include "frame/distance_setting.h"
 #include "frame/record_database.h"
+#include "frame/report_defaults.h"
 #include "frame/sample_session.h"
 #include "frame/startup_sequence.h"
 #include "platform/file_secret_store.h"
@@ -184,6 +186,9 @@ QCoro::Task<void> startUp(Running &run)
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
+    services.distanceSetting = &DistanceSetting::instance();
+    services.reportDefaults = &ReportDefaults::instance();
+    services.clock = &SystemClock::instance();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };

@@ -7,6 +7,7 @@
 #include "ui/frame/more_screen.h"
 #include "ui/frame/navigation_rail.h"
 #include "ui/frame/settings_screen.h"
+#include "ui/reports/reports_screen.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -24,8 +25,12 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     const QList<ShellDestination> all = destinations();
     // The destinations whose screens are not part of this build yet show a plain page
     // with their title.
-    for (int i = vehicles; i < settings; ++i)
+    for (int i = vehicles; i < reports; ++i)
         pages_->addWidget(new PlaceholderPage(all[i].label));
+    pages_->addWidget(new ReportsScreen(ReportsScreen::fromShell(services_), [this] {
+        if (onLock_)
+            onLock_();
+    }));
     SettingsScreen::Options settings;
     if (services_.photoService)
         settings.photoFolder = QDir::toNativeSeparators(services_.photoService->folder());

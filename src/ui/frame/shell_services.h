@@ -6,10 +6,13 @@
 
 namespace peld {
 
+class Clock;
+class DistanceSetting;
 class DocumentService;
 class LocationTypeService;
 class NotificationService;
 class PhotoService;
+class ReportDefaults;
 class SyncService;
 class VehicleRepository;
 class VehicleMakeService;
@@ -27,6 +30,10 @@ struct ShellServices {
     LocationTypeService *locationTypeService = nullptr;
     VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
     SyncService *syncService = nullptr;
+    // Settings and time the report screens read; start-up fills them.
+    DistanceSetting *distanceSetting = nullptr;
+    ReportDefaults *reportDefaults = nullptr;
+    const Clock *clock = nullptr;
 };
 
 // "Log out": locks the application at once.

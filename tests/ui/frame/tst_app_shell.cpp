@@ -8,6 +8,7 @@
 #include "ui/frame/navigation_cell.h"
 #include "ui/frame/navigation_rail.h"
 #include "ui/frame/settings_screen.h"
+#include "ui/reports/reports_screen.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -121,12 +122,13 @@ void TestAppShell::eachDestinationKeepsItsState()
     QCOMPARE(field->text(), QStringLiteral("half-filled"));
 
     // Destinations without their screens yet show a plain page with their title.
-    const QStringList titles{"Vehicles", "Reminders", "Reports"};
+    const QStringList titles{"Vehicles", "Reminders"};
     for (int i = 0; i < titles.size(); ++i) {
         auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(i));
         QVERIFY(page);
         QCOMPARE(page->appBar()->title(), titles[i]);
     }
+    QVERIFY(qobject_cast<ReportsScreen *>(shell()->screen(AppShell::reports)));
     QVERIFY(qobject_cast<SettingsScreen *>(shell()->screen(AppShell::settings)));
 }
 
