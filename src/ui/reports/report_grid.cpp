@@ -49,12 +49,26 @@ void ReportGrid::paintEvent(QPaintEvent *)
 {
     const Theme &theme = Theme::current();
     QPainter painter(this);
-    const QRect header = grid_->cellRect(0, 0);
-    painter.fillRect(QRect(0, header.top(), width(), header.height()), theme.surfaceContainerHighest);
-    painter.setPen(theme.surfaceContainerHighest.darker(theme.dark ? 70 : 115));
+    // A row's band is its tallest cell.
+    const auto rowBand = [this](int r) {
+        QRect band;
+        for (int c = 0; c < grid_->columnCount(); ++c)
+            if (QLayoutItem *item = grid_->itemAtPosition(r, c))
+                band = band.united(item->geometry());
+        return band;
+    };
+    const QRect header = rowBand(0);
+    // The card itself sits on a surface container: shade and rule over it so both show
+    // in the light and the dark theme.
+    QColor shade = theme.onSurface;
+    shade.setAlpha(22);
+    painter.fillRect(QRect(0, header.top(), width(), header.height()), shade);
+    QColor rule = theme.outline;
+    rule.setAlpha(140);
+    painter.setPen(rule);
     painter.drawLine(0, 0, width(), 0);
     for (int r = 0; r < rows_; ++r) {
-        const int y = grid_->cellRect(r, 0).bottom() + 1;
+        const int y = rowBand(r).bottom() + 1;
         painter.drawLine(0, y, width(), y);
     }
 }

@@ -109,7 +109,10 @@ void ReportPreview::rebuild()
     setRole(card_, "card");
     card_->setMaximumWidth(maxCardWidth(report_));
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    outer->addWidget(card_, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Full width up to the card's maximum, then centred.
+    outer->addStretch(0);
+    outer->addWidget(card_, 1, Qt::AlignTop);
+    outer->addStretch(0);
     auto *column = new QVBoxLayout(card_);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     column->setSpacing(0);
