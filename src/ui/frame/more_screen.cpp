@@ -5,6 +5,7 @@
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
+#include "ui/reports/sale_pack_screen.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -43,7 +44,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     layout->addWidget(body.scrollArea, 1);
 }
 
-QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &)
+QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
 {
     // Until each of these screens is part of the build, its entry opens a plain page
     // with the screen's title.
@@ -60,7 +61,10 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &)
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
          plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
-         plain(tr("Sale pack"))},
+         [services]() -> QWidget * {
+             return new SalePackScreen({services.repository, services.photoService, services.distanceSetting,
+                                        services.clock, nullptr});
+         }},
     };
 }
 

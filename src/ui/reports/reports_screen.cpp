@@ -130,10 +130,6 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, 12, controls);
     flow->setContentsMargins(16, 16, 16, 16);
-    QList<std::pair<QString, QVariant>> kinds;
-    for (ReportKind kind : allReportKinds)
-        kinds.append({reportKindTitle(kind), int(kind)});
-    fill(reportBox_, kinds, int(kind_));
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
     owned_->setAccessibleName(tr("Owned"));
@@ -141,10 +137,6 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     QWidget *vehicleField = labelledBox(tr("Vehicle"), vehicleBox_, 320);
     flow->addWidget(vehicleField);
     vehicleFields_ = {owned_, vehicleField};
-    QList<std::pair<QString, QVariant>> periods;
-    for (CostPeriod p : {CostPeriod::last12Months, CostPeriod::thisYear, CostPeriod::allTime})
-        periods.append({costPeriodLabel(p), int(p)});
-    fill(periodBox_, periods, int(period_));
     periodField_ = labelledBox(tr("Period"), periodBox_, 220);
     flow->addWidget(periodField_);
     includeCostsBox_->setAccessibleName(tr("Include costs"));

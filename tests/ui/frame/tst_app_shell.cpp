@@ -199,12 +199,12 @@ void TestAppShell::moreEntryCoversTheShellAndBackReturns()
         const QString title = more()->rows()[i]->title();
         QTest::mouseClick(more()->rows()[i], Qt::LeftButton);
         QCOMPARE(stack->depth(), 2);
-        auto *page = qobject_cast<PlaceholderPage *>(stack->top());
-        QVERIFY(page);
-        QCOMPARE(page->appBar()->title(), title);
+        auto *bar = stack->top()->findChild<AppBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), title);
         QVERIFY(!shell()->isVisible()); // the rail is covered too
-        QTRY_VERIFY(page->appBar()->backButton()->isVisible());
-        QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->backButton()->isVisible());
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
         QCOMPARE(stack->depth(), 1);
         QCOMPARE(shell()->currentScreen(), more());
     }

@@ -7,6 +7,7 @@
 #include "frame/report_defaults.h"
 #include "support/cost_records.h"
 #include "support/repository_fixture.h"
+#include "support/recording_print_dialog.h"
 #include "support/shown_notice.h"
 #include "ui/reports/report_grid.h"
 #include "ui/reports/report_preview.h"
@@ -22,20 +23,6 @@ using namespace peld;
 using namespace peld::test;
 
 namespace {
-
-// Records what it was asked to print, and fails when told to.
-class RecordingPrintDialog final : public ReportPrintDialog {
-public:
-    QCoro::Task<void> print(ReportPages pages) override
-    {
-        printed.append(pages);
-        if (!failure.isEmpty())
-            throw UserError(failure);
-        co_return;
-    }
-    QList<ReportPages> printed;
-    QString failure;
-};
 
 int indexOfText(QComboBox *box, const QString &text) { return box->findText(text); }
 
