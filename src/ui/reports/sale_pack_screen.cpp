@@ -124,14 +124,19 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     body.column->addWidget(noVehicles_);
     body.column->addWidget(noRegistration_);
     includePhotos_->setChecked(true);
-    body.column->addWidget(includeCosts_);
-    auto *costsLine = plainLabel(tr("Adds a cost column and a total to the service history. Off by default."));
-    setRole(costsLine, "secondary");
-    body.column->addWidget(costsLine);
-    body.column->addWidget(includePhotos_);
-    auto *photosLine = plainLabel(tr("The main photo large, then up to 7 more, reduced in size."));
-    setRole(photosLine, "secondary");
-    body.column->addWidget(photosLine);
+    // Each tick box with its explaining line close under it.
+    const auto option = [&](QCheckBox *box, const QString &line) {
+        auto *group = new QVBoxLayout;
+        group->setSpacing(2);
+        group->addWidget(box);
+        auto *label = plainLabel(line);
+        setRole(label, "secondary");
+        label->setContentsMargins(box->iconSize().width() + 8, 0, 0, 0);
+        group->addWidget(label);
+        body.column->addLayout(group);
+    };
+    option(includeCosts_, tr("Adds a cost column and a total to the service history. Off by default."));
+    option(includePhotos_, tr("The main photo large, then up to 7 more, reduced in size."));
     setVariant(make_, "filled");
     make_->setDefault(true);
     body.column->addWidget(make_, 0, Qt::AlignLeft);
