@@ -12,6 +12,7 @@ packages=(
   qtkeychain-qt6-dev
   libssl-dev
   qt6-pdf-dev poppler-utils
+  fonts-liberation
   qt6-httpserver-dev
   python3 python3-icalendar
   libbenchmark-dev

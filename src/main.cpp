@@ -14,6 +14,7 @@
 #include "platform/document_opener.h"
 #include "costs/desktop_notification_service.h"
 #include "frame/preferences/lead_times.h"
+#include "frame/preferences/report_defaults.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
@@ -234,6 +235,8 @@ QCoro::Task<void> startUp(Running &run)
     services.syncBusy = run.syncBusy.get();
     services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
+    services.distanceSetting = &DistanceSetting::instance();
+    services.reportDefaults = &ReportDefaults::instance();
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };

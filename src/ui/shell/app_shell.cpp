@@ -9,6 +9,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/reminders/reminders_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
+#include "ui/reports/reports_screen.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -30,12 +31,14 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
         if (onLock_)
             onLock_();
     }));
-    for (int i = reminders; i < settings; ++i) {
-        if (i == reminders && services_.repository)
-            pages_->addWidget(new RemindersScreen(*services_.repository, onLock_));
-        else
-            pages_->addWidget(new PlaceholderPage(all[i].label));
-    }
+    if (services_.repository)
+        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_));
+    else
+        pages_->addWidget(new PlaceholderPage(all[reminders].label));
+    pages_->addWidget(new ReportsScreen(ReportsScreen::fromShell(services_), [this] {
+        if (onLock_)
+            onLock_();
+    }));
     SettingsScreen::Options settings;
     if (services_.photoService)
         settings.photoFolder = QDir::toNativeSeparators(services_.photoService->folder());

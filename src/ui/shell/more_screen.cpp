@@ -8,6 +8,7 @@
 #include "ui/records/garage_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/sync/export_screen.h"
+#include "ui/reports/sale_pack_screen.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -70,7 +71,10 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
              ? std::function<QWidget *()>([services] { return new ExportScreen(services); })
              : plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
-         plain(tr("Sale pack"))},
+         [services]() -> QWidget * {
+             return new SalePackScreen({services.repository, services.photoService, services.distanceSetting,
+                                        services.clock, nullptr});
+         }},
     };
 }
 

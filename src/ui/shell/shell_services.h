@@ -23,6 +23,7 @@ class FilePicker;
 class NotificationService;
 class PhotoService;
 class SaveLocationPicker;
+class ReportDefaults;
 class SyncService;
 class VehicleRepository;
 class VehicleMakeService;
@@ -55,6 +56,9 @@ struct ShellServices {
     // Opens the insurance policy of a vehicle (or the form for its first one) over
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
+    // Settings and time the report screens read; start-up fills them.
+    DistanceSetting *distanceSetting = nullptr;
+    ReportDefaults *reportDefaults = nullptr;
 };
 
 // "Log out": locks the application at once.

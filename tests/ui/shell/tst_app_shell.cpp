@@ -9,6 +9,7 @@
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
+#include "ui/reports/reports_screen.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -121,14 +122,12 @@ void TestAppShell::eachDestinationKeepsItsState()
     QCOMPARE(shell()->currentScreen(), reports);
     QCOMPARE(field->text(), QStringLiteral("half-filled"));
 
-    // Destinations without their screens yet show a plain page with their title.
+    // Without a repository the Reminders destination shows a plain page with its title.
     QVERIFY(qobject_cast<VehicleListScreen *>(shell()->screen(AppShell::vehicles)));
-    const QStringList titles{"Reminders", "Reports"};
-    for (int i = 0; i < titles.size(); ++i) {
-        auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(AppShell::reminders + i));
-        QVERIFY(page);
-        QCOMPARE(page->appBar()->title(), titles[i]);
-    }
+    auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(AppShell::reminders));
+    QVERIFY(page);
+    QCOMPARE(page->appBar()->title(), QStringLiteral("Reminders"));
+    QVERIFY(qobject_cast<ReportsScreen *>(shell()->screen(AppShell::reports)));
     QVERIFY(qobject_cast<SettingsScreen *>(shell()->screen(AppShell::settings)));
 }
 
@@ -199,12 +198,12 @@ void TestAppShell::moreEntryCoversTheShellAndBackReturns()
         const QString title = more()->rows()[i]->title();
         QTest::mouseClick(more()->rows()[i], Qt::LeftButton);
         QCOMPARE(stack->depth(), 2);
-        auto *page = qobject_cast<PlaceholderPage *>(stack->top());
-        QVERIFY(page);
-        QCOMPARE(page->appBar()->title(), title);
+        auto *bar = stack->top()->findChild<AppBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), title);
         QVERIFY(!shell()->isVisible()); // the rail is covered too
-        QTRY_VERIFY(page->appBar()->backButton()->isVisible());
-        QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->backButton()->isVisible());
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
         QCOMPARE(stack->depth(), 1);
         QCOMPARE(shell()->currentScreen(), more());
     }

@@ -1,0 +1,100 @@
+#include "costs/report_pdf.h"
+
+#include "core/background.h"
+#include "core/errors.h"
+#include "costs/report_fonts.h"
+#include "costs/report_layout.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+
+namespace peld {
+
+namespace g = report_geometry;
+
+void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const ReportFonts &fonts)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw UserError(QStringLiteral("The printer could not be started."));
+    // Device units per point, then the report scaled down to the printable area.
+    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
+    const double fit = std::min({1.0, area.width() / pages.pageSize.width(), area.height() / pages.pageSize.height()});
+    const double unit = device.logicalDpiX() / 72.0;
+    const double offsetX = (area.width() - pages.pageSize.width() * fit) / 2 * unit;
+    QPen rule(QColor(g::ruleGrey, g::ruleGrey, g::ruleGrey));
+    rule.setWidthF(g::ruleWidth);
+    rule.setJoinStyle(Qt::MiterJoin);
+
+    for (qsizetype i = 0; i < pages.pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            throw UserError(QStringLiteral("The printer could not start a new page."));
+        const ReportPage &page = pages.pages.at(i);
+        painter.resetTransform();
+        painter.translate(offsetX, 0);
+        painter.scale(unit * fit, unit * fit);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const PageBox &box : page.boxes) {
+            painter.setPen(box.outline ? rule : QPen(Qt::NoPen));
+            painter.setBrush(box.fill.isValid() ? QBrush(box.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(box.rect);
+        }
+        painter.setPen(rule);
+        for (const QLineF &line : page.rules)
+            painter.drawLine(line);
+        for (const PagePicture &picture : page.pictures)
+            painter.drawImage(picture.rect, picture.image);
+        painter.setPen(Qt::black);
+        for (const PageText &text : page.texts) {
+            painter.setFont(fonts.font(text.font));
+            painter.drawText(text.baseline, text.text);
+        }
+    }
+    if (!painter.end())
+        throw UserError(QStringLiteral("The document could not be finished."));
+}
+
+QByteArray writeReportPdf(const ReportPages &pages, const ReportFonts &fonts)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(pages.title);
+        writer.setCreator(QStringLiteral("PELD"));
+        writer.setResolution(720);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         pages.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        paintReportPages(pages, writer, fonts);
+    }
+    return buffer.data();
+}
+
+QFuture<QByteArray> buildReportPdf(ReportData data, QList<QByteArray> galleryPhotos, std::optional<QByteArray> heroPhoto)
+{
+    return runInBackground([data = std::move(data), gallery = std::move(galleryPhotos), hero = std::move(heroPhoto)] {
+        const ReportFonts fonts;
+        return writeReportPdf(layoutReport(data, fonts, hero, gallery), fonts);
+    });
+}
+
+QCoro::Task<void> printReport(ReportPrintDialog &dialog, ReportData data, std::optional<QByteArray> heroPhoto,
+                              QList<QByteArray> galleryPhotos)
+{
+    ReportPages pages = co_await runInBackground(
+        [data = std::move(data), gallery = std::move(galleryPhotos), hero = std::move(heroPhoto)] {
+            const ReportFonts fonts;
+            return layoutReport(data, fonts, hero, gallery);
+        });
+    co_await dialog.print(std::move(pages));
+}
+
+} // namespace peld

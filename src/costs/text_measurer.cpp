@@ -1,0 +1,22 @@
+#include "costs/text_measurer.h"
+
+namespace peld {
+
+QString printableText(const QString &text, ReportFace face, const TextMeasurer &measurer)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c == U'\t' || c == U'\r')
+            out += QLatin1Char(' ');
+        else if (c == U'\n')
+            out += QLatin1Char('\n');
+        else if (measurer.hasGlyph(c, face))
+            out += QString::fromUcs4(&c, 1);
+        else
+            out += QLatin1Char('?');
+    }
+    return out;
+}
+
+} // namespace peld

@@ -1,0 +1,385 @@
+#include "ui/reports/reports_screen.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/vehicle_type_names.h"
+#include "costs/report_builder.h"
+#include "costs/report_pdf.h"
+#include "frame/preferences/distance_setting.h"
+#include "frame/format/registration_format.h"
+#include "frame/preferences/report_defaults.h"
+#include "records/vehicle_type_service.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/flow_layout.h"
+#include "ui/common/notice.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/theme.h"
+#include "ui/reports/report_preview.h"
+#include "ui/reports/system_print_dialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace peld {
+
+namespace {
+
+const QString allTypes() { return QObject::tr("All types"); }
+
+// A drop-down under its small caption, `width` wide.
+QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
+{
+    auto *field = new QWidget;
+    auto *column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *label = new QLabel(caption);
+    setRole(label, "small");
+    label->setBuddy(box);
+    column->addWidget(label);
+    box->setAccessibleName(caption);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->view()->setTextElideMode(Qt::ElideRight);
+    column->addWidget(box);
+    // `width` wide, narrower only when the window is.
+    field->setMaximumWidth(width);
+    return field;
+}
+
+// Puts the items in the box without announcing a choice, and shows `current`.
+void fill(QComboBox *box, const QList<std::pair<QString, QVariant>> &items, const QVariant &current)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    int shown = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        box->addItem(items.at(i).first, items.at(i).second);
+        box->setItemData(i, items.at(i).first, Qt::ToolTipRole);
+        if (items.at(i).second == current)
+            shown = i;
+    }
+    box->setCurrentIndex(shown);
+}
+
+QString vehicleLabel(const Vehicle &v)
+{
+    return v.make + QLatin1Char(' ') + v.model + QStringLiteral(" (") + regOrNoReg(v.registration) +
+           QLatin1Char(')');
+}
+
+QCoro::Task<std::optional<QString>> printOrError(std::shared_ptr<ReportPrintDialog> dialog, ReportData report)
+{
+    try {
+        co_await printReport(*dialog, std::move(report));
+    } catch (const UserError &e) {
+        co_return e.message();
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
+{
+    Services s;
+    s.repository = services.repository;
+    s.vehicleTypeService = services.vehicleTypeService;
+    s.distanceSetting = services.distanceSetting;
+    s.reportDefaults = services.reportDefaults;
+    s.clock = services.clock;
+    return s;
+}
+
+ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *parent)
+    : QWidget(parent), services_(std::move(services)), onLock_(std::move(onLock)), typeChoice_(allTypes()),
+      appBar_(new AppBar(tr("Reports"))), body_(new QStackedWidget), reportBox_(new QComboBox),
+      typeBox_(new QComboBox), owned_(new QCheckBox(tr("Owned"))), vehicleBox_(new QComboBox),
+      periodBox_(new QComboBox), includeCostsBox_(new QCheckBox(tr("Include costs"))), policiesBox_(new QComboBox),
+      preview_(new ReportPreview)
+{
+    setObjectName(QStringLiteral("reportsScreen"));
+    if (!services_.printDialog)
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this);
+    print_ = appBar_->addActionButton(QStringLiteral("print"), tr("Print / save as PDF"));
+    print_->setAccessibleName(tr("Print / save as PDF"));
+    print_->setEnabled(false);
+    connect(print_, &QToolButton::clicked, this, &ReportsScreen::print);
+    QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
+    logOut->setAccessibleName(tr("Log out"));
+    connect(logOut, &QToolButton::clicked, this, [this] {
+        if (onLock_)
+            onLock_();
+    });
+
+    // On the narrowest windows the title gives way to the two buttons.
+    for (QLabel *label : appBar_->findChildren<QLabel *>())
+        label->setMinimumWidth(1);
+
+    // Controls.
+    auto *controls = new QWidget;
+    auto *flow = new FlowLayout(16, 12, controls);
+    flow->setContentsMargins(16, 16, 16, 16);
+    flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
+    flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
+    owned_->setAccessibleName(tr("Owned"));
+    flow->addWidget(owned_);
+    QWidget *vehicleField = labelledBox(tr("Vehicle"), vehicleBox_, 320);
+    flow->addWidget(vehicleField);
+    vehicleFields_ = {owned_, vehicleField};
+    periodField_ = labelledBox(tr("Period"), periodBox_, 220);
+    flow->addWidget(periodField_);
+    includeCostsBox_->setAccessibleName(tr("Include costs"));
+    flow->addWidget(includeCostsBox_);
+    policiesField_ = labelledBox(tr("Policies"), policiesBox_, 160);
+    flow->addWidget(policiesField_);
+
+    connect(reportBox_, &QComboBox::activated, this, [this](int index) {
+        kind_ = static_cast<ReportKind>(reportBox_->itemData(index).toInt());
+        chosenVehicle_.reset();
+        scheduleRefresh();
+    });
+    connect(typeBox_, &QComboBox::activated, this, [this](int index) {
+        typeChoice_ = typeBox_->itemText(index);
+        chosenVehicle_.reset();
+        scheduleRefresh();
+    });
+    connect(owned_, &QCheckBox::clicked, this, [this](bool checked) {
+        ownedOnly_ = checked;
+        chosenVehicle_.reset();
+        scheduleRefresh();
+    });
+    connect(vehicleBox_, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = vehicleBox_->itemData(index);
+        chosenVehicle_ = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
+        scheduleRefresh();
+    });
+    connect(periodBox_, &QComboBox::activated, this, [this](int index) {
+        period_ = static_cast<CostPeriod>(periodBox_->itemData(index).toInt());
+        scheduleRefresh();
+    });
+    connect(includeCostsBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        includeCosts_ = checked;
+        scheduleRefresh();
+    });
+    connect(policiesBox_, &QComboBox::activated, this, [this](int index) {
+        currentOnly_ = policiesBox_->itemData(index).toBool();
+        scheduleRefresh();
+    });
+
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
+    auto *ready = new QWidget;
+    auto *readyLayout = new QVBoxLayout(ready);
+    readyLayout->setContentsMargins(0, 0, 0, 0);
+    readyLayout->setSpacing(0);
+    readyLayout->addWidget(controls);
+    auto *divider = new QFrame;
+    setRole(divider, "divider");
+    readyLayout->addWidget(divider);
+    readyLayout->addWidget(preview_, 1);
+    body_->addWidget(loading);
+    body_->addWidget(ready);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(body_, 1);
+
+    loadDefaults();
+    if (services_.repository) {
+        locations_ = services_.repository->watchLocations(this);
+        connect(locations_, &WatchBase::updated, this, &ReportsScreen::scheduleRefresh);
+    }
+    if (services_.distanceSetting)
+        connect(services_.distanceSetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
+    if (services_.reportDefaults)
+        connect(services_.reportDefaults, &PreferenceObject::changed, this, [this] {
+            loadDefaults();
+            chosenVehicle_.reset();
+            scheduleRefresh();
+        });
+    if (services_.vehicleTypeService)
+        connect(services_.vehicleTypeService, &TypeListService::changed, this, &ReportsScreen::scheduleRefresh);
+    refreshControls();
+}
+
+ReportsScreen::~ReportsScreen() = default;
+
+void ReportsScreen::loadDefaults()
+{
+    if (!services_.reportDefaults)
+        return;
+    period_ = services_.reportDefaults->period();
+    ownedOnly_ = !services_.reportDefaults->includeSold();
+    currentOnly_ = services_.reportDefaults->insuranceCurrentOnly();
+}
+
+void ReportsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    openLists();
+}
+
+void ReportsScreen::openLists()
+{
+    if (vehicles_ || !services_.repository)
+        return;
+    VehicleRepository &repo = *services_.repository;
+    vehicles_ = repo.watchVehicles(this);
+    policies_ = repo.watchInsurancePolicies(this);
+    fuel_ = repo.watchAllFuelRecords(this);
+    serviceRecords_ = repo.watchAllServiceRecords(this);
+    for (WatchBase *watch : std::initializer_list<WatchBase *>{vehicles_, policies_, fuel_, serviceRecords_})
+        connect(watch, &WatchBase::updated, this, &ReportsScreen::scheduleRefresh);
+}
+
+void ReportsScreen::scheduleRefresh()
+{
+    if (refreshScheduled_)
+        return;
+    refreshScheduled_ = true;
+    QMetaObject::invokeMethod(this, &ReportsScreen::refresh, Qt::QueuedConnection);
+}
+
+QStringList ReportsScreen::typeChoices() const
+{
+    QStringList choices{allTypes()};
+    choices += VehicleTypeNames::builtIn();
+    if (services_.vehicleTypeService)
+        choices += services_.vehicleTypeService->custom();
+    if (vehicles_ && vehicles_->hasValue())
+        for (const Vehicle &v : vehicles_->value())
+            choices.append(v.vehicleType);
+    choices.removeDuplicates();
+    choices.removeAll(QString());
+    return choices;
+}
+
+std::vector<Vehicle> ReportsScreen::offeredVehicles() const
+{
+    std::vector<Vehicle> offered;
+    if (!vehicles_ || !vehicles_->hasValue())
+        return offered;
+    const bool anyType = !typeChoices().contains(typeChoice_) || typeChoice_ == allTypes();
+    for (const Vehicle &v : vehicles_->value())
+        if ((!ownedOnly_ || v.owned) && (anyType || v.vehicleType == typeChoice_))
+            offered.push_back(v);
+    const auto key = [](const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); };
+    std::stable_sort(offered.begin(), offered.end(),
+                     [&](const Vehicle &a, const Vehicle &b) { return key(a) < key(b); });
+    return offered;
+}
+
+void ReportsScreen::refreshControls()
+{
+    const bool byVehicle = isVehicleByVehicle(kind_);
+    for (QWidget *w : vehicleFields_)
+        w->setVisible(byVehicle);
+    periodField_->setVisible(kind_ == ReportKind::runningCosts);
+    includeCostsBox_->setVisible(kind_ == ReportKind::serviceHistory);
+    policiesField_->setVisible(kind_ == ReportKind::insuranceDetails);
+
+    fill(reportBox_, [] {
+        QList<std::pair<QString, QVariant>> kinds;
+        for (ReportKind kind : allReportKinds)
+            kinds.append({reportKindTitle(kind), int(kind)});
+        return kinds;
+    }(), int(kind_));
+    QList<std::pair<QString, QVariant>> types;
+    for (const QString &t : typeChoices())
+        types.append({t, t});
+    fill(typeBox_, types, typeChoice_);
+    {
+        const QSignalBlocker block(owned_);
+        owned_->setChecked(ownedOnly_);
+    }
+    QList<std::pair<QString, QVariant>> vehicles{{tr("All vehicles"), QVariant()}};
+    for (const Vehicle &v : offeredVehicles())
+        vehicles.append({vehicleLabel(v), v.id});
+    fill(vehicleBox_, vehicles, chosenVehicle_ ? QVariant(*chosenVehicle_) : QVariant());
+    fill(periodBox_, [] {
+        QList<std::pair<QString, QVariant>> periods;
+        for (CostPeriod p : {CostPeriod::last12Months, CostPeriod::thisYear, CostPeriod::allTime})
+            periods.append({costPeriodLabel(p), int(p)});
+        return periods;
+    }(), int(period_));
+    {
+        const QSignalBlocker block(includeCostsBox_);
+        includeCostsBox_->setChecked(includeCosts_);
+    }
+    fill(policiesBox_, {{tr("All"), false}, {tr("Current"), true}}, currentOnly_);
+}
+
+void ReportsScreen::refresh()
+{
+    refreshScheduled_ = false;
+    refreshControls();
+    if (!vehicles_ || !vehicles_->hasValue()) {
+        body_->setCurrentIndex(0);
+        return;
+    }
+    // A choice no longer offered (a type removed, a vehicle sold or deleted) shows and
+    // reports as "All".
+    const QStringList types = typeChoices();
+    std::optional<QString> typeFilter;
+    if (typeChoice_ != allTypes() && types.contains(typeChoice_))
+        typeFilter = typeChoice_;
+    std::optional<QString> vehicleId;
+    if (chosenVehicle_) {
+        const std::vector<Vehicle> offered = offeredVehicles();
+        if (std::any_of(offered.begin(), offered.end(), [&](const Vehicle &v) { return v.id == *chosenVehicle_; }))
+            vehicleId = chosenVehicle_;
+    }
+    const auto listOf = [](const auto *watch) {
+        using List = std::decay_t<decltype(watch->value())>;
+        return watch && watch->hasValue() ? watch->value() : List{};
+    };
+    const std::vector<InsurancePolicyRecord> policies = listOf(policies_);
+    const std::vector<FuelRecord> fuel = listOf(fuel_);
+    const std::vector<ServiceRecord> serviceRecords = listOf(serviceRecords_);
+    const std::vector<StorageLocation> locations = listOf(locations_);
+    ReportOptions options;
+    options.typeFilter = typeFilter;
+    options.policies = policies;
+    options.currentOnly = currentOnly_;
+    options.fuel = fuel;
+    options.services = serviceRecords;
+    options.period = period_;
+    options.includeCosts = includeCosts_;
+    options.locations = locations;
+    options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
+    options.clock = services_.clock;
+    report_ = buildReport(kind_, vehicles_->value(), ownedOnly_, vehicleId, options);
+    hasReport_ = true;
+    preview_->setReport(report_);
+    print_->setEnabled(true);
+    body_->setCurrentIndex(1);
+    Q_EMIT reportShown();
+}
+
+void ReportsScreen::print()
+{
+    if (printing_ || !hasReport_)
+        return;
+    printing_ = true;
+    QCoro::connect(printOrError(services_.printDialog, report_), this, [this](std::optional<QString> error) {
+        printing_ = false;
+        if (error)
+            showNotice(this, tr("Could not print: ") + *error);
+    });
+}
+
+} // namespace peld

@@ -1,0 +1,214 @@
+#include "ui/reports/sale_pack_screen.h"
+
+#include "core/errors.h"
+#include "costs/report_pdf.h"
+#include "costs/sale_pack.h"
+#include "costs/sale_pack_photos.h"
+#include "frame/preferences/distance_setting.h"
+#include "frame/format/registration_format.h"
+#include "records/photo_service.h"
+#include "store/vehicle_repository.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/centred_column.h"
+#include "ui/common/progress_ring.h"
+#include "ui/common/theme.h"
+#include "ui/reports/system_print_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <QCoroFuture>
+#include <QPromise>
+
+#include <algorithm>
+
+namespace peld {
+
+namespace {
+
+QLabel *plainLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The first delivery of a watch (or its failure); the watch is dropped afterwards.
+template <typename T>
+QCoro::Task<T> firstOf(Watch<T> *watch)
+{
+    std::unique_ptr<Watch<T>> owned(watch);
+    if (!watch->hasValue()) {
+        auto delivered = std::make_shared<QPromise<void>>();
+        delivered->start();
+        QObject::connect(watch, &WatchBase::updated, watch, [delivered] {
+            if (!delivered->future().isFinished())
+                delivered->finish();
+        });
+        QObject::connect(watch, &WatchBase::failed, watch, [delivered](const QString &message) {
+            if (delivered->future().isFinished())
+                return;
+            delivered->setException(std::make_exception_ptr(UserError(message)));
+            delivered->finish();
+        });
+        co_await delivered->future();
+    }
+    co_return watch->value();
+}
+
+QCoro::Task<std::optional<QString>> makeAndPrint(VehicleRepository *repository, PhotoService *photos,
+                                                 std::shared_ptr<ReportPrintDialog> dialog, Vehicle vehicle,
+                                                 bool includeCosts, bool includePhotos, DistanceUnit unit,
+                                                 const Clock *clock)
+{
+    try {
+        const std::vector<ServiceRecord> services = co_await firstOf(repository->watchServiceRecords(nullptr, vehicle.id));
+        const std::vector<VehicleDocument> documents = co_await firstOf(repository->watchDocuments(nullptr, vehicle.id));
+        ReportData pack = buildSalePack(vehicle, services, documents, includeCosts, unit, clock);
+        SalePackPhotos pictures;
+        if (includePhotos && photos) {
+            std::vector<VehiclePhoto> list = co_await firstOf(repository->watchPhotos(nullptr, vehicle.id));
+            pictures = co_await shrinkSalePackPhotos(std::move(list),
+                                                     [photos](const VehiclePhoto &p) { return photos->fileFor(p); });
+        }
+        co_await printReport(*dialog, std::move(pack), std::move(pictures.hero), std::move(pictures.gallery));
+    } catch (const UserError &e) {
+        co_return e.message();
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+SalePackScreen::SalePackScreen(Services services, QWidget *parent)
+    : QWidget(parent), services_(std::move(services)), loading_(new QWidget), vehicleBox_(new QComboBox),
+      noVehicles_(plainLabel(tr("Add a vehicle first."))),
+      noRegistration_(plainLabel(tr("Registration unknown: this vehicle has no registration recorded. The Sale pack "
+                                    "will say so."))),
+      includeCosts_(new QCheckBox(tr("Include service costs"))), includePhotos_(new QCheckBox(tr("Include photos"))),
+      make_(new QPushButton(tr("Print / Save as PDF"))), error_(plainLabel(QString()))
+{
+    setObjectName(QStringLiteral("salePackScreen"));
+    if (!services_.printDialog)
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(tr("Sale pack")));
+    auto *loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
+    layout->addWidget(loading_, 1);
+
+    CentredColumn body = makeCentredColumn(700, 16);
+    form_ = body.scrollArea;
+    body.column->setSpacing(12);
+    body.column->addWidget(plainLabel(
+        tr("One printable document for selling a vehicle: its details, MOT, tax, service and insurance renewal "
+           "dates, service history, a list of the receipts and documents you hold (the files themselves are not "
+           "included) and photos. Use Save as PDF in the print window to keep or send a copy.")));
+    auto *vehicleLabel = new QLabel(tr("Vehicle"));
+    vehicleLabel->setBuddy(vehicleBox_);
+    body.column->addWidget(vehicleLabel);
+    vehicleBox_->setAccessibleName(tr("Vehicle"));
+    vehicleBox_->setPlaceholderText(tr("Select a vehicle"));
+    vehicleBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    vehicleBox_->setMinimumContentsLength(12);
+    body.column->addWidget(vehicleBox_);
+    body.column->addWidget(noVehicles_);
+    body.column->addWidget(noRegistration_);
+    includePhotos_->setChecked(true);
+    // Each tick box with its explaining line close under it.
+    const auto option = [&](QCheckBox *box, const QString &line) {
+        auto *group = new QVBoxLayout;
+        group->setSpacing(2);
+        group->addWidget(box);
+        auto *label = plainLabel(line);
+        setRole(label, "secondary");
+        label->setContentsMargins(box->iconSize().width() + 8, 0, 0, 0);
+        group->addWidget(label);
+        body.column->addLayout(group);
+    };
+    option(includeCosts_, tr("Adds a cost column and a total to the service history. Off by default."));
+    option(includePhotos_, tr("The main photo large, then up to 7 more, reduced in size."));
+    setVariant(make_, "filled");
+    make_->setDefault(true);
+    body.column->addWidget(make_, 0, Qt::AlignLeft);
+    setRole(error_, "error");
+    body.column->addWidget(error_);
+    body.column->addStretch(1);
+    layout->addWidget(form_, 1);
+
+    connect(vehicleBox_, &QComboBox::activated, this, [this](int index) {
+        chosen_ = vehicleBox_->itemData(index).toString();
+        refresh();
+    });
+    connect(make_, &QPushButton::clicked, this, &SalePackScreen::make);
+
+    if (services_.repository) {
+        QCoro::connect(firstOf(services_.repository->watchVehicles(nullptr)), this,
+                       [this](std::vector<Vehicle> vehicles) { showVehicles(std::move(vehicles)); });
+    }
+    refresh();
+}
+
+void SalePackScreen::showVehicles(std::vector<Vehicle> vehicles)
+{
+    const auto key = [](const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); };
+    std::stable_sort(vehicles.begin(), vehicles.end(), [&](const Vehicle &a, const Vehicle &b) { return key(a) < key(b); });
+    vehicleBox_->clear();
+    for (const Vehicle &v : vehicles) {
+        const QString label = v.make + QLatin1Char(' ') + v.model + QStringLiteral(" (") +
+                              regOrNoReg(v.registration) + QLatin1Char(')');
+        vehicleBox_->addItem(label, v.id);
+        vehicleBox_->setItemData(vehicleBox_->count() - 1, label, Qt::ToolTipRole);
+    }
+    vehicleBox_->setCurrentIndex(-1);
+    vehicles_ = std::move(vehicles);
+    refresh();
+}
+
+void SalePackScreen::refresh()
+{
+    loading_->setVisible(!vehicles_);
+    form_->setVisible(vehicles_.has_value());
+    noVehicles_->setVisible(vehicles_ && vehicles_->empty());
+    const Vehicle *chosen = nullptr;
+    if (vehicles_ && chosen_)
+        for (const Vehicle &v : *vehicles_)
+            if (v.id == *chosen_)
+                chosen = &v;
+    noRegistration_->setVisible(chosen && !hasRegistration(chosen->registration));
+    make_->setEnabled(chosen && !busy_);
+    make_->setText(busy_ ? tr("Preparing…") : tr("Print / Save as PDF"));
+    error_->setVisible(!error_->text().isEmpty());
+}
+
+void SalePackScreen::make()
+{
+    if (!vehicles_ || !chosen_ || busy_ || !services_.repository)
+        return;
+    const auto it = std::find_if(vehicles_->begin(), vehicles_->end(), [&](const Vehicle &v) { return v.id == *chosen_; });
+    if (it == vehicles_->end())
+        return;
+    busy_ = true;
+    error_->clear();
+    refresh();
+    const DistanceUnit unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
+    QCoro::connect(makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
+                                includeCosts_->isChecked(), includePhotos_->isChecked(), unit, services_.clock),
+                   this, [this](std::optional<QString> error) {
+                       busy_ = false;
+                       if (error)
+                           error_->setText(tr("Sorry, the Sale pack could not be made: ") + *error);
+                       refresh();
+                   });
+}
+
+} // namespace peld

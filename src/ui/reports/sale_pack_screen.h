@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/vehicle.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace peld {
+
+class DistanceSetting;
+class PhotoService;
+class ReportPrintDialog;
+class VehicleRepository;
+class Clock;
+
+// "Sale pack", opened from More: pick a vehicle and two options, then print the pack or
+// save it as PDF. Photos are shrunk off the interface thread.
+class SalePackScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        VehicleRepository *repository = nullptr;
+        PhotoService *photoService = nullptr; // none: no photos
+        DistanceSetting *distanceSetting = nullptr;
+        const Clock *clock = nullptr;
+        std::shared_ptr<ReportPrintDialog> printDialog; // the platform's when absent
+    };
+
+    explicit SalePackScreen(Services services, QWidget *parent = nullptr);
+
+    QComboBox *vehicleBox() const { return vehicleBox_; }
+    QCheckBox *includeCostsBox() const { return includeCosts_; }
+    QCheckBox *includePhotosBox() const { return includePhotos_; }
+    QPushButton *makeButton() const { return make_; }
+    QLabel *errorLabel() const { return error_; }
+    bool isBusy() const { return busy_; }
+
+private:
+    void showVehicles(std::vector<Vehicle> vehicles);
+    void refresh();
+    void make();
+
+    Services services_;
+    std::optional<std::vector<Vehicle>> vehicles_;
+    std::optional<QString> chosen_;
+    bool busy_ = false;
+
+    QWidget *loading_;
+    QWidget *form_;
+    QComboBox *vehicleBox_;
+    QLabel *noVehicles_;
+    QLabel *noRegistration_;
+    QCheckBox *includeCosts_;
+    QCheckBox *includePhotos_;
+    QPushButton *make_;
+    QLabel *error_;
+};
+
+} // namespace peld

@@ -1,0 +1,376 @@
+// The printed report: its pages laid out through a fixed-advance measurer, and the PDF
+// read back with poppler.
+
+#include "core/errors.h"
+#include "costs/report_builder.h"
+#include "costs/report_fonts.h"
+#include "costs/report_layout.h"
+#include "costs/report_pdf.h"
+#include "frame/preferences/app_preferences.h"
+#include "support/cost_records.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+namespace g = report_geometry;
+
+// Every character is half its font size wide; lines are 1.2 sizes apart. Code points
+// beyond the Basic Multilingual Plane have no glyph.
+class FixedMeasurer final : public TextMeasurer {
+public:
+    double advance(const QString &text, const ReportFont &font) const override
+    {
+        return double(text.toUcs4().size()) * font.size / 2;
+    }
+    double ascent(const ReportFont &font) const override { return font.size * 0.8; }
+    double lineHeight(const ReportFont &font) const override { return font.size * 1.2; }
+    bool hasGlyph(char32_t c, ReportFace) const override { return c < 0x10000; }
+};
+
+ReportSection table(const QString &heading, int rows, const QString &note = QStringLiteral("ok"))
+{
+    ReportSection s;
+    s.heading = heading;
+    s.columns = {QStringLiteral("Date"), QStringLiteral("Notes")};
+    s.flex = QList<int>{1, 3};
+    for (int i = 0; i < rows; ++i)
+        s.rows.append({QStringLiteral("row %1").arg(i), note});
+    s.emptyText = QStringLiteral("Nothing here.");
+    return s;
+}
+
+ReportData report(QList<ReportSection> sections)
+{
+    ReportData d;
+    d.title = QStringLiteral("Service history");
+    d.subtitle = QStringLiteral("All vehicles");
+    d.generated = QStringLiteral("Generated 14 Dec 2026 09:05");
+    d.sections = std::move(sections);
+    return d;
+}
+
+QStringList texts(const ReportPage &page)
+{
+    QStringList out;
+    for (const PageText &t : page.texts)
+        out.append(t.text);
+    return out;
+}
+
+// The texts of the page's body, in the order laid out (the footer left out).
+QStringList bodyTexts(const ReportPage &page)
+{
+    QStringList out = texts(page);
+    out.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("PELD  |")) || t.startsWith("Page "); });
+    return out;
+}
+
+QByteArray picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Output of a poppler tool run on the PDF bytes.
+QString poppler(const QString &tool, QStringList arguments, const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
+        return {};
+    out.close();
+    QProcess process;
+    arguments << file;
+    if (tool == QStringLiteral("pdftotext"))
+        arguments << QStringLiteral("-");
+    process.start(tool, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString infoField(const QString &info, const QString &field)
+{
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
+    return re.match(info).captured(1).trimmed();
+}
+
+} // namespace
+
+class TestReportPages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { AppPreferences::resetAllInMemory(); }
+
+    void summariesStartPagesAndNumberThem();
+    void longTableRepeatsItsHeader();
+    void tallRowSplitsBetweenLines();
+    void emptySectionPrintsItsText();
+    void landscapeOnlyForTheWideKinds_data();
+    void landscapeOnlyForTheWideKinds();
+    void picturesOnlyWhenGiven();
+    void unreadablePictureFails();
+    void wrapKeepsEveryCharacter_data();
+    void wrapKeepsEveryCharacter();
+    void missingGlyphsBecomeQuestionMarks();
+
+    void pdfReadsBack();
+    void pdfLandscape();
+    void otherPaperScalesToFit();
+};
+
+void TestReportPages::summariesStartPagesAndNumberThem()
+{
+    const std::vector<Vehicle> vehicles{costVehicle("a", "Audi", "A3"), costVehicle("b", "BMW", "X1"),
+                                        costVehicle("c", "Citroen", "C1")};
+    const ReportData data = buildReport(ReportKind::summary, vehicles, true, std::nullopt);
+    QCOMPARE(data.sections.size(), 3);
+    const ReportPages pages = layoutReport(data, FixedMeasurer());
+    QCOMPARE(pages.pages.size(), 3);
+    QCOMPARE(pages.pageSize, QSizeF(g::a4Width, g::a4Height));
+    QCOMPARE(pages.title, QStringLiteral("PELD - Vehicle summary"));
+    for (int i = 0; i < 3; ++i) {
+        const ReportPage &page = pages.pages.at(i);
+        const QStringList all = texts(page);
+        QVERIFY2(all.contains(QStringLiteral("Page %1 of 3").arg(i + 1)), qPrintable(all.join('|')));
+        QVERIFY(all.contains(QStringLiteral("PELD  |  ") + data.generated));
+        const QStringList body = bodyTexts(page);
+        QVERIFY2(body.contains(*data.sections.at(i).heading), qPrintable(body.join('|')));
+        if (i > 0) {
+            // The section is the first thing on its page, at the top margin.
+            QCOMPARE(body.first(), *data.sections.at(i).heading);
+            QCOMPARE(page.texts.first().baseline.y(), g::margin + 11 * 0.8);
+        }
+    }
+    QCOMPARE(bodyTexts(pages.pages.first()).mid(0, 2), (QStringList{"PELD", "Vehicle summary"}));
+}
+
+void TestReportPages::longTableRepeatsItsHeader()
+{
+    const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 150)}), FixedMeasurer());
+    QVERIFY(pages.pages.size() >= 3);
+    int rowsSeen = 0;
+    for (const ReportPage &page : pages.pages) {
+        // Every page starts its part of the table with the shaded header row.
+        QVERIFY(!page.boxes.isEmpty());
+        QCOMPARE(page.boxes.first().fill, QColor(g::headerGrey, g::headerGrey, g::headerGrey));
+        QVERIFY(texts(page).contains(QStringLiteral("Date")));
+        for (const PageBox &box : page.boxes)
+            QVERIFY(box.rect.bottom() <= g::a4Height - g::margin - 8 * 1.2 - g::footerGap + 1e-6);
+        rowsSeen += int(texts(page).filter(QRegularExpression("^row \\d+$")).size());
+    }
+    QCOMPARE(rowsSeen, 150);
+}
+
+void TestReportPages::tallRowSplitsBetweenLines()
+{
+    QString note;
+    while (note.size() < 3000)
+        note += QStringLiteral("Replaced the timing belt and water pump. ");
+    note.truncate(3000);
+    // A narrow notes column, as in a wide service history.
+    ReportSection section = table(QStringLiteral("History"), 1, note);
+    section.flex = QList<int>{4, 1};
+    const ReportPages pages = layoutReport(report({section}), FixedMeasurer());
+    QVERIFY2(pages.pages.size() >= 2, "the note is taller than a page");
+    QString printed;
+    for (const ReportPage &page : pages.pages) {
+        QCOMPARE(page.boxes.first().fill, QColor(g::headerGrey, g::headerGrey, g::headerGrey));
+        for (const QString &t : bodyTexts(page))
+            if (t.startsWith(QStringLiteral("Replaced")) || (!printed.isEmpty() && t != "Date" && t != "Notes"))
+                printed += (printed.isEmpty() ? "" : " ") + t;
+    }
+    QCOMPARE(printed.simplified(), note.simplified());
+}
+
+void TestReportPages::emptySectionPrintsItsText()
+{
+    const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 0)}), FixedMeasurer());
+    QCOMPARE(pages.pages.size(), 1);
+    const ReportPage &page = pages.pages.first();
+    QVERIFY(page.boxes.isEmpty());
+    const auto it = std::find_if(page.texts.begin(), page.texts.end(),
+                                 [](const PageText &t) { return t.text == QStringLiteral("Nothing here."); });
+    QVERIFY(it != page.texts.end());
+    QCOMPARE(it->font, (ReportFont{ReportFace::regular, 10}));
+    QVERIFY(!texts(page).contains(QStringLiteral("Date")));
+}
+
+void TestReportPages::landscapeOnlyForTheWideKinds_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<bool>("landscape");
+    for (ReportKind kind : allReportKinds)
+        QTest::newRow(qPrintable(reportKindTitle(kind))) << kind
+                                                        << (kind == ReportKind::runningCosts ||
+                                                            kind == ReportKind::insuranceDetails);
+}
+
+void TestReportPages::landscapeOnlyForTheWideKinds()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(bool, landscape);
+    const std::vector<Vehicle> vehicles{costVehicle("a", "Audi", "A3")};
+    const ReportPages pages = layoutReport(buildReport(kind, vehicles, true, std::nullopt), FixedMeasurer());
+    QCOMPARE(pages.landscape, landscape);
+    QCOMPARE(pages.pageSize, landscape ? QSizeF(g::a4Height, g::a4Width) : QSizeF(g::a4Width, g::a4Height));
+}
+
+void TestReportPages::picturesOnlyWhenGiven()
+{
+    const ReportData data = report({table(QStringLiteral("History"), 2)});
+    const ReportPages plain = layoutReport(data, FixedMeasurer());
+    QVERIFY(plain.pages.first().pictures.isEmpty());
+    QVERIFY(!texts(plain.pages.first()).contains(QStringLiteral("More photos")));
+
+    QList<QByteArray> gallery;
+    for (int i = 0; i < 7; ++i)
+        gallery.append(picture(400, 300));
+    const ReportPages withPhotos = layoutReport(data, FixedMeasurer(), picture(900, 300), gallery);
+    QList<PagePicture> all;
+    for (const ReportPage &page : withPhotos.pages)
+        all += page.pictures;
+    QCOMPARE(all.size(), 8);
+    // The hero fills the text width (the band is 210 high) against the left margin.
+    QCOMPARE(all.first().rect.left(), g::margin);
+    QCOMPARE(all.first().rect.width(), g::a4Width - 2 * g::margin);
+    QVERIFY(all.first().rect.height() <= g::heroHeight);
+    // Gallery boxes: 120 x 90, four to a line on a portrait page.
+    for (int i = 1; i < all.size(); ++i) {
+        QVERIFY(all.at(i).rect.width() <= g::galleryWidth + 1e-6);
+        QVERIFY(all.at(i).rect.height() <= g::galleryHeight + 1e-6);
+    }
+    QCOMPARE(all.at(1).rect.top(), all.at(4).rect.top());
+    QVERIFY(all.at(5).rect.top() > all.at(4).rect.bottom());
+    QVERIFY(texts(withPhotos.pages.last()).contains(QStringLiteral("More photos")));
+}
+
+void TestReportPages::unreadablePictureFails()
+{
+    const ReportData data = report({});
+    QVERIFY_THROWS_EXCEPTION(UserError, layoutReport(data, FixedMeasurer(), QByteArray("not a picture")));
+    QVERIFY_THROWS_EXCEPTION(UserError,
+                             layoutReport(data, FixedMeasurer(), std::nullopt, {picture(10, 10), QByteArray("x")}));
+}
+
+void TestReportPages::wrapKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::newRow("words") << QStringLiteral("one two three four five six") << 40.0;
+    QTest::newRow("one long word") << QString(200, QLatin1Char('x')) << 45.0;
+    QTest::newRow("line breaks") << QStringLiteral("first\nsecond line here") << 60.0;
+    QTest::newRow("double spaces") << QStringLiteral("Audi A3  -  AB12 CDE and more words") << 100.0;
+}
+
+void TestReportPages::wrapKeepsEveryCharacter()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    const FixedMeasurer m;
+    const ReportFont font{ReportFace::regular, 9};
+    const QStringList lines = wrapText(text, font, width, m);
+    QVERIFY(lines.size() > 1);
+    for (const QString &line : lines)
+        QVERIFY2(m.advance(line, font) <= width, qPrintable(line));
+    if (text.contains(QStringLiteral("  -  ")))
+        QVERIFY2(lines.first().contains(QStringLiteral("  -  ")), qPrintable(lines.first()));
+    QString joined = lines.join(QLatin1Char(' '));
+    QString expected = text;
+    QCOMPARE(joined.remove(' ').remove('\n'), expected.remove(' ').remove('\n'));
+}
+
+void TestReportPages::missingGlyphsBecomeQuestionMarks()
+{
+    const ReportFonts fonts;
+    QCOMPARE(printableText(QStringLiteral("€12.50 café £3"), ReportFace::regular, fonts),
+             QStringLiteral("€12.50 café £3"));
+    QCOMPARE(printableText(QStringLiteral("ok \U0001F697 done"), ReportFace::bold, fonts), QStringLiteral("ok ? done"));
+    QCOMPARE(printableText(QStringLiteral("日本"), ReportFace::oblique, fonts), QStringLiteral("??"));
+}
+
+void TestReportPages::pdfReadsBack()
+{
+    ReportData data = report({table(QStringLiteral("First section"), 2), table(QStringLiteral("Second section"), 1),
+                              table(QStringLiteral("Third section"), 1)});
+    data.title = QStringLiteral("Service history for Renée");
+    data.sections[1].newPage = true;
+    data.sections[2].newPage = true;
+    data.sections[1].rows[0][1] = QStringLiteral("€12.50 at the café");
+    data.notes = {QStringLiteral("Information is as recorded by the owner.")};
+    const ReportFonts fonts;
+    const QByteArray pdf = writeReportPdf(layoutReport(data, fonts), fonts);
+    QVERIFY(pdf.startsWith("%PDF"));
+
+    const QString info = poppler(QStringLiteral("pdfinfo"), {}, pdf);
+    QCOMPARE(infoField(info, "Pages"), QStringLiteral("3"));
+    QCOMPARE(infoField(info, "Title"), QStringLiteral("PELD - Service history for Renée"));
+    QVERIFY2(infoField(info, "Page size").contains(QStringLiteral("(A4)")), qPrintable(info));
+    QVERIFY2(infoField(info, "Page size").startsWith(QStringLiteral("595")), qPrintable(info));
+
+    const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")}, pdf);
+    QStringList order{"PELD", "Service history for Renée", "First section", "row 0", "Page 1 of 3",
+                      "Second section", "€12.50 at the café", "Page 2 of 3", "Third section",
+                      "Information is as recorded by the owner.", "Page 3 of 3"};
+    qsizetype at = 0;
+    for (const QString &piece : order) {
+        const qsizetype found = text.indexOf(piece, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" not found in order in:\n%2").arg(piece, text)));
+        at = found + piece.size();
+    }
+    QVERIFY(!text.contains(QStringLiteral("?12.50")));
+}
+
+void TestReportPages::pdfLandscape()
+{
+    ReportData data = report({table(QStringLiteral("Policies"), 3)});
+    data.landscape = true;
+    const ReportFonts fonts;
+    const QString info = poppler(QStringLiteral("pdfinfo"), {}, writeReportPdf(layoutReport(data, fonts), fonts));
+    QVERIFY2(infoField(info, "Page size").startsWith(QStringLiteral("842 x 595")), qPrintable(info));
+}
+
+void TestReportPages::otherPaperScalesToFit()
+{
+    // US Letter is shorter than A4: the footer must still be on the sheet.
+    const ReportFonts fonts;
+    const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 3)}), fonts);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                         QPageLayout::Point));
+        paintReportPages(pages, writer, fonts);
+    }
+    const QString bbox = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, buffer.data());
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">of</word>"));
+    const QRegularExpressionMatch m = word.match(bbox);
+    QVERIFY2(m.hasMatch(), qPrintable(bbox.left(2000)));
+    QVERIFY2(m.captured(4).toDouble() <= 792 - 18, qPrintable(m.captured(0)));
+    QVERIFY2(m.captured(3).toDouble() <= 612 - 18, qPrintable(m.captured(0)));
+}
+
+QTEST_MAIN(TestReportPages)
+#include "tst_report_pages.moc"

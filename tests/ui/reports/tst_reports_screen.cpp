@@ -1,0 +1,278 @@
+// The Reports destination over a real database: its controls, their clearing rules, the
+// preview's two table forms, and printing through a stand-in dialog.
+
+#include "costs/report_pdf.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/report_defaults.h"
+#include "support/cost_records.h"
+#include "support/repository_fixture.h"
+#include "support/recording_print_dialog.h"
+#include "support/shown_notice.h"
+#include "ui/reports/report_grid.h"
+#include "ui/reports/report_preview.h"
+#include "ui/reports/reports_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+int indexOfText(QComboBox *box, const QString &text) { return box->findText(text); }
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int i = indexOfText(box, text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+}
+
+} // namespace
+
+class TestReportsScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void waitsForTheVehicles();
+    void kindSwitchShowsAndClears();
+    void ownedOffersSoldVehicles();
+    void periodKeepsTheVehicleAndTypeClearsIt();
+    void defaultsChangeResets();
+    void unitChangeRebuilds();
+    void gridFromNinehundred_data();
+    void gridFromNinehundred();
+    void printsTheShownReport();
+    void failedPrintShowsNotice();
+
+private:
+    void addVehicles();
+    void open();
+    void settleScreen();
+
+    std::unique_ptr<RepositoryFixture> fx_;
+    std::unique_ptr<DistanceSetting> distance_;
+    std::unique_ptr<ReportDefaults> defaults_;
+    std::shared_ptr<RecordingPrintDialog> dialog_;
+    std::unique_ptr<ReportsScreen> screen_;
+};
+
+void TestReportsScreen::init()
+{
+    fx_ = std::make_unique<RepositoryFixture>();
+    distance_ = std::make_unique<DistanceSetting>();
+    defaults_ = std::make_unique<ReportDefaults>();
+    dialog_ = std::make_shared<RecordingPrintDialog>();
+}
+
+void TestReportsScreen::cleanup()
+{
+    screen_.reset();
+    fx_.reset();
+    AppPreferences::resetAllInMemory();
+}
+
+void TestReportsScreen::addVehicles()
+{
+    Vehicle audi = costVehicle("a", "Audi", "A3");
+    audi.motDue = utcDay(2026, 1, 1); // overdue on 14 Mar 2026
+    Vehicle bmw = costVehicle("b", "BMW", "X1");
+    bmw.vehicleType = QStringLiteral("Motorcycle");
+    Vehicle sold = costVehicle("c", "Citroen", "C1");
+    sold.owned = false;
+    for (Vehicle &v : std::vector<Vehicle>{audi, bmw, sold}) {
+        v.createdAt = v.updatedAt = fx_->now();
+        try {
+            await(fx_->db->insert(fx_->db->vehicles(), v));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+}
+
+void TestReportsScreen::open()
+{
+    ReportsScreen::Services s;
+    s.repository = &fx_->repo;
+    s.distanceSetting = distance_.get();
+    s.reportDefaults = defaults_.get();
+    s.clock = &fx_->clock;
+    s.printDialog = dialog_;
+    screen_ = std::make_unique<ReportsScreen>(s, LockAction());
+    screen_->resize(1200, 800);
+    screen_->show();
+    settleScreen();
+}
+
+void TestReportsScreen::settleScreen()
+{
+    settle(*fx_->db);
+    QTRY_VERIFY(screen_->hasReport());
+    QCoreApplication::processEvents();
+}
+
+void TestReportsScreen::waitsForTheVehicles()
+{
+    ReportsScreen::Services s;
+    s.repository = &fx_->repo;
+    ReportsScreen screen(s, LockAction());
+    QVERIFY(!screen.printButton()->isEnabled());
+    QVERIFY(!screen.hasReport());
+    screen.show();
+    QTRY_VERIFY(screen.hasReport());
+    QVERIFY(screen.printButton()->isEnabled());
+}
+
+void TestReportsScreen::kindSwitchShowsAndClears()
+{
+    addVehicles();
+    open();
+    QVERIFY(!screen_->ownedBox()->isVisibleTo(screen_.get()));
+    choose(screen_->reportBox(), QStringLiteral("Running costs by vehicle"));
+    settleScreen();
+    QVERIFY(screen_->ownedBox()->isVisibleTo(screen_.get()));
+    QVERIFY(screen_->vehicleBox()->isVisibleTo(screen_.get()));
+    QVERIFY(screen_->periodBox()->isVisibleTo(screen_.get()));
+    QVERIFY(!screen_->policiesBox()->isVisibleTo(screen_.get()));
+
+    screen_->ownedBox()->click();
+    choose(screen_->vehicleBox(), QStringLiteral("Audi A3 (AB12 CDE)"));
+    settleScreen();
+    QCOMPARE(screen_->chosenVehicle(), std::optional<QString>(QStringLiteral("a")));
+
+    choose(screen_->reportBox(), QStringLiteral("MOT due by vehicle"));
+    settleScreen();
+    QVERIFY(!screen_->ownedBox()->isVisibleTo(screen_.get()));
+    QVERIFY(!screen_->vehicleBox()->isVisibleTo(screen_.get()));
+    QVERIFY(!screen_->periodBox()->isVisibleTo(screen_.get()));
+    QCOMPARE(screen_->chosenVehicle(), std::nullopt);
+    // Owned vehicles only, although "Owned" is unticked.
+    const ReportData &mot = screen_->report();
+    QString cells;
+    for (const ReportSection &s : mot.sections)
+        for (const QStringList &row : s.rows)
+            cells += row.join('|') + '\n';
+    QVERIFY2(cells.contains("Audi") && cells.contains("BMW") && !cells.contains("Citroen"), qPrintable(cells));
+}
+
+void TestReportsScreen::ownedOffersSoldVehicles()
+{
+    addVehicles();
+    open();
+    choose(screen_->reportBox(), QStringLiteral("Vehicle summary"));
+    settleScreen();
+    QCOMPARE(indexOfText(screen_->vehicleBox(), QStringLiteral("Citroen C1 (AB12 CDE)")), -1);
+    screen_->ownedBox()->click();
+    settleScreen();
+    QVERIFY(indexOfText(screen_->vehicleBox(), QStringLiteral("Citroen C1 (AB12 CDE)")) > 0);
+    QCOMPARE(screen_->report().subtitle.contains(QStringLiteral("Owned and previously owned vehicles")), true);
+}
+
+void TestReportsScreen::periodKeepsTheVehicleAndTypeClearsIt()
+{
+    addVehicles();
+    open();
+    choose(screen_->reportBox(), QStringLiteral("Running costs by vehicle"));
+    settleScreen();
+    choose(screen_->vehicleBox(), QStringLiteral("BMW X1 (AB12 CDE)"));
+    choose(screen_->periodBox(), QStringLiteral("All time"));
+    settleScreen();
+    QCOMPARE(screen_->chosenVehicle(), std::optional<QString>(QStringLiteral("b")));
+    QCOMPARE(screen_->vehicleBox()->currentText(), QStringLiteral("BMW X1 (AB12 CDE)"));
+    choose(screen_->typeBox(), QStringLiteral("Motorcycle"));
+    settleScreen();
+    QCOMPARE(screen_->chosenVehicle(), std::nullopt);
+    QCOMPARE(screen_->vehicleBox()->currentText(), QStringLiteral("All vehicles"));
+    QCOMPARE(screen_->vehicleBox()->count(), 2); // "All vehicles" and the motorcycle
+}
+
+void TestReportsScreen::defaultsChangeResets()
+{
+    addVehicles();
+    open();
+    choose(screen_->reportBox(), QStringLiteral("Running costs by vehicle"));
+    settleScreen();
+    choose(screen_->periodBox(), QStringLiteral("All time"));
+    screen_->ownedBox()->click();
+    choose(screen_->vehicleBox(), QStringLiteral("Audi A3 (AB12 CDE)"));
+    settleScreen();
+    QVERIFY(!screen_->ownedBox()->isChecked());
+
+    defaults_->setPeriod(CostPeriod::thisYear);
+    settleScreen();
+    QCOMPARE(screen_->periodBox()->currentText(), QStringLiteral("This calendar year"));
+    QVERIFY(screen_->ownedBox()->isChecked());
+    QCOMPARE(screen_->chosenVehicle(), std::nullopt);
+    QCOMPARE(screen_->vehicleBox()->currentText(), QStringLiteral("All vehicles"));
+}
+
+void TestReportsScreen::unitChangeRebuilds()
+{
+    addVehicles();
+    open();
+    choose(screen_->reportBox(), QStringLiteral("Running costs by vehicle"));
+    settleScreen();
+    const QString before = screen_->report().sections.first().columns.join('|');
+    distance_->set(DistanceUnit::km);
+    QTRY_VERIFY(screen_->report().sections.first().columns.join('|') != before);
+    QVERIFY(screen_->report().sections.first().columns.join('|').contains(QStringLiteral("km")));
+}
+
+void TestReportsScreen::gridFromNinehundred_data()
+{
+    QTest::addColumn<int>("inner");
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("899") << 899 << false;
+    QTest::newRow("900") << 900 << true;
+}
+
+void TestReportsScreen::gridFromNinehundred()
+{
+    QFETCH(int, inner);
+    QFETCH(bool, grid);
+    addVehicles();
+    InsurancePolicyRecord policy = costPolicy("a", utcDay(2026, 1, 1), utcDay(2027, 1, 1), 30000);
+    policy.createdAt = policy.updatedAt = fx_->now();
+    await(fx_->db->insert(fx_->db->insurancePolicyRecords(), policy));
+    open();
+    choose(screen_->reportBox(), QStringLiteral("Insurance details by vehicle"));
+    settleScreen();
+    ReportPreview *preview = screen_->preview();
+    // Widen the window until the card is `inner` wide inside.
+    screen_->resize(screen_->width() + inner - preview->cardInnerWidth(), 800);
+    QTRY_COMPARE(preview->cardInnerWidth(), inner);
+    QTRY_COMPARE(preview->showsGrids(), grid);
+    QCOMPARE(preview->findChildren<ReportGrid *>().isEmpty(), !grid);
+    QCOMPARE(preview->findChildren<QTableView *>().isEmpty(), grid);
+}
+
+void TestReportsScreen::printsTheShownReport()
+{
+    addVehicles();
+    open();
+    screen_->printButton()->click();
+    QTRY_COMPARE(dialog_->printed.size(), 1);
+    QCOMPARE(dialog_->printed.first().title, QStringLiteral("PELD - MOT due by vehicle"));
+    QCOMPARE(noticeText(screen_.get()), QString());
+}
+
+void TestReportsScreen::failedPrintShowsNotice()
+{
+    addVehicles();
+    open();
+    dialog_->failure = QStringLiteral("The printer is out of paper.");
+    screen_->printButton()->click();
+    QTRY_COMPARE(noticeText(screen_.get()), QStringLiteral("Could not print: The printer is out of paper."));
+}
+
+QTEST_MAIN(TestReportsScreen)
+#include "tst_reports_screen.moc"
