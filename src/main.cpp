@@ -6,6 +6,7 @@
 #include "frame/app_preferences.h"
 #include "frame/currency_setting.h"
 #include "frame/distance_setting.h"
+#include "frame/lead_times.h"
 #include "frame/app_record_database.h"
 #include "frame/record_database.h"
 #include "frame/sample_session.h"
@@ -199,6 +200,8 @@ QCoro::Task<void> startUp(Running &run)
     services.openAddress = openWithPlatform;
     services.distance = &DistanceSetting::instance();
     services.currency = &CurrencySetting::instance();
+    services.leadTimes = &LeadTimes::instance();
+    services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();

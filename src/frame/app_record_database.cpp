@@ -41,7 +41,10 @@ QFuture<bool> AppRecordDatabase::holdsRecords()
     // Table names are our own constants, never outside input.
     return database_->rawSelect(QStringLiteral("SELECT ") + tables.join(QStringLiteral(" OR ")))
         .then([](const QList<SqlRow> &rows) {
-            return !rows.isEmpty() && rows.first().size() > 0 && sqlToInteger(rows.first().at(0)) != 0;
+            if (rows.isEmpty() || rows.first().size() == 0)
+                return false;
+            const SqlRead<qint64> any = fromSqlValue<qint64>(rows.first().at(0));
+            return any.value.value_or(0) != 0;
         });
 }
 

@@ -5,7 +5,9 @@
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
+#include "ui/records/breakdown_cover_screen.h"
 #include "ui/records/garage_screen.h"
+#include "ui/records/insurance_screen.h"
 #include "ui/records/location_screen.h"
 
 #include <QScrollArea>
@@ -15,7 +17,7 @@
 namespace peld {
 
 MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget *parent)
-    : QWidget(parent), services_(services), onLock_(std::move(onLock)), entries_(makeEntries(services_)),
+    : QWidget(parent), services_(services), onLock_(std::move(onLock)), entries_(makeEntries(services_, onLock_)),
       appBar_(new AppBar(tr("More")))
 {
     setObjectName(QStringLiteral("moreScreen"));
@@ -46,7 +48,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     layout->addWidget(body.scrollArea, 1);
 }
 
-QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
+QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, const LockAction &onLock)
 {
     // Until each of these screens is part of the build, its entry opens a plain page
     // with the screen's title.
@@ -57,13 +59,15 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
     };
     return {
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
-         plain(tr("Breakdown"))},
+         records([services, onLock]() -> QWidget * { return new BreakdownCoverScreen(services, onLock); },
+                 tr("Breakdown"))},
         {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
          records([services]() -> QWidget * { return new GarageScreen(services); }, tr("Garages"))},
         {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
          records([services]() -> QWidget * { return new LocationScreen(services); }, tr("Locations"))},
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
-         plain(tr("Insurance"))},
+         records([services, onLock]() -> QWidget * { return new InsuranceScreen(services, onLock); },
+                 tr("Insurance"))},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
          plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
