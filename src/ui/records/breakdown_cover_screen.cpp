@@ -58,8 +58,8 @@ RecordCard *BreakdownCoverScreen::makeCard(const BreakdownCover &cover)
 {
     const Clock &clock = clockOf(services_);
     auto *card = new RecordCard(QStringLiteral("support_agent"), cover.provider);
-    card->addLine(QStringLiteral("checklist"), cover.serviceTypes);
-    card->addLine(QStringLiteral("badge"), tr("Membership number: %1").arg(cover.membershipNumber));
+    card->addLine(QStringLiteral("label"), cover.serviceTypes);
+    card->addLine(QStringLiteral("sell"), tr("Membership number: %1").arg(cover.membershipNumber));
     QLabel *renewal = card->addLine(QStringLiteral("event"), renewalText(cover.renewalDate, clock.localToday()));
     if (renewal) {
         renewal->setObjectName(QStringLiteral("renewal"));

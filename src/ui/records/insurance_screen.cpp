@@ -70,7 +70,7 @@ InsuranceScreen::InsuranceScreen(const ShellServices &services, LockAction onLoc
           [](const InsuranceEntry &entry) { return entry.policy.company; }, this)),
       vehicles_(services.repository->watchVehicles(this)), policies_(services.repository->watchInsurancePolicies(this)),
       message_(paragraph(QString())), footer_(new QWidget),
-      switch_(new SettingSwitchBlock(QStringLiteral("filter_alt"), tr("Only display current policies"),
+      switch_(new SettingSwitchBlock(QStringLiteral("tune"), tr("Only display current policies"),
                                      tr("Hides policies whose dates do not include today"), false,
                                      [this](bool on) { setOnlyCurrent(on); }))
 {
@@ -197,14 +197,14 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
 
     const RecordCard::LineOptions copy{services_.clipboard, std::nullopt, {}, {}, std::nullopt, {}};
     card->addLine(QStringLiteral("sell"), tr("Policy number: %1").arg(policy.policyNumber));
-    card->addLine(QStringLiteral("verified_user"), policy.policyType);
-    card->addLine(QStringLiteral("date_range"),
+    card->addLine(QStringLiteral("category"), policy.policyType);
+    card->addLine(QStringLiteral("calendar_today"),
                   tr("%1 to %2").arg(formatDate(policy.startDate), formatDate(policy.endDate)));
     card->addLine(QStringLiteral("phone"), policy.claimsPhone, copy);
     card->addLine(QStringLiteral("mail"), policy.claimsEmail, copy);
     card->addLine(QStringLiteral("public"), policy.claimsWebsite, copy);
     if (policy.annualCostPence)
-        card->addLine(QStringLiteral("payments"),
+        card->addLine(QStringLiteral("currency_pound"),
                       tr("Latest annual renewal cost: %1").arg(formatMoney(*policy.annualCostPence)));
     card->addLine(QStringLiteral("notes"), policy.notes);
     card->setAccessibleName(tr("%1, %2").arg(policy.company, statusLabel(entry.status)));
