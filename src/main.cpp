@@ -10,10 +10,10 @@
 #include "frame/startup/record_database.h"
 #include "frame/sample/sample_session.h"
 #include "frame/startup/startup_sequence.h"
+#include "frame/preferences/lead_times.h"
 #include "platform/clipboard.h"
 #include "platform/document_opener.h"
 #include "costs/desktop_notification_service.h"
-#include "frame/preferences/lead_times.h"
 #include "frame/preferences/report_defaults.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
@@ -230,6 +230,8 @@ QCoro::Task<void> startUp(Running &run)
     services.openAddress = openWithPlatform;
     services.distance = &DistanceSetting::instance();
     services.currency = &CurrencySetting::instance();
+    services.leadTimes = &LeadTimes::instance();
+    services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();

@@ -2,6 +2,8 @@
 
 #include "frame/preferences/currency_setting.h"
 #include "frame/preferences/distance_setting.h"
+#include "core/settings_store.h"
+#include "frame/preferences/lead_times.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_document_opener.h"
 #include "support/fake_file_picker.h"
@@ -25,6 +27,8 @@ struct RecordScreenFixture : RepositoryFixture {
     FakeFilePicker filePicker;
     DistanceSetting distance;
     CurrencySetting currency;
+    LeadTimes leadTimes;
+    SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     QList<QUrl> opened;
     QStringList customLocationTypes;
     QWidget window;
@@ -55,6 +59,8 @@ struct RecordScreenFixture : RepositoryFixture {
         };
         s.distance = &distance;
         s.currency = &currency;
+        s.leadTimes = &leadTimes;
+        s.settings = &settings;
         s.customLocationTypes = [this] { return customLocationTypes; };
         return s;
     }

@@ -1,5 +1,7 @@
 #include "ui/app/vehicle_app.h"
 
+#include "ui/records/insurance_edit_screen.h"
+
 #include "core/clock.h"
 #include "core/delay.h"
 #include "core/errors.h"
@@ -153,6 +155,10 @@ ShellServices VehicleApp::shellServices() const
         s.photoService = sampleSession_->photoService();
         s.documentService = sampleSession_->documentService();
     }
+    if (!s.openInsuranceForVehicle && s.repository)
+        s.openInsuranceForVehicle = [base = s](QWidget *parent, const QString &vehicleId) {
+            return peld::openInsuranceForVehicle(base, parent, vehicleId);
+        };
     return s;
 }
 

@@ -61,12 +61,27 @@ int CardList::rowOf(const QWidget *card) const
     return -1;
 }
 
+void CardList::setHeader(QWidget *header)
+{
+    header_ = header;
+    column_->insertWidget(0, header);
+}
+
+void CardList::setFooter(QWidget *footer)
+{
+    footer_ = footer;
+    // Before the closing stretch.
+    column_->insertWidget(column_->count() - 1, footer);
+}
+
+int CardList::firstCardIndex() const { return header_ ? 1 : 0; }
+
 void CardList::insertCards(int first, int last)
 {
     for (int row = first; row <= last; ++row) {
         QWidget *card = makeCard_(row);
         cards_.insert(row, card);
-        column_->insertWidget(row, card);
+        column_->insertWidget(firstCardIndex() + row, card);
         Q_EMIT cardMade(row, card);
     }
     chainTabOrder();
@@ -95,7 +110,7 @@ void CardList::moveCards(int first, int last, int destination)
         column_->removeWidget(block.at(i));
     }
     for (int i = 0; i < block.size(); ++i)
-        column_->insertWidget(to + i, block.at(i));
+        column_->insertWidget(firstCardIndex() + to + i, block.at(i));
     chainTabOrder();
 }
 

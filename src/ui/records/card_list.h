@@ -32,6 +32,10 @@ public:
     // The row a card shows, or -1.
     int rowOf(const QWidget *card) const;
 
+    // Parts above the first card and below the last (each at most once; taken over).
+    void setHeader(QWidget *header);
+    void setFooter(QWidget *footer);
+
 Q_SIGNALS:
     // A card was made for `row` (once per insertion or change).
     void cardMade(int row, QWidget *card);
@@ -43,11 +47,14 @@ private:
     void remakeCards(int first, int last);
     void rebuild();
     void chainTabOrder();
+    int firstCardIndex() const;
 
     QAbstractItemModel *model_;
     MakeCard makeCard_;
     QVBoxLayout *column_;
     QList<QWidget *> cards_;
+    QWidget *header_ = nullptr;
+    QWidget *footer_ = nullptr;
 };
 
 } // namespace peld

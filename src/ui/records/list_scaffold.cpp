@@ -66,7 +66,8 @@ void ListScaffold::follow()
         page = Page::error;
         break;
     case RecordListModelBase::State::ready:
-        page = model_->rowCount() == 0 ? Page::empty : Page::body;
+        // Without an empty text the body says itself that there is nothing.
+        page = model_->rowCount() == 0 && !empty_->text().isEmpty() ? Page::empty : Page::body;
         break;
     }
     const bool hadFocus = currentWidget() && currentWidget()->isAncestorOf(focusWidget());

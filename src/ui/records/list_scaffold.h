@@ -10,7 +10,8 @@ class RecordListModelBase;
 
 // What a record list shows around its body, following the model: a progress ring until
 // the first delivery, "Error: " and the query's sentence when it failed, the empty text
-// when there are no rows, and the body (a CardList, a view) otherwise.
+// when there are no rows, and the body (a CardList, a view) otherwise. Without an empty
+// text the body shows for no rows too.
 //
 //     auto *scaffold = new ListScaffold(model, new CardList(model, makeCard), tr("No garages yet."));
 class ListScaffold final : public QStackedWidget {

@@ -40,7 +40,7 @@ QToolButton *smallButton(const QString &iconName, const QString &toolTip)
 RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *parent)
     : QFrame(parent), iconName_(iconName), icon_(new QLabel), title_(new QLabel(title)),
       menuButton_(smallButton(QStringLiteral("more_vert"), tr("More actions"))), menu_(new QMenu(this)),
-      lines_(new QVBoxLayout)
+      header_(new QHBoxLayout), lines_(new QVBoxLayout)
 {
     setRole(this, "card");
     setFocusPolicy(Qt::StrongFocus);
@@ -59,18 +59,17 @@ RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *p
     connect(menu_->addAction(tr("Edit")), &QAction::triggered, this, &RecordCard::editRequested);
     connect(menu_->addAction(tr("Delete")), &QAction::triggered, this, &RecordCard::deleteRequested);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(icon_, 0, Qt::AlignTop);
-    header->addWidget(title_, 1);
-    header->addWidget(menuButton_, 0, Qt::AlignTop);
+    header_->setSpacing(12);
+    header_->addWidget(icon_, 0, Qt::AlignTop);
+    header_->addWidget(title_, 1);
+    header_->addWidget(menuButton_, 0, Qt::AlignTop);
 
     lines_->setSpacing(6);
     lines_->setContentsMargins(0, 0, 0, 0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 8, 14);
     layout->setSpacing(8);
-    layout->addLayout(header);
+    layout->addLayout(header_);
     layout->addLayout(lines_);
     refreshIcons();
 }
@@ -102,9 +101,10 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
         row->addWidget(line.open, 0, Qt::AlignTop);
     }
     if (options.copy) {
-        line.copy = smallButton(QStringLiteral("content_copy"), tr("Copy %1").arg(*text));
+        line.copy = smallButton(QStringLiteral("content_copy"),
+                                options.copyToolTip.isEmpty() ? tr("Copy %1").arg(*text) : options.copyToolTip);
         Clipboard *clipboard = options.copy;
-        const QString copied = *text;
+        const QString copied = options.copyText.value_or(*text);
         connect(line.copy, &QToolButton::clicked, this, [this, clipboard, copied] { copy(clipboard, copied); });
         row->addWidget(line.copy, 0, Qt::AlignTop);
     }
@@ -113,6 +113,19 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
     refreshIcons();
     return label;
 }
+
+QLabel *RecordCard::addText(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    // Flush with the title: past the card's icon and the header's gap.
+    label->setContentsMargins(24 + header_->spacing(), 0, 0, 0);
+    lines_->addWidget(label);
+    return label;
+}
+
+void RecordCard::addTrailing(QWidget *widget) { header_->insertWidget(header_->indexOf(menuButton_), widget, 0, Qt::AlignTop); }
 
 void RecordCard::copy(Clipboard *clipboard, const QString &text)
 {

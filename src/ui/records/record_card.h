@@ -10,6 +10,7 @@
 class QLabel;
 class QMenu;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace peld {
@@ -22,6 +23,8 @@ struct CardLineOptions {
     std::optional<QUrl> link;       // an open button when set
     OpenAddress open;               // how the link opens (the platform when empty)
     QString openToolTip;            // the open button's tooltip
+    std::optional<QString> copyText; // what the copy button copies (the line's text when unset)
+    QString copyToolTip;            // the copy button's tooltip ("Copy " and the text when empty)
 };
 
 // The card of one record in a list: an icon, the title and a menu ("Edit", "Delete"),
@@ -43,6 +46,10 @@ public:
 
     // A line shown only when `text` holds something besides spaces.
     QLabel *addLine(const QString &iconName, const std::optional<QString> &text, const LineOptions &options = {});
+    // A line of text without an icon, flush with the title.
+    QLabel *addText(const QString &text);
+    // Puts `widget` in the title row, between the title and the menu.
+    void addTrailing(QWidget *widget);
 
     QString title() const;
     QLabel *titleLabel() const { return title_; }
@@ -72,6 +79,7 @@ private:
     QLabel *title_;
     QToolButton *menuButton_;
     QMenu *menu_;
+    QHBoxLayout *header_;
     QVBoxLayout *lines_;
     struct Line {
         QString iconName;

@@ -13,13 +13,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace peld {
 
 RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabel, QWidget *parent)
-    : QWidget(parent), appBar_(new AppBar(title)), saveButton_(new QPushButton(saveLabel))
+    : QWidget(parent), appBar_(new AppBar(title)), body_(new QStackedWidget), saveButton_(new QPushButton(saveLabel))
 {
     const CentredColumn body = makeCentredColumn(600, 16);
     column_ = body.column;
@@ -28,7 +29,8 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(appBar_);
-    layout->addWidget(body.scrollArea, 1);
+    body_->addWidget(body.scrollArea);
+    layout->addWidget(body_, 1);
 
     setVariant(saveButton_, "filled");
     saveButton_->setObjectName(QStringLiteral("saveButton"));
@@ -69,17 +71,37 @@ void RecordFormScreen::showEvent(QShowEvent *event)
     });
 }
 
+void RecordFormScreen::showInstead(QWidget *page)
+{
+    QWidget *form = body_->widget(0);
+    for (int i = body_->count() - 1; i > 0; --i) {
+        QWidget *old = body_->widget(i);
+        if (old == page)
+            continue;
+        body_->removeWidget(old);
+        old->deleteLater();
+    }
+    if (page && body_->indexOf(page) < 0)
+        body_->addWidget(page);
+    body_->setCurrentWidget(page ? page : form);
+}
+
 void RecordFormScreen::submit()
 {
-    if (saving_)
+    if (saving_ || body_->currentIndex() != 0)
         return;
     runSave();
 }
 
 QCoro::Task<void> RecordFormScreen::runSave()
 {
-    if (const QList<FormField *> failing = form_.run(); !failing.isEmpty()) {
-        checkFailed(failing);
+    const QList<FormField *> failing = form_.run();
+    const bool restPasses = checkMore();
+    if (!failing.isEmpty() || !restPasses) {
+        if (!failing.isEmpty())
+            checkFailed(failing);
+        if (!refusedNotice_.isEmpty())
+            queueNotice(this, refusedNotice_);
         co_return;
     }
     QPointer<RecordFormScreen> self(this);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace peld {
@@ -58,18 +59,29 @@ protected:
     // Runs after a save stopped at the check, with the failing fields in order.
     virtual void checkFailed(const QList<FormField *> &failing) { Q_UNUSED(failing); }
 
+    // Checks beyond the fields, run on every save after them (showing their own lines);
+    // false refuses the save.
+    virtual bool checkMore() { return true; }
+    // The notice a refused save shows (none when empty).
+    void setRefusedNotice(const QString &text) { refusedNotice_ = text; }
+    // Shows `page` in place of the form (loading, nothing to edit), or the form again for
+    // null; saving does nothing while the form is not shown.
+    void showInstead(QWidget *page);
+
     void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<void> runSave();
 
     AppBar *appBar_;
+    QStackedWidget *body_;
     QVBoxLayout *column_;
     QPushButton *saveButton_;
     FormCheck form_;
     QWidget *focusFirst_ = nullptr;
     bool focused_ = false;
     bool saving_ = false;
+    QString refusedNotice_;
 };
 
 } // namespace peld

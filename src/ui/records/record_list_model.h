@@ -75,6 +75,19 @@ public:
         }
     }
 
+    // A list fed by its owner (one made of several live lists): deliver() and fail().
+    explicit RecordListModel(Text display, QObject *parent = nullptr, SortKey sortKey = {})
+        : RecordListModelBase(parent), display_(std::move(display)), sortKey_(std::move(sortKey))
+    {
+    }
+
+    void deliver(const std::vector<R> &next)
+    {
+        apply(next);
+        setState(State::ready);
+    }
+    void fail(const QString &message) { setState(State::failed, message); }
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(rows_.size());

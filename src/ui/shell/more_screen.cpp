@@ -5,7 +5,9 @@
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
+#include "ui/records/breakdown_cover_screen.h"
 #include "ui/records/garage_screen.h"
+#include "ui/records/insurance_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/sync/export_screen.h"
 #include "ui/reports/sale_pack_screen.h"
@@ -17,7 +19,7 @@
 namespace peld {
 
 MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget *parent)
-    : QWidget(parent), services_(services), onLock_(std::move(onLock)), entries_(makeEntries(services_)),
+    : QWidget(parent), services_(services), onLock_(std::move(onLock)), entries_(makeEntries(services_, onLock_)),
       appBar_(new AppBar(tr("More")))
 {
     setObjectName(QStringLiteral("moreScreen"));
@@ -48,7 +50,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     layout->addWidget(body.scrollArea, 1);
 }
 
-QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
+QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, const LockAction &onLock)
 {
     // Until each of these screens is part of the build, its entry opens a plain page
     // with the screen's title.
@@ -59,13 +61,15 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services)
     };
     return {
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
-         plain(tr("Breakdown"))},
+         records([services, onLock]() -> QWidget * { return new BreakdownCoverScreen(services, onLock); },
+                 tr("Breakdown"))},
         {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
          records([services]() -> QWidget * { return new GarageScreen(services); }, tr("Garages"))},
         {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
          records([services]() -> QWidget * { return new LocationScreen(services); }, tr("Locations"))},
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
-         plain(tr("Insurance"))},
+         records([services, onLock]() -> QWidget * { return new InsuranceScreen(services, onLock); },
+                 tr("Insurance"))},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
          services.repository && services.saveLocationPicker
              ? std::function<QWidget *()>([services] { return new ExportScreen(services); })

@@ -32,7 +32,7 @@ public:
     AppBar *appBar() const { return appBar_; }
 
 private:
-    static QList<Entry> makeEntries(const ShellServices &services);
+    static QList<Entry> makeEntries(const ShellServices &services, const LockAction &onLock);
     void openEntry(int index);
 
     ShellServices services_;

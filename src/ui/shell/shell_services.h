@@ -20,10 +20,12 @@ class DocumentOpener;
 class DocumentService;
 class LocationTypeService;
 class FilePicker;
+class LeadTimes;
 class NotificationService;
 class PhotoService;
 class SaveLocationPicker;
 class ReportDefaults;
+class SettingsStore;
 class SyncService;
 class VehicleRepository;
 class VehicleMakeService;
@@ -50,6 +52,8 @@ struct ShellServices {
     OpenAddress openAddress;
     const DistanceSetting *distance = nullptr;
     const CurrencySetting *currency = nullptr;
+    const LeadTimes *leadTimes = nullptr;  // the defaults when absent
+    SettingsStore *settings = nullptr;     // screens' own flags; none kept when absent
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
     SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved

@@ -257,6 +257,8 @@ void TestGarageScreens::listShowsCardsAndCopies()
     auto *edit = f.top<GarageEditScreen>();
     QVERIFY(edit);
     QCOMPARE(edit->nameEdit()->text(), QStringLiteral("Alpha"));
+    // Every screen starts in its first field, an edit screen too.
+    QTRY_VERIFY(edit->nameEdit()->hasFocus());
 }
 
 void TestGarageScreens::listKeysAddAndDelete()

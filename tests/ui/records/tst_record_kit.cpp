@@ -232,7 +232,7 @@ void TestRecordKit::cardCopiesThroughTheClipboard()
     FakeClipboard clipboard;
     clipboard.holdBack = true;
     auto *card = new RecordCard(QStringLiteral("build_circle"), QStringLiteral("Main Street Motors"), &window);
-    card->addLine(QStringLiteral("phone"), QStringLiteral("01234 567890"), {&clipboard, std::nullopt, {}, {}});
+    card->addLine(QStringLiteral("phone"), QStringLiteral("01234 567890"), {&clipboard, std::nullopt, {}, {}, std::nullopt, {}});
     card->addLine(QStringLiteral("place"), QStringLiteral("1 Main Street"));
     QVERIFY(!card->addLine(QStringLiteral("notes"), QStringLiteral("   ")));
     QVERIFY(!card->addLine(QStringLiteral("notes"), std::nullopt));
@@ -288,7 +288,7 @@ void TestRecordKit::cardLinksOnlySafeAddresses()
                  {nullptr, webUrl, [&opened](const QUrl &url) {
                       opened.append(url);
                       return true;
-                  }, {}});
+                  }, {}, std::nullopt, {}});
     QCOMPARE(card.openButton(0) != nullptr, webUrl.has_value());
     if (card.openButton(0)) {
         card.show();
