@@ -2,13 +2,12 @@
 
 #include <QWidget>
 
-#include <algorithm>
-
 namespace peld {
 
-FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent)
-    : QLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
+FlowLayout::FlowLayout(int spacing, QWidget *parent) : QLayout(parent)
 {
+    setSpacing(spacing);
+    setContentsMargins(0, 0, 0, 0);
 }
 
 FlowLayout::~FlowLayout()
@@ -23,17 +22,42 @@ QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= items_.size())
         return nullptr;
-    return items_.takeAt(index);
+    QLayoutItem *item = items_.takeAt(index);
+    invalidate();
+    return item;
+}
+
+void FlowLayout::clear()
+{
+    while (QLayoutItem *item = takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 QSize FlowLayout::minimumSize() const
 {
-    // Any width will do: items narrower than their own minimum are cut at the right.
-    int height = 0;
+    QSize size;
     for (const QLayoutItem *item : items_)
-        height = std::max(height, item->minimumSize().height());
+        size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
-    return QSize(m.left() + m.right(), height + m.top() + m.bottom());
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    // One row of everything: the width it would like, never less than the widest item.
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem *item : items_) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += (width > 0 ? spacing() : 0) + hint.width();
+        height = qMax(height, hint.height());
+    }
+    const QMargins m = contentsMargins();
+    return QSize(width + m.left() + m.right(), height + m.top() + m.bottom()).expandedTo(minimumSize());
 }
 
 void FlowLayout::setGeometry(const QRect &rect)
@@ -45,28 +69,26 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool place) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    const int gap = qMax(0, spacing());
     int x = area.x();
     int y = area.y();
-    int lineHeight = 0;
+    int rowHeight = 0;
     for (QLayoutItem *item : items_) {
-        if (item->widget() && item->widget()->isHidden())
+        if (item->isEmpty())
             continue;
-        // An item with a set maximum width takes it, as far as the line allows.
-        QSize hint = item->sizeHint();
-        if (item->maximumSize().width() < QWIDGETSIZE_MAX)
-            hint.setWidth(item->maximumSize().width());
-        hint.setWidth(std::max(1, std::min(hint.width(), area.width())));
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
+        QSize size = item->sizeHint().boundedTo(QSize(qMax(1, area.width()), QWIDGETSIZE_MAX));
+        if (x > area.x() && x + size.width() > area.x() + area.width()) {
             x = area.x();
-            y += lineHeight + vSpacing_;
-            lineHeight = 0;
+            y += rowHeight + gap;
+            rowHeight = 0;
         }
         if (place)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + hSpacing_;
-        lineHeight = std::max(lineHeight, hint.height());
+            item->setGeometry(QRect(QPoint(x, y), size));
+        x += size.width() + gap;
+        rowHeight = qMax(rowHeight, size.height());
     }
-    return y + lineHeight - rect.y() + contentsMargins().bottom();
+    const QMargins m = contentsMargins();
+    return y + rowHeight - rect.y() + m.bottom();
 }
 
 } // namespace peld

@@ -5,29 +5,34 @@
 
 namespace peld {
 
-// Lays its items out left to right, wrapping onto further lines when the width runs out.
-class FlowLayout : public QLayout {
+// Lays its items out left to right and starts a new row when the width runs out: chips,
+// thumbnails, tags. Its height follows its width.
+//
+//     auto *chips = new FlowLayout(8);
+//     chips->addWidget(new QPushButton(tr("High Street")));
+class FlowLayout final : public QLayout {
 public:
-    FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent = nullptr);
+    explicit FlowLayout(int spacing = 8, QWidget *parent = nullptr);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(items_.size()); }
     QLayoutItem *itemAt(int index) const override { return items_.value(index); }
     QLayoutItem *takeAt(int index) override;
+    // Removes and deletes every item and its widget.
+    void clear();
+
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
     QSize minimumSize() const override;
-    QSize sizeHint() const override { return minimumSize(); }
+    QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
 
 private:
     int arrange(const QRect &rect, bool place) const;
 
     QList<QLayoutItem *> items_;
-    int hSpacing_;
-    int vSpacing_;
 };
 
 } // namespace peld

@@ -6,7 +6,7 @@
 #include "ui/common/date_field.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/flow_layout.h"
+#include "ui/common/flow_layout.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/flow_layout.h"
+#include "ui/common/flow_layout.h"
 #include "ui/records/record_list_model.h"
 
 #include <QComboBox>

@@ -128,7 +128,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
 
     // Controls.
     auto *controls = new QWidget;
-    auto *flow = new FlowLayout(16, 12, controls);
+    auto *flow = new FlowLayout(16, controls);
     flow->setContentsMargins(16, 16, 16, 16);
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));

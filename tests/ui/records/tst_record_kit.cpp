@@ -3,7 +3,7 @@
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
 #include "ui/records/card_list.h"
-#include "ui/records/flow_layout.h"
+#include "ui/common/flow_layout.h"
 #include "ui/records/form_field.h"
 #include "ui/records/list_scaffold.h"
 #include "ui/records/navigator.h"
