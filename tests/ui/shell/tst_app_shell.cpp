@@ -164,10 +164,11 @@ void TestAppShell::navigationCellsSelect()
 
 void TestAppShell::narrowBarCutsLabelsInsteadOfWidening()
 {
-    open(200);
-    QCOMPARE(shell()->bottomBar()->width(), 200);
+    // Narrower than five labels side by side; the destination screens need 226 pixels.
+    open(240);
+    QCOMPARE(shell()->bottomBar()->width(), 240);
     for (NavigationCell *cell : shell()->bottomBar()->cells())
-        QCOMPARE(cell->width(), 40);
+        QCOMPARE(cell->width(), 48);
 }
 
 void TestAppShell::moreListsItsEntriesInOrder()
