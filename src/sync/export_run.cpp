@@ -8,6 +8,8 @@
 #include "sync/csv_export.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QSaveFile>
 
 namespace peld {
@@ -19,8 +21,17 @@ QCoro::Task<QString> save(ExportKind kind, QString proposedName, QString text, E
 {
     const ExportFileKind file = exportFileKind(kind);
     const QByteArray bytes = exportBytes(text, file.byteOrderMark);
-    const std::optional<QString> path =
-        co_await context.chooseLocation(SaveRequest{proposedName, file.extension.toUpper(), file.extension});
+    QFuture<std::optional<QString>> asked =
+        context.chooseLocation(SaveRequest{proposedName, file.extension.toUpper(), file.extension});
+    if (!asked.isFinished()) {
+        QFutureWatcher<std::optional<QString>> watcher;
+        watcher.setFuture(asked);
+        co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    }
+    // A dialog that went away without an answer (closed under a lock) counts as cancelled;
+    // a failure of the dialog itself is rethrown here.
+    asked.waitForFinished();
+    const std::optional<QString> path = asked.resultCount() > 0 ? asked.result() : std::nullopt;
     if (!path)
         co_return QObject::tr("Cancelled.");
     writeExportFile(*path, bytes);

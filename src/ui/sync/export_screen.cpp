@@ -114,11 +114,22 @@ QCoro::Task<void> ExportScreen::runExport(ExportKind kind)
     setBusy(true);
     showMessage(QString());
     QPointer<ExportScreen> self(this);
-    const QString message = co_await peld::runExport(kind, context_, self.data());
+    // The records are read for as long as the screen is shown: leaving it stops the run
+    // before a save dialog could open over whatever comes next.
+    auto *reading = new QObject(this);
+    reading_ = reading;
+    const QString message = co_await peld::runExport(kind, context_, reading);
     if (!self)
         co_return;
+    delete reading_.data();
     showMessage(message);
     setBusy(false);
+}
+
+void ExportScreen::hideEvent(QHideEvent *event)
+{
+    delete reading_.data();
+    QWidget::hideEvent(event);
 }
 
 QString ExportScreen::message() const { return message_->text(); }

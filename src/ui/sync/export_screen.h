@@ -41,6 +41,9 @@ public:
     QLabel *messageLabel() const { return message_; }
     ProgressRing *progress() const { return progress_; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     ListRow *addRow(ExportKind kind, const QString &icon, const QString &title, const QString &subtitle);
     void setBusy(bool busy);
@@ -51,6 +54,7 @@ private:
     AppBar *appBar_;
     QList<ListRow *> rows_;
     QPointer<ListRow> refocus_;
+    QPointer<QObject> reading_; // owns the watches of the run in progress
     ProgressRing *progress_;
     QLabel *message_;
 };
