@@ -9,6 +9,7 @@
 // write on the worker to the watch's delivery of the new result on the interface thread.
 
 #include "qt_benchmark.h"
+#include "raw_fuel_insert.h"
 #include "store/app_database.h"
 
 #include <QCoreApplication>
@@ -56,32 +57,6 @@ std::vector<FuelRecord> makeRows(const QString &prefix)
     return rows;
 }
 
-// The baseline: one prepared INSERT of every column, bound from the same records.
-void rawInsert(SQLite::Database &db, const std::vector<FuelRecord> &rows)
-{
-    SQLite::Transaction transaction(db);
-    SQLite::Statement insert(db, R"(INSERT INTO "fuel_records" ("id", "vehicle_id", "date", "kind", "mileage", )"
-                                 R"("quantity", "cost_pence", "is_full", "place", "created_at", "updated_at", )"
-                                 R"("deleted_at") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
-    for (const FuelRecord &f : rows) {
-        insert.bind(1, f.id.toStdString());
-        insert.bind(2, f.vehicleId.toStdString());
-        insert.bind(3, int64_t(f.date.toMSecsSinceEpoch() / 1000));
-        insert.bind(4, f.kind.toStdString());
-        f.mileage ? insert.bind(5, int64_t(*f.mileage)) : insert.bind(5);
-        insert.bind(6, f.quantity);
-        f.costPence ? insert.bind(7, int64_t(*f.costPence)) : insert.bind(7);
-        insert.bind(8, f.isFull ? 1 : 0);
-        f.place ? insert.bind(9, f.place->toStdString()) : insert.bind(9);
-        insert.bind(10, int64_t(f.createdAt.toMSecsSinceEpoch() / 1000));
-        insert.bind(11, int64_t(f.updatedAt.toMSecsSinceEpoch() / 1000));
-        f.deletedAt ? insert.bind(12, int64_t(f.deletedAt->toMSecsSinceEpoch() / 1000)) : insert.bind(12);
-        insert.exec();
-        insert.reset();
-    }
-    transaction.commit();
-}
-
 void BM_InsertFuelRecords(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -109,7 +84,7 @@ void BM_InsertFuelRecords(benchmark::State &state)
         state.ResumeTiming();
 
         const auto rawStart = SteadyClock::now();
-        wait(QtConcurrent::run(&rawPool, [&raw, &rows] { rawInsert(raw, rows); }));
+        wait(QtConcurrent::run(&rawPool, [&raw, &rows] { bench::rawInsertFuelRecords(raw, rows); }));
         const auto layerStart = SteadyClock::now();
         wait(db.transaction([&db, &rows](Session &s) {
             for (const FuelRecord &f : rows)
