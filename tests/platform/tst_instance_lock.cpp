@@ -40,7 +40,7 @@ int holdLock(const QString &root)
     std::puts("held");
     std::fflush(stdout);
     QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, qApp, [] {
+    QObject::connect(&input, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
         char buffer[64];
         if (std::fgets(buffer, sizeof buffer, stdin) == nullptr)
             QCoreApplication::quit();
