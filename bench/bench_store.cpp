@@ -39,19 +39,7 @@ std::vector<FuelRecord> makeRows(const QString &prefix)
     rows.reserve(kRows);
     const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
     for (int i = 0; i < kRows; ++i) {
-        FuelRecord f;
-        f.id = prefix + QString::number(i);
-        f.vehicleId = QStringLiteral("vehicle-1");
-        f.date = start.addDays(i);
-        f.kind = QStringLiteral("Fuel");
-        f.mileage = 1000 + i * 300;
-        f.quantity = 40.5 + i % 7;
-        f.costPence = 6000 + i;
-        f.isFull = i % 3 != 0;
-        if (i % 2)
-            f.place = QStringLiteral("Station %1").arg(i % 50);
-        f.createdAt = start.addSecs(i);
-        f.updatedAt = f.createdAt;
+        FuelRecord f = bench::syntheticFuelRecord(prefix + QString::number(i), QStringLiteral("vehicle-1"), start, i, i);
         rows.push_back(std::move(f));
     }
     return rows;

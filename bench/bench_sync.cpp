@@ -92,18 +92,7 @@ SyncTables makeTables(int newerEvery = 0)
     t.vehicles.push_back(v);
     t.fuelRecords.reserve(kRows - 1);
     for (int i = 0; i < kRows - 1; ++i) {
-        FuelRecord f;
-        f.id = QStringLiteral("fuel-") + QString::number(i);
-        f.vehicleId = v.id;
-        f.date = start.addDays(i % 3000);
-        f.kind = QStringLiteral("Fuel");
-        f.mileage = 1000 + i * 300;
-        f.quantity = 40.5 + i % 7;
-        f.costPence = 6000 + i;
-        f.isFull = i % 3 != 0;
-        if (i % 2)
-            f.place = QStringLiteral("Station %1").arg(i % 50);
-        f.createdAt = start.addSecs(i);
+        FuelRecord f = bench::syntheticFuelRecord(QStringLiteral("fuel-") + QString::number(i), v.id, start, i, i % 3000);
         f.updatedAt = (newerEvery && i % newerEvery == 0) ? f.createdAt.addSecs(10) : f.createdAt;
         t.fuelRecords.push_back(std::move(f));
     }

@@ -11,6 +11,26 @@
 
 namespace peld::bench {
 
+// The i-th of a run of made-up fill-ups of `vehicleId`, on day `day` after `start`.
+inline FuelRecord syntheticFuelRecord(const QString &id, const QString &vehicleId, const QDateTime &start, int i,
+                                      int day)
+{
+    FuelRecord f;
+    f.id = id;
+    f.vehicleId = vehicleId;
+    f.date = start.addDays(day);
+    f.kind = QStringLiteral("Fuel");
+    f.mileage = 1000 + i * 300;
+    f.quantity = 40.5 + i % 7;
+    f.costPence = 6000 + i;
+    f.isFull = i % 3 != 0;
+    if (i % 2)
+        f.place = QStringLiteral("Station %1").arg(i % 50);
+    f.createdAt = start.addSecs(i);
+    f.updatedAt = f.createdAt;
+    return f;
+}
+
 inline void rawInsertFuelRecords(SQLite::Database &db, const std::vector<FuelRecord> &rows)
 {
     SQLite::Transaction transaction(db);
