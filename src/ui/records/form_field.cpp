@@ -11,20 +11,15 @@
 namespace peld {
 
 FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *parent)
-    : QWidget(parent), editor_(editor),
-      label_(paragraph(need == required && !label.endsWith(QLatin1String(" *")) ? label + QStringLiteral(" *") : label)),
+    : QWidget(parent), editor_(editor), need_(need), label_(paragraph(QString())),
       hint_(paragraph(QString(), "secondary")), message_(paragraph(QString(), "error"))
 {
     label_->setBuddy(editor);
-    QString name = label;
-    if (name.endsWith(QLatin1String(" *")))
-        name.chop(2);
-    editor->setAccessibleName(name);
+    setLabel(label);
     if (need == required)
         editor->setAccessibleDescription(tr("Required"));
     hint_->hide();
     message_->hide();
-    message_->setAccessibleName(tr("%1: problem").arg(name));
 
     // As tall as its parts: a form's spare height goes below the fields, not between them.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -35,6 +30,16 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     layout->addWidget(editor);
     layout->addWidget(hint_);
     layout->addWidget(message_);
+}
+
+void FormField::setLabel(const QString &label)
+{
+    QString name = label;
+    if (name.endsWith(QLatin1String(" *")))
+        name.chop(2);
+    label_->setText(need_ == required ? name + QStringLiteral(" *") : label);
+    editor_->setAccessibleName(name);
+    message_->setAccessibleName(tr("%1: problem").arg(name));
 }
 
 void FormField::setHint(const QString &hint)

@@ -30,6 +30,8 @@ public:
     FormField(const QString &label, QWidget *editor, Need need = optional, QWidget *parent = nullptr);
 
     void setHint(const QString &hint);
+    // A new label (and accessible name) for a field whose meaning follows a choice.
+    void setLabel(const QString &label);
     void setCheck(Check check) { check_ = std::move(check); }
 
     // Runs the check and shows its message (or hides the old one); gives the message.
@@ -45,6 +47,7 @@ public:
 
 private:
     QWidget *editor_;
+    Need need_;
     QLabel *label_;
     QLabel *hint_;
     QLabel *message_;

@@ -19,6 +19,7 @@
 #include "ui/records/navigator.h"
 #include "ui/records/notice_host.h"
 #include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/vehicle_photo_image.h"
 
@@ -109,8 +110,9 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
                                          std::function<void()> onDeleted, QWidget *parent)
     : QWidget(parent), services_(services), id_(std::move(vehicleId)), onDeleted_(std::move(onDeleted)),
       appBar_(new AppBar(QString())), stack_(new QStackedWidget), stateLabel_(paragraph(QString(), "secondary")),
-      addRecord_(new QPushButton(tr("Service record")))
+      addRecord_(new QPushButton(tr("Service record"))), fuelSection_(new FuelSection(services, this))
 {
+    fuelSection_->hide();
     setObjectName(QStringLiteral("vehicleDetailScreen"));
     setAcceptDrops(true);
 
@@ -178,6 +180,7 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
         });
         connect(photos_, &WatchBase::updated, this, &VehicleDetailScreen::redraw);
         connect(records_, &WatchBase::updated, this, &VehicleDetailScreen::redrawRecords);
+        connect(fuel_, &WatchBase::updated, this, [this] { fuelSection_->setRecords(fuel_->value()); });
     }
     redraw();
 }
@@ -317,13 +320,18 @@ void VehicleDetailScreen::redraw()
     }
     divider();
 
-    // The photo, document and fuel sections take these places.
-    for (const char *name : {"photoSection", "documentSection", "fuelSection"}) {
+    // The photo and document sections take these places.
+    for (const char *name : {"photoSection", "documentSection"}) {
         auto *place = new QWidget;
         place->setObjectName(QLatin1String(name));
         place->hide();
         column->addWidget(place);
     }
+    // The fuel section lives as long as the screen (it keeps "Show all"): it moves into
+    // the new page before the old one goes.
+    fuelSection_->setVehicle(v);
+    column->addWidget(fuelSection_);
+    fuelSection_->show();
 
     QLabel *heading = plain(tr("Service history"));
     setRole(heading, "heading");

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace peld {
 
 class AppBar;
+class FuelSection;
 
 // Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
 // "Could not delete: " and the sentence. True when it was deleted and `from` is still
@@ -114,6 +115,7 @@ private:
     QHash<QString, QLabel *> values_;
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;
+    FuelSection *fuelSection_;
     bool headerPhoto_ = false;
     // The decoded header photo, kept while the main photo stays the same.
     QString headerFile_;

@@ -1,0 +1,307 @@
+#include "ui/vehicles/fuel_record_dialog.h"
+
+#include "core/clock.h"
+#include "costs/fuel_statistics.h"
+#include "frame/format/distance_format.h"
+#include "frame/format/form_text.h"
+#include "frame/format/money_format.h"
+#include "frame/format/money_input_formatter.h"
+#include "frame/preferences/currency_setting.h"
+#include "ui/common/date_field.h"
+#include "ui/common/dialog_answer.h"
+#include "ui/common/icons.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/records/service_record_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace peld {
+
+namespace {
+
+constexpr int contentWidth = 400;
+constexpr int preferredHeight = 600;
+
+const QString fuelKind = QStringLiteral("Fuel");
+const QString chargeKind = QStringLiteral("Charge");
+
+const Clock &clockOf(const ShellServices &services)
+{
+    return services.clock ? *services.clock : SystemClock::instance();
+}
+
+DistanceUnit unitOf(const ShellServices &services)
+{
+    return services.distance ? services.distance->unit() : DistanceUnit::miles;
+}
+
+QString kindIcon(const QString &kind)
+{
+    return kind == chargeKind ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station");
+}
+
+// Starts every word with a capital letter as it is typed; nothing else changes.
+class WordCapitals final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (input.at(i).isLower() && (i == 0 || input.at(i - 1).isSpace()))
+                input[i] = input.at(i).toUpper();
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+std::optional<double> FuelRecordDialog::readQuantity(const QString &text)
+{
+    // The shape first, so nothing the number reader also takes ("inf", "nan", "1e3",
+    // "0x10") gets through.
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)")));
+    QString value = text.trimmed();
+    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!decimal.match(value).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double quantity = value.toDouble(&ok);
+    if (!ok || !std::isfinite(quantity) || !(quantity > 0))
+        return std::nullopt;
+    return quantity;
+}
+
+FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle &vehicle, QWidget *parent)
+    : QDialog(parent), services_(services), engineType_(vehicle.engineType),
+      kind_(kindsFor(vehicle.engineType).constFirst()), day_(clockOf(services).localToday()), title_(new QLabel),
+      mileage_(lineEditor()), quantity_(lineEditor()), cost_(lineEditor()), place_(lineEditor()),
+      full_(new QCheckBox), fullHint_(paragraph(tr("Untick for a part fill"), "secondary")),
+      saveButton_(new QPushButton(tr("Save")))
+{
+    setObjectName(QStringLiteral("fuelRecordDialog"));
+    setWindowModality(Qt::WindowModal);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setObjectName(QStringLiteral("fuelDialogTitle"));
+    setRole(title_, "heading");
+
+    date_ = new DateField(
+        tr("Date"), day_,
+        [this](std::optional<QDate> picked) {
+            // Clearing keeps the date: a record always has one.
+            if (picked)
+                day_ = *picked;
+            date_->setValue(day_);
+        },
+        clockOf(services));
+    date_->setObjectName(QStringLiteral("fuelDate"));
+    date_->setAccessibleName(tr("Date"));
+
+    mileage_->setObjectName(QStringLiteral("fuelMileage"));
+    mileage_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_));
+    mileage_->setInputMethodHints(Qt::ImhDigitsOnly);
+    quantity_->setObjectName(QStringLiteral("fuelQuantity"));
+    quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    cost_->setObjectName(QStringLiteral("fuelCost"));
+    cost_->setValidator(new MoneyInputFormatter(cost_));
+    cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    place_->setObjectName(QStringLiteral("fuelPlace"));
+    place_->setValidator(new WordCapitals(place_));
+    full_->setObjectName(QStringLiteral("fuelFull"));
+    full_->setChecked(true);
+
+    auto *content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    const QStringList kinds = kindsFor(vehicle.engineType);
+    if (kinds.size() > 1) {
+        // Two segments, exactly one chosen.
+        auto *segments = new QHBoxLayout;
+        segments->setSpacing(0);
+        auto *group = new QButtonGroup(this);
+        group->setExclusive(true);
+        for (const QString &kind : kinds) {
+            auto *button = new QPushButton(kind == chargeKind ? tr("Charge") : tr("Fuel"));
+            button->setObjectName(QStringLiteral("kind") + kind);
+            button->setCheckable(true);
+            button->setChecked(kind == kind_);
+            button->setAutoDefault(false);
+            button->setMinimumHeight(40);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setAccessibleName(kind == chargeKind ? tr("Charge") : tr("Fuel"));
+            followTheme(button, [button, kind] {
+                const Theme &t = Theme::current();
+                button->setIcon(materialIcon(kindIcon(kind), t.onSurface, 18));
+                const bool first = kind == fuelKind;
+                button->setStyleSheet(
+                    QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 12px; color: %2;"
+                                   " background: transparent; border-%3-radius: 20px; border-%4-radius: 20px; }"
+                                   "QPushButton:checked { background: %5; color: %6; }")
+                        .arg(t.outline.name(), t.onSurface.name(), first ? QStringLiteral("top-left")
+                                                                         : QStringLiteral("top-right"),
+                             first ? QStringLiteral("bottom-left") : QStringLiteral("bottom-right"),
+                             t.secondaryContainer.name(), t.onSecondaryContainer.name()));
+            });
+            group->addButton(button);
+            segments->addWidget(button);
+            kindButtons_.append(button);
+            connect(button, &QPushButton::toggled, this, [this, kind](bool on) {
+                if (on)
+                    chooseKind(kind);
+            });
+        }
+        column->addLayout(segments);
+    }
+
+    column->addWidget(date_);
+    const QString distanceWord = unitOf(services) == DistanceUnit::km ? tr("km") : tr("miles");
+    mileageField_ = form_.add(new FormField(tr("Mileage (odometer, %1)").arg(distanceWord), mileage_));
+    mileageField_->setHint(tr("Needed for efficiency figures"));
+    mileageField_->setCheck([this]() -> std::optional<QString> {
+        // Longer readings are refused rather than lost on the way to a number.
+        if (mileage_->text().trimmed().size() > ServiceRecordDialog::maxMileageDigits)
+            return tr("Enter a mileage of up to %1 digits").arg(ServiceRecordDialog::maxMileageDigits);
+        return std::nullopt;
+    });
+    quantityField_ = form_.add(new FormField(QString(), quantity_, FormField::required));
+    quantityField_->setCheck([this]() -> std::optional<QString> {
+        if (!readQuantity(quantity_->text()))
+            return tr("Enter an amount");
+        return std::nullopt;
+    });
+    const QString sign = services.currency ? services.currency->sign() : currencyFromCode(std::nullopt).sign();
+    costField_ = form_.add(new FormField(tr("Total cost (%1)").arg(sign), cost_));
+    costField_->setCheck([this] { return moneyProblem(cost_->text()); });
+    placeField_ = form_.add(new FormField(QString(), place_));
+    for (FormField *field : {mileageField_, quantityField_, costField_, placeField_})
+        column->addWidget(field);
+
+    // The box before its text, the second line under the text.
+    auto *fullRow = new QWidget;
+    auto *fullGrid = new QVBoxLayout(fullRow);
+    fullGrid->setContentsMargins(0, 0, 0, 0);
+    fullGrid->setSpacing(2);
+    fullGrid->addWidget(full_);
+    fullHint_->setIndent(full_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, full_)
+                         + full_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, full_));
+    fullGrid->addWidget(fullHint_);
+    column->addWidget(fullRow);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(contentWidth + 16);
+    // The fields sit on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    setVariant(cancel, "text");
+    cancel->setAutoDefault(false);
+    setVariant(saveButton_, "filled");
+    saveButton_->setObjectName(QStringLiteral("saveFuelRecord"));
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton_);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addWidget(title_);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+    // Enter in any field saves (only once the button is inside the dialog).
+    saveButton_->setDefault(true);
+
+    followKind();
+    mileage_->setFocus();
+}
+
+void FuelRecordDialog::chooseKind(const QString &kind)
+{
+    if (kind == kind_ || !kindsFor(engineType_).contains(kind))
+        return;
+    kind_ = kind;
+    for (QAbstractButton *button : std::as_const(kindButtons_))
+        button->setChecked(button->objectName() == QStringLiteral("kind") + kind);
+    followKind();
+}
+
+void FuelRecordDialog::followKind()
+{
+    const bool charge = kind_ == chargeKind;
+    setWindowTitle(charge ? tr("Add charge") : tr("Add fill-up"));
+    title_->setText(windowTitle());
+    quantityField_->setLabel(tr("Quantity (%1)").arg(quantityUnit(kind_, engineType_)));
+    placeField_->setLabel(charge ? tr("Where (e.g. Home, Ionity)") : tr("Station"));
+    full_->setText(charge ? tr("Charged to usual level") : tr("Filled to full"));
+    full_->setAccessibleDescription(fullHint_->text());
+}
+
+void FuelRecordDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (sized_)
+        return;
+    sized_ = true;
+    // Tall enough for every field with its message, or for the window when it is lower;
+    // then it scrolls.
+    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = over ? over->height() - 32 : preferredHeight;
+    resize(contentWidth + 64, qMax(240, qMin(preferredHeight, room)));
+}
+
+QFuture<std::optional<FuelRecordDraft>> FuelRecordDialog::ask(const ShellServices &services, const Vehicle &vehicle,
+                                                              QWidget *parent)
+{
+    auto *dialog = new FuelRecordDialog(services, vehicle, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFuture<std::optional<FuelRecordDraft>> answer = dialogAnswer<std::optional<FuelRecordDraft>>(
+        dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->draft() : std::nullopt; },
+        std::nullopt);
+    dialog->open();
+    return answer;
+}
+
+void FuelRecordDialog::save()
+{
+    if (!form_.run().isEmpty())
+        return;
+    FuelRecordDraft d;
+    d.date = utcMidnight(day_);
+    d.kind = kind_;
+    d.mileage = parseDistanceToMiles(mileage_->text(), unitOf(services_));
+    d.quantity = *readQuantity(quantity_->text());
+    d.costPence = moneyTextToPence(cost_->text());
+    d.isFull = full_->isChecked();
+    d.place = emptyToNull(place_->text());
+    draft_ = d;
+    accept();
+}
+
+} // namespace peld

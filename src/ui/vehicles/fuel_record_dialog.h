@@ -1,0 +1,96 @@
+#pragma once
+
+#include "store/record_drafts.h"
+#include "store/vehicle.h"
+#include "ui/records/form_field.h"
+#include "ui/shell/shell_services.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QFuture>
+
+#include <optional>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace peld {
+
+class DateField;
+
+// "Add fill-up" / "Add charge": the kind (only for a vehicle that offers both), the date
+// (always set, today at first), the odometer in the chosen unit, the quantity, the total
+// cost, the place and whether it was filled to full. It writes nothing: Save hands back
+// a FuelRecordDraft, Cancel, Escape or closing hands back nothing.
+class FuelRecordDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    FuelRecordDialog(const ShellServices &services, const Vehicle &vehicle, QWidget *parent);
+
+    // Opens the dialog over `parent` (window-modal, never exec) and gives its answer.
+    static QFuture<std::optional<FuelRecordDraft>> ask(const ShellServices &services, const Vehicle &vehicle,
+                                                       QWidget *parent);
+
+    // A typed quantity: trimmed, commas read as points, then plain digits with an
+    // optional point and fraction (and an optional sign) that make a finite number above
+    // zero. "12,5" gives 12.5; "0", "abc", "1e3", "inf" and a blank text give nothing.
+    static std::optional<double> readQuantity(const QString &text);
+
+    QString kind() const { return kind_; }
+    // The two kind buttons, "Fuel" then "Charge"; empty when the vehicle offers one kind.
+    QList<QAbstractButton *> kindButtons() const { return kindButtons_; }
+    void chooseKind(const QString &kind);
+
+    QLabel *titleLabel() const { return title_; }
+    DateField *dateField() const { return date_; }
+    QLineEdit *mileageEdit() const { return mileage_; }
+    QLineEdit *quantityEdit() const { return quantity_; }
+    QLineEdit *costEdit() const { return cost_; }
+    QLineEdit *placeEdit() const { return place_; }
+    QCheckBox *fullCheck() const { return full_; }
+    QPushButton *saveButton() const { return saveButton_; }
+    FormField *mileageField() const { return mileageField_; }
+    FormField *quantityField() const { return quantityField_; }
+    FormField *costField() const { return costField_; }
+    FormField *placeField() const { return placeField_; }
+    FormCheck &form() { return form_; }
+    // The answer, once Save has passed.
+    const std::optional<FuelRecordDraft> &draft() const { return draft_; }
+
+    // What Save does: checks, then closes with the draft.
+    void save();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void followKind();
+
+    ShellServices services_;
+    QString engineType_;
+    QString kind_;
+    QDate day_;
+    std::optional<FuelRecordDraft> draft_;
+    FormCheck form_;
+    QList<QAbstractButton *> kindButtons_;
+    QLabel *title_;
+    DateField *date_;
+    QLineEdit *mileage_;
+    QLineEdit *quantity_;
+    QLineEdit *cost_;
+    QLineEdit *place_;
+    QCheckBox *full_;
+    QLabel *fullHint_;
+    QPushButton *saveButton_;
+    FormField *mileageField_ = nullptr;
+    FormField *quantityField_ = nullptr;
+    FormField *costField_ = nullptr;
+    FormField *placeField_ = nullptr;
+    bool sized_ = false;
+};
+
+} // namespace peld
