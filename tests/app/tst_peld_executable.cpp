@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QLocale>
 #include <QDirIterator>
 #include <QProcess>
@@ -233,6 +234,13 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
                  std::optional<QString>(QStringLiteral("AB12 CDE • 2019")));
         run.send(QStringLiteral("click vehicleRow"));
         QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
+        // A picture dropped on the vehicle's page becomes one of its photos.
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString photo = QDir(home->path()).filePath(QStringLiteral("front view.png"));
+        QVERIFY(picture.save(photo));
+        run.send(QStringLiteral("drop vehicleDetailScreen ") + photo);
+        QCOMPARE(run.readText(QStringLiteral("notice")), std::optional<QString>(QStringLiteral("Added 1 photo")));
         QCOMPARE(run.quit(), 0);
     }
     {

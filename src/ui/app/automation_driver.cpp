@@ -9,10 +9,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -137,6 +141,19 @@ void AutomationDriver::run(const QString &line)
         found = field && day.isValid();
         if (found)
             field->pick(day);
+    } else if (command == QLatin1String("drop")) {
+        // drop <name> <file>: drags that file onto the visible widget and drops it there.
+        QWidget *target = visibleChild<QWidget>(name);
+        found = target != nullptr;
+        if (target) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(line.section(QLatin1Char(' '), 2))});
+            const QPoint middle = target->rect().center();
+            QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+        }
     } else if (command == QLatin1String("read")) {
         QLabel *label = visibleChild<QLabel>(name);
         found = label != nullptr;

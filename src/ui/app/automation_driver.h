@@ -13,6 +13,7 @@ namespace peld {
 // the screen in view changes, and reads commands from standard input, one a line:
 //   type <objectName> <text>   puts the text into the visible field of that name
 //   click <objectName>         presses the visible button of that name
+//   drop <objectName> <file>   drops that file on the visible widget of that name
 //   read <objectName>          prints "text <objectName> <text>" of the visible label
 //   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window

@@ -8,6 +8,7 @@
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/reminders/reminders_screen.h"
+#include "ui/vehicles/photo_image_cache.h"
 #include "ui/vehicles/vehicle_list_screen.h"
 #include "ui/reports/reports_screen.h"
 
@@ -24,6 +25,9 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
       pages_(new QStackedWidget), rail_(new NavigationRail(destinations())), bar_(new BottomBar(destinations()))
 {
     setObjectName(QStringLiteral("appShell"));
+    // The shell's screens share one store of decoded photos, gone with the shell on lock.
+    if (!services_.photoImages)
+        services_.photoImages = new PhotoImageCache(this);
     const QList<ShellDestination> all = destinations();
     // The destinations whose screens are not part of this build yet show a plain page
     // with their title.

@@ -22,6 +22,7 @@ class LocationTypeService;
 class FilePicker;
 class LeadTimes;
 class NotificationService;
+class PhotoImageCache;
 class PhotoService;
 class SaveLocationPicker;
 class ReportDefaults;
@@ -43,6 +44,8 @@ struct ShellServices {
     LocationTypeService *locationTypeService = nullptr;
     VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
     SyncService *syncService = nullptr;
+    // Decoded photos kept for the screens; each picture decodes afresh when absent.
+    PhotoImageCache *photoImages = nullptr;
 
     // The platform and the owner's choices, as the record screens reach them.
     const Clock *clock = nullptr;

@@ -21,15 +21,16 @@
 #include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
-#include "ui/vehicles/vehicle_photo_image.h"
+#include "ui/vehicles/document_section.h"
+#include "ui/vehicles/photo_drop_zone.h"
+#include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_image_cache.h"
+#include "ui/vehicles/photo_section.h"
 
 #include <QCoroFuture>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -69,30 +70,52 @@ QLabel *plain(const QString &text)
     return label;
 }
 
-// The picture at the top: the main photo under a shade, or the type's icon.
-class VehicleHeader final : public QWidget {
+// The shade over the header's photo: black at 26 % at the top, clear in the middle and
+// black at 54 % at the bottom.
+class HeaderShade final : public QWidget {
 public:
-    VehicleHeader(QPixmap photo, QString icon) : photo_(std::move(photo)), icon_(std::move(icon))
-    {
-        setFixedHeight(headerHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    explicit HeaderShade(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!photo_.isNull()) {
-            painter.drawPixmap(rect(), coverCrop(photo_, size()));
-            QLinearGradient shade(0, 0, 0, height());
-            shade.setColorAt(0, QColor(0, 0, 0, 66));
-            shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-            shade.setColorAt(1, QColor(0, 0, 0, 138));
-            painter.fillRect(rect(), shade);
-            return;
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, QColor(0, 0, 0, 66));
+        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 138));
+        painter.fillRect(rect(), shade);
+    }
+};
+
+// The picture at the top: the main photo under a shade, or the type's icon.
+class VehicleHeader final : public QWidget {
+public:
+    VehicleHeader(PhotoImage *photo, QString icon) : photo_(photo), icon_(std::move(icon))
+    {
+        setFixedHeight(headerHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (photo_) {
+            photo_->setParent(this);
+            shade_ = new HeaderShade(this);
         }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (photo_) {
+            photo_->setGeometry(rect());
+            shade_->setGeometry(rect());
+        }
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(rect(), Theme::current().appBarBackground);
+        if (photo_)
+            return;
         QColor white(Qt::white);
         white.setAlphaF(0.54);
         const int size = 80;
@@ -100,7 +123,8 @@ protected:
     }
 
 private:
-    QPixmap photo_;
+    PhotoImage *photo_;
+    QWidget *shade_ = nullptr;
     QString icon_;
 };
 
@@ -114,7 +138,14 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
 {
     fuelSection_->hide();
     setObjectName(QStringLiteral("vehicleDetailScreen"));
-    setAcceptDrops(true);
+    if (!services_.photoImages)
+        services_.photoImages = new PhotoImageCache(this);
+    photoSection_ = new PhotoSection(services_, id_, this);
+    documentSection_ = new DocumentSection(services_, id_, this);
+    photoSection_->hide();
+    documentSection_->hide();
+    dropZone_ = new PhotoDropZone(this, [this](const QStringList &paths) { handleDrop(paths); },
+                                  [this] { return state_ == State::vehicle; });
 
     QToolButton *edit = appBar_->addActionButton(QStringLiteral("edit"), tr("Edit"));
     edit->setObjectName(QStringLiteral("editVehicle"));
@@ -179,6 +210,7 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
             redraw();
         });
         connect(photos_, &WatchBase::updated, this, &VehicleDetailScreen::redraw);
+        connect(documents_, &WatchBase::updated, this, [this] { documentSection_->setDocuments(documents_->value()); });
         connect(records_, &WatchBase::updated, this, &VehicleDetailScreen::redrawRecords);
         connect(fuel_, &WatchBase::updated, this, [this] { fuelSection_->setRecords(fuel_->value()); });
     }
@@ -327,6 +359,7 @@ void VehicleDetailScreen::redraw()
         place->hide();
         column->addWidget(place);
     }
+    placeSections(column);
     // The fuel section lives as long as the screen (it keeps "Show all"): it moves into
     // the new page before the old one goes.
     fuelSection_->setVehicle(v);
@@ -355,19 +388,38 @@ void VehicleDetailScreen::redraw()
 
 QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
 {
-    const std::optional<VehiclePhoto> main =
-        photos_ && services_.photoService ? pickMainPhoto(photos_->value()) : std::nullopt;
-    const QString file = main ? main->fileName : QString();
-    if (file != headerFile_) {
-        headerFile_ = file;
-        headerPixmap_ = main ? loadPhoto(*services_.photoService, *main, 1200) : QPixmap();
-    }
-    const QPixmap photo = headerPixmap_;
-    headerPhoto_ = !photo.isNull();
-    auto *header = new VehicleHeader(photo, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
+    const std::optional<VehiclePhoto> main = photos_ ? pickMainPhoto(photos_->value()) : std::nullopt;
+    // Kept pictures come back at once, so drawing the page again does not flicker.
+    headerPhoto_ = main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
+                                         PhotoImage::Fit::cover)
+                        : nullptr;
+    auto *header = new VehicleHeader(headerPhoto_, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
     header->setObjectName(QStringLiteral("vehicleHeader"));
-    header->setAccessibleName(headerPhoto_ ? tr("Main photo") : tr("Vehicle type"));
+    header->setAccessibleName(main ? tr("Main photo") : tr("Vehicle type"));
     return header;
+}
+
+bool VehicleDetailScreen::headerShowsPhoto() const
+{
+    return headerPhoto_ && headerPhoto_->state() == PhotoImage::State::shown;
+}
+
+void VehicleDetailScreen::placeSections(QVBoxLayout *column)
+{
+    const auto place = [column](const char *name, QWidget *section) {
+        for (int i = 0; i < column->count(); ++i) {
+            QWidget *held = column->itemAt(i)->widget();
+            if (held && held->objectName() == QLatin1String(name) && held != section) {
+                delete column->replaceWidget(held, section);
+                delete held;
+                section->show();
+                return;
+            }
+        }
+    };
+    photoSection_->setPhotos(photos_ && photos_->hasValue() ? photos_->value() : std::vector<VehiclePhoto>());
+    place("photoSection", photoSection_);
+    place("documentSection", documentSection_);
 }
 
 void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
@@ -591,49 +643,11 @@ VehicleDetailScreen::DropRoute VehicleDetailScreen::routeDrop(const QStringList 
 
 void VehicleDetailScreen::handleDrop(const QStringList &paths)
 {
-    const DropRoute route = routeDrop(paths);
-    if (!route.photos.isEmpty())
-        importPhotos(route.photos);
-    if (!route.documents.isEmpty())
-        importDocuments(route.documents);
-}
-
-QCoro::Task<void> VehicleDetailScreen::importPhotos(QStringList paths)
-{
-    if (!services_.photoService)
-        co_return;
-    QPointer<VehicleDetailScreen> self(this);
-    const ImportResult result = co_await services_.photoService->addFromPaths(id_, paths);
-    if (self && result.skipped > 0)
-        queueNotice(this, tr("%n photo(s) could not be added", nullptr, result.skipped));
-}
-
-QCoro::Task<void> VehicleDetailScreen::importDocuments(QStringList paths)
-{
-    if (!services_.documentService)
-        co_return;
-    QPointer<VehicleDetailScreen> self(this);
-    const ImportResult result = co_await services_.documentService->addFiles(id_, paths);
-    if (self && result.skipped > 0)
-        queueNotice(this, tr("%n document(s) could not be added", nullptr, result.skipped));
-}
-
-void VehicleDetailScreen::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (state_ == State::vehicle && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void VehicleDetailScreen::dropEvent(QDropEvent *event)
-{
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (state_ != State::vehicle || paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    handleDrop(paths);
+    const DropRoute route = routeDrop(localFilePaths(paths));
+    if (!route.photos.isEmpty() && services_.photoService)
+        importDroppedFiles(this, *services_.photoService, id_, route.photos);
+    if (!route.documents.isEmpty() && services_.documentService)
+        importDroppedDocuments(this, *services_.documentService, id_, route.documents);
 }
 
 void VehicleDetailScreen::resizeEvent(QResizeEvent *event)

@@ -6,8 +6,8 @@
 
 #include <QCoroTask>
 #include <QFuture>
-#include <QPixmap>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,7 +23,11 @@ class QVBoxLayout;
 namespace peld {
 
 class AppBar;
+class DocumentSection;
 class FuelSection;
+class PhotoDropZone;
+class PhotoImage;
+class PhotoSection;
 
 // Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
 // "Could not delete: " and the sentence. True when it was deleted and `from` is still
@@ -56,8 +60,11 @@ public:
     QList<QStringList> serviceLines() const;
     QList<QPushButton *> serviceDeleteButtons() const;
     QPushButton *addRecordButton() const { return addRecord_; }
-    // Whether the header shows a photo (else the type's icon).
-    bool headerShowsPhoto() const { return headerPhoto_; }
+    // Whether the header shows a decoded photo (else the type's icon or a broken picture).
+    bool headerShowsPhoto() const;
+    PhotoSection *photoSection() const { return photoSection_; }
+    DocumentSection *documentSection() const { return documentSection_; }
+    PhotoDropZone *dropZone() const { return dropZone_; }
 
     struct DropRoute {
         QStringList photos;
@@ -75,8 +82,6 @@ public:
     void editVehicle();
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -89,8 +94,8 @@ private:
                 bool valueBelow = false);
     void addDueRow(QVBoxLayout *column, const QString &icon, const QString &label, const QDateTime &due,
                    ReminderType type, bool opensInsurance);
-    QCoro::Task<void> importPhotos(QStringList paths);
-    QCoro::Task<void> importDocuments(QStringList paths);
+    // Puts the photo and document sections in their places on a new page.
+    void placeSections(QVBoxLayout *column);
 
     ShellServices services_;
     QString id_;
@@ -116,10 +121,10 @@ private:
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;
     FuelSection *fuelSection_;
-    bool headerPhoto_ = false;
-    // The decoded header photo, kept while the main photo stays the same.
-    QString headerFile_;
-    QPixmap headerPixmap_;
+    QPointer<PhotoImage> headerPhoto_;
+    PhotoSection *photoSection_;
+    DocumentSection *documentSection_;
+    PhotoDropZone *dropZone_;
 };
 
 } // namespace peld

@@ -13,7 +13,8 @@
 #include "ui/records/notice_host.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
-#include "ui/vehicles/vehicle_photo_image.h"
+#include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_image_cache.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -46,15 +47,21 @@ QLabel *centredMessage()
 
 // --- avatar -----------------------------------------------------------------------
 
-VehicleAvatar::VehicleAvatar(const Vehicle &vehicle, const PhotoService *photos,
+VehicleAvatar::VehicleAvatar(const Vehicle &vehicle, PhotoImageCache *cache, const PhotoService *photos,
                              const std::optional<VehiclePhoto> &mainPhoto, QWidget *parent)
     : QWidget(parent), icon_(vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)))
 {
     setFixedSize(diameter, diameter);
-    if (photos && mainPhoto)
-        photo_ = loadPhoto(*photos, *mainPhoto, 3 * diameter);
+    if (mainPhoto) {
+        photo_ = new PhotoImage(cache, photos, *mainPhoto, PhotoImage::avatarWidth, PhotoImage::Fit::cover, this);
+        photo_->setGeometry(0, 0, diameter, diameter);
+        photo_->setCornerRadius(diameter / 2.0);
+        photo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     setAccessibleName(tr("Picture of %1 %2").arg(vehicle.make, vehicle.model));
 }
+
+bool VehicleAvatar::showsPhoto() const { return photo_ && photo_->state() == PhotoImage::State::shown; }
 
 void VehicleAvatar::paintEvent(QPaintEvent *)
 {
@@ -63,11 +70,8 @@ void VehicleAvatar::paintEvent(QPaintEvent *)
     QPainterPath circle;
     circle.addEllipse(QRectF(0, 0, diameter, diameter));
     painter.fillPath(circle, avatarTeal);
-    if (!photo_.isNull()) {
-        painter.setClipPath(circle);
-        painter.drawPixmap(QRect(0, 0, diameter, diameter), coverCrop(photo_, QSize(diameter, diameter)));
-        return;
-    }
+    if (photo_)
+        return; // the photo (or its broken picture) lies on top
     const int size = 24;
     painter.drawPixmap((diameter - size) / 2, (diameter - size) / 2,
                        materialPixmap(icon_, Qt::white, size, devicePixelRatioF()));
@@ -196,6 +200,9 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
       detailStack_(new QStackedWidget), selectHint_(centredMessage())
 {
     setObjectName(QStringLiteral("vehicleListScreen"));
+    // The avatars and the detail pane share the decoded photos.
+    if (!services_.photoImages)
+        services_.photoImages = new PhotoImageCache(this);
 
     QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
     logOut->setObjectName(QStringLiteral("logOut"));
@@ -370,7 +377,7 @@ void VehicleListScreen::rebuild()
         }
         first = false;
         const auto main = mains.constFind(v->id);
-        auto *avatar = new VehicleAvatar(*v, services_.photoService,
+        auto *avatar = new VehicleAvatar(*v, services_.photoImages, services_.photoService,
                                          main == mains.constEnd() ? std::nullopt : std::optional<VehiclePhoto>(*main));
         auto *r = new VehicleRow(*v, avatar, rowsBox_);
         r->setSelected(twoPane_ && selected_ == v->id);

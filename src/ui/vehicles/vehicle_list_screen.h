@@ -23,6 +23,8 @@ namespace peld {
 
 class AppBar;
 class FloatingAddButton;
+class PhotoImage;
+class PhotoImageCache;
 class PhotoService;
 
 // The circle that stands for a vehicle: its main photo clipped round, or the icon of
@@ -33,10 +35,12 @@ class VehicleAvatar final : public QWidget {
 public:
     static constexpr int diameter = 44;
 
-    VehicleAvatar(const Vehicle &vehicle, const PhotoService *photos, const std::optional<VehiclePhoto> &mainPhoto,
-                  QWidget *parent = nullptr);
+    VehicleAvatar(const Vehicle &vehicle, PhotoImageCache *cache, const PhotoService *photos,
+                  const std::optional<VehiclePhoto> &mainPhoto, QWidget *parent = nullptr);
 
-    bool showsPhoto() const { return !photo_.isNull(); }
+    // Whether the main photo is shown (decoded); a missing file shows a broken picture.
+    bool showsPhoto() const;
+    PhotoImage *photo() const { return photo_; }
     QString iconName() const { return icon_; }
     QSize sizeHint() const override { return {diameter, diameter}; }
 
@@ -45,7 +49,7 @@ protected:
 
 private:
     QString icon_;
-    QPixmap photo_;
+    PhotoImage *photo_ = nullptr;
 };
 
 // One vehicle in the list: avatar, make and model, the registration line, and the

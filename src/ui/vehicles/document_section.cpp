@@ -1,0 +1,296 @@
+#include "ui/vehicles/document_section.h"
+
+#include "core/bound_task.h"
+#include "core/errors.h"
+#include "core/rounding.h"
+#include "frame/format/date_format.h"
+#include "platform/document_opener.h"
+#include "platform/file_picker.h"
+#include "records/document_service.h"
+#include "records/file_store.h"
+#include "store/vehicle_repository.h"
+#include "ui/common/icons.h"
+#include "ui/common/text_blocks.h"
+#include "ui/common/theme.h"
+#include "ui/records/notice_host.h"
+#include "ui/vehicles/detail_section.h"
+#include "ui/vehicles/document_details_dialog.h"
+#include "ui/vehicles/photo_drop_zone.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace peld {
+
+QString documentSizeText(std::optional<qint64> bytes)
+{
+    if (!bytes)
+        return {};
+    const qint64 n = *bytes;
+    if (n < 1024)
+        return QStringLiteral("%1 B").arg(n);
+    if (n >= 1024 * 1024)
+        return formatFixed(double(n) / (1024 * 1024), 1) + QStringLiteral(" MB");
+    return formatFixed(double(n) / 1024, 0) + QStringLiteral(" KB");
+}
+
+QString documentIconName(const QString &fileName)
+{
+    struct Kind {
+        QStringList endings;
+        const char *icon;
+    };
+    static const QList<Kind> kinds{
+        {{QStringLiteral(".pdf")}, "picture_as_pdf"},
+        {{QStringLiteral(".xls"), QStringLiteral(".xlsx"), QStringLiteral(".ods"), QStringLiteral(".csv")},
+         "table_chart"},
+        {{QStringLiteral(".doc"), QStringLiteral(".docx"), QStringLiteral(".odt"), QStringLiteral(".rtf"),
+          QStringLiteral(".txt")},
+         "description"},
+        {{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"), QStringLiteral(".webp"),
+          QStringLiteral(".gif"), QStringLiteral(".bmp"), QStringLiteral(".heic"), QStringLiteral(".tif"),
+          QStringLiteral(".tiff")},
+         "image"},
+    };
+    const QString lower = fileName.toLower();
+    for (const Kind &kind : kinds)
+        for (const QString &ending : kind.endings)
+            if (lower.endsWith(ending))
+                return QString::fromLatin1(kind.icon);
+    return QStringLiteral("insert_drive_file");
+}
+
+QString documentImportNotice(const ImportResult &result)
+{
+    if (result.added == 0 && result.skipped == 0)
+        return {};
+    QString text = result.added < 1 ? QObject::tr("No documents added")
+                                    : QObject::tr("Added %1 document%2")
+                                          .arg(result.added)
+                                          .arg(result.added == 1 ? QString() : QStringLiteral("s"));
+    if (result.skipped > 0)
+        text += QObject::tr(" (%1 skipped - unsupported file type)").arg(result.skipped);
+    return text;
+}
+
+namespace {
+
+void importAndReport(QWidget *from, DocumentService &documents, const QString &vehicleId, const QStringList &paths,
+                     const DocumentDetails &details)
+{
+    bindResult(from,
+               documents.addFiles(vehicleId, paths, details.category.isEmpty() ? QStringLiteral("Other") : details.category,
+                                  details.title),
+               [from](const ImportResult &result) {
+                   if (const QString text = documentImportNotice(result); !text.isEmpty())
+                       queueNotice(from, text);
+               });
+}
+
+// The name a picked file is offered under: its own name without the extension.
+QString titleOf(const QString &path)
+{
+    const QString name = FileStore::lastComponent(path);
+    return name.left(name.size() - FileStore::extensionOf(name).size());
+}
+
+} // namespace
+
+void importDroppedDocuments(QWidget *from, DocumentService &documents, const QString &vehicleId,
+                            const QStringList &paths)
+{
+    importAndReport(from, documents, vehicleId, paths, DocumentDetails{std::nullopt, QStringLiteral("Other")});
+}
+
+void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId)
+{
+    DocumentService *documents = services.documentService;
+    if (!services.filePicker || !documents)
+        return;
+    QStringList patterns;
+    for (const QString &extension : DocumentService::documentExtensions())
+        patterns << QLatin1Char('*') + extension;
+    FilePickRequest request;
+    request.title = QObject::tr("Add document");
+    request.nameFilters = {QObject::tr("Documents (%1)").arg(patterns.join(QLatin1Char(' ')))};
+    request.multiple = true;
+    bindResult(
+        from, services.filePicker->pickFiles(from->window(), request),
+        [from, documents, vehicleId](const QStringList &picked) {
+            const QStringList paths = localFilePaths(picked);
+            if (paths.isEmpty())
+                return;
+            const bool one = paths.size() == 1;
+            const QString heading = one ? QObject::tr("Add document")
+                                        : QObject::tr("Add %1 documents").arg(paths.size());
+            const std::optional<QString> title = one ? std::optional<QString>(titleOf(paths.front())) : std::nullopt;
+            bindResult(from, DocumentDetailsDialog::ask(from, heading, title, QStringLiteral("Other")),
+                       [from, documents, vehicleId, paths](const std::optional<DocumentDetails> &details) {
+                           if (details)
+                               importAndReport(from, *documents, vehicleId, paths, *details);
+                       });
+        },
+        [from](const std::exception &e) {
+            queueNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)));
+        });
+}
+
+void openDocument(QWidget *from, const ShellServices &services, const VehicleDocument &document)
+{
+    if (!services.documentOpener || !services.documentService)
+        return;
+    const std::optional<QString> file = services.documentService->fileFor(document);
+    std::optional<QString> problem;
+    if (!file) {
+        problem = QObject::tr("The stored file name is not one this application made.");
+    } else {
+        try {
+            problem = services.documentOpener->open(*file);
+        } catch (const std::exception &e) {
+            problem = errorText(e);
+        }
+    }
+    if (problem)
+        queueNotice(from, QObject::tr("Could not open the file: %1").arg(*problem));
+}
+
+// --- row ---------------------------------------------------------------------------
+
+namespace {
+
+QString subtitleOf(const VehicleDocument &document)
+{
+    QStringList parts;
+    for (const QString &part :
+         {document.category, document.createdAt.isValid() ? formatDate(document.createdAt) : QString(),
+          documentSizeText(document.sizeBytes)})
+        if (!part.trimmed().isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(" • "));
+}
+
+} // namespace
+
+DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
+    : ListRow(documentIconName(document.fileName), document.title, subtitleOf(document), Mark::none, parent),
+      document_(document), menuButton_(new QToolButton(this)), menu_(new QMenu(this))
+{
+    setObjectName(QStringLiteral("documentRow"));
+    setToolTip(tr("Open %1").arg(document.title));
+    menuButton_->setObjectName(QStringLiteral("documentMenu"));
+    menuButton_->setToolTip(tr("More"));
+    menuButton_->setAccessibleName(tr("More"));
+    menuButton_->setAutoRaise(true);
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setMenu(menu_);
+    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    followTheme(menuButton_, [this] {
+        menuButton_->setIcon(materialIcon(QStringLiteral("more_vert"), Theme::current().onSurfaceVariant, 22));
+    });
+    connect(menu_->addAction(tr("Open")), &QAction::triggered, this, &DocumentRow::openRequested);
+    connect(menu_->addAction(tr("Edit details")), &QAction::triggered, this, &DocumentRow::editRequested);
+    connect(menu_->addAction(tr("Delete")), &QAction::triggered, this, &DocumentRow::deleteRequested);
+    connect(this, &QAbstractButton::clicked, this, &DocumentRow::openRequested);
+    // A compact row, the menu at its end.
+    if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
+        row->setContentsMargins(8, 4, 0, 4);
+        row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+    }
+}
+
+void DocumentRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        Q_EMIT deleteRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Menu) {
+        menuButton_->showMenu();
+        return;
+    }
+    ListRow::keyPressEvent(event);
+}
+
+// --- section -----------------------------------------------------------------------
+
+DocumentSection::DocumentSection(const ShellServices &services, QString vehicleId, QWidget *parent)
+    : QWidget(parent), services_(services), vehicleId_(std::move(vehicleId)),
+      add_(sectionButton(tr("Add document"), QStringLiteral("note_add"))),
+      empty_(paragraph(tr("No documents yet. Use Add document, or drag PDFs and other files onto this window."),
+                       "secondary")),
+      rows_(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("documentSection"));
+    add_->setObjectName(QStringLiteral("addDocument"));
+    empty_->setObjectName(QStringLiteral("noDocuments"));
+    empty_->setContentsMargins(0, 4, 0, 4);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    QVBoxLayout *body = sectionFrame(this, tr("Documents"), add_);
+    body->addWidget(empty_);
+    body->addLayout(rows_);
+    connect(add_, &QPushButton::clicked, this, &DocumentSection::addDocuments);
+}
+
+QList<DocumentRow *> DocumentSection::rows() const
+{
+    QList<DocumentRow *> list;
+    for (int i = 0; i < rows_->count(); ++i)
+        if (auto *row = qobject_cast<DocumentRow *>(rows_->itemAt(i)->widget()))
+            list << row;
+    return list;
+}
+
+void DocumentSection::setDocuments(const std::vector<VehicleDocument> &documents)
+{
+    if (documents == documents_ && rows_->count() == int(documents.size()))
+        return;
+    documents_ = documents;
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const VehicleDocument &document : documents_) {
+        auto *row = new DocumentRow(document);
+        connect(row, &DocumentRow::openRequested, this, [this, document] { openDocument(this, services_, document); });
+        connect(row, &DocumentRow::editRequested, this, [this, document] { edit(document); });
+        connect(row, &DocumentRow::deleteRequested, this, [this, document] { remove(document); });
+        rows_->addWidget(row);
+    }
+    empty_->setVisible(documents_.empty());
+}
+
+void DocumentSection::addDocuments() { addDocumentsFlow(this, services_, vehicleId_); }
+
+void DocumentSection::edit(const VehicleDocument &document)
+{
+    VehicleRepository *repository = services_.repository;
+    if (!repository)
+        return;
+    bindResult(this, DocumentDetailsDialog::ask(this, tr("Edit document"), document.title, document.category),
+               [this, repository, id = document.id](const std::optional<DocumentDetails> &details) {
+                   if (!details || !details->title)
+                       return;
+                   bindResult(this, repository->updateDocument(id, details->category, *details->title), [] {},
+                              [this](const std::exception &e) {
+                                  queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+                              });
+               });
+}
+
+void DocumentSection::remove(const VehicleDocument &document)
+{
+    DocumentService *documents = services_.documentService;
+    if (!documents)
+        return;
+    askAndDelete(this, tr("Delete \"%1\"?").arg(document.title),
+                 [documents, document] { return toFuture(documents->deleteDocument(document)); });
+}
+
+} // namespace peld

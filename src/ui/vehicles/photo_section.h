@@ -1,0 +1,88 @@
+#pragma once
+
+#include "records/import_result.h"
+#include "store/vehicle_photo.h"
+#include "ui/shell/shell_services.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace peld {
+
+class FlowLayout;
+class PhotoImage;
+
+// The notice after a photo import: empty when nothing was given; "No photos added" or
+// "Added N photo(s)", then how many were skipped and why.
+QString photoImportNotice(const ImportResult &result);
+
+// Lets the owner pick pictures (the platform's picker) and stores them for the vehicle;
+// the outcome is a notice over `from`. Cancelling shows nothing.
+void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId);
+// Stores the files at `paths` as the vehicle's photos and shows the notice over `from`.
+void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths);
+
+// One photo of the section: 110 square with rounded corners, a star on the main one.
+// Pressing it (click, Enter, Space) opens the viewer.
+class PhotoThumbnail final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int side = 110;
+
+    PhotoThumbnail(const ShellServices &services, const VehiclePhoto &photo, QWidget *parent = nullptr);
+
+    PhotoImage *image() const { return image_; }
+    void setMain(bool main);
+    bool isMain() const { return main_; }
+    QSize sizeHint() const override { return {side, side}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    PhotoImage *image_;
+    QWidget *star_;
+    bool main_ = false;
+};
+
+// The photos of one vehicle on its page: the heading "Photos" with "Add photo", then
+// the thumbnails in wrapping rows in list order (or a line saying how to add some).
+// It shows the list it is given and keeps the thumbnails of photos it already shows.
+class PhotoSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    PhotoSection(const ShellServices &services, QString vehicleId, QWidget *parent = nullptr);
+
+    void setPhotos(const std::vector<VehiclePhoto> &photos);
+
+    QPushButton *addButton() const { return add_; }
+    QLabel *emptyText() const { return empty_; }
+    // In list order.
+    QList<PhotoThumbnail *> thumbnails() const;
+
+    // "Add photo".
+    void addPhotos();
+    // Opens the viewer on the photo at `index`.
+    void openViewer(int index);
+
+private:
+    ShellServices services_;
+    QString vehicleId_;
+    QPushButton *add_;
+    QLabel *empty_;
+    QWidget *grid_;
+    FlowLayout *flow_;
+    std::vector<VehiclePhoto> photos_;
+    QHash<QString, PhotoThumbnail *> shown_;
+};
+
+} // namespace peld

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "store/vehicle_photo.h"
+#include "store/vehicle_repository.h"
+#include "ui/shell/shell_services.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+
+namespace peld {
+
+class PhotoImage;
+
+// A vehicle's photos one at a time on black, over the whole window: "i of n" in the
+// bar, a star that makes the shown photo the main one (filled while it is), and delete.
+// It follows its own live list of the photos: a deleted last photo leaves it on the new
+// last one, and once no photo is left it closes. Left and Right (or the arrows at the
+// sides, or a sideways drag) page; Ctrl and the wheel, a pinch, a double click or + and
+// - zoom, and a drag moves the zoomed photo.
+class PhotoViewerScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class State { loading, empty, failed, photo };
+
+    PhotoViewerScreen(const ShellServices &services, QString vehicleId, int index, QWidget *parent = nullptr);
+
+    State state() const { return state_; }
+    // The position shown, from 0 (the last one when the one paged to is gone).
+    int shownIndex() const;
+    int count() const { return int(photos_.size()); }
+    std::optional<VehiclePhoto> shownPhoto() const;
+    QString title() const;
+    QToolButton *starButton() const { return star_; }
+    QToolButton *deleteButton() const { return delete_; }
+    PhotoImage *image() const { return image_; }
+
+    void showIndex(int index);
+    void next() { showIndex(shownIndex() + 1); }
+    void previous() { showIndex(shownIndex() - 1); }
+    void setAsMain();
+    void deleteShown();
+    void zoomBy(qreal factor);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void redraw();
+    void closeWhenEmpty();
+    void placeArrows();
+
+    ShellServices services_;
+    QString vehicleId_;
+    int index_;
+    State state_ = State::loading;
+    ListWatch<VehiclePhoto> *stream_ = nullptr;
+    std::vector<VehiclePhoto> photos_;
+
+    QWidget *bar_;
+    QLabel *title_;
+    QToolButton *star_;
+    QToolButton *delete_;
+    QWidget *body_;
+    QToolButton *previous_;
+    QToolButton *next_;
+    PhotoImage *image_ = nullptr;
+    QPoint pressAt_;
+    QPointF pressOffset_;
+    bool pressed_ = false;
+};
+
+} // namespace peld

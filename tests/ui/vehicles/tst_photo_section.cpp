@@ -1,0 +1,354 @@
+#include "support/open_dialog.h"
+#include "support/shown_notice.h"
+#include "support/vehicle_files_fixture.h"
+#include "ui/records/navigator.h"
+#include "ui/records/notice_host.h"
+#include "ui/vehicles/photo_drop_zone.h"
+#include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/photo_viewer.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+// The notice the window shows now, or the one waiting first.
+QString shownNotice(QWidget *w) { return NoticeHost::of(w)->current(); }
+
+// Adds the pictures one after another, a second apart, so their order is certain.
+void addPhotos(VehicleFilesFixture &f, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        await(f.photos->addFromPaths(f.vehicleId, {path}));
+        f.advanceSeconds(1);
+    }
+    settle(*f.db);
+}
+
+VehicleDetailScreen *openDetail(VehicleFilesFixture &f)
+{
+    return f.open(new VehicleDetailScreen(f.services(), f.vehicleId, {}));
+}
+
+PhotoViewerScreen *openViewer(VehicleFilesFixture &f, VehicleDetailScreen *detail, int index)
+{
+    detail->photoSection()->openViewer(index);
+    auto *viewer = f.top<PhotoViewerScreen>();
+    if (!viewer)
+        throw std::runtime_error("no viewer opened");
+    settle(*f.db);
+    return viewer;
+}
+
+void confirmDeletion()
+{
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog("confirmDialog")));
+    dialog->findChild<QPushButton *>(QStringLiteral("accept"))->click();
+}
+
+void dragOnto(QWidget *target, QEvent::Type type, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent event(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    } else if (type == QEvent::Drop) {
+        QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    } else {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(target, &event);
+    }
+}
+
+} // namespace
+
+class TestPhotoSection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void importNotice_data();
+    void importNotice();
+    void pickerAnswers_data();
+    void pickerAnswers();
+    void thumbnailsFollowTheListWithTheStarOnTheMain();
+    void viewerSetsTheMainPhoto();
+    void deletingTheLastOfThreeShowsTheNewLast();
+    void deletingTheOnlyPhotoClosesTheViewer();
+    void missingOrDamagedFileShowsTheBrokenPicture();
+    void dropZoneCoversWhileDraggingAndTakesOnlyLocalFiles();
+};
+
+void TestPhotoSection::importNotice_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("nothing given") << QStringList() << QString() << 0;
+    QTest::newRow("one") << QStringList{QStringLiteral("a.jpg")} << QStringLiteral("Added 1 photo") << 1;
+    QTest::newRow("two and a TIFF")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.tiff"), QStringLiteral("c.PNG")}
+        << QStringLiteral("Added 2 photos (1 skipped - only JPG, PNG, WebP, GIF and BMP work)") << 2;
+    QTest::newRow("only gone files") << QStringList{QStringLiteral("gone-1.jpg"), QStringLiteral("gone-2.png")}
+                                     << QStringLiteral("No photos added (2 skipped - only JPG, PNG, WebP, GIF and BMP work)")
+                                     << 0;
+}
+
+void TestPhotoSection::importNotice()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, notice);
+    QFETCH(int, stored);
+    VehicleFilesFixture f;
+    auto *detail = openDetail(f);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << (name.startsWith(QLatin1String("gone")) ? f.dir.filePath(name)
+                  : name.endsWith(QLatin1String(".tiff")) ? f.file(name, QByteArrayLiteral("II*\0"))
+                                                          : f.picture(name));
+    importDroppedFiles(detail, *f.photos, f.vehicleId, paths);
+    if (notice.isEmpty()) {
+        settle(*f.db);
+        QCOMPARE(shownNotice(detail), QString());
+    } else {
+        QTRY_COMPARE(shownNotice(detail), notice);
+    }
+    QCOMPARE(int(f.storedPhotos().size()), stored);
+    QTRY_COMPARE(int(detail->photoSection()->thumbnails().size()), stored);
+}
+
+void TestPhotoSection::pickerAnswers_data()
+{
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<QString>("failWith");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("cancelled") << QStringList() << QString() << QString();
+    QTest::newRow("no picker") << QStringList() << QStringLiteral("No file dialog is available.")
+                               << QStringLiteral("Could not open picker: No file dialog is available.");
+    // A picture of a share without a local path is not a file of this computer.
+    QTest::newRow("not local") << QStringList{QStringLiteral("smb://nas/photos/a.jpg")} << QString() << QString();
+    QTest::newRow("one picked") << QStringList{QStringLiteral("a.jpg")} << QString() << QStringLiteral("Added 1 photo");
+}
+
+void TestPhotoSection::pickerAnswers()
+{
+    QFETCH(QStringList, answer);
+    QFETCH(QString, failWith);
+    QFETCH(QString, notice);
+    VehicleFilesFixture f;
+    for (QString &path : answer)
+        if (!path.contains(QLatin1String("://")))
+            path = f.picture(path);
+    f.filePicker.answer = answer;
+    f.filePicker.failWith = failWith;
+    auto *detail = openDetail(f);
+    detail->photoSection()->addButton()->click();
+    QCOMPARE(f.filePicker.requests.size(), 1);
+    QVERIFY(f.filePicker.requests.front().multiple);
+    QVERIFY(f.filePicker.requests.front().nameFilters.front().contains(QLatin1String("*.webp")));
+    if (notice.isEmpty()) {
+        settle(*f.db);
+        QCOMPARE(shownNotice(detail), QString());
+    } else {
+        QTRY_COMPARE(shownNotice(detail), notice);
+    }
+    QCOMPARE(f.storedPhotos().size(), notice.startsWith(QLatin1String("Added")) ? 1u : 0u);
+}
+
+void TestPhotoSection::thumbnailsFollowTheListWithTheStarOnTheMain()
+{
+    VehicleFilesFixture f;
+    auto *detail = openDetail(f);
+    PhotoSection *section = detail->photoSection();
+    QVERIFY(section->isVisibleTo(detail));
+    QVERIFY(section->emptyText()->isVisibleTo(section));
+    QCOMPARE(section->emptyText()->text(), QStringLiteral("No photos yet. Drag images onto this window or use Add photo."));
+
+    addPhotos(f, {f.picture(QStringLiteral("a.jpg")), f.picture(QStringLiteral("b.png"))});
+    QList<PhotoThumbnail *> thumbs = section->thumbnails();
+    QCOMPARE(thumbs.size(), 2);
+    QVERIFY(!section->emptyText()->isVisibleTo(section));
+    QCOMPARE(thumbs[0]->size(), QSize(110, 110));
+    QCOMPARE(thumbs[0]->image()->decodeWidth(), 330);
+    // None marked: the oldest stands for the vehicle.
+    QVERIFY(thumbs[0]->isMain());
+    QVERIFY(!thumbs[1]->isMain());
+    QTRY_VERIFY(thumbs[1]->image()->state() == PhotoImage::State::shown);
+    QCOMPARE(thumbs[1]->image()->picture().width(), 64); // smaller than 330: its own size
+
+    const std::vector<VehiclePhoto> stored = f.storedPhotos();
+    await(f.repo.setMainPhoto(f.vehicleId, stored[1].id));
+    settle(*f.db);
+    // The same thumbnails stay; only the star moves.
+    QCOMPARE(section->thumbnails(), thumbs);
+    QVERIFY(!thumbs[0]->isMain());
+    QVERIFY(thumbs[1]->isMain());
+
+    thumbs[1]->click();
+    auto *viewer = f.top<PhotoViewerScreen>();
+    QVERIFY(viewer);
+    settle(*f.db);
+    QCOMPARE(viewer->title(), QStringLiteral("2 of 2"));
+}
+
+void TestPhotoSection::viewerSetsTheMainPhoto()
+{
+    VehicleFilesFixture f;
+    addPhotos(f, {f.picture(QStringLiteral("a.jpg")), f.picture(QStringLiteral("b.jpg"))});
+    auto *detail = openDetail(f);
+    PhotoViewerScreen *viewer = openViewer(f, detail, 0);
+    QCOMPARE(viewer->title(), QStringLiteral("1 of 2"));
+    QCOMPARE(viewer->starButton()->toolTip(), QStringLiteral("Main photo"));
+    QVERIFY(!viewer->starButton()->isEnabled());
+    QCOMPARE(viewer->image()->decodeWidth(), 2000);
+
+    viewer->next();
+    QCOMPARE(viewer->title(), QStringLiteral("2 of 2"));
+    QCOMPARE(viewer->starButton()->toolTip(), QStringLiteral("Set as main photo"));
+    viewer->starButton()->click();
+    QTRY_COMPARE(shownNotice(viewer), QStringLiteral("Set as main photo"));
+    settle(*f.db);
+    QCOMPARE(viewer->starButton()->toolTip(), QStringLiteral("Main photo"));
+    QVERIFY(f.storedPhotos()[1].isMain);
+    QVERIFY(detail->photoSection()->thumbnails()[1]->isMain());
+}
+
+void TestPhotoSection::deletingTheLastOfThreeShowsTheNewLast()
+{
+    VehicleFilesFixture f;
+    addPhotos(f, {f.picture(QStringLiteral("a.jpg")), f.picture(QStringLiteral("b.jpg")),
+                  f.picture(QStringLiteral("c.jpg"))});
+    const std::vector<VehiclePhoto> stored = f.storedPhotos();
+    const QString lastFile = *f.photos->fileFor(stored[2]);
+    QVERIFY(QFileInfo::exists(lastFile));
+    auto *detail = openDetail(f);
+    PhotoViewerScreen *viewer = openViewer(f, detail, 2);
+    QCOMPARE(viewer->title(), QStringLiteral("3 of 3"));
+
+    viewer->deleteButton()->click();
+    confirmDeletion();
+    QTRY_COMPARE(viewer->title(), QStringLiteral("2 of 2"));
+    QCOMPARE(viewer->shownPhoto()->id, stored[1].id);
+    QCOMPARE(f.top<PhotoViewerScreen>(), viewer);
+    QVERIFY(!QFileInfo::exists(lastFile));
+    QCOMPARE(f.storedPhotos().size(), 2u);
+}
+
+void TestPhotoSection::deletingTheOnlyPhotoClosesTheViewer()
+{
+    VehicleFilesFixture f;
+    auto *detail = openDetail(f);
+    importDroppedFiles(detail, *f.photos, f.vehicleId, {f.picture(QStringLiteral("only.jpg"))});
+    QTRY_COMPARE(shownNotice(detail), QStringLiteral("Added 1 photo"));
+    settle(*f.db);
+    PhotoViewerScreen *viewer = openViewer(f, detail, 0);
+    QCOMPARE(viewer->title(), QStringLiteral("1 of 1"));
+
+    viewer->deleteButton()->click();
+    confirmDeletion();
+    QTRY_COMPARE(f.top<VehicleDetailScreen>(), detail);
+    settle(*f.db);
+    QVERIFY(detail->photoSection()->emptyText()->isVisibleTo(detail->photoSection()));
+    QVERIFY(detail->photoSection()->thumbnails().isEmpty());
+    QVERIFY(!detail->headerShowsPhoto());
+}
+
+void TestPhotoSection::missingOrDamagedFileShowsTheBrokenPicture()
+{
+    VehicleFilesFixture f;
+    addPhotos(f, {f.picture(QStringLiteral("gone.jpg")), f.picture(QStringLiteral("fine.jpg"))});
+    std::vector<VehiclePhoto> stored = f.storedPhotos();
+    // One file removed from the folder, one that is no picture, and a stored name that
+    // leads out of the folder (as a bad sync row might carry).
+    QVERIFY(QFile::remove(*f.photos->fileFor(stored[0])));
+    writeFile(f.photos->folder() + QStringLiteral("/0b1c54e4-4c5e-4f39-9d47-8a0a7b0b8f11.jpg"), "not a picture");
+    await(f.repo.addPhoto(f.vehicleId, QStringLiteral("0b1c54e4-4c5e-4f39-9d47-8a0a7b0b8f11.jpg")));
+    f.advanceSeconds(1);
+    QVERIFY(QFile::copy(f.picture(QStringLiteral("out-src.jpg")), f.dir.filePath(QStringLiteral("out.jpg"))));
+    await(f.repo.addPhoto(f.vehicleId, QStringLiteral("../out.jpg")));
+    stored = f.storedPhotos();
+    QCOMPARE(stored.size(), 4u);
+
+    auto *detail = openDetail(f);
+    QList<PhotoThumbnail *> thumbs = detail->photoSection()->thumbnails();
+    QCOMPARE(thumbs.size(), 4);
+    const QList<PhotoImage::State> expected{PhotoImage::State::broken, PhotoImage::State::shown,
+                                            PhotoImage::State::broken, PhotoImage::State::broken};
+    for (int i = 0; i < 4; ++i)
+        QTRY_COMPARE(thumbs[i]->image()->state(), expected[i]);
+    // The header stands on the oldest, whose file is gone.
+    QTRY_VERIFY(!detail->headerShowsPhoto());
+
+    PhotoViewerScreen *viewer = openViewer(f, detail, 0);
+    QTRY_COMPARE(viewer->image()->state(), PhotoImage::State::broken);
+    viewer->next();
+    QTRY_COMPARE(viewer->image()->state(), PhotoImage::State::shown);
+    Navigator::leave(viewer);
+
+    auto *list = f.open(new VehicleListScreen(f.services(), {}));
+    VehicleAvatar *avatar = list->row(f.vehicleId)->avatar();
+    QVERIFY(avatar->photo());
+    QTRY_COMPARE(avatar->photo()->state(), PhotoImage::State::broken);
+    QVERIFY(!avatar->showsPhoto());
+}
+
+void TestPhotoSection::dropZoneCoversWhileDraggingAndTakesOnlyLocalFiles()
+{
+    VehicleFilesFixture f;
+    auto *detail = openDetail(f);
+    PhotoDropZone *zone = detail->dropZone();
+    const QString picture = f.picture(QStringLiteral("dropped.jpg"));
+    const QString archive = f.file(QStringLiteral("papers.zip"), QByteArrayLiteral("PK\x03\x04"));
+
+    // A drag of web links only is not taken and shows nothing.
+    dragOnto(detail, QEvent::DragEnter, {QUrl(QStringLiteral("https://example.com/a.jpg"))});
+    QVERIFY(!zone->isVisible());
+
+    dragOnto(detail, QEvent::DragEnter, {QUrl::fromLocalFile(picture)});
+    QVERIFY(zone->isVisible());
+    QCOMPARE(zone->geometry(), detail->rect());
+    QCOMPARE(zone->card()->text(), QStringLiteral("Drop files to add them: images become photos,\nother files become documents"));
+    QVERIFY(zone->testAttribute(Qt::WA_TransparentForMouseEvents));
+    dragOnto(detail, QEvent::DragLeave, {});
+    QVERIFY(!zone->isVisible());
+    settle(*f.db);
+    QCOMPARE(f.storedPhotos().size(), 0u);
+
+    dragOnto(detail, QEvent::DragEnter, {QUrl::fromLocalFile(picture)});
+    dragOnto(detail, QEvent::Drop,
+             {QUrl(QStringLiteral("https://example.com/b.jpg")), QUrl::fromLocalFile(picture), QUrl::fromLocalFile(archive)});
+    QVERIFY(!zone->isVisible());
+    QTRY_COMPARE(f.storedPhotos().size(), 1u);
+    // Both imports report, one after the other.
+    QStringList notices;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QString now = shownNotice(detail);
+            if (!now.isEmpty() && !notices.contains(now))
+                notices << now;
+            if (notices.size() < 2 && !now.isEmpty())
+                NoticeHost::of(detail)->dismissCurrent();
+            return notices.size() == 2;
+        }(),
+        30000);
+    notices.sort();
+    QCOMPARE(notices, (QStringList{QStringLiteral("Added 1 photo"),
+                                   QStringLiteral("No documents added (1 skipped - unsupported file type)")}));
+    QCOMPARE(f.storedDocuments().size(), 0u);
+}
+
+QTEST_MAIN(TestPhotoSection)
+#include "tst_photo_section.moc"
