@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace peld::test {
 
 // One cloud drive whose sign-in a test decides: signed in or not, or failing to say.
@@ -22,7 +24,13 @@ public:
     int deletions = 0;
     QStringList *log = nullptr;
 
-    QString displayName() const override { return name_; }
+    // What `run` reports, gives or raises (when `runFailure` is set, after the progress).
+    QStringList runProgress;
+    CloudSyncResult runResult;
+    std::function<void()> runFailure;
+    int runs = 0;
+
+    QString name() const override { return name_; }
     CloudAuth &auth() override { return *this; }
     QCoro::Task<bool> isSignedIn() override
     {
@@ -56,6 +64,18 @@ public:
             throw CloudError(QStringLiteral("Could not sign out of ") + name_ + QLatin1Char('.'));
         signedIn = false;
         co_return;
+    }
+    QCoro::Task<CloudSyncResult> run(Progress progress) override
+    {
+        note("run");
+        ++runs;
+        for (const QString &text : std::as_const(runProgress)) {
+            if (progress)
+                progress(text);
+        }
+        if (runFailure)
+            runFailure();
+        co_return runResult;
     }
     QCoro::Task<int> deleteCloudCopy(Progress progress) override
     {

@@ -33,9 +33,9 @@ QCoro::Task<QStringList> signedInDrives()
     for (CloudSyncService *drive : CloudServices::all()) {
         try {
             if (co_await drive->auth().isSignedIn())
-                names.append(drive->displayName());
+                names.append(drive->name());
         } catch (const std::exception &e) {
-            qCDebug(lcDeleteAll) << "could not ask" << drive->displayName() << "for its sign-in:" << e.what();
+            qCDebug(lcDeleteAll) << "could not ask" << drive->name() << "for its sign-in:" << e.what();
         }
     }
     co_return names;

@@ -12,7 +12,9 @@ class QWidget;
 
 namespace peld {
 
+class AutoSync;
 class Clipboard;
+class CloudSyncService;
 class Clock;
 class CurrencySetting;
 class DistanceSetting;
@@ -43,6 +45,10 @@ struct ShellServices {
     LocationTypeService *locationTypeService = nullptr;
     VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
     SyncService *syncService = nullptr;
+    // The two cloud drives and the automatic sync over them; absent where there are none.
+    CloudSyncService *oneDrive = nullptr;
+    CloudSyncService *googleDrive = nullptr;
+    AutoSync *autoSync = nullptr;
 
     // The platform and the owner's choices, as the record screens reach them.
     const Clock *clock = nullptr;
