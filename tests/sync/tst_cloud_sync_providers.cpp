@@ -1,6 +1,4 @@
 #include "sync/drive_sync_service.h"
-#include "sync/google_drive_client.h"
-#include "sync/onedrive_client.h"
 
 #include "support/cloud_test_kit.h"
 #include "support/sync_fixture.h"
@@ -40,27 +38,9 @@ QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir:
 
 // Two devices, each with its own database and folders, syncing through one drive of
 // the fake providers over loopback HTTP.
-class TestCloudSyncProviders : public QObject, protected CloudPeers {
+class TestCloudSyncProviders : public QObject, protected CloudDrivePeers {
     Q_OBJECT
 
-    std::unique_ptr<FakeGraphDrive> graph_;
-    std::unique_ptr<FakeGoogleDrive> google_;
-    std::unique_ptr<CloudStorage> storage_;
-
-    void make(Kind kind)
-    {
-        makeAuth(kind);
-        identity_->renewWith("access-1");
-        if (kind == Kind::microsoft) {
-            graph_ = std::make_unique<FakeGraphDrive>(*server_);
-            storage_ = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()));
-        } else {
-            google_ = std::make_unique<FakeGoogleDrive>(*server_);
-            storage_ = std::make_unique<GoogleDriveClient>(
-                *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())});
-        }
-    }
-    FakeDriveBase &drive() { return graph_ ? static_cast<FakeDriveBase &>(*graph_) : *google_; }
     CloudSyncResult syncNow(SyncDevice &device, Kind kind)
     {
         DriveSyncService service(device.sync, *auth_, *storage_, kind == Kind::microsoft ? "OneDrive" : "Google Drive");
@@ -75,25 +55,15 @@ class TestCloudSyncProviders : public QObject, protected CloudPeers {
 private slots:
     void init()
     {
-        QVERIFY(startPeers());
-        secrets_->values.insert(QStringLiteral("onedrive_refresh_token"), QStringLiteral("refresh-1"));
-        secrets_->values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("refresh-1"));
+        QVERIFY(startDrivePeers());
     }
-    void cleanup()
-    {
-        if (!QTest::currentTestFailed())
-            QCOMPARE(drive().faults, QStringList());
-        storage_.reset();
-        graph_.reset();
-        google_.reset();
-        stopPeers();
-    }
+    void cleanup() { stopDrivePeers(); }
 
     void twoDevicesConverge_data() { addBothProviders(); }
     void twoDevicesConverge()
     {
         QFETCH(Kind, kind);
-        make(kind);
+        makeDrive(kind);
         SyncDevice first;
         SyncDevice second;
 
