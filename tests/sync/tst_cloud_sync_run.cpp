@@ -224,17 +224,26 @@ private slots:
         QTest::addColumn<QStringList>("remote");
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("empty drive") << QStringList() << 0 << QStringList{"Deleting records from OneDrive..."};
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("empty drive") << QStringList() << 0 << QStringList{"Deleting records from OneDrive..."}
+                                     << QStringList();
         QTest::newRow("records and two files")
             << QStringList{"records.json", "photos/a.jpg", "documents/b.pdf"} << 2
             << QStringList{"Deleting records from OneDrive...", "Deleting file 1 from OneDrive...",
-                           "Deleting file 2 from OneDrive..."};
+                           "Deleting file 2 from OneDrive..."}
+            << QStringList();
+        // A listed name that is not one file of its folder is no path to delete.
+        QTest::newRow("a name with a folder in it")
+            << QStringList{"photos/a.jpg", "photos/../records.json"} << 1
+            << QStringList{"Deleting records from OneDrive...", "Deleting file 1 from OneDrive..."}
+            << QStringList{"photos/../records.json"};
     }
     void deleteCloudCopy()
     {
         QFETCH(QStringList, remote);
         QFETCH(int, count);
         QFETCH(QStringList, texts);
+        QFETCH(QStringList, left);
         for (const QString &path : remote)
             drive_->files.insert(path, "x");
         putPhoto(*here_, "p1", "mine.jpg");
@@ -244,7 +253,7 @@ private slots:
         QCOMPARE(await(drive.deleteCloudCopy([this](const QString &text) { progress_.append(text); })), count);
         QCOMPARE(progress_, texts);
         QCOMPARE(drive_->calls.first(), QStringLiteral("deleteFile records.json"));
-        QVERIFY(drive_->files.isEmpty());
+        QCOMPARE(drive_->files.keys(), left);
         QCOMPARE(tablesOf(*here_), before);
         QVERIFY(QFile::exists(here_->photoPath("mine.jpg")));
         QVERIFY(!here_->busy.isBusy());
