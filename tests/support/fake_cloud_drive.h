@@ -4,7 +4,12 @@
 #include "sync/cloud_auth.h"
 #include "sync/cloud_sync_service.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace peld::test {
 
@@ -22,7 +27,15 @@ public:
     int deletions = 0;
     QStringList *log = nullptr;
 
-    QString displayName() const override { return name_; }
+    // What `run` reports, gives or raises (when `runFailure` is set, after the progress).
+    QStringList runProgress;
+    CloudSyncResult runResult;
+    std::function<void()> runFailure;
+    int runs = 0;
+    // When set, `run` waits for it before it ends.
+    std::optional<QFuture<void>> runGate;
+
+    QString name() const override { return name_; }
     CloudAuth &auth() override { return *this; }
     QCoro::Task<bool> isSignedIn() override
     {
@@ -56,6 +69,20 @@ public:
             throw CloudError(QStringLiteral("Could not sign out of ") + name_ + QLatin1Char('.'));
         signedIn = false;
         co_return;
+    }
+    QCoro::Task<CloudSyncResult> run(Progress progress) override
+    {
+        note("run");
+        ++runs;
+        for (const QString &text : std::as_const(runProgress)) {
+            if (progress)
+                progress(text);
+        }
+        if (runGate)
+            co_await *runGate;
+        if (runFailure)
+            runFailure();
+        co_return runResult;
     }
     QCoro::Task<int> deleteCloudCopy(Progress progress) override
     {

@@ -12,7 +12,9 @@ class QWidget;
 
 namespace peld {
 
+class AutoSync;
 class Clipboard;
+class CloudSyncService;
 class Clock;
 class CurrencySetting;
 class DistanceSetting;
@@ -46,6 +48,10 @@ struct ShellServices {
     SyncService *syncService = nullptr;
     // Decoded photos kept for the screens; each picture decodes afresh when absent.
     PhotoImageCache *photoImages = nullptr;
+    // The two cloud drives and the automatic sync over them; absent where there are none.
+    CloudSyncService *oneDrive = nullptr;
+    CloudSyncService *googleDrive = nullptr;
+    AutoSync *autoSync = nullptr;
 
     // The platform and the owner's choices, as the record screens reach them.
     const Clock *clock = nullptr;
@@ -67,6 +73,17 @@ struct ShellServices {
     DistanceSetting *distanceSetting = nullptr;
     ReportDefaults *reportDefaults = nullptr;
 };
+
+// The cloud drives there are, OneDrive first.
+inline QList<CloudSyncService *> cloudDrives(const ShellServices &services)
+{
+    QList<CloudSyncService *> drives;
+    for (CloudSyncService *drive : {services.oneDrive, services.googleDrive}) {
+        if (drive)
+            drives.append(drive);
+    }
+    return drives;
+}
 
 // "Log out": locks the application at once.
 using LockAction = std::function<void()>;
