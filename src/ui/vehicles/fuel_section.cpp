@@ -161,9 +161,11 @@ void FuelSection::redraw()
     const bool twoCards = !fuel.empty() && !charge.empty();
     if (!fuel.empty())
         column->addWidget(makeCard(fuelKind, twoCards ? tr("Fuel") : QString(), fuelSummary));
+    if (twoCards)
+        column->addSpacing(8);
     if (!charge.empty())
         column->addWidget(makeCard(chargeKind, twoCards ? tr("Charging") : QString(), chargeSummary));
-    column->addSpacing(4);
+    column->addSpacing(8);
 
     // Newest first: the delivered order reversed.
     const qsizetype shown = showingAll_ ? total : qMin<qsizetype>(total, shortListRows);
