@@ -7,6 +7,7 @@
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
 #include "frame/preferences/currency_setting.h"
+#include "frame/preferences/distance_setting.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
@@ -102,6 +103,11 @@ FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bodyLayout_);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
+    // The figures follow the owner's unit and currency as soon as they change.
+    if (services_.distance)
+        connect(services_.distance, &PreferenceObject::changed, this, &FuelSection::redraw);
+    if (services_.currency)
+        connect(services_.currency, &PreferenceObject::changed, this, &FuelSection::redraw);
     redraw();
 }
 
