@@ -1,5 +1,6 @@
 #include "ui/records/form_dialog.h"
 
+#include "ui/common/date_field.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
@@ -9,6 +10,18 @@
 #include <QVBoxLayout>
 
 namespace peld {
+
+DateField *recordDateField(QDate *day, const Clock &clock)
+{
+    auto *field = new DateField(QObject::tr("Date"), *day, {}, clock);
+    field->setAccessibleName(QObject::tr("Date"));
+    QObject::connect(field, &DateField::changed, field, [field, day](std::optional<QDate> picked) {
+        if (picked)
+            *day = *picked;
+        field->setValue(*day);
+    });
+    return field;
+}
 
 void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int contentWidth, QPushButton *save)
 {

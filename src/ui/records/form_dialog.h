@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QDate>
+
 class QDialog;
 class QPushButton;
 class QWidget;
 
 namespace peld {
+
+class Clock;
+class DateField;
+
+// The "Date" field of a record that always has one: picking a day sets `*day`; clearing
+// the field leaves it as it was. `day` lives as long as the field (a member of its dialog).
+DateField *recordDateField(QDate *day, const Clock &clock);
 
 // The frame of a dialog that asks for one record: `title` at the top, `content`
 // (`contentWidth` wide) scrolling when the window is too low, then "Cancel" (rejects)

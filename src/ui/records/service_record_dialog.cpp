@@ -56,16 +56,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     setWindowTitle(tr("Add service record"));
     setWindowModality(Qt::WindowModal);
 
-    date_ = new DateField(
-        tr("Date"), day_,
-        [this](std::optional<QDate> picked) {
-            // Clearing keeps the date: a service record always has one.
-            if (picked)
-                day_ = *picked;
-            date_->setValue(day_);
-        },
-        clockOf(services));
-    date_->setAccessibleName(tr("Date"));
+    date_ = recordDateField(&day_, clockOf(services));
 
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_);
     mileage_->setValidator(digits);

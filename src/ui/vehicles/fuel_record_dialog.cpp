@@ -99,17 +99,8 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     title_->setTextFormat(Qt::PlainText);
     title_->setObjectName(QStringLiteral("fuelDialogTitle"));
 
-    date_ = new DateField(
-        tr("Date"), day_,
-        [this](std::optional<QDate> picked) {
-            // Clearing keeps the date: a record always has one.
-            if (picked)
-                day_ = *picked;
-            date_->setValue(day_);
-        },
-        clockOf(services));
+    date_ = recordDateField(&day_, clockOf(services));
     date_->setObjectName(QStringLiteral("fuelDate"));
-    date_->setAccessibleName(tr("Date"));
 
     mileage_->setObjectName(QStringLiteral("fuelMileage"));
     mileage_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_));
