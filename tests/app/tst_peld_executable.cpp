@@ -211,6 +211,8 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
     const QString password = QStringLiteral("correct horse battery");
     const QDate mot = QDate::currentDate().addDays(200);
     const QString motText = QLocale(QLocale::English).toString(mot, QStringLiteral("d MMM yyyy"));
+    const QString fuelTitle =
+        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" • 40.50 L");
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
@@ -241,6 +243,15 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         QVERIFY(picture.save(photo));
         run.send(QStringLiteral("drop vehicleDetailScreen ") + photo);
         QCOMPARE(run.readText(QStringLiteral("notice")), std::optional<QString>(QStringLiteral("Added 1 photo")));
+        // A fill-up through the fuel section's dialog is listed once it is stored.
+        QCOMPARE(run.readText(QStringLiteral("fuelHeading")), std::optional<QString>(QStringLiteral("Fuel")));
+        for (const QString &command : {QStringLiteral("click addFuelRecord"), QStringLiteral("type fuelMileage 12000"),
+                                       QStringLiteral("type fuelQuantity 40,5"), QStringLiteral("type fuelCost 61.20"),
+                                       QStringLiteral("click saveFuelRecord")})
+            run.send(command);
+        QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
+        QCOMPARE(run.readText(QStringLiteral("fuelRowSubtitle")),
+                 std::optional<QString>(QStringLiteral("12000 mi • £61.20")));
         QCOMPARE(run.quit(), 0);
     }
     {
@@ -254,6 +265,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         run.send(QStringLiteral("click vehicleRow"));
         QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
         QCOMPARE(run.readText(QStringLiteral("valueRegistration")), std::optional<QString>(QStringLiteral("AB12 CDE")));
+        QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
         QCOMPARE(run.quit(), 0);
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/records/form_dialog.h"
 #include "ui/records/garage_edit_screen.h"
 #include "ui/records/navigator.h"
 #include "ui/records/record_list_model.h"
@@ -55,16 +56,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     setWindowTitle(tr("Add service record"));
     setWindowModality(Qt::WindowModal);
 
-    date_ = new DateField(
-        tr("Date"), day_,
-        [this](std::optional<QDate> picked) {
-            // Clearing keeps the date: a service record always has one.
-            if (picked)
-                day_ = *picked;
-            date_->setValue(day_);
-        },
-        clockOf(services));
-    date_->setAccessibleName(tr("Date"));
+    date_ = recordDateField(&day_, clockOf(services));
 
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_);
     mileage_->setValidator(digits);
@@ -80,7 +72,6 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     const QString sign = services.currency ? services.currency->sign() : QStringLiteral("£");
 
     auto *content = new QWidget;
-    content->setFixedWidth(contentWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -99,39 +90,10 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
         column->addWidget(field);
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(contentWidth + 16);
-    // The fields sit on the dialog's own background.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    setVariant(cancel, "text");
-    setVariant(saveButton_, "filled");
     saveButton_->setObjectName(QStringLiteral("save"));
-    cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton_);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton_, &QPushButton::clicked, this, &ServiceRecordDialog::save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
     auto *title = new QLabel(windowTitle());
-    setRole(title, "heading");
-    layout->addWidget(title);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
-    // Enter anywhere but in the notes saves (only once the button is inside the dialog).
-    saveButton_->setDefault(true);
+    layOutFormDialog(this, title, content, contentWidth, saveButton_);
     content_ = content;
 
     connect(garage_, &QComboBox::activated, this, &ServiceRecordDialog::chooseGarage);
@@ -143,14 +105,9 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
 void ServiceRecordDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (sized_)
-        return;
+    if (!sized_)
+        sizeFormDialog(this, contentWidth, preferredHeight);
     sized_ = true;
-    // Tall enough for every field with its message, or for the window when it is lower;
-    // then it scrolls.
-    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
-    const int room = over ? over->height() - 32 : preferredHeight;
-    resize(contentWidth + 64, qMax(240, qMin(preferredHeight, room)));
 }
 
 QFuture<std::optional<ServiceRecordDraft>> ServiceRecordDialog::ask(const ShellServices &services, QWidget *parent)

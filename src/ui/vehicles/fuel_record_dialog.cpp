@@ -12,6 +12,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
+#include "ui/records/form_dialog.h"
 #include "ui/records/service_record_dialog.h"
 
 #include <QButtonGroup>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -98,19 +98,9 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     setWindowModality(Qt::WindowModal);
     title_->setTextFormat(Qt::PlainText);
     title_->setObjectName(QStringLiteral("fuelDialogTitle"));
-    setRole(title_, "heading");
 
-    date_ = new DateField(
-        tr("Date"), day_,
-        [this](std::optional<QDate> picked) {
-            // Clearing keeps the date: a record always has one.
-            if (picked)
-                day_ = *picked;
-            date_->setValue(day_);
-        },
-        clockOf(services));
+    date_ = recordDateField(&day_, clockOf(services));
     date_->setObjectName(QStringLiteral("fuelDate"));
-    date_->setAccessibleName(tr("Date"));
 
     mileage_->setObjectName(QStringLiteral("fuelMileage"));
     mileage_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_));
@@ -126,7 +116,6 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     full_->setChecked(true);
 
     auto *content = new QWidget;
-    content->setFixedWidth(contentWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -149,7 +138,13 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
             button->setAccessibleName(kind == chargeKind ? tr("Charge") : tr("Fuel"));
             followTheme(button, [button, kind] {
                 const Theme &t = Theme::current();
-                button->setIcon(materialIcon(kindIcon(kind), t.onSurface, 18));
+                // The chosen segment's icon in the colour of its text.
+                QIcon icon;
+                for (const auto &[state, colour] : {std::pair{QIcon::Off, t.onSurface},
+                                                    std::pair{QIcon::On, t.onSecondaryContainer}})
+                    icon.addPixmap(materialPixmap(kindIcon(kind), colour, 18, button->devicePixelRatioF()),
+                                   QIcon::Normal, state);
+                button->setIcon(icon);
                 const bool first = kind == fuelKind;
                 button->setStyleSheet(
                     QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 12px; color: %2;"
@@ -206,37 +201,9 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     column->addWidget(fullRow);
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(contentWidth + 16);
-    // The fields sit on the dialog's own background.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    setVariant(cancel, "text");
-    cancel->setAutoDefault(false);
-    setVariant(saveButton_, "filled");
     saveButton_->setObjectName(QStringLiteral("saveFuelRecord"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton_);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(title_);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
-    // Enter in any field saves (only once the button is inside the dialog).
-    saveButton_->setDefault(true);
+    layOutFormDialog(this, title_, content, contentWidth, saveButton_);
 
     followKind();
     mileage_->setFocus();
@@ -266,14 +233,9 @@ void FuelRecordDialog::followKind()
 void FuelRecordDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (sized_)
-        return;
+    if (!sized_)
+        sizeFormDialog(this, contentWidth, preferredHeight);
     sized_ = true;
-    // Tall enough for every field with its message, or for the window when it is lower;
-    // then it scrolls.
-    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
-    const int room = over ? over->height() - 32 : preferredHeight;
-    resize(contentWidth + 64, qMax(240, qMin(preferredHeight, room)));
 }
 
 QFuture<std::optional<FuelRecordDraft>> FuelRecordDialog::ask(const ShellServices &services, const Vehicle &vehicle,

@@ -7,6 +7,7 @@
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
 #include "frame/preferences/currency_setting.h"
+#include "frame/preferences/distance_setting.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
@@ -102,6 +103,11 @@ FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bodyLayout_);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
+    // The figures follow the owner's unit and currency as soon as they change.
+    if (services_.distance)
+        connect(services_.distance, &PreferenceObject::changed, this, &FuelSection::redraw);
+    if (services_.currency)
+        connect(services_.currency, &PreferenceObject::changed, this, &FuelSection::redraw);
     redraw();
 }
 
@@ -161,9 +167,11 @@ void FuelSection::redraw()
     const bool twoCards = !fuel.empty() && !charge.empty();
     if (!fuel.empty())
         column->addWidget(makeCard(fuelKind, twoCards ? tr("Fuel") : QString(), fuelSummary));
+    if (twoCards)
+        column->addSpacing(8);
     if (!charge.empty())
         column->addWidget(makeCard(chargeKind, twoCards ? tr("Charging") : QString(), chargeSummary));
-    column->addSpacing(4);
+    column->addSpacing(8);
 
     // Newest first: the delivered order reversed.
     const qsizetype shown = showingAll_ ? total : qMin<qsizetype>(total, shortListRows);

@@ -375,6 +375,12 @@ void TestFuelSection::cardsSummariseInTheChosenCurrencyAndUnit()
     QCOMPARE(cards.size(), 1);
     QCOMPARE(cards.front().title, QString()); // a single card has no label
     QCOMPARE(cards.front().lines, lines);
+
+    // A change of unit or currency while the page is open shows at once.
+    f.currency.set(currencyFromCode(QStringLiteral("GBP")));
+    f.distance.set(DistanceUnit::miles);
+    QCOMPARE(section->cards().front().lines.at(3).value, QStringLiteral("60.6 mpg"));
+    QCOMPARE(section->cards().front().lines.at(4).value, QStringLiteral("11.3p"));
 }
 
 void TestFuelSection::rowsNewestFirstWithTheirParts()
