@@ -182,6 +182,8 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
       document_(document), menuButton_(new QToolButton(this)), menu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("documentRow"));
+    // Record text, not a link: the title in the page's text colour (a button's is the accent).
+    titleLabel()->setForegroundRole(QPalette::WindowText);
     setToolTip(tr("Open %1").arg(document.title));
     menuButton_->setObjectName(QStringLiteral("documentMenu"));
     menuButton_->setToolTip(tr("More"));
