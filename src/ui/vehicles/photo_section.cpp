@@ -1,8 +1,6 @@
 #include "ui/vehicles/photo_section.h"
 
 #include "core/bound_task.h"
-#include "core/errors.h"
-#include "platform/file_picker.h"
 #include "records/photo_service.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/icons.h"
@@ -11,7 +9,6 @@
 #include "ui/records/navigator.h"
 #include "ui/records/notice_host.h"
 #include "ui/vehicles/detail_section.h"
-#include "ui/vehicles/photo_drop_zone.h"
 #include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_viewer.h"
 
@@ -33,15 +30,7 @@ constexpr int starInset = 4;
 
 QString photoImportNotice(const ImportResult &result)
 {
-    if (result.added == 0 && result.skipped == 0)
-        return {};
-    QString text = result.added < 1 ? QObject::tr("No photos added")
-                                    : QObject::tr("Added %1 photo%2")
-                                          .arg(result.added)
-                                          .arg(result.added == 1 ? QString() : QStringLiteral("s"));
-    if (result.skipped > 0)
-        text += QObject::tr(" (%1 skipped - only JPG, PNG, WebP, GIF and BMP work)").arg(result.skipped);
-    return text;
+    return importNotice(result, QObject::tr("photo"), QObject::tr("only JPG, PNG, WebP, GIF and BMP work"));
 }
 
 void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths)
@@ -57,24 +46,12 @@ void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &
     PhotoService *photos = services.photoService;
     if (!services.filePicker || !photos)
         return;
-    QStringList patterns;
-    for (const QString &extension : PhotoService::photoExtensions())
-        patterns << QLatin1Char('*') + extension;
-    FilePickRequest request;
-    request.title = QObject::tr("Add photos");
-    request.nameFilters = {QObject::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))),
-                           QObject::tr("All files (*)")};
-    request.multiple = true;
-    bindResult(
-        from, services.filePicker->pickFiles(from->window(), request),
-        [from, photos, vehicleId](const QStringList &picked) {
-            const QStringList paths = localFilePaths(picked);
-            if (!paths.isEmpty())
-                importDroppedFiles(from, *photos, vehicleId, paths);
-        },
-        [from](const std::exception &e) {
-            queueNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)));
-        });
+    pickLocalFiles(from, *services.filePicker, QObject::tr("Add photos"),
+                   {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
+                    QObject::tr("All files (*)")},
+                   [from, photos, vehicleId](const QStringList &paths) {
+                       importDroppedFiles(from, *photos, vehicleId, paths);
+                   });
 }
 
 // --- thumbnail ---------------------------------------------------------------------
