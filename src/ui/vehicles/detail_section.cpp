@@ -1,7 +1,12 @@
 #include "ui/vehicles/detail_section.h"
 
+#include "core/bound_task.h"
+#include "core/errors.h"
+#include "platform/file_picker.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/records/notice_host.h"
+#include "ui/vehicles/photo_drop_zone.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,6 +52,45 @@ QPushButton *sectionButton(const QString &text, const QString &iconName)
         button->setIcon(materialIcon(iconName, Theme::current().primary, 20));
     });
     return button;
+}
+
+QString importNotice(const ImportResult &result, const QString &noun, const QString &skippedWhy)
+{
+    if (result.added == 0 && result.skipped == 0)
+        return {};
+    QString text = result.added < 1 ? QObject::tr("No %1s added").arg(noun)
+                                    : QObject::tr("Added %1 %2%3")
+                                          .arg(result.added)
+                                          .arg(noun, result.added == 1 ? QString() : QStringLiteral("s"));
+    if (result.skipped > 0)
+        text += QObject::tr(" (%1 skipped - %2)").arg(result.skipped).arg(skippedWhy);
+    return text;
+}
+
+QString namePatterns(const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns << QLatin1Char('*') + extension;
+    return patterns.join(QLatin1Char(' '));
+}
+
+void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &title, const QStringList &nameFilters,
+                    std::function<void(const QStringList &)> onPicked)
+{
+    FilePickRequest request;
+    request.title = title;
+    request.nameFilters = nameFilters;
+    request.multiple = true;
+    bindResult(
+        from, picker.pickFiles(from->window(), request),
+        [onPicked = std::move(onPicked)](const QStringList &picked) {
+            if (const QStringList paths = localFilePaths(picked); !paths.isEmpty())
+                onPicked(paths);
+        },
+        [from](const std::exception &e) {
+            queueNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)));
+        });
 }
 
 } // namespace peld

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "records/import_result.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -8,11 +13,26 @@ class QWidget;
 
 namespace peld {
 
+class FilePicker;
+
 // The frame of a section of the vehicle page: the heading with its button at the end,
 // the section's body, then a divider. Gives the column the body goes into.
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action);
 
 // The button at the end of a section heading: a text button with `iconName`.
 QPushButton *sectionButton(const QString &text, const QString &iconName);
+
+// The notice after an import of `noun`s ("photo"): empty when nothing was given; "No
+// photos added" or "Added N photo(s)", then " (K skipped - " and `skippedWhy` and ")".
+QString importNotice(const ImportResult &result, const QString &noun, const QString &skippedWhy);
+
+// "*.jpg *.png" for a list of extensions with their dots.
+QString namePatterns(const QStringList &extensions);
+
+// Opens the file picker over `from` for several files; the local files picked (none
+// when the owner cancelled) go to `onPicked` while `from` exists. A picker that cannot
+// open gives the notice "Could not open picker: " and its sentence.
+void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &title, const QStringList &nameFilters,
+                    std::function<void(const QStringList &)> onPicked);
 
 } // namespace peld

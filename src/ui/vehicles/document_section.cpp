@@ -5,7 +5,6 @@
 #include "core/rounding.h"
 #include "frame/format/date_format.h"
 #include "platform/document_opener.h"
-#include "platform/file_picker.h"
 #include "records/document_service.h"
 #include "records/file_store.h"
 #include "store/vehicle_repository.h"
@@ -15,7 +14,6 @@
 #include "ui/records/notice_host.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
-#include "ui/vehicles/photo_drop_zone.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QHBoxLayout>
@@ -68,15 +66,7 @@ QString documentIconName(const QString &fileName)
 
 QString documentImportNotice(const ImportResult &result)
 {
-    if (result.added == 0 && result.skipped == 0)
-        return {};
-    QString text = result.added < 1 ? QObject::tr("No documents added")
-                                    : QObject::tr("Added %1 document%2")
-                                          .arg(result.added)
-                                          .arg(result.added == 1 ? QString() : QStringLiteral("s"));
-    if (result.skipped > 0)
-        text += QObject::tr(" (%1 skipped - unsupported file type)").arg(result.skipped);
-    return text;
+    return importNotice(result, QObject::tr("document"), QObject::tr("unsupported file type"));
 }
 
 namespace {
@@ -113,31 +103,18 @@ void addDocumentsFlow(QWidget *from, const ShellServices &services, const QStrin
     DocumentService *documents = services.documentService;
     if (!services.filePicker || !documents)
         return;
-    QStringList patterns;
-    for (const QString &extension : DocumentService::documentExtensions())
-        patterns << QLatin1Char('*') + extension;
-    FilePickRequest request;
-    request.title = QObject::tr("Add document");
-    request.nameFilters = {QObject::tr("Documents (%1)").arg(patterns.join(QLatin1Char(' ')))};
-    request.multiple = true;
-    bindResult(
-        from, services.filePicker->pickFiles(from->window(), request),
-        [from, documents, vehicleId](const QStringList &picked) {
-            const QStringList paths = localFilePaths(picked);
-            if (paths.isEmpty())
-                return;
+    pickLocalFiles(
+        from, *services.filePicker, QObject::tr("Add document"),
+        {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))},
+        [from, documents, vehicleId](const QStringList &paths) {
             const bool one = paths.size() == 1;
-            const QString heading = one ? QObject::tr("Add document")
-                                        : QObject::tr("Add %1 documents").arg(paths.size());
+            const QString heading = one ? QObject::tr("Add document") : QObject::tr("Add %1 documents").arg(paths.size());
             const std::optional<QString> title = one ? std::optional<QString>(titleOf(paths.front())) : std::nullopt;
             bindResult(from, DocumentDetailsDialog::ask(from, heading, title, QStringLiteral("Other")),
                        [from, documents, vehicleId, paths](const std::optional<DocumentDetails> &details) {
                            if (details)
                                importAndReport(from, *documents, vehicleId, paths, *details);
                        });
-        },
-        [from](const std::exception &e) {
-            queueNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)));
         });
 }
 
@@ -182,6 +159,8 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
       document_(document), menuButton_(new QToolButton(this)), menu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("documentRow"));
+    // Record text, not a link: the title in the page's text colour (a button's is the accent).
+    titleLabel()->setForegroundRole(QPalette::WindowText);
     setToolTip(tr("Open %1").arg(document.title));
     menuButton_->setObjectName(QStringLiteral("documentMenu"));
     menuButton_->setToolTip(tr("More"));

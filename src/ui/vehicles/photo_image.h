@@ -1,88 +1,44 @@
 #pragma once
 
-#include "store/vehicle_photo.h"
+#include "ui/vehicles/photo_picture.h"
 
-#include <QColor>
-#include <QImage>
-#include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 namespace peld {
 
-class PhotoImageCache;
-class PhotoService;
-
-// One stored photo, decoded in the background at the width its place needs (never at
-// its full size) and placed to cover its box or to fit inside it. A missing or damaged
-// file shows a grey broken-picture icon in the middle instead.
+// A widget showing one stored photo (see PhotoPicture): the detail screen's header, the
+// viewer, the list's avatars.
 //
-//     auto *thumb = new PhotoImage(services.photoImages, services.photoService, photo,
-//                                  PhotoImage::thumbnailWidth, PhotoImage::Fit::cover);
+//     auto *header = new PhotoImage(services.photoImages, services.photoService, photo,
+//                                   PhotoImage::headerWidth, PhotoImage::Fit::cover);
 class PhotoImage : public QWidget {
     Q_OBJECT
 
 public:
-    // The decode widths of the places that show photos: three times the shown size for
-    // the 44-wide avatar and the 110-wide thumbnail.
-    static constexpr int avatarWidth = 132;
-    static constexpr int thumbnailWidth = 330;
-    static constexpr int headerWidth = 1200;
-    static constexpr int viewerWidth = 2000;
+    static constexpr int avatarWidth = PhotoPicture::avatarWidth;
+    static constexpr int headerWidth = PhotoPicture::headerWidth;
+    static constexpr int viewerWidth = PhotoPicture::viewerWidth;
+    using Fit = PhotoPicture::Fit;
+    using State = PhotoPicture::State;
 
-    enum class Fit { cover, contain };
-    enum class State { loading, shown, broken };
-
-    // `cache` may be null (then nothing is kept between pictures); without `photos` the
-    // picture counts as missing.
     PhotoImage(PhotoImageCache *cache, const PhotoService *photos, const VehiclePhoto &photo, int decodeWidth,
                Fit fit, QWidget *parent = nullptr);
-    ~PhotoImage() override;
 
-    State state() const { return state_; }
-    const VehiclePhoto &photo() const { return photo_; }
-    int decodeWidth() const { return decodeWidth_; }
-    // The decoded picture (null until shown).
-    const QImage &picture() const { return picture_; }
-
-    // Rounded corners (half the side of a square box makes a circle).
-    void setCornerRadius(qreal radius);
-    // Filled under the picture and while it loads; none by default.
-    void setFill(const QColor &fill);
-    // Magnification over the fitted picture (1 = fitted) and how far it is moved, in
-    // pixels; kept inside the box so no empty edge shows.
-    void setZoom(qreal zoom, QPointF offset = {});
-    qreal zoom() const { return zoom_; }
-    QPointF offset() const { return offset_; }
-    // Where the picture lies in the box at the current zoom.
-    QRectF pictureRect() const;
-
-Q_SIGNALS:
-    void stateChanged(peld::PhotoImage::State state);
+    PhotoPicture *picture() const { return picture_; }
+    State state() const { return picture_->state(); }
+    const VehiclePhoto &photo() const { return picture_->photo(); }
+    int decodeWidth() const { return picture_->decodeWidth(); }
+    void setCornerRadius(qreal radius) { picture_->setCornerRadius(radius); }
+    void setZoom(qreal zoom, QPointF offset = {}) { picture_->setZoom(zoom, offset); }
+    qreal zoom() const { return picture_->zoom(); }
+    QPointF offset() const { return picture_->offset(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void take(const QImage &image);
-    QRectF fittedRect() const;
-    QPointF clampedOffset(qreal zoom, QPointF offset) const;
-    void scaleInBackground(QSize wanted);
-
-    QPointer<PhotoImageCache> cache_;
-    VehiclePhoto photo_;
-    int decodeWidth_;
-    Fit fit_;
-    State state_ = State::loading;
-    QImage picture_;
-    // The picture drawn once at the box's size, for plain fitted painting.
-    QPixmap drawn_;
-    QSize scaling_; // the size being drawn in the background
-    qreal radius_ = 0;
-    QColor fill_;
-    qreal zoom_ = 1;
-    QPointF offset_;
+    PhotoPicture *picture_;
 };
 
 } // namespace peld

@@ -1,8 +1,6 @@
 #include "ui/vehicles/photo_section.h"
 
 #include "core/bound_task.h"
-#include "core/errors.h"
-#include "platform/file_picker.h"
 #include "records/photo_service.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/icons.h"
@@ -11,13 +9,13 @@
 #include "ui/records/navigator.h"
 #include "ui/records/notice_host.h"
 #include "ui/vehicles/detail_section.h"
-#include "ui/vehicles/photo_drop_zone.h"
-#include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_viewer.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -28,51 +26,11 @@ const QColor starAmber(0xFF, 0xC1, 0x07);
 constexpr int starSize = 22;
 constexpr int starInset = 4;
 
-// What lies over a thumbnail's picture: the main photo's star and the focus ring.
-class ThumbnailDecor final : public QWidget {
-public:
-    explicit ThumbnailDecor(PhotoThumbnail *thumbnail) : QWidget(thumbnail), thumbnail_(thumbnail)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (thumbnail_->isMain()) {
-            const QPoint at(width() - starInset - starSize, starInset);
-            const qreal ratio = devicePixelRatioF();
-            // A soft dark edge keeps the star visible on light photos.
-            painter.drawPixmap(at + QPoint(0, 1), materialPixmap(QStringLiteral("star"), QColor(0, 0, 0, 110),
-                                                                  starSize, ratio));
-            painter.drawPixmap(at, materialPixmap(QStringLiteral("star"), starAmber, starSize, ratio));
-        }
-        if (thumbnail_->hasFocus()) {
-            QPen ring(Theme::current().primary, 3);
-            painter.setPen(ring);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
-        }
-    }
-
-private:
-    PhotoThumbnail *thumbnail_;
-};
-
 } // namespace
 
 QString photoImportNotice(const ImportResult &result)
 {
-    if (result.added == 0 && result.skipped == 0)
-        return {};
-    QString text = result.added < 1 ? QObject::tr("No photos added")
-                                    : QObject::tr("Added %1 photo%2")
-                                          .arg(result.added)
-                                          .arg(result.added == 1 ? QString() : QStringLiteral("s"));
-    if (result.skipped > 0)
-        text += QObject::tr(" (%1 skipped - only JPG, PNG, WebP, GIF and BMP work)").arg(result.skipped);
-    return text;
+    return importNotice(result, QObject::tr("photo"), QObject::tr("only JPG, PNG, WebP, GIF and BMP work"));
 }
 
 void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths)
@@ -88,63 +46,59 @@ void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &
     PhotoService *photos = services.photoService;
     if (!services.filePicker || !photos)
         return;
-    QStringList patterns;
-    for (const QString &extension : PhotoService::photoExtensions())
-        patterns << QLatin1Char('*') + extension;
-    FilePickRequest request;
-    request.title = QObject::tr("Add photos");
-    request.nameFilters = {QObject::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))),
-                           QObject::tr("All files (*)")};
-    request.multiple = true;
-    bindResult(
-        from, services.filePicker->pickFiles(from->window(), request),
-        [from, photos, vehicleId](const QStringList &picked) {
-            const QStringList paths = localFilePaths(picked);
-            if (!paths.isEmpty())
-                importDroppedFiles(from, *photos, vehicleId, paths);
-        },
-        [from](const std::exception &e) {
-            queueNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)));
-        });
+    pickLocalFiles(from, *services.filePicker, QObject::tr("Add photos"),
+                   {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
+                    QObject::tr("All files (*)")},
+                   [from, photos, vehicleId](const QStringList &paths) {
+                       importDroppedFiles(from, *photos, vehicleId, paths);
+                   });
 }
 
 // --- thumbnail ---------------------------------------------------------------------
 
 PhotoThumbnail::PhotoThumbnail(const ShellServices &services, const VehiclePhoto &photo, QWidget *parent)
     : QAbstractButton(parent),
-      image_(new PhotoImage(services.photoImages, services.photoService, photo, PhotoImage::thumbnailWidth,
-                            PhotoImage::Fit::cover, this)),
-      star_(new ThumbnailDecor(this))
+      image_(new PhotoPicture(services.photoImages, services.photoService, photo, PhotoPicture::thumbnailWidth,
+                              PhotoPicture::Fit::cover, this))
 {
     setObjectName(QStringLiteral("photoThumbnail"));
     setFixedSize(side, side);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    image_->setAttribute(Qt::WA_TransparentForMouseEvents);
     image_->setCornerRadius(8);
-    followTheme(image_, [this] { image_->setFill(Theme::current().surfaceContainerHighest); });
+    image_->setBox(size());
+    connect(image_, &PhotoPicture::changed, this, qOverload<>(&QWidget::update));
     setAccessibleName(tr("Photo"));
     setToolTip(tr("Open photo"));
 }
 
 void PhotoThumbnail::setMain(bool main)
 {
+    if (main == main_)
+        return;
     main_ = main;
     setAccessibleName(main ? tr("Main photo") : tr("Photo"));
-    star_->update();
+    update();
 }
 
 void PhotoThumbnail::paintEvent(QPaintEvent *)
 {
-    // The picture and the decor are children.
-}
-
-void PhotoThumbnail::resizeEvent(QResizeEvent *event)
-{
-    QAbstractButton::resizeEvent(event);
-    image_->setGeometry(rect());
-    star_->setGeometry(rect());
-    star_->raise();
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    // The fill follows the theme at each paint.
+    image_->setFill(Theme::current().surfaceContainerHighest);
+    image_->paint(painter, ratio);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (main_) {
+        const QPoint at(width() - starInset - starSize, starInset);
+        // A soft dark edge keeps the star visible on light photos.
+        painter.drawPixmap(at + QPoint(0, 1), materialPixmap(QStringLiteral("star"), QColor(0, 0, 0, 110), starSize, ratio));
+        painter.drawPixmap(at, materialPixmap(QStringLiteral("star"), starAmber, starSize, ratio));
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::current().primary, 3));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
+    }
 }
 
 // --- section -----------------------------------------------------------------------
@@ -189,29 +143,67 @@ void PhotoSection::setPhotos(const std::vector<VehiclePhoto> &photos)
 {
     photos_ = photos;
     const std::optional<VehiclePhoto> main = pickMainPhoto(photos_);
-    // Take the thumbnails out in their old order; the ones still needed go back in the new.
-    while (QLayoutItem *item = flow_->takeAt(0))
-        delete item;
-    QHash<QString, PhotoThumbnail *> kept;
-    for (int i = 0; i < int(photos_.size()); ++i) {
-        const VehiclePhoto &photo = photos_[std::size_t(i)];
-        const QString key = photo.id + QLatin1Char('/') + photo.fileName;
-        PhotoThumbnail *thumbnail = shown_.take(key);
-        if (!thumbnail) {
-            thumbnail = new PhotoThumbnail(services_, photo, grid_);
-            connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
-                openViewer(thumbnails().indexOf(thumbnail));
-            });
+    QHash<QString, PhotoThumbnail *> old = std::move(shown_);
+    shown_.clear();
+    order_.clear();
+    for (const VehiclePhoto &photo : photos_) {
+        const QString key = keyOf(photo);
+        PhotoThumbnail *thumbnail = old.take(key);
+        if (thumbnail) {
+            thumbnail->setMain(main && main->id == photo.id);
+            shown_.insert(key, thumbnail);
         }
-        thumbnail->setMain(main && main->id == photo.id);
-        flow_->addWidget(thumbnail);
-        kept.insert(key, thumbnail);
+        order_.push_back(thumbnail);
     }
-    qDeleteAll(shown_);
-    shown_ = std::move(kept);
+    qDeleteAll(old);
     empty_->setVisible(photos_.empty());
     grid_->setVisible(!photos_.empty());
+    makeThumbnails();
+}
+
+QString PhotoSection::keyOf(const VehiclePhoto &photo) { return photo.id + QLatin1Char('/') + photo.fileName; }
+
+void PhotoSection::makeThumbnails()
+{
+    // A few dozen at a time, so that a vehicle with hundreds of photos never holds up
+    // the interface: the rest follow in the next turns of the event loop.
+    constexpr int perTurn = 16;
+    const std::optional<VehiclePhoto> main = pickMainPhoto(photos_);
+    int made = 0;
+    bool more = false;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        if (order_[i])
+            continue;
+        if (made == perTurn) {
+            more = true;
+            break;
+        }
+        const VehiclePhoto &photo = photos_[i];
+        auto *thumbnail = new PhotoThumbnail(services_, photo, grid_);
+        connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
+            openViewer(thumbnails().indexOf(thumbnail));
+        });
+        thumbnail->setMain(main && main->id == photo.id);
+        order_[i] = thumbnail;
+        shown_.insert(keyOf(photo), thumbnail);
+        ++made;
+    }
+    while (QLayoutItem *item = flow_->takeAt(0))
+        delete item;
+    for (PhotoThumbnail *thumbnail : order_)
+        if (thumbnail) {
+            flow_->addWidget(thumbnail);
+            thumbnail->show();
+        }
     flow_->invalidate();
+    if (more && !moreQueued_) {
+        moreQueued_ = true;
+        // A timer rather than a zero wait, so that other work gets its turn in between.
+        QTimer::singleShot(1, this, [this] {
+            moreQueued_ = false;
+            makeThumbnails();
+        });
+    }
 }
 
 } // namespace peld

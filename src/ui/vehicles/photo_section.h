@@ -16,7 +16,7 @@ class QPushButton;
 namespace peld {
 
 class FlowLayout;
-class PhotoImage;
+class PhotoPicture;
 
 // The notice after a photo import: empty when nothing was given; "No photos added" or
 // "Added N photo(s)", then how many were skipped and why.
@@ -38,18 +38,16 @@ public:
 
     PhotoThumbnail(const ShellServices &services, const VehiclePhoto &photo, QWidget *parent = nullptr);
 
-    PhotoImage *image() const { return image_; }
+    PhotoPicture *image() const { return image_; }
     void setMain(bool main);
     bool isMain() const { return main_; }
     QSize sizeHint() const override { return {side, side}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    PhotoImage *image_;
-    QWidget *star_;
+    PhotoPicture *image_;
     bool main_ = false;
 };
 
@@ -66,7 +64,7 @@ public:
 
     QPushButton *addButton() const { return add_; }
     QLabel *emptyText() const { return empty_; }
-    // In list order.
+    // In list order (those made so far: a long list is made over a few turns of the event loop).
     QList<PhotoThumbnail *> thumbnails() const;
 
     // "Add photo".
@@ -75,6 +73,9 @@ public:
     void openViewer(int index);
 
 private:
+    static QString keyOf(const VehiclePhoto &photo);
+    void makeThumbnails();
+
     ShellServices services_;
     QString vehicleId_;
     QPushButton *add_;
@@ -83,6 +84,9 @@ private:
     FlowLayout *flow_;
     std::vector<VehiclePhoto> photos_;
     QHash<QString, PhotoThumbnail *> shown_;
+    // The thumbnails in list order; null where one is still to be made.
+    std::vector<PhotoThumbnail *> order_;
+    bool moreQueued_ = false;
 };
 
 } // namespace peld

@@ -98,6 +98,11 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
     next_->setObjectName(QStringLiteral("nextPhoto"));
     previous_->setIcon(steadyIcon(QStringLiteral("chevron_left"), Qt::white));
     next_->setIcon(steadyIcon(QStringLiteral("chevron_right"), Qt::white));
+    // A dark disc keeps the arrows visible over light photos.
+    for (QToolButton *arrow : {previous_, next_})
+        arrow->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: rgba(0, 0, 0, 110); }"
+                                            "QToolButton:hover { background: rgba(40, 40, 40, 170); }"
+                                            "QToolButton:disabled { background: transparent; }"));
     connect(previous_, &QToolButton::clicked, this, &PhotoViewerScreen::previous);
     connect(next_, &QToolButton::clicked, this, &PhotoViewerScreen::next);
     body_->installEventFilter(this);

@@ -91,23 +91,40 @@ protected:
 // The picture at the top: the main photo under a shade, or the type's icon.
 class VehicleHeader final : public QWidget {
 public:
-    VehicleHeader(PhotoImage *photo, QString icon) : photo_(photo), icon_(std::move(icon))
+    VehicleHeader(PhotoImage *photo, QString icon) : icon_(std::move(icon))
     {
         setFixedHeight(headerHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setPhoto(photo);
+    }
+
+    // Shows `photo` (taking it over) in place of the one before; null for the icon.
+    void setPhoto(PhotoImage *photo)
+    {
+        delete photo_;
+        photo_ = photo;
         if (photo_) {
             photo_->setParent(this);
-            shade_ = new HeaderShade(this);
+            photo_->setGeometry(rect());
+            photo_->show();
+            if (!shade_)
+                shade_ = new HeaderShade(this);
+            shade_->setGeometry(rect());
+            shade_->raise();
         }
+        if (shade_)
+            shade_->setVisible(photo_ != nullptr);
+        setAccessibleName(photo_ ? tr("Main photo") : tr("Vehicle type"));
+        update();
     }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        if (photo_) {
+        if (photo_)
             photo_->setGeometry(rect());
+        if (shade_)
             shade_->setGeometry(rect());
-        }
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -123,7 +140,7 @@ protected:
     }
 
 private:
-    PhotoImage *photo_;
+    QPointer<PhotoImage> photo_;
     QWidget *shade_ = nullptr;
     QString icon_;
 };
@@ -209,7 +226,7 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
             error_ = message;
             redraw();
         });
-        connect(photos_, &WatchBase::updated, this, &VehicleDetailScreen::redraw);
+        connect(photos_, &WatchBase::updated, this, &VehicleDetailScreen::showPhotos);
         connect(documents_, &WatchBase::updated, this, [this] { documentSection_->setDocuments(documents_->value()); });
         connect(records_, &WatchBase::updated, this, &VehicleDetailScreen::redrawRecords);
         connect(fuel_, &WatchBase::updated, this, [this] { fuelSection_->setRecords(fuel_->value()); });
@@ -388,15 +405,34 @@ void VehicleDetailScreen::redraw()
 
 QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
 {
-    const std::optional<VehiclePhoto> main = photos_ ? pickMainPhoto(photos_->value()) : std::nullopt;
-    // Kept pictures come back at once, so drawing the page again does not flicker.
-    headerPhoto_ = main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
-                                         PhotoImage::Fit::cover)
-                        : nullptr;
+    headerPhoto_ = makeHeaderPhoto();
     auto *header = new VehicleHeader(headerPhoto_, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
     header->setObjectName(QStringLiteral("vehicleHeader"));
-    header->setAccessibleName(main ? tr("Main photo") : tr("Vehicle type"));
+    header_ = header;
     return header;
+}
+
+PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
+{
+    const std::optional<VehiclePhoto> main = photos_ ? pickMainPhoto(photos_->value()) : std::nullopt;
+    // Kept pictures come back at once, so drawing the page again does not flicker.
+    return main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
+                                 PhotoImage::Fit::cover)
+                : nullptr;
+}
+
+void VehicleDetailScreen::showPhotos()
+{
+    // Only the header and the photo section show photos: the rest of the page stays.
+    photoSection_->setPhotos(photos_->value());
+    if (!header_)
+        return;
+    const std::optional<VehiclePhoto> main = pickMainPhoto(photos_->value());
+    const QString shown = headerPhoto_ ? headerPhoto_->photo().fileName : QString();
+    if ((main ? main->fileName : QString()) == shown)
+        return;
+    headerPhoto_ = makeHeaderPhoto();
+    static_cast<VehicleHeader *>(header_.data())->setPhoto(headerPhoto_);
 }
 
 bool VehicleDetailScreen::headerShowsPhoto() const

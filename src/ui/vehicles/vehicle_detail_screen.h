@@ -90,6 +90,9 @@ private:
     void redrawRecords();
     void placeAddButton();
     QWidget *makeHeader(const Vehicle &vehicle);
+    PhotoImage *makeHeaderPhoto() const;
+    // A new photo list: the header's picture and the photo section follow it.
+    void showPhotos();
     void addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
                 bool valueBelow = false);
     void addDueRow(QVBoxLayout *column, const QString &icon, const QString &label, const QDateTime &due,
@@ -121,6 +124,7 @@ private:
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;
     FuelSection *fuelSection_;
+    QPointer<QWidget> header_;
     QPointer<PhotoImage> headerPhoto_;
     PhotoSection *photoSection_;
     DocumentSection *documentSection_;
