@@ -121,10 +121,15 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     if (!sample) {
         addRow(QStringLiteral("sync"), tr("Sync between devices"), tr("Export or merge a sync file (PC and phone)"),
                chevron, [this, placeholder = plainPage(tr("Sync between devices"))] {
-                   if (services_.syncService)
-                       push(new SyncScreen(*services_.syncService));
-                   else
+                   if (services_.syncService) {
+                       SyncScreen::Options sync;
+                       sync.oneDrive = services_.oneDrive;
+                       sync.googleDrive = services_.googleDrive;
+                       sync.clipboard = services_.clipboard;
+                       push(new SyncScreen(*services_.syncService, std::move(sync)));
+                   } else {
                        placeholder();
+                   }
                });
         const QList<std::pair<QString, std::pair<QString, QString>>> places = {
             {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
