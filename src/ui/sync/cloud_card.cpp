@@ -92,6 +92,15 @@ QPushButton *button(const char *objectName, const QString &text, const char *var
     return b;
 }
 
+// A filled button's icon, drawn in the disabled text colour while the button is off.
+QIcon buttonIcon(const QString &name, const Theme &theme)
+{
+    QIcon icon = materialIcon(name, theme.onPrimary, 18);
+    for (qreal ratio : {1.0, 2.0})
+        icon.addPixmap(materialPixmap(name, theme.disabled, 18, ratio), QIcon::Disabled);
+    return icon;
+}
+
 QProgressBar *indeterminateBar(const char *objectName)
 {
     auto *bar = new QProgressBar;
@@ -186,8 +195,8 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
     followTheme(this, [this] {
         const Theme &theme = Theme::current();
         icon_->setPixmap(materialPixmap(presentation_.icon, theme.primary, 28, devicePixelRatioF()));
-        syncButton_->setIcon(materialIcon(QStringLiteral("sync"), theme.onPrimary, 18));
-        signInButton_->setIcon(materialIcon(QStringLiteral("login"), theme.onPrimary, 18));
+        syncButton_->setIcon(buttonIcon(QStringLiteral("sync"), theme));
+        signInButton_->setIcon(buttonIcon(QStringLiteral("login"), theme));
     });
     redraw();
 }

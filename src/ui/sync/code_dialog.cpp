@@ -34,7 +34,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     const QString title = tr("Sign in to ") + driveName;
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(360);
+    setMinimumWidth(400);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
