@@ -145,9 +145,8 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
     auto *signedIn = new QVBoxLayout(signedInPart_);
     signedIn->setContentsMargins(0, 0, 0, 0);
     signedIn->setSpacing(10);
-    signedInLabel_ = paragraph(QString());
+    signedInLabel_ = selectableParagraph(QString());
     signedInLabel_->setObjectName(QStringLiteral("signedInText"));
-    signedInLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     signedIn->addWidget(signedInLabel_);
     syncButton_ = button("syncNow", tr("Sync now"), "filled");
     signOutButton_ = button("signOut", tr("Sign out"), "outlined");
@@ -177,15 +176,13 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
     busy->addWidget(keepOpen);
     layout->addWidget(busyPart_);
 
-    messageLabel_ = paragraph(QString());
+    messageLabel_ = selectableParagraph(QString());
     messageLabel_->setObjectName(QStringLiteral("messageText"));
     messageLabel_->setAccessibleName(driveName + tr(" sync outcome"));
-    messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(messageLabel_);
 
-    resultLabel_ = paragraph(QString(), "small");
+    resultLabel_ = selectableParagraph(QString(), "small");
     resultLabel_->setObjectName(QStringLiteral("resultText"));
-    resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(resultLabel_);
 
     connect(signInButton_, &QPushButton::clicked, this, &CloudCard::signIn);

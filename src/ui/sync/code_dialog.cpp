@@ -16,16 +16,6 @@
 
 namespace peld {
 
-namespace {
-
-QLabel *selectable(QLabel *label)
-{
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return label;
-}
-
-} // namespace
-
 CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const QString &hint, Clipboard &clipboard,
                        QWidget *parent)
     : QDialog(parent), clipboard_(clipboard), userCode_(code.userCode)
@@ -45,12 +35,12 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     column->addWidget(paragraph(tr("On this or any other device, open this web page:")));
     // The provider's address, shown for the owner to type or copy: plain text, so
     // nothing in it can become a link or markup.
-    address_ = selectable(paragraph(code.verificationUri));
+    address_ = selectableParagraph(code.verificationUri);
     address_->setObjectName(QStringLiteral("verificationAddress"));
     address_->setAccessibleName(tr("Sign-in web page"));
     column->addWidget(address_);
     column->addWidget(paragraph(tr("and enter this code:")));
-    code_ = selectable(paragraph(code.userCode));
+    code_ = selectableParagraph(code.userCode);
     code_->setObjectName(QStringLiteral("userCode"));
     code_->setAccessibleName(tr("Sign-in code"));
     QFont codeFont = code_->font();

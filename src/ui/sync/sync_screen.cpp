@@ -165,13 +165,11 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     details->setSpacing(6);
     QLabel *detailsHeading = paragraph(tr("Details"), "title");
     details->addWidget(detailsHeading);
-    detailsLabel_ = paragraph(QString());
+    detailsLabel_ = selectableParagraph(QString());
     detailsLabel_->setObjectName(QStringLiteral("detailsText"));
-    detailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     details->addWidget(detailsLabel_);
-    backupLabel_ = paragraph(QString(), "small");
+    backupLabel_ = selectableParagraph(QString(), "small");
     backupLabel_->setObjectName(QStringLiteral("backupText"));
-    backupLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     details->addWidget(backupLabel_);
     body.column->addWidget(detailsCard_);
     body.column->addStretch(1);
