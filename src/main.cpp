@@ -1,11 +1,13 @@
 #include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/clock.h"
+#include "core/delay.h"
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/currency_setting.h"
 #include "frame/preferences/distance_setting.h"
+#include "frame/preferences/sync_preferences.h"
 #include "frame/startup/app_record_database.h"
 #include "frame/startup/record_database.h"
 #include "frame/sample/sample_session.h"
@@ -17,6 +19,7 @@
 #include "frame/preferences/report_defaults.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
+#include "platform/network_connection.h"
 #include "platform/secret_store_factory.h"
 #include "platform/system_notifier.h"
 #include "records/disk_sample_session.h"
@@ -28,6 +31,8 @@
 #include "records/vehicle_type_service.h"
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
+#include "sync/auto_sync.h"
+#include "sync/cloud_services.h"
 #include "sync/device_erase_service.h"
 #include "sync/sync_busy.h"
 #include "sync/sync_service.h"
@@ -85,6 +90,8 @@ struct Running {
     SystemDocumentOpener documentOpener;
     std::unique_ptr<SyncBusy> syncBusy;
     std::unique_ptr<SyncService> sync;
+    std::unique_ptr<CloudServices> cloud;
+    std::unique_ptr<AutoSync> autoSync;
     DialogSaveLocationPicker saveLocationPicker;
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
@@ -213,6 +220,9 @@ QCoro::Task<void> startUp(Running &run)
         liveDatabase, *run.vehicleTypes, *run.locationTypes, run.vehicleMakes.get(),
         SyncService::Folders{run.photos->folder(), run.documents->folder(), DbSafety::backupsFolder(run.paths)},
         *run.syncBusy, clock);
+    run.cloud = CloudServices::init(*run.sync, *run.secrets, clock, Delay::system());
+    run.autoSync = std::make_unique<AutoSync>(
+        AutoSync::Parts{run.cloud->all(), &SyncPreferences::instance(), &NetworkConnection::system(), &clock});
 
     VehicleApp::Services services;
     services.database = run.database.get();
@@ -235,6 +245,9 @@ QCoro::Task<void> startUp(Running &run)
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
+    services.oneDrive = &run.cloud->oneDrive();
+    services.googleDrive = &run.cloud->googleDrive();
+    services.autoSync = run.autoSync.get();
     services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
     services.distanceSetting = &DistanceSetting::instance();
@@ -246,7 +259,8 @@ QCoro::Task<void> startUp(Running &run)
         const DeviceEraseService::Folders folders{run.photos->folder(), run.documents->folder(),
                                                   DbSafety::backupsFolder(run.paths)};
         return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(), folders,
-                                                    *run.settings, *run.secrets, live.notificationService);
+                                                    *run.settings, *run.secrets, live.notificationService,
+                                                    live.autoSync);
     };
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
     run.root->resize(1000, 720);

@@ -23,9 +23,9 @@ namespace peld {
 namespace fs = std::filesystem;
 
 DeviceEraseService::DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings,
-                                       SecretStore &secrets, NotificationService *notifications)
+                                       SecretStore &secrets, NotificationService *notifications, AutoSync *autoSync)
     : database_(database), folders_(std::move(folders)), settings_(settings), secrets_(secrets),
-      notifications_(notifications)
+      notifications_(notifications), autoSync_(autoSync)
 {
 }
 
@@ -86,8 +86,8 @@ QCoro::Task<void> DeviceEraseService::eraseEverything()
     if (!settings_.clear())
         throw UserError(QStringLiteral("Could not clear the settings."));
     AppPreferences::resetAllInMemory();
-    if (AutoSync *autoSync = AutoSync::instance())
-        autoSync->resetInMemory();
+    if (autoSync_)
+        autoSync_->resetInMemory();
 
     co_await secrets_.clearAll();
 

@@ -8,6 +8,7 @@
 namespace peld {
 
 class AppDatabase;
+class AutoSync;
 class NotificationService;
 class SecretStore;
 class SettingsStore;
@@ -24,7 +25,7 @@ public:
     };
 
     DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings, SecretStore &secrets,
-                       NotificationService *notifications);
+                       NotificationService *notifications, AutoSync *autoSync = nullptr);
 
     QCoro::Task<void> eraseEverything() override;
 
@@ -40,6 +41,7 @@ private:
     SettingsStore &settings_;
     SecretStore &secrets_;
     NotificationService *notifications_;
+    AutoSync *autoSync_;
 };
 
 } // namespace peld

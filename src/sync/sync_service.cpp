@@ -249,6 +249,24 @@ struct MergeJob {
     }
 };
 
+// Deleted rows' acceptable names that no live row also names: the files that may go.
+SyncFileLists unusedDeletedNames(Session &session, const AppDatabase &db)
+{
+    const auto unused = [](const QStringList &names, const QSet<QString> &live) {
+        QStringList kept;
+        for (const QString &name : names) {
+            if (!live.contains(name))
+                kept.append(name);
+        }
+        return kept;
+    };
+    return SyncFileLists{
+        unused(acceptedNames(rowsWhere(session, db.vehiclePhotos(), true), PhotoService::photoExtensions()),
+               liveNamesOf(session, db.vehiclePhotos())),
+        unused(acceptedNames(rowsWhere(session, db.vehicleDocuments(), true), DocumentService::documentExtensions()),
+               liveNamesOf(session, db.vehicleDocuments()))};
+}
+
 QString notReadable() { return QStringLiteral("That file could not be read."); }
 
 } // namespace
@@ -316,32 +334,14 @@ QCoro::Task<SyncFileLists> SyncService::localLiveFiles()
 QCoro::Task<SyncFileLists> SyncService::deletedFileNames()
 {
     const AppDatabase *db = &database_;
-    co_return co_await database_.run([db](Session &session) {
-        return SyncFileLists{acceptedNames(rowsWhere(session, db->vehiclePhotos(), true), PhotoService::photoExtensions()),
-                             acceptedNames(rowsWhere(session, db->vehicleDocuments(), true),
-                                           DocumentService::documentExtensions())};
-    });
+    co_return co_await database_.run([db](Session &session) { return unusedDeletedNames(session, *db); });
 }
 
 QCoro::Task<int> SyncService::removeDeletedLocalFiles()
 {
     const AppDatabase *db = &database_;
-    // Deleted rows' names that no live row also names.
-    const SyncFileLists doomed = co_await database_.run([db](Session &session) {
-        const auto unused = [](const QStringList &names, const QSet<QString> &live) {
-            QStringList kept;
-            for (const QString &name : names) {
-                if (!live.contains(name))
-                    kept.append(name);
-            }
-            return kept;
-        };
-        return SyncFileLists{
-            unused(acceptedNames(rowsWhere(session, db->vehiclePhotos(), true), PhotoService::photoExtensions()),
-                   liveNamesOf(session, db->vehiclePhotos())),
-            unused(acceptedNames(rowsWhere(session, db->vehicleDocuments(), true), DocumentService::documentExtensions()),
-                   liveNamesOf(session, db->vehicleDocuments()))};
-    });
+    const SyncFileLists doomed =
+        co_await database_.run([db](Session &session) { return unusedDeletedNames(session, *db); });
     co_return co_await runInBackground([doomed, folders = folders_] {
         return removeFiles(folders.photos, doomed.photos) + removeFiles(folders.documents, doomed.documents);
     });

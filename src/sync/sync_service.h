@@ -62,7 +62,8 @@ public:
     static SyncFileLists liveFilesInRecordsText(const QByteArray &text);
     // Live rows' acceptable names whose file is on this device.
     QCoro::Task<SyncFileLists> localLiveFiles();
-    // Deleted rows' acceptable names, whether their file exists or not.
+    // Deleted rows' acceptable names that no live row also names, whether their file
+    // exists or not.
     QCoro::Task<SyncFileLists> deletedFileNames();
     // Deletes the local files of deleted rows that no live row names; gives how many.
     QCoro::Task<int> removeDeletedLocalFiles();

@@ -6,6 +6,8 @@
 #include "support/memory_secret_store.h"
 #include "sync/cloud_errors.h"
 #include "sync/device_code_auth.h"
+#include "sync/google_drive_client.h"
+#include "sync/onedrive_client.h"
 
 #include <memory>
 
@@ -67,6 +69,49 @@ protected:
     std::unique_ptr<MemorySecretStore> secrets_;
     std::unique_ptr<FakeIdentity> identity_;
     std::unique_ptr<DeviceCodeAuth> auth_;
+};
+
+// The peers and one drive of a provider on the fake server, with our file store over it;
+// the sign-in holds the refresh token the fake identity service renews.
+class CloudDrivePeers : protected CloudPeers {
+protected:
+    bool startDrivePeers()
+    {
+        if (!startPeers())
+            return false;
+        secrets_->values.insert(QStringLiteral("onedrive_refresh_token"), QStringLiteral("refresh-1"));
+        secrets_->values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("refresh-1"));
+        return true;
+    }
+    void makeDrive(FakeIdentity::Kind kind, HttpTimeouts timeouts = {})
+    {
+        makeAuth(kind);
+        identity_->renewWith("access-1");
+        if (kind == FakeIdentity::Kind::microsoft) {
+            graph_ = std::make_unique<FakeGraphDrive>(*server_);
+            storage_ = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()), timeouts);
+        } else {
+            google_ = std::make_unique<FakeGoogleDrive>(*server_);
+            storage_ = std::make_unique<GoogleDriveClient>(
+                *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())}, timeouts);
+        }
+    }
+    FakeDriveBase &drive() { return graph_ ? static_cast<FakeDriveBase &>(*graph_) : *google_; }
+    // Ends the test's drive; unless the test failed already, checks that the client made
+    // no protocol fault.
+    void stopDrivePeers()
+    {
+        if (!QTest::currentTestFailed() && (graph_ || google_))
+            QCOMPARE(drive().faults, QStringList());
+        storage_.reset();
+        graph_.reset();
+        google_.reset();
+        stopPeers();
+    }
+
+    std::unique_ptr<FakeGraphDrive> graph_;
+    std::unique_ptr<FakeGoogleDrive> google_;
+    std::unique_ptr<CloudStorage> storage_;
 };
 
 // Every message of the application's categories, debug lines included, while it lives.

@@ -4,9 +4,12 @@
 #include "sync/cloud_auth.h"
 #include "sync/cloud_sync_service.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace peld::test {
 
@@ -29,6 +32,8 @@ public:
     CloudSyncResult runResult;
     std::function<void()> runFailure;
     int runs = 0;
+    // When set, `run` waits for it before it ends.
+    std::optional<QFuture<void>> runGate;
 
     QString name() const override { return name_; }
     CloudAuth &auth() override { return *this; }
@@ -73,6 +78,8 @@ public:
             if (progress)
                 progress(text);
         }
+        if (runGate)
+            co_await *runGate;
         if (runFailure)
             runFailure();
         co_return runResult;

@@ -5,7 +5,6 @@
 
 #include "frame/startup/record_database.h"
 #include "frame/sample/sample_session.h"
-#include "sync/auto_sync.h"
 #include "sync/erase_service.h"
 
 #include "core/errors.h"
@@ -51,17 +50,6 @@ private:
 
     QStringList &log_;
     QString name_;
-};
-
-class FakeAutoSync final : public AutoSync {
-public:
-    explicit FakeAutoSync(QStringList &log) : log_(log) {}
-    void runOnUnlock() override { log_ << QStringLiteral("autoSync.run"); }
-    std::optional<QString> statusText() const override { return std::nullopt; }
-    void resetInMemory() override { log_ << QStringLiteral("autoSync.reset"); }
-
-private:
-    QStringList &log_;
 };
 
 class FakeEraseService final : public EraseService {

@@ -34,30 +34,17 @@ QByteArray patterned(qint64 size)
 
 } // namespace
 
-class TestCloudStorage : public QObject, protected test::CloudPeers {
+class TestCloudStorage : public QObject, protected test::CloudDrivePeers {
     Q_OBJECT
 
-    std::unique_ptr<test::FakeGraphDrive> graph_;
-    std::unique_ptr<test::FakeGoogleDrive> google_;
-    std::unique_ptr<CloudStorage> storage_;
     std::unique_ptr<QTemporaryDir> dir_;
     Kind kind_ = Kind::microsoft;
 
     void make(Kind kind, HttpTimeouts timeouts = {})
     {
         kind_ = kind;
-        makeAuth(kind);
-        identity_->renewWith("access-1");
-        if (kind == Kind::microsoft) {
-            graph_ = std::make_unique<test::FakeGraphDrive>(*server_);
-            storage_ = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()), timeouts);
-        } else {
-            google_ = std::make_unique<test::FakeGoogleDrive>(*server_);
-            storage_ = std::make_unique<GoogleDriveClient>(
-                *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())}, timeouts);
-        }
+        makeDrive(kind, timeouts);
     }
-    test::FakeDriveBase &drive() { return graph_ ? static_cast<test::FakeDriveBase &>(*graph_) : *google_; }
     QString name() const { return kind_ == Kind::microsoft ? "OneDrive" : "Google Drive"; }
     QByteArray listingPrefix() const
     {
@@ -90,21 +77,11 @@ class TestCloudStorage : public QObject, protected test::CloudPeers {
 private slots:
     void init()
     {
-        QVERIFY(startPeers());
-        secrets_->values.insert(QStringLiteral("onedrive_refresh_token"), QStringLiteral("refresh-1"));
-        secrets_->values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("refresh-1"));
+        QVERIFY(startDrivePeers());
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
     }
-    void cleanup()
-    {
-        if (!QTest::currentTestFailed())
-            QCOMPARE(drive().faults, QStringList());
-        storage_.reset();
-        graph_.reset();
-        google_.reset();
-        stopPeers();
-    }
+    void cleanup() { stopDrivePeers(); }
 
     void keepsFilesOnTheDrive_data() { test::addBothProviders(); }
     void keepsFilesOnTheDrive()

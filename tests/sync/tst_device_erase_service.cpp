@@ -3,9 +3,13 @@
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/distance_setting.h"
+#include "frame/preferences/sync_preferences.h"
 #include "store/app_database.h"
 #include "support/await.h"
+#include "support/fake_network_connection.h"
 #include "support/fake_root_services.h"
+#include "support/fixed_clock.h"
+#include "sync/auto_sync.h"
 #include "support/memory_secret_store.h"
 #include "support/sample_records.h"
 
@@ -56,7 +60,10 @@ private:
     test::MemorySecretStore secrets_;
     DeviceEraseService::Folders folders_;
 
-    DeviceEraseService makeService() { return DeviceEraseService(*db_, folders_, *settings_, secrets_, nullptr); }
+    DeviceEraseService makeService(AutoSync *autoSync = nullptr)
+    {
+        return DeviceEraseService(*db_, folders_, *settings_, secrets_, nullptr, autoSync);
+    }
 };
 
 void TestDeviceEraseService::init()
@@ -96,12 +103,16 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
     secrets_.values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("t"));
 
-    QStringList log;
-    test::FakeAutoSync autoSync(log);
-    AutoSync::setInstance(&autoSync);
-    DeviceEraseService erase = makeService();
+    // An automatic sync with a status to forget.
+    SyncPreferences autoSyncOn;
+    autoSyncOn.setAuto(true);
+    test::FakeNetworkConnection network;
+    test::FixedClock clock;
+    AutoSync autoSync(AutoSync::Parts{{}, &autoSyncOn, &network, &clock});
+    await(autoSync.attempt());
+    QVERIFY(autoSync.statusText());
+    DeviceEraseService erase = makeService(&autoSync);
     await(erase.eraseEverything());
-    AutoSync::setInstance(nullptr);
 
     for (const TableBase *table : db_->allSchemaEntities()) {
         const auto rows = await(db_->rawSelect(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table->entityName())));
@@ -115,7 +126,7 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     QVERIFY(SettingsStore(paths_.settingsFile()).keys().isEmpty());
     QCOMPARE(DistanceSetting::instance().unit(), DistanceUnit::miles);
     QVERIFY(secrets_.values.isEmpty());
-    QCOMPARE(log, QStringList{QStringLiteral("autoSync.reset")});
+    QCOMPARE(autoSync.statusText(), std::nullopt);
 
     // The database stays open and usable.
     await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v3"), at)));

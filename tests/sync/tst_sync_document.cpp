@@ -155,6 +155,10 @@ void TestSyncDocument::localAndDeletedFileLists()
     VehiclePhoto deleted = samplePhoto("p3", "v1", "old.jpg", at(1));
     deleted.deletedAt = at(2);
     device.put(device.db->vehiclePhotos(), deleted);
+    // A deleted row whose file a live row still shows does not count as deleted.
+    VehiclePhoto replaced = samplePhoto("p4", "v1", "here.jpg", at(1));
+    replaced.deletedAt = at(2);
+    device.put(device.db->vehiclePhotos(), replaced);
     device.put(device.db->vehicleDocuments(), sampleDocument("d1", "v1", "doc.pdf", at(1)));
     device.put(device.db->vehicleDocuments(), sampleDocument("d2", "v1", "bad.exe", at(1)));
     writeFile(device.photoPath("here.jpg"), "jpeg");

@@ -19,7 +19,6 @@
 #include "records/vehicle_type_service.h"
 #include "sync/auto_sync.h"
 #include "sync/cloud_auth.h"
-#include "sync/cloud_services.h"
 #include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
 #include "sync/sync_busy.h"
@@ -220,8 +219,8 @@ void VehicleApp::onUnlocked()
     rebuild();
     if (services_.notificationService)
         services_.notificationService->start();
-    if (AutoSync *autoSync = AutoSync::instance())
-        autoSync->runOnUnlock();
+    if (services_.autoSync)
+        services_.autoSync->runOnUnlock();
 }
 
 void VehicleApp::lock()
@@ -304,7 +303,7 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
     // Refused before anything is touched while a merge, export or cloud run works on the data.
     if (services_.syncBusy && services_.syncBusy->isBusy())
         throw SyncError(SyncBusy::refusalText());
-    const QList<CloudSyncService *> drives = CloudServices::all();
+    const QList<CloudSyncService *> drives = cloudDrives(services_);
     if (deleteCloud) {
         // A failure here ends the erase before anything on this device is touched.
         for (CloudSyncService *drive : drives) {

@@ -3,7 +3,6 @@
 #include "core/bound_task.h"
 #include "core/task_future.h"
 #include "sync/cloud_auth.h"
-#include "sync/cloud_services.h"
 #include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
 #include "ui/common/dialog_answer.h"
@@ -27,10 +26,10 @@ Q_LOGGING_CATEGORY(lcDeleteAll, "peld.ui.deleteAll")
 namespace {
 
 // The display names of the cloud drives signed in on this device.
-QCoro::Task<QStringList> signedInDrives()
+QCoro::Task<QStringList> signedInDrives(QList<CloudSyncService *> drives)
 {
     QStringList names;
-    for (CloudSyncService *drive : CloudServices::all()) {
+    for (CloudSyncService *drive : drives) {
         try {
             if (co_await drive->auth().isSignedIn())
                 names.append(drive->name());
@@ -43,8 +42,8 @@ QCoro::Task<QStringList> signedInDrives()
 
 } // namespace
 
-DeleteAllDialog::DeleteAllDialog(QWidget *parent)
-    : QDialog(parent), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
+DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *parent)
+    : QDialog(parent), drives_(std::move(drives)), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
       delete_(new QPushButton(tr("Delete all data"))), cancel_(new QPushButton(tr("Cancel")))
 {
     setObjectName(QStringLiteral("deleteAllDialog"));
@@ -127,9 +126,9 @@ DeleteAllDialog::DeleteAllDialog(QWidget *parent)
     findSignedIn();
 }
 
-QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent)
+QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent, QList<CloudSyncService *> drives)
 {
-    auto *dialog = new DeleteAllDialog(parent);
+    auto *dialog = new DeleteAllDialog(std::move(drives), parent);
     QFuture<std::optional<bool>> answer = dialogAnswer<std::optional<bool>>(
         dialog,
         [dialog](int result) {
@@ -145,7 +144,7 @@ void DeleteAllDialog::findSignedIn()
 {
     const OnceAnswer<void> known;
     known_ = known.future();
-    bindResult(this, signedInDrives(), [this, known](const QStringList &names) {
+    bindResult(this, signedInDrives(drives_), [this, known](const QStringList &names) {
         signedIn_ = names;
         refresh();
         known.answer();

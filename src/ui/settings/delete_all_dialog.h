@@ -14,17 +14,20 @@ class QPushButton;
 
 namespace peld {
 
+class CloudSyncService;
+
 // Asks before everything on this device is deleted: the owner types ERASE, and while
 // this device is signed in to a cloud drive may tick that its copy goes too.
 class DeleteAllDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit DeleteAllDialog(QWidget *parent = nullptr);
+    // `drives`: the cloud drives whose sign-in it asks about.
+    explicit DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *parent = nullptr);
 
     // Opens the dialog; the answer is whether to delete the cloud copies as well, or
     // nothing when the owner cancelled.
-    static QFuture<std::optional<bool>> ask(QWidget *parent);
+    static QFuture<std::optional<bool>> ask(QWidget *parent, QList<CloudSyncService *> drives);
 
     bool deleteCloud() const { return deleteCloud_; }
     // The names of the signed-in drives, once known.
@@ -42,6 +45,7 @@ private:
     void findSignedIn();
     void refresh();
 
+    QList<CloudSyncService *> drives_;
     bool deleteCloud_ = false;
     std::optional<QStringList> signedIn_;
     QFuture<void> known_;

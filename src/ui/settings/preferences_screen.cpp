@@ -66,8 +66,8 @@ QString notificationsDescription(bool available)
                      : QStringLiteral("Notifications are not available on this device yet");
 }
 
-PreferencesScreen::PreferencesScreen(NotificationService *notificationService, QWidget *parent)
-    : QWidget(parent), notifications_(notificationService)
+PreferencesScreen::PreferencesScreen(NotificationService *notificationService, AutoSync *autoSync, QWidget *parent)
+    : QWidget(parent), notifications_(notificationService), autoSync_(autoSync)
 {
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = SampleMode::instance().active();
@@ -291,8 +291,8 @@ QWidget *PreferencesScreen::makeAutoSyncGroup()
     autoStatus_->setContentsMargins(56, 0, 16, 12);
 
     connect(&sync, &PreferenceObject::changed, this, &PreferencesScreen::refreshAutoSync);
-    if (AutoSync *autoSync = AutoSync::instance())
-        connect(autoSync, &AutoSync::changed, this, &PreferencesScreen::refreshAutoSync);
+    if (autoSync_)
+        connect(autoSync_, &AutoSync::changed, this, &PreferencesScreen::refreshAutoSync);
     refreshAutoSync();
     return stackedColumn({autoSwitch_, wifiSwitch_, autoStatus_});
 }
@@ -306,8 +306,7 @@ void PreferencesScreen::refreshAutoSync()
         wifiSwitch_->setOnChanged([](bool on) { SyncPreferences::instance().setWifiOnly(on); });
     else
         wifiSwitch_->setOnChanged({});
-    const AutoSync *autoSync = AutoSync::instance();
-    const std::optional<QString> status = autoSync ? autoSync->statusText() : std::nullopt;
+    const std::optional<QString> status = autoSync_ ? autoSync_->statusText() : std::nullopt;
     autoStatus_->setText(status ? tr("Last automatic sync: ") + *status : QString());
     autoStatus_->setVisible(status && !status->isEmpty());
 }

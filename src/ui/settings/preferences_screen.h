@@ -9,6 +9,7 @@ class QLabel;
 
 namespace peld {
 
+class AutoSync;
 class ListRow;
 class NotificationService;
 class SettingDropdown;
@@ -25,7 +26,8 @@ class PreferencesScreen : public QWidget {
 
 public:
     // Without a notification service, notifications show as not available.
-    explicit PreferencesScreen(NotificationService *notificationService, QWidget *parent = nullptr);
+    // `autoSync`: whose status line it shows, when there is one.
+    PreferencesScreen(NotificationService *notificationService, AutoSync *autoSync = nullptr, QWidget *parent = nullptr);
 
     // The blocks and groups in order, named "distance", "displayMode", "currency",
     // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync".
@@ -50,6 +52,7 @@ private:
     void sendTest();
 
     QPointer<NotificationService> notifications_;
+    QPointer<AutoSync> autoSync_;
     QList<QWidget *> blocks_;
     SettingSwitchBlock *notificationsSwitch_ = nullptr;
     QList<SettingDropdown *> leadDays_;

@@ -80,7 +80,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
             [logOutRow] { logOutRow->setSubtitle(logOutText()); });
 
     addRow(QStringLiteral("tune"), tr("Preferences"), tr("User configuration"), chevron,
-           [this] { push(new PreferencesScreen(services_.notificationService)); });
+           [this] { push(new PreferencesScreen(services_.notificationService, services_.autoSync)); });
     if (sample) {
         addRow(QStringLiteral("explore"), tr("Sample data"),
                tr("The records shown here are made up. Sync, notifications, backups and deleting all data are "
@@ -221,7 +221,7 @@ void SettingsScreen::openWebAddress(const QString &address)
 QFuture<void> SettingsScreen::deleteAll()
 {
     const OnceAnswer<void> ended;
-    bindResult(this, DeleteAllDialog::ask(this), [this, ended](std::optional<bool> deleteCloud) {
+    bindResult(this, DeleteAllDialog::ask(this, cloudDrives(services_)), [this, ended](std::optional<bool> deleteCloud) {
         if (!deleteCloud || !onEraseAll_) {
             ended.answer();
             return;

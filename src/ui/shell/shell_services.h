@@ -71,6 +71,17 @@ struct ShellServices {
     ReportDefaults *reportDefaults = nullptr;
 };
 
+// The cloud drives there are, OneDrive first.
+inline QList<CloudSyncService *> cloudDrives(const ShellServices &services)
+{
+    QList<CloudSyncService *> drives;
+    for (CloudSyncService *drive : {services.oneDrive, services.googleDrive}) {
+        if (drive)
+            drives.append(drive);
+    }
+    return drives;
+}
+
 // "Log out": locks the application at once.
 using LockAction = std::function<void()>;
 // Deletes all data (and, with `deleteCloud`, the cloud copies first) and locks; fails

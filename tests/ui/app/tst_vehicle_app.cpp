@@ -2,11 +2,13 @@
 #include "frame/lock/local_auth_service.h"
 #include "frame/update/update_checker.h"
 #include "frame/preferences/update_preferences.h"
+#include "frame/preferences/sync_preferences.h"
 #include "records/lookup_service.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
 #include "support/fake_http_server.h"
+#include "support/fake_network_connection.h"
 #include "support/fake_notification_service.h"
 #include "support/fake_root_services.h"
 #include "support/fixed_clock.h"
@@ -14,7 +16,7 @@
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
 #include "support/shown_windows.h"
-#include "sync/cloud_services.h"
+#include "sync/auto_sync.h"
 #include "ui/common/notice.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
@@ -88,7 +90,10 @@ private:
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
     std::unique_ptr<test::FakeNotificationService> notifications;
-    std::unique_ptr<test::FakeAutoSync> autoSync;
+    // Automatic sync switched on, over the two drives below.
+    SyncPreferences autoSyncOn;
+    test::FakeNetworkConnection network;
+    std::unique_ptr<AutoSync> autoSync;
     std::unique_ptr<LookupService> lookup;
     std::unique_ptr<test::FakeCloudDrive> oneDrive, googleDrive;
     test::FakeEraseService *erase = nullptr;
@@ -107,8 +112,6 @@ void TestVehicleApp::init()
     database = std::make_unique<test::FakeRecordDatabase>(log);
     notifications = std::make_unique<test::FakeNotificationService>();
     notifications->log = &log;
-    autoSync = std::make_unique<test::FakeAutoSync>(log);
-    AutoSync::setInstance(autoSync.get());
     LookupCredentials held = LookupService::emptyCredentials();
     held.dvlaKey = QStringLiteral("dvla-key");
     lookup = std::make_unique<LookupService>(held);
@@ -119,7 +122,9 @@ void TestVehicleApp::init()
     oneDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("OneDrive"));
     googleDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("Google Drive"));
     oneDrive->log = googleDrive->log = &log;
-    CloudServices::set(oneDrive.get(), googleDrive.get());
+    autoSyncOn.setAuto(true);
+    autoSync = std::make_unique<AutoSync>(
+        AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, &autoSyncOn, &network, &clock});
     AutoLockSetting::instance().resetInMemory();
     UpdatePreferences::instance().resetInMemory();
     server = std::make_unique<test::FakeHttpServer>();
@@ -135,8 +140,7 @@ void TestVehicleApp::init()
 void TestVehicleApp::cleanup()
 {
     app.reset();
-    CloudServices::set(nullptr, nullptr);
-    AutoSync::setInstance(nullptr);
+    autoSync.reset();
 }
 
 void TestVehicleApp::open(bool withSample)
@@ -146,6 +150,9 @@ void TestVehicleApp::open(bool withSample)
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
+    services.oneDrive = oneDrive.get();
+    services.googleDrive = googleDrive.get();
+    services.autoSync = autoSync.get();
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
@@ -190,7 +197,8 @@ void TestVehicleApp::startsLockedAndUnlocksWithTheNewPassword()
     QVERIFY(shell());
     QCOMPARE(shell()->selectedIndex(), int(AppShell::vehicles));
     QVERIFY(!app->sampleBanner()->isVisible());
-    QCOMPARE(log, (QStringList{"notifications.start", "autoSync.run"}));
+    // Automatic sync asks each drive in turn whether it is signed in.
+    QCOMPARE(log, (QStringList{"notifications.start", "OneDrive.isSignedIn", "Google Drive.isSignedIn"}));
     QVERIFY(await(app->auth().verify(QStringLiteral("correct horse"))));
 }
 

@@ -1,6 +1,5 @@
 #include "support/await.h"
 #include "support/fake_cloud_drive.h"
-#include "sync/cloud_services.h"
 #include "sync/erase_service.h"
 #include "ui/settings/delete_all_dialog.h"
 
@@ -19,7 +18,6 @@ class TestDeleteAllDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { CloudServices::set(nullptr, nullptr); }
 
     void typedConfirmation_data()
     {
@@ -41,7 +39,7 @@ private Q_SLOTS:
 
         QWidget parent;
         parent.show();
-        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent);
+        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent, {});
         auto *dialog = parent.findChild<DeleteAllDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete all data?"));
@@ -68,7 +66,7 @@ private Q_SLOTS:
         parent.resize(900, 800);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent);
+        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent, {});
         QPointer<DeleteAllDialog> dialog = parent.findChild<DeleteAllDialog *>();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -103,11 +101,10 @@ private Q_SLOTS:
         FakeCloudDrive one(QStringLiteral("OneDrive"), oneDrive);
         one.failSignInQuestion = oneDriveFails;
         FakeCloudDrive two(QStringLiteral("Google Drive"), google);
-        CloudServices::set(&one, &two);
 
         QWidget parent;
         parent.show();
-        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent);
+        QFuture<std::optional<bool>> answer = DeleteAllDialog::ask(&parent, {&one, &two});
         auto *dialog = parent.findChild<DeleteAllDialog *>();
         await(dialog->signedInKnown());
         QCOMPARE(dialog->cloudTick()->isVisible(), !tick.isEmpty());

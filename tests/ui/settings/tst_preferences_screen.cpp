@@ -5,7 +5,10 @@
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/preferences/sync_preferences.h"
+#include "support/await.h"
 #include "support/fake_biometric_service.h"
+#include "support/fake_network_connection.h"
+#include "support/fixed_clock.h"
 #include "support/fake_notification_service.h"
 #include "support/memory_secret_store.h"
 #include "support/shown_notice.h"
@@ -61,18 +64,6 @@ void turnWheel(QWidget *target, int notches)
     }
 }
 
-class FixedAutoSync final : public AutoSync {
-public:
-    std::optional<QString> status;
-    void runOnUnlock() override {}
-    std::optional<QString> statusText() const override { return status; }
-    void resetInMemory() override { status.reset(); }
-    void report(const QString &text)
-    {
-        status = text;
-        Q_EMIT changed();
-    }
-};
 
 } // namespace
 
@@ -104,7 +95,11 @@ private:
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
     test::FakeBiometricService biometric;
-    FixedAutoSync autoSync;
+    // Switched on, over no drives: an attempt always ends "nothing to do".
+    SyncPreferences autoSyncOn;
+    test::FakeNetworkConnection network;
+    test::FixedClock clock;
+    AutoSync autoSync{AutoSync::Parts{{}, &autoSyncOn, &network, &clock}};
     test::FakeNotificationService notifications;
     std::unique_ptr<PreferencesScreen> screen;
 };
@@ -114,7 +109,7 @@ void TestPreferencesScreen::initTestCase()
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
     AuthService::setInstance(auth.get());
     BiometricService::setInstance(&biometric);
-    AutoSync::setInstance(&autoSync);
+    autoSyncOn.setAuto(true);
 }
 
 void TestPreferencesScreen::init()
@@ -128,7 +123,7 @@ void TestPreferencesScreen::init()
     notifications.testAnswer = true;
     notifications.enabledCalls.clear();
     notifications.testsSent = 0;
-    autoSync.status.reset();
+    autoSync.resetInMemory();
 }
 
 void TestPreferencesScreen::cleanup()
@@ -141,7 +136,7 @@ void TestPreferencesScreen::cleanup()
 
 PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
 {
-    screen = std::make_unique<PreferencesScreen>(service);
+    screen = std::make_unique<PreferencesScreen>(service, &autoSync);
     screen->resize(600, 900);
     screen->show();
     return screen.get();
@@ -234,10 +229,12 @@ void TestPreferencesScreen::followsChangesMadeElsewhere()
     QCOMPARE(dropdownOf(screen->block("autoLock"))->shownText(), QStringLiteral("30 minutes"));
 
     QVERIFY(!screen->autoSyncStatus()->isVisible());
-    autoSync.report(QStringLiteral("1/2/2026 09:05 - Synced with OneDrive"));
+    test::await(autoSync.attempt());
     QVERIFY(screen->autoSyncStatus()->isVisible());
-    QCOMPARE(screen->autoSyncStatus()->text(), QStringLiteral("Last automatic sync: 1/2/2026 09:05 - Synced with OneDrive"));
-    autoSync.report(QString());
+    QCOMPARE(screen->autoSyncStatus()->text(),
+             QStringLiteral("Last automatic sync: ") + clock.nowUtc().toLocalTime().toString("d/M/yyyy HH:mm") +
+                 QStringLiteral(" - nothing to do (not signed in to OneDrive or Google Drive)"));
+    autoSync.resetInMemory();
     QVERIFY(!screen->autoSyncStatus()->isVisible());
 }
 

@@ -16,7 +16,6 @@
 #include "support/open_dialog.h"
 #include "support/repository_fixture.h"
 #include "support/shown_notice.h"
-#include "sync/cloud_services.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/busy_dialog.h"
 #include "ui/common/list_row.h"
@@ -389,8 +388,8 @@ void TestSettingsScreen::failedEraseSaysWhy()
         co_return;
     };
     test::FakeCloudDrive oneDrive(QStringLiteral("OneDrive"), true);
-    CloudServices::set(&oneDrive, nullptr);
-    const auto forget = qScopeGuard([] { CloudServices::set(nullptr, nullptr); });
+    services.oneDrive = &oneDrive;
+    const auto forget = qScopeGuard([this] { services.oneDrive = nullptr; });
     SettingsScreen *screen = open();
     QFuture<void> flow = screen->deleteAll();
     auto *dialog = screen->findChild<DeleteAllDialog *>();

@@ -1,0 +1,208 @@
+#include "sync/drive_sync_service.h"
+
+#include "core/background.h"
+#include "core/errors.h"
+#include "sync/cloud_storage.h"
+#include "sync/file_access_error.h"
+#include "sync/sync_document.h"
+#include "sync/sync_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace peld {
+
+namespace {
+
+QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+// Whether a name from a drive's listing names one file directly inside its folder.
+bool isPlainRemoteName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(u'\\');
+}
+
+// Whether `text` is a readable records document of a newer version than this one
+// understands: the merge's own refusal then stands as it is.
+bool isNewerDocument(const QByteArray &text)
+{
+    const QJsonObject root = QJsonDocument::fromJson(text).object();
+    if (root.value(QLatin1StringView("format")) != QJsonValue(QStringLiteral("peld-sync")))
+        return false;
+    const auto above = [&root](const char *key, int known) {
+        const QJsonValue value = root.value(QLatin1StringView(key));
+        return value.isDouble() && value.toDouble() > known;
+    };
+    return above("formatVersion", sync_document::formatVersion) || above("schemaVersion", sync_document::schemaVersion);
+}
+
+void report(const CloudSyncService::Progress &progress, const QString &text)
+{
+    if (progress)
+        progress(text);
+}
+
+} // namespace
+
+DriveSyncService::DriveSyncService(SyncService &sync, CloudAuth &auth, CloudStorage &storage, QString name)
+    : sync_(sync), auth_(auth), storage_(storage), name_(std::move(name))
+{
+}
+
+QString DriveSyncService::damagedRecordsText(const QString &driveName)
+{
+    return QStringLiteral("The copy of your records in %1 is damaged and could not be read. Nothing on this device "
+                          "was changed. Remove the cloud copy (the file records.json in PELD's folder in %1), then "
+                          "run the sync again to save this device's records there.")
+        .arg(driveName);
+}
+
+QCoro::Task<CloudSyncResult> DriveSyncService::run(Progress progress)
+{
+    // Taken before the first wait, so that a second request finds it held.
+    std::optional<SyncBusy::Guard> guard = sync_.busy().tryAcquire();
+    if (!guard)
+        throw CloudError(SyncBusy::refusalText());
+    co_return co_await runHeld(std::move(progress), *guard);
+}
+
+QCoro::Task<CloudSyncResult> DriveSyncService::runHeld(Progress progress, const SyncBusy::Guard &held)
+{
+    storage_.beginRun();
+    report(progress, withName(QStringLiteral("Checking ")));
+    QSet<QString> remotePhotos = co_await storage_.listNames(QStringLiteral("photos"));
+    QSet<QString> remoteDocuments = co_await storage_.listNames(QStringLiteral("documents"));
+    const std::optional<QString> text = co_await storage_.downloadText();
+
+    const Kind photos{QStringLiteral("photo"), sync_.photoDir(), QStringLiteral("photos")};
+    const Kind documents{QStringLiteral("document"), sync_.documentDir(), QStringLiteral("documents")};
+
+    CloudSyncResult result;
+    if (text) {
+        const QByteArray bytes = text->toUtf8();
+        const SyncFileLists remoteLive = SyncService::liveFilesInRecordsText(bytes);
+        result.downloaded = co_await downloadMissing(photos, remoteLive.photos, remotePhotos, progress);
+        result.downloaded += co_await downloadMissing(documents, remoteLive.documents, remoteDocuments, progress);
+        report(progress, QStringLiteral("Merging records..."));
+        result.summary = co_await merge(bytes, held);
+    }
+
+    result.localRemoved = co_await sync_.removeDeletedLocalFiles();
+
+    const SyncFileLists local = co_await sync_.localLiveFiles();
+    result.uploaded = co_await uploadMissing(photos, local.photos, remotePhotos, progress);
+    result.uploaded += co_await uploadMissing(documents, local.documents, remoteDocuments, progress);
+
+    const SyncFileLists deleted = co_await sync_.deletedFileNames();
+    result.remoteDeleted = co_await removeDeleted(photos, deleted.photos, remotePhotos, progress);
+    result.remoteDeleted += co_await removeDeleted(documents, deleted.documents, remoteDocuments, progress);
+
+    // Always written, so that the first sync to an empty drive creates it.
+    report(progress, withName(QStringLiteral("Saving records to ")));
+    const QByteArray merged = co_await sync_.buildExportJson();
+    co_await storage_.uploadText(QString::fromUtf8(merged));
+    co_return result;
+}
+
+QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy::Guard &held)
+{
+    try {
+        co_return co_await sync_.mergeRecordsText(text, held);
+    } catch (const SyncError &) {
+        // A newer document is refused as the merge says; anything else it refuses is
+        // damage, which only removing the drive's copy mends.
+        if (isNewerDocument(text))
+            throw;
+    }
+    throw SyncError(damagedRecordsText(name_));
+}
+
+QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames,
+                                                   Progress progress)
+{
+    const QStringList missing = co_await runInBackground([names, remoteNames, folder = kind.localFolder] {
+        QStringList absent;
+        for (const QString &name : names) {
+            if (remoteNames.contains(name) && !absent.contains(name) && !QFileInfo::exists(joined(folder, name)))
+                absent.append(name);
+        }
+        return absent;
+    });
+    if (missing.isEmpty())
+        co_return 0;
+    const bool made = co_await runInBackground([folder = kind.localFolder] { return QDir().mkpath(folder); });
+    if (!made)
+        throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.localFolder));
+    int done = 0;
+    for (const QString &name : missing) {
+        // A file that vanished from the drive since the listing does not move the count on.
+        report(progress, QStringLiteral("Downloading %1 %2 of %3...").arg(kind.label).arg(done + 1).arg(missing.size()));
+        if (co_await storage_.downloadFile(joined(kind.remoteFolder, name), joined(kind.localFolder, name)))
+            ++done;
+    }
+    co_return done;
+}
+
+QCoro::Task<int> DriveSyncService::uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames,
+                                                 Progress progress)
+{
+    QStringList missing;
+    for (const QString &name : std::as_const(names)) {
+        if (!remoteNames.contains(name) && !missing.contains(name))
+            missing.append(name);
+    }
+    for (qsizetype j = 0; j < missing.size(); ++j) {
+        const QString &name = missing.at(j);
+        const QString label = QStringLiteral("Uploading %1 %2 of %3").arg(kind.label).arg(j + 1).arg(missing.size());
+        report(progress, label + QStringLiteral("..."));
+        co_await storage_.uploadFile(joined(kind.remoteFolder, name), joined(kind.localFolder, name),
+                                     [progress, label](qint64 sent, qint64 total) {
+                                         if (total > percentageAbove)
+                                             report(progress, QStringLiteral("%1 (%2%)...").arg(label).arg(sent * 100 / total));
+                                     });
+        remoteNames.insert(name);
+    }
+    co_return int(missing.size());
+}
+
+QCoro::Task<int> DriveSyncService::removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,
+                                                 Progress progress)
+{
+    int removed = 0;
+    for (const QString &name : std::as_const(deletedNames)) {
+        if (!remoteNames.contains(name))
+            continue;
+        report(progress, withName(QStringLiteral("Removing deleted %1 from ").arg(kind.label)));
+        co_await storage_.deleteFile(joined(kind.remoteFolder, name));
+        remoteNames.remove(name);
+        ++removed;
+    }
+    co_return removed;
+}
+
+QCoro::Task<int> DriveSyncService::deleteCloudCopy(Progress progress)
+{
+    std::optional<SyncBusy::Guard> guard = sync_.busy().tryAcquire();
+    if (!guard)
+        throw CloudError(SyncBusy::refusalText());
+    storage_.beginRun();
+    report(progress, withName(QStringLiteral("Deleting records from ")));
+    co_await storage_.deleteFile(QStringLiteral("records.json"));
+    int count = 0;
+    for (const QString &folder : {QStringLiteral("photos"), QStringLiteral("documents")}) {
+        const QSet<QString> names = co_await storage_.listNames(folder);
+        for (const QString &name : names) {
+            if (!isPlainRemoteName(name))
+                continue;
+            ++count;
+            report(progress, QStringLiteral("Deleting file %1 from %2...").arg(count).arg(name_));
+            co_await storage_.deleteFile(joined(folder, name));
+        }
+    }
+    co_return count;
+}
+
+} // namespace peld

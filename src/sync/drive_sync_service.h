@@ -1,0 +1,57 @@
+#pragma once
+
+#include "sync/cloud_sync_service.h"
+#include "sync/sync_busy.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace peld {
+
+class CloudStorage;
+class SyncService;
+
+// The two-way sync of this device with one cloud drive, through the drive's file store
+// and the application's sync service. Every run and removal, of any drive, holds the sync
+// service's busy flag from before its first wait to its end.
+//
+// On the drive: "records.json", and one file per photo in "photos" and per document in
+// "documents", named as the local file.
+class DriveSyncService final : public CloudSyncService {
+public:
+    // Upload progress gives a percentage only for files larger than this.
+    static constexpr qint64 percentageAbove = 4194304;
+
+    DriveSyncService(SyncService &sync, CloudAuth &auth, CloudStorage &storage, QString name);
+
+    QString name() const override { return name_; }
+    CloudAuth &auth() override { return auth_; }
+    QCoro::Task<CloudSyncResult> run(Progress progress) override;
+    QCoro::Task<int> deleteCloudCopy(Progress progress) override;
+
+    // The sentence a run fails with when the drive's records document cannot be read.
+    static QString damagedRecordsText(const QString &driveName);
+
+private:
+    // One kind of file: its label in progress texts, local folder and remote folder.
+    struct Kind {
+        QString label;
+        QString localFolder;
+        QString remoteFolder;
+    };
+
+    QCoro::Task<CloudSyncResult> runHeld(Progress progress, const SyncBusy::Guard &held);
+    QCoro::Task<int> downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames, Progress progress);
+    QCoro::Task<int> uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames, Progress progress);
+    QCoro::Task<int> removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,
+                                   Progress progress);
+    QCoro::Task<SyncSummary> merge(QByteArray text, const SyncBusy::Guard &held);
+    QString withName(const QString &start) const { return start + name_ + QStringLiteral("..."); }
+
+    SyncService &sync_;
+    CloudAuth &auth_;
+    CloudStorage &storage_;
+    QString name_;
+};
+
+} // namespace peld
