@@ -146,6 +146,7 @@ private Q_SLOTS:
     void init();
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
     void anAddedVehicleIsThereAfterARestart();
+    void theSyncScreenShowsBothCloudCards();
     void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
     void aSecondStartLeavesTheRunningOneAlone();
@@ -248,6 +249,25 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         QCOMPARE(run.readText(QStringLiteral("valueRegistration")), std::optional<QString>(QStringLiteral("AB12 CDE")));
         QCOMPARE(run.quit(), 0);
     }
+}
+
+void TestPeldExecutable::theSyncScreenShowsBothCloudCards()
+{
+    const QString password = QStringLiteral("correct horse battery");
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "lockScreen.create");
+    run.send(QStringLiteral("type password ") + password);
+    run.send(QStringLiteral("type confirm ") + password);
+    run.send(QStringLiteral("click submit"));
+    VERIFY_SCREEN(run, "appShell");
+    run.send(QStringLiteral("click destinationSettings"));
+    run.send(QStringLiteral("click syncBetweenDevices"));
+    // Both drives, each signed out on a new device (only the secret store is asked).
+    QCOMPARE(run.readText(QStringLiteral("oneDriveCard.cardTitle")), std::optional<QString>("OneDrive sync"));
+    QCOMPARE(run.readText(QStringLiteral("oneDriveCard.signIn")), std::optional<QString>("Sign in to OneDrive"));
+    QCOMPARE(run.readText(QStringLiteral("googleDriveCard.cardTitle")), std::optional<QString>("Google Drive sync"));
+    QCOMPARE(run.readText(QStringLiteral("googleDriveCard.signIn")), std::optional<QString>("Sign in to Google Drive"));
+    QCOMPARE(run.quit(), 0);
 }
 
 void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()

@@ -13,7 +13,8 @@ namespace peld {
 // the screen in view changes, and reads commands from standard input, one a line:
 //   type <objectName> <text>   puts the text into the visible field of that name
 //   click <objectName>         presses the visible button of that name
-//   read <objectName>          prints "text <objectName> <text>" of the visible label
+//   read <objectName>          prints "text <objectName> <text>" of the visible label (or button)
+// A name "outer.inner" picks the widget named inner inside the visible widget named outer.
 //   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window
 // It prints nothing else (a name it cannot find as "missing <name>"); in particular never

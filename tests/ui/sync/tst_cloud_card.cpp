@@ -3,8 +3,11 @@
 #include "ui/sync/code_dialog.h"
 #include "support/fake_clipboard.h"
 #include "support/held_cloud_drive.h"
+#include "support/memory_cloud_storage.h"
 #include "support/open_dialog.h"
 #include "support/settle.h"
+#include "support/sync_fixture.h"
+#include "sync/drive_sync_service.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -28,10 +31,9 @@ const QString nothingLost = QStringLiteral("Nothing is lost. Run the sync again 
 // A card as the sync screen gives it, shown.
 struct Shown {
     FakeClipboard clipboard;
-    HeldCloudDrive &drive;
     std::unique_ptr<CloudCard> card;
 
-    explicit Shown(HeldCloudDrive &d) : drive(d)
+    explicit Shown(CloudSyncService &drive)
     {
         card = std::make_unique<CloudCard>(drive,
                                            CloudCard::Presentation{QStringLiteral("cloud_sync"),
@@ -122,6 +124,8 @@ private slots:
     void signOutAsksFirst_data();
     void signOutAsksFirst();
     void theOtherCardStaysUsable();
+    void realRunsBetweenTwoDevices();
+    void aRunOfEitherDriveRefusesTheOther();
 };
 
 void TestCloudCard::showsTheSignInState_data()
@@ -552,6 +556,90 @@ void TestCloudCard::theOtherCardStaysUsable()
     QVERIFY(google.part<QPushButton>("signIn")->isEnabled());
     oneDrive.finishRun(result(std::nullopt, 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(!one.card->isBusy(), kWaitMs);
+}
+
+namespace {
+
+// A device's drive: the real sync run over a drive held in memory, signed in.
+struct RealDrive {
+    HeldCloudDrive auth;
+    DriveSyncService service;
+
+    RealDrive(SyncDevice &device, MemoryCloudStorage &storage, const QString &name)
+        : auth(name, true), service(device.sync, auth, storage, name)
+    {
+    }
+};
+
+void addPhoto(SyncDevice &device, const QString &id, const QString &fileName)
+{
+    device.put(device.db->vehiclePhotos(), samplePhoto(id, QStringLiteral("v1"), fileName, at(60)));
+    writeFile(device.photoPath(fileName), "photo " + id.toUtf8());
+}
+
+QString syncThrough(Shown &shown)
+{
+    if (!QTest::qWaitFor([&] { return shown.card->isLoaded(); }, kWaitMs))
+        return QStringLiteral("(never loaded)");
+    shown.card->syncNow();
+    if (!QTest::qWaitFor([&] { return !shown.card->isBusy(); }, kWaitMs))
+        return QStringLiteral("(still running)");
+    return shown.card->message().value_or(QString());
+}
+
+} // namespace
+
+void TestCloudCard::realRunsBetweenTwoDevices()
+{
+    MemoryCloudStorage drive;
+    SyncDevice first;
+    SyncDevice second;
+    for (SyncDevice *device : {&first, &second})
+        device->put(device->db->vehicles(), sampleVehicle(QStringLiteral("v1"), at(0)));
+    addPhoto(first, QStringLiteral("p1"), QStringLiteral("4f6c1a2e-8d3b-4e8a-9c1f-2b7d5e6a9c01.jpg"));
+    addPhoto(first, QStringLiteral("p2"), QStringLiteral("0b9e3d4c-5a6f-4b7c-8d9e-1f2a3b4c5d6e.png"));
+
+    // The first sync to an empty drive: nothing merged, every file sent, no table lines.
+    RealDrive firstDrive(first, drive, QStringLiteral("OneDrive"));
+    Shown onFirst(firstDrive.service);
+    QCOMPARE(syncThrough(onFirst), QStringLiteral("Sync complete: 0 record changes, 0 files downloaded, 2 uploaded."));
+    QVERIFY(!onFirst.visible("resultText"));
+    QVERIFY(drive.files.contains(QStringLiteral("records.json")));
+
+    // The other device has the vehicle already and lacks one photo.
+    addPhoto(second, QStringLiteral("p2"), QStringLiteral("0b9e3d4c-5a6f-4b7c-8d9e-1f2a3b4c5d6e.png"));
+    RealDrive secondDrive(second, drive, QStringLiteral("OneDrive"));
+    Shown onSecond(secondDrive.service);
+    QCOMPARE(syncThrough(onSecond), QStringLiteral("Sync complete: 1 record change, 1 file downloaded, 0 uploaded."));
+    QVERIFY(onSecond.text("resultText").contains(QStringLiteral("Photos: 1 added, 0 updated, 1 unchanged")));
+    QVERIFY(!onSecond.text("resultText").contains(QStringLiteral("skipped")));
+    QVERIFY(QFile::exists(second.photoPath(QStringLiteral("4f6c1a2e-8d3b-4e8a-9c1f-2b7d5e6a9c01.jpg"))));
+}
+
+void TestCloudCard::aRunOfEitherDriveRefusesTheOther()
+{
+    SyncDevice device;
+    MemoryCloudStorage oneDriveFiles;
+    MemoryCloudStorage googleDriveFiles;
+    QPromise<void> gate;
+    gate.start();
+    oneDriveFiles.gate = gate.future();
+    RealDrive oneDrive(device, oneDriveFiles, QStringLiteral("OneDrive"));
+    RealDrive googleDrive(device, googleDriveFiles, QStringLiteral("Google Drive"));
+    Shown one(oneDrive.service);
+    Shown google(googleDrive.service);
+    QTRY_VERIFY_WITH_TIMEOUT(one.card->isLoaded() && google.card->isLoaded(), kWaitMs);
+
+    one.press("syncNow");
+    QTRY_COMPARE_WITH_TIMEOUT(one.card->progress(), std::optional<QString>("Checking OneDrive..."), kWaitMs);
+    QCOMPARE(syncThrough(google), "A sync is already running.\n" + nothingLost);
+    QVERIFY(googleDriveFiles.calls.isEmpty());
+    QVERIFY(one.card->isBusy());
+
+    gate.finish();
+    QTRY_VERIFY_WITH_TIMEOUT(!one.card->isBusy(), kWaitMs);
+    QCOMPARE(one.card->message(),
+             std::optional<QString>("Sync complete: 0 record changes, 0 files downloaded, 0 uploaded."));
 }
 
 QTEST_MAIN(TestCloudCard)
