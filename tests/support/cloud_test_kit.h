@@ -27,13 +27,14 @@ inline void addBothProviders()
     QTest::newRow("Google Drive") << FakeIdentity::Kind::google;
 }
 
-// The owner's sentence of the cloud error `task` ends with, or "(no error)".
+// The owner's sentence of the error `task` ends with (a cloud, sync or other owner's
+// error), or "(no error)".
 template <typename T>
 QString cloudFailureOf(QCoro::Task<T> &&task)
 {
     try {
         await(std::move(task));
-    } catch (const CloudError &e) {
+    } catch (const UserError &e) {
         return e.message();
     }
     return QStringLiteral("(no error)");

@@ -15,8 +15,13 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace peld::test {
@@ -52,6 +57,23 @@ struct SyncDevice {
     }
     QStringList backups() const { return QDir(folders.backups).entryList(QDir::Files, QDir::Name); }
 };
+
+// The nine tables of a records document, each table's rows by id.
+inline QJsonObject tablesIn(const QByteArray &document)
+{
+    QJsonObject tables = QJsonDocument::fromJson(document).object().value("tables").toObject();
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        QVariantList rows = it->toArray().toVariantList();
+        std::sort(rows.begin(), rows.end(), [](const QVariant &a, const QVariant &b) {
+            return a.toMap().value("id").toString() < b.toMap().value("id").toString();
+        });
+        *it = QJsonArray::fromVariantList(rows);
+    }
+    return tables;
+}
+
+// The same of everything on a device.
+inline QJsonObject tablesOf(SyncDevice &device) { return tablesIn(await(device.sync.buildExportJson())); }
 
 inline QDateTime at(int second) { return QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(second); }
 

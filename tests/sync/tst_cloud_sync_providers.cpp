@@ -4,33 +4,13 @@
 #include "support/sync_fixture.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
-
-#include <algorithm>
 
 using namespace peld;
 using namespace peld::test;
 using Kind = FakeIdentity::Kind;
 
 namespace {
-
-// The nine tables of a device, each table's rows by id.
-QJsonObject tablesOf(SyncDevice &device)
-{
-    QJsonObject tables =
-        QJsonDocument::fromJson(await(device.sync.buildExportJson())).object().value("tables").toObject();
-    for (auto it = tables.begin(); it != tables.end(); ++it) {
-        QVariantList rows = it->toArray().toVariantList();
-        std::sort(rows.begin(), rows.end(), [](const QVariant &a, const QVariant &b) {
-            return a.toMap().value("id").toString() < b.toMap().value("id").toString();
-        });
-        *it = QJsonArray::fromVariantList(rows);
-    }
-    return tables;
-}
 
 QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 

@@ -1,12 +1,11 @@
 #include "sync/drive_sync_service.h"
 
 #include "support/await.h"
+#include "support/cloud_test_kit.h"
 #include "support/fake_cloud_drive.h"
 #include "support/memory_cloud_storage.h"
 #include "support/sync_fixture.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPromise>
 #include <QTest>
 
@@ -15,29 +14,12 @@ using namespace peld::test;
 
 namespace {
 
-// The nine tables of a device as its records document carries them.
-QJsonObject tablesOf(SyncDevice &device)
-{
-    return QJsonDocument::fromJson(await(device.sync.buildExportJson())).object().value("tables").toObject();
-}
-
 VehiclePhoto deletedPhoto(const QString &id, const QString &fileName)
 {
     VehiclePhoto photo = samplePhoto(id, "v1", fileName, at(1));
     photo.deletedAt = at(2);
     photo.updatedAt = at(2);
     return photo;
-}
-
-template <typename T>
-QString failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (const UserError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 } // namespace
@@ -108,7 +90,7 @@ private slots:
         QCOMPARE(drive_->calls, (QStringList{"listNames photos", "listNames documents", "downloadText",
                                              "uploadFile photos/a.jpg", "uploadFile documents/d.pdf", "uploadText"}));
         QCOMPARE(drive_->files.keys(), (QStringList{"documents/d.pdf", "photos/a.jpg", "records.json"}));
-        QCOMPARE(QJsonDocument::fromJson(drive_->files.value("records.json")).object().value("tables").toObject(),
+        QCOMPARE(tablesIn(drive_->files.value("records.json")),
                  tablesOf(*here_));
         QVERIFY(!here_->busy.isBusy());
 
@@ -210,10 +192,10 @@ private slots:
 
         QCoro::Task<CloudSyncResult> first = oneDrive.run({});
         QVERIFY(here_->busy.isBusy());
-        QCOMPARE(failureOf(googleDrive.run({})), SyncBusy::refusalText());
-        QCOMPARE(failureOf(googleDrive.deleteCloudCopy({})), SyncBusy::refusalText());
-        QCOMPARE(failureOf(oneDrive.run({})), SyncBusy::refusalText());
-        QCOMPARE(failureOf(here_->sync.mergeRecordsText("{}")), SyncBusy::refusalText());
+        QCOMPARE(cloudFailureOf(googleDrive.run({})), SyncBusy::refusalText());
+        QCOMPARE(cloudFailureOf(googleDrive.deleteCloudCopy({})), SyncBusy::refusalText());
+        QCOMPARE(cloudFailureOf(oneDrive.run({})), SyncBusy::refusalText());
+        QCOMPARE(cloudFailureOf(here_->sync.mergeRecordsText("{}")), SyncBusy::refusalText());
         QCOMPARE(google.calls, QStringList());
 
         release.finish();
@@ -242,17 +224,26 @@ private slots:
         QTest::addColumn<QStringList>("remote");
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("empty drive") << QStringList() << 0 << QStringList{"Deleting records from OneDrive..."};
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("empty drive") << QStringList() << 0 << QStringList{"Deleting records from OneDrive..."}
+                                     << QStringList();
         QTest::newRow("records and two files")
             << QStringList{"records.json", "photos/a.jpg", "documents/b.pdf"} << 2
             << QStringList{"Deleting records from OneDrive...", "Deleting file 1 from OneDrive...",
-                           "Deleting file 2 from OneDrive..."};
+                           "Deleting file 2 from OneDrive..."}
+            << QStringList();
+        // A listed name that is not one file of its folder is no path to delete.
+        QTest::newRow("a name with a folder in it")
+            << QStringList{"photos/a.jpg", "photos/../records.json"} << 1
+            << QStringList{"Deleting records from OneDrive...", "Deleting file 1 from OneDrive..."}
+            << QStringList{"photos/../records.json"};
     }
     void deleteCloudCopy()
     {
         QFETCH(QStringList, remote);
         QFETCH(int, count);
         QFETCH(QStringList, texts);
+        QFETCH(QStringList, left);
         for (const QString &path : remote)
             drive_->files.insert(path, "x");
         putPhoto(*here_, "p1", "mine.jpg");
@@ -262,7 +253,7 @@ private slots:
         QCOMPARE(await(drive.deleteCloudCopy([this](const QString &text) { progress_.append(text); })), count);
         QCOMPARE(progress_, texts);
         QCOMPARE(drive_->calls.first(), QStringLiteral("deleteFile records.json"));
-        QVERIFY(drive_->files.isEmpty());
+        QCOMPARE(drive_->files.keys(), left);
         QCOMPARE(tablesOf(*here_), before);
         QVERIFY(QFile::exists(here_->photoPath("mine.jpg")));
         QVERIFY(!here_->busy.isBusy());
@@ -332,7 +323,7 @@ private slots:
 
         drive_->failAt = failAt;
         DriveSyncService drive = service(*here_, *drive_);
-        QCOMPARE(failureOf(drive.run({})), MemoryCloudStorage::failureText());
+        QCOMPARE(cloudFailureOf(drive.run({})), MemoryCloudStorage::failureText());
         QVERIFY(!here_->busy.isBusy());
         QCOMPARE(drive_->files.value("records.json"), recordsBefore);
         QCOMPARE(tablesOf(*here_) == before, !merged);
@@ -343,7 +334,7 @@ private slots:
         await(drive.run({}));
         QCOMPARE(here_->rows(here_->db->vehicles()).size(), size_t(2));
         QCOMPARE(drive_->files.keys(), (QStringList{"photos/mine.jpg", "photos/theirs.jpg", "records.json"}));
-        QCOMPARE(QJsonDocument::fromJson(drive_->files.value("records.json")).object().value("tables").toObject(),
+        QCOMPARE(tablesIn(drive_->files.value("records.json")),
                  tablesOf(*here_));
         QVERIFY(QFile::exists(here_->photoPath("theirs.jpg")));
     }
