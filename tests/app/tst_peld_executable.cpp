@@ -97,6 +97,14 @@ public:
         return std::nullopt;
     }
 
+    // Fills in and sends the first run's password form.
+    void createPassword(const QString &password)
+    {
+        send(QStringLiteral("type password ") + password);
+        send(QStringLiteral("type confirm ") + password);
+        send(QStringLiteral("click submit"));
+    }
+
     void send(const QString &command)
     {
         process_.write((command + QLatin1Char('\n')).toUtf8());
@@ -171,9 +179,7 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
-        run.send(QStringLiteral("type password ") + password);
-        run.send(QStringLiteral("type confirm ") + password);
-        run.send(QStringLiteral("click submit"));
+        run.createPassword(password);
         VERIFY_SCREEN(run, "appShell");
         run.send(QStringLiteral("click destinationMore"));
         run.send(QStringLiteral("click logOut"));
@@ -214,9 +220,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
-        for (const QString &field : {QStringLiteral("password"), QStringLiteral("confirm")})
-            run.send(QStringLiteral("type %1 %2").arg(field, password));
-        run.send(QStringLiteral("click submit"));
+        run.createPassword(password);
         VERIFY_SCREEN(run, "appShell");
         run.send(QStringLiteral("resize 1200 800"));
         run.send(QStringLiteral("click addVehicle"));
@@ -256,9 +260,7 @@ void TestPeldExecutable::theSyncScreenShowsBothCloudCards()
     const QString password = QStringLiteral("correct horse battery");
     PeldRun run(home->path());
     VERIFY_SCREEN(run, "lockScreen.create");
-    run.send(QStringLiteral("type password ") + password);
-    run.send(QStringLiteral("type confirm ") + password);
-    run.send(QStringLiteral("click submit"));
+    run.createPassword(password);
     VERIFY_SCREEN(run, "appShell");
     run.send(QStringLiteral("click destinationSettings"));
     run.send(QStringLiteral("click syncBetweenDevices"));
