@@ -98,6 +98,14 @@ public:
         return std::nullopt;
     }
 
+    // Fills in and sends the first run's password form.
+    void createPassword(const QString &password)
+    {
+        send(QStringLiteral("type password ") + password);
+        send(QStringLiteral("type confirm ") + password);
+        send(QStringLiteral("click submit"));
+    }
+
     void send(const QString &command)
     {
         process_.write((command + QLatin1Char('\n')).toUtf8());
@@ -147,6 +155,7 @@ private Q_SLOTS:
     void init();
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
     void anAddedVehicleIsThereAfterARestart();
+    void theSyncScreenShowsBothCloudCards();
     void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
     void aSecondStartLeavesTheRunningOneAlone();
@@ -171,9 +180,7 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
-        run.send(QStringLiteral("type password ") + password);
-        run.send(QStringLiteral("type confirm ") + password);
-        run.send(QStringLiteral("click submit"));
+        run.createPassword(password);
         VERIFY_SCREEN(run, "appShell");
         run.send(QStringLiteral("click destinationMore"));
         run.send(QStringLiteral("click logOut"));
@@ -216,9 +223,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
-        for (const QString &field : {QStringLiteral("password"), QStringLiteral("confirm")})
-            run.send(QStringLiteral("type %1 %2").arg(field, password));
-        run.send(QStringLiteral("click submit"));
+        run.createPassword(password);
         VERIFY_SCREEN(run, "appShell");
         run.send(QStringLiteral("resize 1200 800"));
         run.send(QStringLiteral("click addVehicle"));
@@ -268,6 +273,23 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
         QCOMPARE(run.quit(), 0);
     }
+}
+
+void TestPeldExecutable::theSyncScreenShowsBothCloudCards()
+{
+    const QString password = QStringLiteral("correct horse battery");
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "lockScreen.create");
+    run.createPassword(password);
+    VERIFY_SCREEN(run, "appShell");
+    run.send(QStringLiteral("click destinationSettings"));
+    run.send(QStringLiteral("click syncBetweenDevices"));
+    // Both drives, each signed out on a new device (only the secret store is asked).
+    QCOMPARE(run.readText(QStringLiteral("oneDriveCard.cardTitle")), std::optional<QString>("OneDrive sync"));
+    QCOMPARE(run.readText(QStringLiteral("oneDriveCard.signIn")), std::optional<QString>("Sign in to OneDrive"));
+    QCOMPARE(run.readText(QStringLiteral("googleDriveCard.cardTitle")), std::optional<QString>("Google Drive sync"));
+    QCOMPARE(run.readText(QStringLiteral("googleDriveCard.signIn")), std::optional<QString>("Sign in to Google Drive"));
+    QCOMPARE(run.quit(), 0);
 }
 
 void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()

@@ -27,15 +27,24 @@ namespace peld {
 
 namespace {
 
+// The visible, enabled widget of that name; "outer.inner" names the one inside the
+// visible widget named outer (where several widgets share the inner name).
 template <typename T>
 T *visibleChild(const QString &name)
 {
+    const QString outer = name.section(QLatin1Char('.'), 0, -2);
+    const QString inner = name.section(QLatin1Char('.'), -1);
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
-        for (T *child : window->findChildren<T *>(name)) {
-            if (child->isVisible() && child->isEnabled())
-                return child;
+        const QList<QWidget *> scopes = outer.isEmpty() ? QList<QWidget *>{window} : window->findChildren<QWidget *>(outer);
+        for (QWidget *scope : scopes) {
+            if (!scope->isVisible())
+                continue;
+            for (T *child : scope->findChildren<T *>(inner)) {
+                if (child->isVisible() && child->isEnabled())
+                    return child;
+            }
         }
     }
     return nullptr;
@@ -155,10 +164,16 @@ void AutomationDriver::run(const QString &line)
             QApplication::sendEvent(target, &drop);
         }
     } else if (command == QLatin1String("read")) {
-        QLabel *label = visibleChild<QLabel>(name);
-        found = label != nullptr;
-        if (label) {
-            std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, label->text())), stdout);
+        // A label's text, or a button's.
+        QString text;
+        if (QLabel *label = visibleChild<QLabel>(name))
+            text = label->text();
+        else if (QAbstractButton *button = visibleChild<QAbstractButton>(name))
+            text = button->text();
+        else
+            found = false;
+        if (found) {
+            std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, text)), stdout);
             std::fflush(stdout);
         }
     } else if (command == QLatin1String("grab")) {

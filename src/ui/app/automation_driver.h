@@ -14,7 +14,8 @@ namespace peld {
 //   type <objectName> <text>   puts the text into the visible field of that name
 //   click <objectName>         presses the visible button of that name
 //   drop <objectName> <file>   drops that file on the visible widget of that name
-//   read <objectName>          prints "text <objectName> <text>" of the visible label
+//   read <objectName>          prints "text <objectName> <text>" of the visible label (or button)
+// A name "outer.inner" picks the widget named inner inside the visible widget named outer.
 //   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window
 // It prints nothing else (a name it cannot find as "missing <name>"); in particular never

@@ -17,6 +17,13 @@ QLabel *paragraph(const QString &text, const char *role)
     return label;
 }
 
+QLabel *selectableParagraph(const QString &text, const char *role)
+{
+    QLabel *label = paragraph(text, role);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
 QWidget *stackedColumn(std::initializer_list<QWidget *> parts, int spacing)
 {
     auto *box = new QWidget;

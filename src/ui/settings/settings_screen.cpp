@@ -119,13 +119,20 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
            tr("Not available yet. It will fill in vehicle details from a registration."), none)
         ->setEnabled(false);
     if (!sample) {
-        addRow(QStringLiteral("sync"), tr("Sync between devices"), tr("Export or merge a sync file (PC and phone)"),
-               chevron, [this, placeholder = plainPage(tr("Sync between devices"))] {
-                   if (services_.syncService)
-                       push(new SyncScreen(*services_.syncService));
-                   else
-                       placeholder();
-               });
+        ListRow *syncRow = addRow(QStringLiteral("sync"), tr("Sync between devices"),
+                                  tr("Export or merge a sync file (PC and phone)"), chevron,
+                                  [this, placeholder = plainPage(tr("Sync between devices"))] {
+                                      if (!services_.syncService) {
+                                          placeholder();
+                                          return;
+                                      }
+                                      SyncScreen::Options sync;
+                                      sync.oneDrive = services_.oneDrive;
+                                      sync.googleDrive = services_.googleDrive;
+                                      sync.clipboard = services_.clipboard;
+                                      push(new SyncScreen(*services_.syncService, std::move(sync)));
+                                  });
+        syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));
         const QList<std::pair<QString, std::pair<QString, QString>>> places = {
             {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
             {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},

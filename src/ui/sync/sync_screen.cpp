@@ -1,6 +1,7 @@
 #include "ui/sync/sync_screen.h"
 
 #include "core/errors.h"
+#include "platform/clipboard.h"
 #include "sync/sync_service.h"
 #include "sync/sync_texts.h"
 #include "ui/common/app_bar.h"
@@ -10,6 +11,7 @@
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
+#include "ui/sync/cloud_card.h"
 
 #include <QCoroFuture>
 #include <QFileDialog>
@@ -112,6 +114,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     cloudCards_->setContentsMargins(0, 0, 0, 0);
     cloudCards_->setSpacing(12);
     body.column->addWidget(cloudArea);
+    addCloudCards();
 
     QLabel *heading = paragraph(tr("Manual sync file"), "heading");
     heading->setObjectName(QStringLiteral("manualHeading"));
@@ -162,18 +165,54 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     details->setSpacing(6);
     QLabel *detailsHeading = paragraph(tr("Details"), "title");
     details->addWidget(detailsHeading);
-    detailsLabel_ = paragraph(QString());
+    detailsLabel_ = selectableParagraph(QString());
     detailsLabel_->setObjectName(QStringLiteral("detailsText"));
-    detailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     details->addWidget(detailsLabel_);
-    backupLabel_ = paragraph(QString(), "small");
+    backupLabel_ = selectableParagraph(QString(), "small");
     backupLabel_->setObjectName(QStringLiteral("backupText"));
-    backupLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     details->addWidget(backupLabel_);
     body.column->addWidget(detailsCard_);
     body.column->addStretch(1);
 
     redraw();
+}
+
+SyncScreen::~SyncScreen() = default;
+
+void SyncScreen::addCloudCards()
+{
+    if (!options_.oneDrive && !options_.googleDrive)
+        return;
+    if (!options_.clipboard) {
+        ownClipboard_ = std::make_unique<SystemClipboard>();
+        options_.clipboard = ownClipboard_.get();
+    }
+    if (options_.oneDrive) {
+        oneDriveCard_ = new CloudCard(
+            *options_.oneDrive,
+            {QStringLiteral("cloud_sync"),
+             tr("Keeps this device in step with your other devices through your personal OneDrive. PELD can only see "
+                "its own folder (Apps/PELD), nothing else in your OneDrive. After the first sync, only new or changed "
+                "items are sent."),
+             tr("Sign in with the personal Microsoft account that owns the OneDrive you want to use, and approve the "
+                "request.")},
+            *options_.clipboard);
+        oneDriveCard_->setObjectName(QStringLiteral("oneDriveCard"));
+        cloudCards_->addWidget(oneDriveCard_);
+    }
+    if (options_.googleDrive) {
+        googleDriveCard_ = new CloudCard(
+            *options_.googleDrive,
+            {QStringLiteral("add_to_drive"),
+             tr("The same sync through Google Drive. PELD keeps its files in a folder called \"PELD Sync\" in your My "
+                "Drive. PELD can only see what it created itself, nothing else in your Drive. Please do not rename, "
+                "move or delete that folder. It counts towards your Google storage. You can use OneDrive, Google Drive "
+                "or both."),
+             tr("Sign in with the Google account you want to use, and approve the request.")},
+            *options_.clipboard);
+        googleDriveCard_->setObjectName(QStringLiteral("googleDriveCard"));
+        cloudCards_->addWidget(googleDriveCard_);
+    }
 }
 
 void SyncScreen::setBusy(bool busy)

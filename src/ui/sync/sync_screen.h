@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -16,6 +17,9 @@ class QVBoxLayout;
 
 namespace peld {
 
+class Clipboard;
+class CloudCard;
+class CloudSyncService;
 class ProgressRing;
 class SyncService;
 
@@ -33,13 +37,20 @@ public:
     struct Options {
         PickSavePath pickSavePath; // the platform's save dialog when empty
         PickOpenPath pickOpenPath; // the platform's open dialog when empty
+        // The cloud drives, each shown as a card when present.
+        CloudSyncService *oneDrive = nullptr;
+        CloudSyncService *googleDrive = nullptr;
+        Clipboard *clipboard = nullptr; // the system clipboard when absent
     };
 
     explicit SyncScreen(SyncService &service, QWidget *parent = nullptr);
     SyncScreen(SyncService &service, Options options, QWidget *parent = nullptr);
+    ~SyncScreen() override;
 
     // Where the cloud cards go, above the manual sync file.
     QVBoxLayout *cloudCardArea() const { return cloudCards_; }
+    CloudCard *oneDriveCard() const { return oneDriveCard_; }
+    CloudCard *googleDriveCard() const { return googleDriveCard_; }
 
     bool isBusy() const { return busy_; }
     std::optional<QString> statusText() const { return statusText_; }
@@ -49,6 +60,7 @@ public:
     QCoro::Task<void> importFile();
 
 private:
+    void addCloudCards();
     void setBusy(bool busy);
     void redraw();
 
@@ -58,7 +70,10 @@ private:
     std::optional<QString> statusText_;
     std::optional<SyncSummary> lastSummary_;
 
+    std::unique_ptr<Clipboard> ownClipboard_;
     QVBoxLayout *cloudCards_;
+    CloudCard *oneDriveCard_ = nullptr;
+    CloudCard *googleDriveCard_ = nullptr;
     QPushButton *exportButton_;
     QPushButton *importButton_;
     ProgressRing *spinner_;

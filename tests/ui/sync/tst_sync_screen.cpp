@@ -1,5 +1,9 @@
 #include "ui/common/theme.h"
+#include "ui/sync/cloud_card.h"
+#include "ui/sync/code_dialog.h"
 #include "ui/sync/sync_screen.h"
+#include "support/fake_clipboard.h"
+#include "support/held_cloud_drive.h"
 #include "support/open_dialog.h"
 #include "support/sync_fixture.h"
 
@@ -51,6 +55,7 @@ private slots:
     void exportCancelledAndDone();
     void importAsksThenMerges();
     void importFailureShowsTheSentence();
+    void showsTheTwoCloudCardsFirst();
 };
 
 void TestSyncScreen::exportCancelledAndDone()
@@ -128,6 +133,52 @@ void TestSyncScreen::importFailureShowsTheSentence()
     QTRY_COMPARE_WITH_TIMEOUT(status(screen), QStringLiteral("That file is not a PELD sync file."), 20000);
     QVERIFY(!screen.lastSummary());
     QVERIFY(!screen.findChild<QWidget *>("detailsCard")->isVisible());
+}
+
+void TestSyncScreen::showsTheTwoCloudCardsFirst()
+{
+    SyncDevice device;
+    HeldCloudDrive oneDrive(QStringLiteral("OneDrive"), true);
+    HeldCloudDrive googleDrive(QStringLiteral("Google Drive"));
+    FakeClipboard clipboard;
+    SyncScreen::Options options;
+    options.oneDrive = &oneDrive;
+    options.googleDrive = &googleDrive;
+    options.clipboard = &clipboard;
+    SyncScreen screen(device.sync, options);
+    screen.resize(600, 900);
+    screen.show();
+
+    CloudCard *one = screen.oneDriveCard();
+    CloudCard *google = screen.googleDriveCard();
+    QVERIFY(one && google);
+    QTRY_VERIFY_WITH_TIMEOUT(one->isLoaded() && google->isLoaded(), 10000);
+    QCOMPARE(one->findChild<QLabel *>("cardTitle")->text(), QStringLiteral("OneDrive sync"));
+    QCOMPARE(one->findChild<QLabel *>("cardDescription")->text(),
+             QStringLiteral("Keeps this device in step with your other devices through your personal OneDrive. PELD can "
+                            "only see its own folder (Apps/PELD), nothing else in your OneDrive. After the first sync, "
+                            "only new or changed items are sent."));
+    QCOMPARE(google->findChild<QLabel *>("cardTitle")->text(), QStringLiteral("Google Drive sync"));
+    QCOMPARE(google->findChild<QLabel *>("cardDescription")->text(),
+             QStringLiteral("The same sync through Google Drive. PELD keeps its files in a folder called \"PELD Sync\" "
+                            "in your My Drive. PELD can only see what it created itself, nothing else in your Drive. "
+                            "Please do not rename, move or delete that folder. It counts towards your Google storage. "
+                            "You can use OneDrive, Google Drive or both."));
+    // OneDrive, then Google Drive, then the manual sync file.
+    const int manualTop = screen.findChild<QWidget *>("manualHeading")->mapTo(&screen, QPoint()).y();
+    QVERIFY(one->mapTo(&screen, QPoint()).y() < google->mapTo(&screen, QPoint()).y());
+    QVERIFY(google->mapTo(&screen, QPoint()).y() < manualTop);
+    QVERIFY(one->findChild<QPushButton *>("syncNow")->isVisible());
+    QVERIFY(google->findChild<QPushButton *>("signIn")->isVisible());
+
+    // Each card's code dialog carries that drive's hint.
+    google->findChild<QPushButton *>("signIn")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog("codeDialog") != nullptr, 10000);
+    QCOMPARE(openDialog("codeDialog")->findChild<QLabel *>("codeHint")->text(),
+             QStringLiteral("Sign in with the Google account you want to use, and approve the request."));
+    openDialog("codeDialog")->findChild<QPushButton *>("cancelSignIn")->click();
+    googleDrive.answerPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(!google->isBusy(), 10000);
 }
 
 QTEST_MAIN(TestSyncScreen)
