@@ -4,21 +4,20 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
+#include "frame/process_objects.h"
+#include "frame/sample/sample_mode.h"
 #include "frame/startup/app_record_database.h"
 #include "frame/startup/record_database.h"
 #include "frame/sample/sample_session.h"
 #include "frame/startup/startup_sequence.h"
-#include "frame/preferences/lead_times.h"
 #include "platform/clipboard.h"
 #include "platform/document_opener.h"
 #include "costs/desktop_notification_service.h"
-#include "frame/preferences/report_defaults.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
 #include "platform/secret_store_factory.h"
 #include "platform/system_notifier.h"
+#include "platform/unavailable_biometric_service.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
 #include "records/location_type_service.h"
@@ -69,6 +68,9 @@ struct Running {
 
     AppPaths paths;
     std::unique_ptr<SettingsStore> settings;
+    AppPreferences &preferences = ProcessObjects::preferences();
+    SampleMode sampleMode;
+    UnavailableBiometricService biometric;
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<RecordDatabase> database;
     std::unique_ptr<SqliteVehicleRepository> repository;
@@ -137,7 +139,7 @@ QCoro::Task<void> startUp(Running &run)
 {
     DbSafety::usePaths(run.paths);
     run.settings = std::make_unique<SettingsStore>(run.paths.settingsFile());
-    AppPreferences::useStore(run.settings.get());
+    run.preferences.useStore(run.settings.get());
 
     StartupSequence::Steps steps;
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
@@ -167,7 +169,7 @@ QCoro::Task<void> startUp(Running &run)
         parts.repository = run.repository.get();
         parts.settings = run.settings.get();
         parts.notifier = run.notifier.get();
-        parts.leadTimes = &LeadTimes::instance();
+        parts.leadTimes = &run.preferences.leadTimes;
         run.notifications = co_await DesktopNotificationService::create(parts);
     };
     const Clock &clock = SystemClock::instance();
@@ -187,7 +189,7 @@ QCoro::Task<void> startUp(Running &run)
         run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
         run.lookup = co_await LookupService::create(*run.secrets);
     };
-    steps.loadPreferences = [] { AppPreferences::loadAll(); };
+    steps.loadPreferences = [&run] { run.preferences.loadAll(); };
 
     StartupSequence::Outcome outcome = co_await StartupSequence::run(std::move(steps));
     switch (outcome.kind) {
@@ -228,25 +230,29 @@ QCoro::Task<void> startUp(Running &run)
     services.filePicker = &run.filePicker;
     services.documentOpener = &run.documentOpener;
     services.openAddress = openWithPlatform;
-    services.distance = &DistanceSetting::instance();
-    services.currency = &CurrencySetting::instance();
-    services.leadTimes = &LeadTimes::instance();
+    services.distance = &run.preferences.distance;
+    services.currency = &run.preferences.currency;
+    services.leadTimes = &run.preferences.leadTimes;
     services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
     services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
-    services.distanceSetting = &DistanceSetting::instance();
-    services.reportDefaults = &ReportDefaults::instance();
+    services.distanceSetting = &run.preferences.distance;
+    services.reportDefaults = &run.preferences.reportDefaults;
+    services.preferences = &run.preferences;
+    services.sampleMode = &run.sampleMode;
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
-    env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
+    env.biometric = &run.biometric;
+    env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode); };
     env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
         const DeviceEraseService::Folders folders{run.photos->folder(), run.documents->folder(),
                                                   DbSafety::backupsFolder(run.paths)};
         return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(), folders,
-                                                    *run.settings, *run.secrets, live.notificationService);
+                                                    *run.settings, run.preferences, *run.secrets,
+                                                    live.notificationService);
     };
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
     run.root->resize(1000, 720);

@@ -8,6 +8,7 @@
 namespace peld {
 
 class AppDatabase;
+class AppPreferences;
 class NotificationService;
 class SecretStore;
 class SettingsStore;
@@ -23,8 +24,9 @@ public:
         QString backups;
     };
 
-    DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings, SecretStore &secrets,
-                       NotificationService *notifications);
+    // `preferences` are the objects held in memory over `settings`.
+    DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings, AppPreferences &preferences,
+                       SecretStore &secrets, NotificationService *notifications);
 
     QCoro::Task<void> eraseEverything() override;
 
@@ -38,6 +40,7 @@ private:
     AppDatabase &database_;
     Folders folders_;
     SettingsStore &settings_;
+    AppPreferences &preferences_;
     SecretStore &secrets_;
     NotificationService *notifications_;
 };

@@ -6,13 +6,11 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "costs/notification_service.h"
-#include "frame/preferences/auto_lock_setting.h"
-#include "frame/preferences/display_mode_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/startup/record_database.h"
 #include "frame/update/update_checker.h"
-#include "frame/preferences/update_preferences.h"
-#include "platform/biometric_service.h"
+#include "platform/unavailable_biometric_service.h"
 #include "records/location_type_service.h"
 #include "records/lookup_service.h"
 #include "records/vehicle_make_service.h"
@@ -76,15 +74,17 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     setObjectName(QStringLiteral("vehicleApp"));
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
-    if (!env_.biometric)
-        env_.biometric = &BiometricService::instance();
+    Q_ASSERT(services_.preferences);
+    if (!env_.biometric) {
+        ownBiometric_ = std::make_unique<UnavailableBiometricService>();
+        env_.biometric = ownBiometric_.get();
+    }
     if (!env_.delay)
         env_.delay = &Delay::system();
     if (!env_.openAddress)
         env_.openAddress = openWithPlatform;
 
     auth_ = std::make_unique<LocalAuthService>(*env_.secrets, env_.passwordKdf);
-    AuthService::setInstance(auth_.get());
     if (env_.makeEraseService)
         erase_ = env_.makeEraseService(services_);
 
@@ -96,7 +96,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     banner_->hide();
 
     applyDisplayMode();
-    connect(&DisplayModeSetting::instance(), &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
+    connect(&services_.preferences->displayMode, &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         switch (state) {
         case Qt::ApplicationActive:
@@ -116,12 +116,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     rebuild();
 }
 
-VehicleApp::~VehicleApp()
-{
-    dispose();
-    if (AuthService::instance() == auth_.get())
-        AuthService::setInstance(nullptr);
-}
+VehicleApp::~VehicleApp() { dispose(); }
 
 AuthService &VehicleApp::auth() const { return *auth_; }
 
@@ -134,7 +129,7 @@ VehicleApp::State VehicleApp::state() const
 
 void VehicleApp::applyDisplayMode()
 {
-    switch (DisplayModeSetting::instance().mode()) {
+    switch (services_.preferences->displayMode.mode()) {
     case DisplayMode::light:
         applyTheme(buildAppTheme());
         break;
@@ -150,6 +145,8 @@ void VehicleApp::applyDisplayMode()
 ShellServices VehicleApp::shellServices() const
 {
     ShellServices s = services_;
+    s.auth = auth_.get();
+    s.biometric = env_.biometric;
     if (sampleSession_) {
         s.repository = sampleSession_->repository();
         s.photoService = sampleSession_->photoService();
@@ -367,7 +364,7 @@ UpdateCheckHooks VehicleApp::updateHooks()
 
 QCoro::Task<void> VehicleApp::checkForUpdate(bool manual)
 {
-    return updateFlow_.run(manual, UpdatePreferences::instance().enabled(), updateHooks());
+    return updateFlow_.run(manual, services_.preferences->updates.enabled(), updateHooks());
 }
 
 void VehicleApp::handleLifecycle(AppLifecycle event)
@@ -379,7 +376,7 @@ void VehicleApp::handleLifecycle(AppLifecycle event)
         startIgnoringOutcome(services_.database->refreshAllInsuranceDue(), "insurance refresh");
     if (sampleSession_)
         startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(), "sample insurance refresh");
-    if (unlocked_ && away && AwayClock::awayTooLong(*away, AutoLockSetting::instance().delay()))
+    if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences->autoLock.delay()))
         lock();
 }
 

@@ -55,7 +55,7 @@ public:
     struct Environment {
         SecretStore *secrets = nullptr;
         Pbkdf2 passwordKdf;                     // how the app password is digested
-        BiometricService *biometric = nullptr; // the process-wide one when absent
+        BiometricService *biometric = nullptr; // none available when absent
         const Clock *clock = nullptr;           // the system clock when absent
         Delay *delay = nullptr;                 // real timers when absent
         UpdateChecker *updateChecker = nullptr; // the build's feed when absent
@@ -119,6 +119,7 @@ private:
     std::unique_ptr<LocalAuthService> auth_;
     std::unique_ptr<EraseService> erase_;
     std::unique_ptr<UpdateChecker> ownChecker_;
+    std::unique_ptr<BiometricService> ownBiometric_;
     UpdateCheckFlow updateFlow_;
     AwayClock away_;
 

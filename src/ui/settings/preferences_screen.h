@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/shell_services.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -9,6 +11,7 @@ class QLabel;
 
 namespace peld {
 
+class AppPreferences;
 class ListRow;
 class NotificationService;
 class SettingDropdown;
@@ -24,8 +27,10 @@ class PreferencesScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // Without a notification service, notifications show as not available.
-    explicit PreferencesScreen(NotificationService *notificationService, QWidget *parent = nullptr);
+    // Over `services.preferences` (required). Without a notification service,
+    // notifications show as not available; without the lock's services there is no
+    // biometric block.
+    explicit PreferencesScreen(const ShellServices &services, QWidget *parent = nullptr);
 
     // The blocks and groups in order, named "distance", "displayMode", "currency",
     // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync".
@@ -49,6 +54,7 @@ private:
     void refreshAutoSync();
     void sendTest();
 
+    AppPreferences &prefs_;
     QPointer<NotificationService> notifications_;
     QList<QWidget *> blocks_;
     SettingSwitchBlock *notificationsSwitch_ = nullptr;

@@ -12,6 +12,9 @@ class QWidget;
 
 namespace peld {
 
+class AppPreferences;
+class AuthService;
+class BiometricService;
 class Clipboard;
 class Clock;
 class CurrencySetting;
@@ -25,6 +28,7 @@ class NotificationService;
 class PhotoService;
 class SaveLocationPicker;
 class ReportDefaults;
+class SampleMode;
 class SettingsStore;
 class SyncService;
 class VehicleRepository;
@@ -63,6 +67,13 @@ struct ShellServices {
     // Settings and time the report screens read; start-up fills them.
     DistanceSetting *distanceSetting = nullptr;
     ReportDefaults *reportDefaults = nullptr;
+    // Every preference; the settings and preferences screens need it.
+    AppPreferences *preferences = nullptr;
+    const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
+    // The lock's secrets and the platform's user check, for the lock's rows in the
+    // settings; the root fills them. No such rows when absent.
+    AuthService *auth = nullptr;
+    BiometricService *biometric = nullptr;
 };
 
 // "Log out": locks the application at once.

@@ -1,7 +1,6 @@
-#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/update/update_checker.h"
-#include "frame/preferences/update_preferences.h"
 #include "records/lookup_service.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
@@ -85,6 +84,7 @@ private:
     test::FixedClock clock;
     test::ManualDelay delay;
     test::FakeBiometricService biometric;
+    std::unique_ptr<AppPreferences> preferences;
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
     std::unique_ptr<test::FakeNotificationService> notifications;
@@ -120,8 +120,7 @@ void TestVehicleApp::init()
     googleDrive = std::make_unique<test::FakeCloudDrive>(QStringLiteral("Google Drive"));
     oneDrive->log = googleDrive->log = &log;
     CloudServices::set(oneDrive.get(), googleDrive.get());
-    AutoLockSetting::instance().resetInMemory();
-    UpdatePreferences::instance().resetInMemory();
+    preferences = std::make_unique<AppPreferences>();
     server = std::make_unique<test::FakeHttpServer>();
     QVERIFY(server->listen());
     server->respond("/latest.json", test::FakeResponse::json(R"({"windows": {"version": "0.1.0", "url": "https://x.example"}})"));
@@ -146,6 +145,7 @@ void TestVehicleApp::open(bool withSample)
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
+    services.preferences = preferences.get();
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
@@ -234,7 +234,7 @@ void TestVehicleApp::awayLongerThanTheAutoLockTimeLocks()
     QFETCH(qint64, awayMs);
     QFETCH(bool, locks);
     if (minutes)
-        AutoLockSetting::instance().set(minutes);
+        preferences->autoLock.set(minutes);
     open();
     app->onUnlocked();
     shell()->setSelectedIndex(AppShell::reports);

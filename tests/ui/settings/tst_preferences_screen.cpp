@@ -1,10 +1,7 @@
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/auto_lock_setting.h"
-#include "frame/preferences/lead_times.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
-#include "frame/preferences/sync_preferences.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_notification_service.h"
 #include "support/memory_secret_store.h"
@@ -101,6 +98,8 @@ private:
 
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<AppPreferences> preferences;
+    SampleMode sampleMode;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
     test::FakeBiometricService biometric;
@@ -112,8 +111,6 @@ private:
 void TestPreferencesScreen::initTestCase()
 {
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
-    AuthService::setInstance(auth.get());
-    BiometricService::setInstance(&biometric);
     AutoSync::setInstance(&autoSync);
 }
 
@@ -121,8 +118,10 @@ void TestPreferencesScreen::init()
 {
     QFile::remove(storedFile());
     store = std::make_unique<SettingsStore>(storedFile());
-    AppPreferences::useStore(store.get());
-    AppPreferences::loadAll();
+    preferences = std::make_unique<AppPreferences>();
+    preferences->useStore(store.get());
+    preferences->loadAll();
+    sampleMode.setActive(false);
     notifications.isAvailable = true;
     notifications.isEnabled = true;
     notifications.testAnswer = true;
@@ -134,14 +133,17 @@ void TestPreferencesScreen::init()
 void TestPreferencesScreen::cleanup()
 {
     screen.reset();
-    SampleMode::instance().setActive(false);
-    AppPreferences::useStore(nullptr);
-    AppPreferences::resetAllInMemory();
 }
 
 PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
 {
-    screen = std::make_unique<PreferencesScreen>(service);
+    ShellServices services;
+    services.notificationService = service;
+    services.preferences = preferences.get();
+    services.sampleMode = &sampleMode;
+    services.auth = auth.get();
+    services.biometric = &biometric;
+    screen = std::make_unique<PreferencesScreen>(services);
     screen->resize(600, 900);
     screen->show();
     return screen.get();
@@ -162,7 +164,7 @@ void TestPreferencesScreen::blocksInOrder()
 {
     QFETCH(bool, sample);
     QFETCH(QStringList, blocks);
-    SampleMode::instance().setActive(sample);
+    sampleMode.setActive(sample);
     open(&notifications);
     QStringList names;
     for (QWidget *block : screen->blocks())
@@ -228,9 +230,9 @@ void TestPreferencesScreen::leadDaysPerKind()
 void TestPreferencesScreen::followsChangesMadeElsewhere()
 {
     open(&notifications);
-    LeadTimes::instance().set(ReminderType::service, 7);
+    preferences->leadTimes.set(ReminderType::service, 7);
     QCOMPARE(screen->leadDayDropdowns().at(3)->shownText(), QStringLiteral("7 days"));
-    AutoLockSetting::instance().set(30);
+    preferences->autoLock.set(30);
     QCOMPARE(dropdownOf(screen->block("autoLock"))->shownText(), QStringLiteral("30 minutes"));
 
     QVERIFY(!screen->autoSyncStatus()->isVisible());
@@ -266,15 +268,15 @@ void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     QCOMPARE(after, before);
-    QCOMPARE(AutoLockSetting::instance().minutes(), 5);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::insurance), 30);
+    QCOMPARE(preferences->autoLock.minutes(), 5);
+    QCOMPARE(preferences->leadTimes.daysFor(ReminderType::insurance), 30);
 
     // Clicked into, the control takes the wheel as usual.
     QComboBox *lock = dropdownOf(screen->block("autoLock"))->comboBox();
     lock->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(lock->hasFocus());
     turnWheel(lock, 1);
-    QCOMPARE(AutoLockSetting::instance().minutes(), 15);
+    QCOMPARE(preferences->autoLock.minutes(), 15);
 }
 
 void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
@@ -284,13 +286,13 @@ void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
     QVERIFY(!wifi->isBlockEnabled());
     QCOMPARE(wifi->word()->text(), QStringLiteral("On")); // still shows its position
     QTest::mouseClick(wifi->word(), Qt::LeftButton);
-    QVERIFY(SyncPreferences::instance().wifiOnly());
+    QVERIFY(preferences->sync.wifiOnly());
 
     QTest::mouseClick(screen->autoSyncSwitch()->toggle(), Qt::LeftButton);
-    QVERIFY(SyncPreferences::instance().isAuto());
+    QVERIFY(preferences->sync.isAuto());
     QVERIFY(wifi->isBlockEnabled());
     QTest::mouseClick(wifi->word(), Qt::LeftButton);
-    QVERIFY(!SyncPreferences::instance().wifiOnly());
+    QVERIFY(!preferences->sync.wifiOnly());
     QCOMPARE(wifi->word()->text(), QStringLiteral("Off"));
     const SettingsStore reread(storedFile());
     QCOMPARE(reread.flag("pref.sync.auto"), true);

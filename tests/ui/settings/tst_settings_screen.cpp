@@ -1,6 +1,6 @@
 #include "core/app_paths.h"
 #include "core/errors.h"
-#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
@@ -92,6 +92,8 @@ private:
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     ShellServices services;
+    std::unique_ptr<AppPreferences> preferences;
+    SampleMode sampleMode;
     test::FixedClock clock;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
@@ -107,7 +109,6 @@ void TestSettingsScreen::initTestCase()
 {
     DbSafety::usePaths(AppPaths::under(dir.path()));
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
-    AuthService::setInstance(auth.get());
     settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
     vehicleTypes = std::make_unique<VehicleTypeService>(*settings, clock);
     locationTypes = std::make_unique<LocationTypeService>(*settings, clock);
@@ -121,8 +122,12 @@ void TestSettingsScreen::init()
     locks = 0;
     erases.clear();
     erase = [](bool) -> QCoro::Task<void> { co_return; };
-    AutoLockSetting::instance().resetInMemory();
+    preferences = std::make_unique<AppPreferences>();
+    sampleMode.setActive(false);
     services = ShellServices{};
+    services.preferences = preferences.get();
+    services.sampleMode = &sampleMode;
+    services.auth = auth.get();
     services.repository = &records.repo;
     services.vehicleTypeService = vehicleTypes.get();
     services.locationTypeService = locationTypes.get();
@@ -132,7 +137,6 @@ void TestSettingsScreen::init()
 void TestSettingsScreen::cleanup()
 {
     stack.reset();
-    SampleMode::instance().setActive(false);
 }
 
 SettingsScreen *TestSettingsScreen::open(SettingsScreen::Options options)
@@ -195,7 +199,7 @@ void TestSettingsScreen::rowsInOrder()
     QFETCH(bool, sample);
     QFETCH(bool, makes);
     QFETCH(QStringList, rows);
-    SampleMode::instance().setActive(sample);
+    sampleMode.setActive(sample);
     if (!makes)
         services.vehicleMakeService = nullptr;
     SettingsScreen *screen = open();
@@ -222,9 +226,9 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
     SettingsScreen *screen = open();
     ListRow *logOut = screen->row(QStringLiteral("Log out"));
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 5 minutes in the background"));
-    AutoLockSetting::instance().set(15);
+    preferences->autoLock.set(15);
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 15 minutes in the background"));
-    AutoLockSetting::instance().set(1);
+    preferences->autoLock.set(1);
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 1 minute in the background"));
 
     QTest::mouseClick(logOut, Qt::LeftButton);
