@@ -64,9 +64,10 @@ bool displayAvailable()
 
 // Everything start-up makes that lives for the whole run.
 struct Running {
-    explicit Running(AppPaths where) : paths(std::move(where)) {}
+    explicit Running(AppPaths where) : paths(std::move(where)), safety(paths) {}
 
     AppPaths paths;
+    DbSafety safety;
     std::unique_ptr<SettingsStore> settings;
     AppPreferences &preferences = ProcessObjects::preferences();
     SampleMode sampleMode;
@@ -137,19 +138,18 @@ QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths, Set
 
 QCoro::Task<void> startUp(Running &run)
 {
-    DbSafety::usePaths(run.paths);
     run.settings = std::make_unique<SettingsStore>(run.paths.settingsFile());
     run.preferences.useStore(run.settings.get());
 
     StartupSequence::Steps steps;
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
-    steps.backupBeforeUpgrade = [] { return DbSafety::backupBeforeUpgrade(); };
+    steps.backupBeforeUpgrade = [&run] { return run.safety.backupBeforeUpgrade(); };
     steps.openDatabase = [&run]() -> std::unique_ptr<RecordDatabase> { return AppRecordDatabase::openLive(run.paths); };
-    steps.rememberDatabasePath = []() -> QCoro::Task<void> {
-        if (DbSafety::databasePath())
+    steps.rememberDatabasePath = [&run]() -> QCoro::Task<void> {
+        if (run.safety.databasePath())
             co_return;
-        if (const std::optional<QString> found = co_await DbSafety::findDatabase())
-            DbSafety::setDatabasePath(*found);
+        if (const std::optional<QString> found = co_await run.safety.findDatabase())
+            run.safety.setDatabasePath(*found);
     };
     // The secret store is chosen knowing whether the database already holds records.
     RecordDatabase *opened = nullptr;
@@ -195,7 +195,8 @@ QCoro::Task<void> startUp(Running &run)
     switch (outcome.kind) {
     case StartupSequence::Outcome::Kind::upgradeFailed:
         UpgradeFailedApp::applyOwnTheme();
-        run.upgradeFailed = std::make_unique<UpgradeFailedApp>(outcome.error, outcome.backup);
+        run.upgradeFailed = std::make_unique<UpgradeFailedApp>(
+            outcome.error, outcome.backup, [&run](const QString &backup) { return run.safety.restore(backup); });
         run.upgradeFailed->resize(900, 700);
         run.upgradeFailed->show();
         co_return;
@@ -243,6 +244,7 @@ QCoro::Task<void> startUp(Running &run)
     services.reportDefaults = &run.preferences.reportDefaults;
     services.preferences = &run.preferences;
     services.sampleMode = &run.sampleMode;
+    services.dbSafety = &run.safety;
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.biometric = &run.biometric;

@@ -126,11 +126,14 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
                    else
                        placeholder();
                });
+        const DbSafety *safety = services_.dbSafety;
+        const QString databaseLine = safety ? databaseLineText(safety->databasePath(), safety->backupsDirectory())
+                                            : databaseLineText(std::nullopt, std::nullopt);
         const QList<std::pair<QString, std::pair<QString, QString>>> places = {
             {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
             {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},
             {QStringLiteral("storage"),
-             {tr("Database and safety copies"), databaseLineText(DbSafety::databasePath(), DbSafety::backupsDirectory())}},
+             {tr("Database and safety copies"), databaseLine}},
         };
         for (const auto &[icon, texts] : places) {
             ListRow *place = addRow(icon, texts.first, texts.second, none);

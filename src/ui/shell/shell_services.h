@@ -17,6 +17,7 @@ class AuthService;
 class BiometricService;
 class Clipboard;
 class Clock;
+class DbSafety;
 class CurrencySetting;
 class DistanceSetting;
 class DocumentOpener;
@@ -74,6 +75,7 @@ struct ShellServices {
     // settings; the root fills them. No such rows when absent.
     AuthService *auth = nullptr;
     BiometricService *biometric = nullptr;
+    const DbSafety *dbSafety = nullptr; // the database and safety-copy line; unknown when absent
 };
 
 // "Log out": locks the application at once.

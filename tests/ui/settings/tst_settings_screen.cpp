@@ -93,6 +93,7 @@ private:
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     ShellServices services;
     std::unique_ptr<AppPreferences> preferences;
+    std::unique_ptr<DbSafety> safety;
     SampleMode sampleMode;
     test::FixedClock clock;
     test::MemorySecretStore secrets;
@@ -107,7 +108,7 @@ private:
 
 void TestSettingsScreen::initTestCase()
 {
-    DbSafety::usePaths(AppPaths::under(dir.path()));
+    safety = std::make_unique<DbSafety>(AppPaths::under(dir.path()));
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
     settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
     vehicleTypes = std::make_unique<VehicleTypeService>(*settings, clock);
@@ -128,6 +129,7 @@ void TestSettingsScreen::init()
     services.preferences = preferences.get();
     services.sampleMode = &sampleMode;
     services.auth = auth.get();
+    services.dbSafety = safety.get();
     services.repository = &records.repo;
     services.vehicleTypeService = vehicleTypes.get();
     services.locationTypeService = locationTypes.get();
@@ -238,7 +240,7 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
 
 void TestSettingsScreen::placesOnDisk()
 {
-    DbSafety::setDatabasePath(dir.filePath(QStringLiteral("tessaly.sqlite")));
+    safety->setDatabasePath(dir.filePath(QStringLiteral("tessaly.sqlite")));
     SettingsScreen::Options options;
     options.photoFolder = dir.filePath(QStringLiteral("tessaly_photos"));
     options.documentFolder = dir.filePath(QStringLiteral("tessaly_documents"));
@@ -247,12 +249,12 @@ void TestSettingsScreen::placesOnDisk()
     QCOMPARE(screen->row(QStringLiteral("Document storage folder"))->subtitle(), options.documentFolder);
     ListRow *database = screen->row(QStringLiteral("Database and safety copies"));
     QCOMPARE(database->subtitle(),
-             databaseLineText(DbSafety::databasePath(), DbSafety::backupsDirectory()));
+             databaseLineText(safety->databasePath(), safety->backupsDirectory()));
     QVERIFY(database->subtitle().startsWith(QStringLiteral("Database: ") + dir.filePath("tessaly.sqlite") + u'\n'));
     QVERIFY(database->subtitleLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QTest::mouseClick(database, Qt::LeftButton);
     QCOMPARE(stack->depth(), 1);
-    DbSafety::usePaths(AppPaths::under(dir.path()));
+    safety = std::make_unique<DbSafety>(AppPaths::under(dir.path()));
 }
 
 void TestSettingsScreen::rowsOpenTheirScreens_data()
