@@ -154,19 +154,11 @@ void PreferencesScreen::add(const QString &name, QWidget *block)
     blocks_.append(block);
 }
 
-QWidget *PreferencesScreen::block(const QString &name) const
-{
-    for (QWidget *b : blocks_) {
-        if (b->objectName() == name)
-            return b;
-    }
-    return nullptr;
-}
-
 QWidget *PreferencesScreen::makeNotificationsGroup()
 {
     notificationsSwitch_ = new SettingSwitchBlock(QStringLiteral("notifications"), tr("Due-date notifications"),
                                                   QString(), false, {});
+    notificationsSwitch_->setObjectName(QStringLiteral("notificationsSwitch"));
 
     LeadTimes &leadTimes = prefs_.leadTimes;
     auto *pairs = new QWidget;
@@ -185,6 +177,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
                 if (value.isValid())
                     leadTimes.set(type, value.toInt());
             });
+        choice->setObjectName(QStringLiteral("leadDays.") + reminderTypeName(type));
         leadDays_.append(choice);
         pairsLayout->addWidget(label);
         pairsLayout->addWidget(choice, 0, Qt::AlignLeft);
@@ -197,6 +190,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     connect(&leadTimes, &PreferenceObject::changed, this, &PreferencesScreen::refreshLeadTimes);
 
     testRow_ = new ListRow(QStringLiteral("send"), tr("Send a test notification"));
+    testRow_->setObjectName(QStringLiteral("sendTestNotification"));
     connect(testRow_, &ListRow::clicked, this, [this] { sendTest(); });
 
     if (notifications_)
@@ -272,10 +266,12 @@ QWidget *PreferencesScreen::makeAutoSyncGroup()
            "it syncs with OneDrive and/or Google Drive, if this device is signed in to them. It is the same "
            "two-way merge as Sync now."),
         sync.isAuto(), [&sync](bool on) { sync.setAuto(on); });
+    autoSwitch_->setObjectName(QStringLiteral("autoSyncSwitch"));
     wifiSwitch_ = new SettingSwitchBlock(QStringLiteral("wifi"), tr("Automatic sync on Wi-Fi only"),
                                          tr("Stops automatic syncs using mobile data, which matters once photos and "
                                             "documents are involved. Sync now always runs when you press it."),
                                          sync.wifiOnly(), {});
+    wifiSwitch_->setObjectName(QStringLiteral("wifiOnlySwitch"));
     autoStatus_ = new QLabel;
     autoStatus_->setObjectName(QStringLiteral("autoSyncStatus"));
     autoStatus_->setTextFormat(Qt::PlainText);

@@ -30,19 +30,11 @@ public:
     // Over `services.preferences` (required). Without a notification service,
     // notifications show as not available; without the lock's services there is no
     // biometric block.
+    // The blocks and groups, in order, are named "distance", "displayMode", "currency",
+    // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync". Inside
+    // them: "notificationsSwitch", "leadDays.<reminder type>", "sendTestNotification",
+    // "autoSyncSwitch", "wifiOnlySwitch" and "autoSyncStatus".
     explicit PreferencesScreen(const ShellServices &services, QWidget *parent = nullptr);
-
-    // The blocks and groups in order, named "distance", "displayMode", "currency",
-    // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync".
-    const QList<QWidget *> &blocks() const { return blocks_; }
-    QWidget *block(const QString &name) const;
-
-    SettingSwitchBlock *notificationsSwitch() const { return notificationsSwitch_; }
-    const QList<SettingDropdown *> &leadDayDropdowns() const { return leadDays_; }
-    ListRow *testNotificationRow() const { return testRow_; }
-    SettingSwitchBlock *autoSyncSwitch() const { return autoSwitch_; }
-    SettingSwitchBlock *wifiOnlySwitch() const { return wifiSwitch_; }
-    QLabel *autoSyncStatus() const { return autoStatus_; }
 
 private:
     void add(const QString &name, QWidget *block);

@@ -45,6 +45,37 @@ void choose(SettingDropdown *dropdown, const QString &label)
 
 SettingDropdown *dropdownOf(QWidget *block) { return block->findChild<SettingDropdown *>(); }
 
+// A part of the screen by its object name.
+template <typename W = QWidget>
+W *part(const QWidget *screen, const QString &name)
+{
+    W *found = screen->findChild<W *>(name);
+    if (!found)
+        qWarning("no part named %s", qPrintable(name));
+    return found;
+}
+
+// The names of the blocks and groups, top to bottom.
+QStringList blockNames(const QWidget *screen)
+{
+    QStringList names;
+    const QWidget *column = part(screen, QStringLiteral("distance"))->parentWidget();
+    for (const QWidget *child : column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->objectName().isEmpty())
+            names.append(child->objectName());
+    }
+    return names;
+}
+
+// The lead-time choices in the order of the reminder types.
+QList<SettingDropdown *> leadDayDropdowns(const QWidget *screen)
+{
+    QList<SettingDropdown *> found;
+    for (ReminderType type : allReminderTypes)
+        found.append(part<SettingDropdown>(screen, QStringLiteral("leadDays.") + reminderTypeName(type)));
+    return found;
+}
+
 // Turns the mouse wheel `notches` notches down over the middle of `target`, as the window
 // system delivers it (spontaneous: only such wheel events travel on to the parents).
 void turnWheel(QWidget *target, int notches)
@@ -166,18 +197,15 @@ void TestPreferencesScreen::blocksInOrder()
     QFETCH(QStringList, blocks);
     sampleMode.setActive(sample);
     open(&notifications);
-    QStringList names;
-    for (QWidget *block : screen->blocks())
-        names.append(block->objectName());
-    QCOMPARE(names, blocks);
-    QCOMPARE(qobject_cast<SettingBlock *>(screen->block("distance"))->title(), QStringLiteral("Distance units"));
-    QCOMPARE(qobject_cast<SettingBlock *>(screen->block("autoLock"))->title(), QStringLiteral("Lock after"));
+    QCOMPARE(blockNames(screen.get()), blocks);
+    QCOMPARE(qobject_cast<SettingBlock *>(part(screen.get(), "distance"))->title(), QStringLiteral("Distance units"));
+    QCOMPARE(qobject_cast<SettingBlock *>(part(screen.get(), "autoLock"))->title(), QStringLiteral("Lock after"));
 }
 
 void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
 {
     open(&notifications);
-    SettingDropdown *currency = dropdownOf(screen->block("currency"));
+    SettingDropdown *currency = dropdownOf(part(screen.get(), "currency"));
     QStringList kr;
     for (const SettingDropdown::Item &item : currency->items()) {
         if (item.label.contains(QLatin1String("(kr)")))
@@ -186,12 +214,12 @@ void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
     QCOMPARE(kr, (QStringList{"Swedish krona (kr)", "Norwegian krone (kr)", "Danish krone (kr)"}));
     QCOMPARE(currency->items().at(6).label, QStringLiteral("Swiss franc (CHF)"));
 
-    choose(dropdownOf(screen->block("distance")), QStringLiteral("Kilometres (km)"));
-    choose(dropdownOf(screen->block("displayMode")), QStringLiteral("System default"));
+    choose(dropdownOf(part(screen.get(), "distance")), QStringLiteral("Kilometres (km)"));
+    choose(dropdownOf(part(screen.get(), "displayMode")), QStringLiteral("System default"));
     choose(currency, QStringLiteral("Norwegian krone (kr)"));
-    choose(dropdownOf(screen->block("autoLock")), QStringLiteral("15 minutes"));
-    choose(dropdownOf(screen->block("reports")), QStringLiteral("All time"));
-    auto *updates = qobject_cast<SettingSwitchBlock *>(screen->block("updates"));
+    choose(dropdownOf(part(screen.get(), "autoLock")), QStringLiteral("15 minutes"));
+    choose(dropdownOf(part(screen.get(), "reports")), QStringLiteral("All time"));
+    auto *updates = qobject_cast<SettingSwitchBlock *>(part(screen.get(), "updates"));
     QTest::mouseClick(updates->word(), Qt::LeftButton);
     QCOMPARE(updates->word()->text(), QStringLiteral("Off"));
     QCOMPARE(currency->shownText(), QStringLiteral("Norwegian krone (kr)"));
@@ -209,7 +237,7 @@ void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
 void TestPreferencesScreen::leadDaysPerKind()
 {
     open(&notifications);
-    const QList<SettingDropdown *> &days = screen->leadDayDropdowns();
+    const QList<SettingDropdown *> days = leadDayDropdowns(screen.get());
     QCOMPARE(days.size(), 4);
     for (SettingDropdown *d : days)
         QCOMPARE(d->shownText(), QStringLiteral("30 days"));
@@ -220,7 +248,7 @@ void TestPreferencesScreen::leadDaysPerKind()
     QCOMPARE(SettingsStore(storedFile()).integer("pref.lead.tax"), 60);
     QCOMPARE(SettingsStore(storedFile()).integer("pref.lead.mot"), std::nullopt);
     QStringList labels;
-    for (QLabel *label : screen->block("notifications")->findChildren<QLabel *>()) {
+    for (QLabel *label : part(screen.get(), "notifications")->findChildren<QLabel *>()) {
         if (label->property("role").toString() == QLatin1String("small"))
             labels.append(label->text());
     }
@@ -231,16 +259,16 @@ void TestPreferencesScreen::followsChangesMadeElsewhere()
 {
     open(&notifications);
     preferences->leadTimes.set(ReminderType::service, 7);
-    QCOMPARE(screen->leadDayDropdowns().at(3)->shownText(), QStringLiteral("7 days"));
+    QCOMPARE(leadDayDropdowns(screen.get()).at(3)->shownText(), QStringLiteral("7 days"));
     preferences->autoLock.set(30);
-    QCOMPARE(dropdownOf(screen->block("autoLock"))->shownText(), QStringLiteral("30 minutes"));
+    QCOMPARE(dropdownOf(part(screen.get(), "autoLock"))->shownText(), QStringLiteral("30 minutes"));
 
-    QVERIFY(!screen->autoSyncStatus()->isVisible());
+    QVERIFY(!part<QLabel>(screen.get(), "autoSyncStatus")->isVisible());
     autoSync.report(QStringLiteral("1/2/2026 09:05 - Synced with OneDrive"));
-    QVERIFY(screen->autoSyncStatus()->isVisible());
-    QCOMPARE(screen->autoSyncStatus()->text(), QStringLiteral("Last automatic sync: 1/2/2026 09:05 - Synced with OneDrive"));
+    QVERIFY(part<QLabel>(screen.get(), "autoSyncStatus")->isVisible());
+    QCOMPARE(part<QLabel>(screen.get(), "autoSyncStatus")->text(), QStringLiteral("Last automatic sync: 1/2/2026 09:05 - Synced with OneDrive"));
     autoSync.report(QString());
-    QVERIFY(!screen->autoSyncStatus()->isVisible());
+    QVERIFY(!part<QLabel>(screen.get(), "autoSyncStatus")->isVisible());
 }
 
 void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
@@ -272,7 +300,7 @@ void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
     QCOMPARE(preferences->leadTimes.daysFor(ReminderType::insurance), 30);
 
     // Clicked into, the control takes the wheel as usual.
-    QComboBox *lock = dropdownOf(screen->block("autoLock"))->comboBox();
+    QComboBox *lock = dropdownOf(part(screen.get(), "autoLock"))->comboBox();
     lock->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(lock->hasFocus());
     turnWheel(lock, 1);
@@ -282,13 +310,13 @@ void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
 void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
 {
     open(&notifications);
-    SettingSwitchBlock *wifi = screen->wifiOnlySwitch();
+    SettingSwitchBlock *wifi = part<SettingSwitchBlock>(screen.get(), "wifiOnlySwitch");
     QVERIFY(!wifi->isBlockEnabled());
     QCOMPARE(wifi->word()->text(), QStringLiteral("On")); // still shows its position
     QTest::mouseClick(wifi->word(), Qt::LeftButton);
     QVERIFY(preferences->sync.wifiOnly());
 
-    QTest::mouseClick(screen->autoSyncSwitch()->toggle(), Qt::LeftButton);
+    QTest::mouseClick(part<SettingSwitchBlock>(screen.get(), "autoSyncSwitch")->toggle(), Qt::LeftButton);
     QVERIFY(preferences->sync.isAuto());
     QVERIFY(wifi->isBlockEnabled());
     QTest::mouseClick(wifi->word(), Qt::LeftButton);
@@ -311,17 +339,17 @@ void TestPreferencesScreen::notificationsNotAvailable()
     QFETCH(bool, withService);
     notifications.isAvailable = false;
     open(withService ? &notifications : nullptr);
-    SettingSwitchBlock *toggle = screen->notificationsSwitch();
+    SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
     QCOMPARE(toggle->description(), QStringLiteral("Notifications are not available on this device yet"));
     QVERIFY(!toggle->isBlockEnabled());
     QCOMPARE(toggle->word()->text(), QStringLiteral("Off"));
     QTest::mouseClick(toggle->word(), Qt::LeftButton);
     QVERIFY(notifications.enabledCalls.isEmpty());
-    QVERIFY(!screen->testNotificationRow()->isEnabled());
-    QTest::mouseClick(screen->testNotificationRow(), Qt::LeftButton);
+    QVERIFY(!part<ListRow>(screen.get(), "sendTestNotification")->isEnabled());
+    QTest::mouseClick(part<ListRow>(screen.get(), "sendTestNotification"), Qt::LeftButton);
     QCOMPARE(notifications.testsSent, 0);
     // The lead days still work.
-    QVERIFY(screen->leadDayDropdowns().at(0)->comboBox()->isEnabled());
+    QVERIFY(leadDayDropdowns(screen.get()).at(0)->comboBox()->isEnabled());
 }
 
 void TestPreferencesScreen::notificationsAvailable_data()
@@ -338,14 +366,14 @@ void TestPreferencesScreen::notificationsAvailable()
     QFETCH(QString, notice);
     notifications.testAnswer = testAnswer;
     open(&notifications);
-    SettingSwitchBlock *toggle = screen->notificationsSwitch();
+    SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
     QCOMPARE(toggle->description(), QStringLiteral("Shown while the app is open and unlocked"));
     QCOMPARE(toggle->word()->text(), QStringLiteral("On"));
     QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
     QCOMPARE(notifications.enabledCalls, QList<bool>{false});
     QCOMPARE(toggle->word()->text(), QStringLiteral("Off"));
 
-    QTest::mouseClick(screen->testNotificationRow(), Qt::LeftButton);
+    QTest::mouseClick(part<ListRow>(screen.get(), "sendTestNotification"), Qt::LeftButton);
     QTRY_COMPARE(noticeText(screen.get()), notice);
     QCOMPARE(notifications.testsSent, 1);
 }
