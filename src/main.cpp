@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -314,8 +315,13 @@ int main(int argc, char *argv[])
 
     const int status = app.exec();
     if (run.root) {
-        // The database finishes its last statements before the process ends.
-        run.root->dispose().waitForFinished();
+        // The database finishes its last statements, and a sample session being left is
+        // deleted, before the process ends; the latter needs events to be delivered.
+        const QFuture<void> disposed = run.root->dispose();
+        QFutureWatcher<void> wakes; // its news of the end wakes the wait below
+        wakes.setFuture(disposed);
+        while (!disposed.isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.root.reset();
     }
     return status;

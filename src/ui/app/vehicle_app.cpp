@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/delay.h"
 #include "core/errors.h"
+#include "core/task_future.h"
 #include "costs/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
@@ -52,6 +53,28 @@ bool platformPrefersDark()
 {
     static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     return dark;
+}
+
+// Closes a session the screens have just left, once they are gone (by the next turn of
+// the event loop). Never fails.
+QFuture<void> closeWhenLeft(std::shared_ptr<SampleSession> session)
+{
+    const OnceAnswer<void> closed;
+    QTimer::singleShot(0, [session, closed] {
+        [](std::shared_ptr<SampleSession> closing, OnceAnswer<void> done) -> QCoro::Task<void> {
+            co_await closing->close();
+            done.answer();
+        }(session, closed);
+    });
+    return closed.future();
+}
+
+// Waits for the sample sessions still closing, then for the live database's close.
+QCoro::Task<void> closeAll(QList<QFuture<void>> sessions, QFuture<void> database)
+{
+    for (QFuture<void> &session : sessions)
+        co_await session;
+    co_await database;
 }
 
 // Starts background work whose outcome nobody waits for; a failure is only logged.
@@ -284,10 +307,9 @@ void VehicleApp::exitSample()
     std::shared_ptr<SampleSession> session(sampleSession_.release());
     unlocked_ = false;
     rebuild();
-    // The screens over the session are gone by the next turn of the event loop.
-    QTimer::singleShot(0, [session] {
-        [](std::shared_ptr<SampleSession> closing) -> QCoro::Task<void> { co_await closing->close(); }(session);
-    });
+    // Kept until closed, so that dispose() waits for it.
+    closingSamples_.removeIf([](const QFuture<void> &closing) { return closing.isFinished(); });
+    closingSamples_.append(closeWhenLeft(std::move(session)));
 }
 
 EraseAllAction VehicleApp::eraseAction()
@@ -386,7 +408,10 @@ QFuture<void> VehicleApp::dispose()
         return *disposed_;
     if (services_.notificationService)
         services_.notificationService->dispose();
-    disposed_ = services_.database ? services_.database->close() : QtFuture::makeReadyFuture();
+    QFuture<void> databaseClosed = services_.database ? services_.database->close() : QtFuture::makeReadyFuture();
+    closingSamples_.removeIf([](const QFuture<void> &closing) { return closing.isFinished(); });
+    disposed_ = closingSamples_.isEmpty() ? databaseClosed
+                                          : toFuture(closeAll(std::move(closingSamples_), std::move(databaseClosed)));
     return *disposed_;
 }
 

@@ -93,7 +93,8 @@ public:
     QCoro::Task<void> checkForUpdate(bool manual);
 
     // Stops the notifications and closes the live database; the future finishes once it
-    // is closed. Runs once; the destructor calls it when nobody did.
+    // and every sample session still closing are closed (the latter need the event loop).
+    // Runs once; the destructor calls it when nobody did.
     QFuture<void> dispose();
 
 Q_SIGNALS:
@@ -126,6 +127,7 @@ private:
     bool unlocked_ = false;
     bool openingSample_ = false;
     std::unique_ptr<SampleSession> sampleSession_;
+    QList<QFuture<void>> closingSamples_; // sessions left, until their close has ended
     bool firstFrameDone_ = false;
     bool minimised_ = false;
     std::optional<QFuture<void>> disposed_;

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
+    void disposeWaitsForTheSampleSessionBeingLeft();
 
 private:
     void open(bool withSample = false);
@@ -557,6 +558,20 @@ void TestVehicleApp::disposeStopsNotificationsAndClosesTheDatabaseOnce()
     await(app->dispose());
     app.reset();
     QCOMPARE(log, (QStringList{"notifications.dispose", "db.close"}));
+}
+
+void TestVehicleApp::disposeWaitsForTheSampleSessionBeingLeft()
+{
+    open(true);
+    app->openSample();
+    QTRY_COMPARE(app->state(), VehicleApp::State::sample);
+    log.clear();
+    app->exitSample();
+    const QFuture<void> disposed = app->dispose();
+    QVERIFY(!disposed.isFinished());
+    QVERIFY(!log.contains(QStringLiteral("sample.close")));
+    await(disposed);
+    QCOMPARE(log, (QStringList{"notifications.dispose", "db.close", "sample.close"}));
 }
 
 QTEST_MAIN(TestVehicleApp)
