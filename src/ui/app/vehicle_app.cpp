@@ -12,16 +12,9 @@
 #include "frame/startup/record_database.h"
 #include "frame/update/update_checker.h"
 #include "platform/unavailable_biometric_service.h"
-#include "records/location_type_service.h"
-#include "records/lookup_service.h"
-#include "records/vehicle_make_service.h"
-#include "records/vehicle_type_service.h"
 #include "sync/auto_sync.h"
-#include "sync/cloud_auth.h"
-#include "sync/cloud_services.h"
-#include "sync/cloud_sync_service.h"
+#include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
-#include "sync/sync_busy.h"
 #include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
@@ -108,8 +101,15 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
         env_.openAddress = openWithPlatform;
 
     auth_ = std::make_unique<LocalAuthService>(*env_.secrets, env_.passwordKdf);
+    EraseAllFlow::Parts eraseParts;
     if (env_.makeEraseService)
-        erase_ = env_.makeEraseService(services_);
+        eraseParts.erase = env_.makeEraseService(services_);
+    eraseParts.syncBusy = services_.syncBusy;
+    eraseParts.lookup = services_.lookupService;
+    eraseParts.vehicleTypes = services_.vehicleTypeService;
+    eraseParts.locationTypes = services_.locationTypeService;
+    eraseParts.vehicleMakes = services_.vehicleMakeService;
+    eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -320,44 +320,7 @@ EraseAllAction VehicleApp::eraseAction()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
-    // Refused before anything is touched while a merge, export or cloud run works on the data.
-    if (services_.syncBusy && services_.syncBusy->isBusy())
-        throw SyncError(SyncBusy::refusalText());
-    const QList<CloudSyncService *> drives = CloudServices::all();
-    if (deleteCloud) {
-        // A failure here ends the erase before anything on this device is touched.
-        for (CloudSyncService *drive : drives) {
-            if (co_await drive->auth().isSignedIn())
-                co_await drive->deleteCloudCopy([](const QString &) {});
-        }
-    }
-    try {
-        for (CloudSyncService *drive : drives)
-            co_await drive->auth().signOut();
-    } catch (...) {
-        // The erase of the secret store below removes the sign-ins anyway.
-    }
-    if (!self)
-        co_return;
-    if (!erase_)
-        throw UserError(tr("Deleting all data is not available in this version."));
-    EraseService *erase = erase_.get();
-    const Services live = services_;
-    // The cloud removal above takes the flag itself; from here on the erase holds it.
-    std::optional<SyncBusy::Guard> syncGuard;
-    if (live.syncBusy)
-        syncGuard = live.syncBusy->acquire();
-    co_await erase->eraseEverything();
-    syncGuard.reset();
-    if (live.lookupService)
-        live.lookupService->clearCredentials();
-    // The lists now read the emptied settings: whoever shows one draws it again.
-    if (live.vehicleTypeService)
-        Q_EMIT live.vehicleTypeService->changed();
-    if (live.locationTypeService)
-        Q_EMIT live.locationTypeService->changed();
-    if (live.vehicleMakeService)
-        Q_EMIT live.vehicleMakeService->changed();
+    co_await eraseFlow_->run(deleteCloud);
     if (self)
         self->lock();
 }

@@ -21,6 +21,7 @@ class AuthService;
 class BiometricService;
 class Clock;
 class Delay;
+class EraseAllFlow;
 class EraseService;
 class LocalAuthService;
 class LookupService;
@@ -118,7 +119,7 @@ private:
     Services services_;
     Environment env_;
     std::unique_ptr<LocalAuthService> auth_;
-    std::unique_ptr<EraseService> erase_;
+    std::unique_ptr<EraseAllFlow> eraseFlow_;
     std::unique_ptr<UpdateChecker> ownChecker_;
     std::unique_ptr<BiometricService> ownBiometric_;
     UpdateCheckFlow updateFlow_;
