@@ -2,6 +2,7 @@
 #include "frame/lock/local_auth_service.h"
 #include "frame/update/update_checker.h"
 #include "records/lookup_service.h"
+#include "support/lock_screen_parts.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
@@ -183,10 +184,10 @@ void TestVehicleApp::startsLockedAndUnlocksWithTheNewPassword()
     QCOMPARE(app->state(), VehicleApp::State::locked);
     QCOMPARE(app->windowTitle(), QStringLiteral("PELD"));
     QCOMPARE(lockScreen()->isSetUp(), false);
-    QVERIFY(!lockScreen()->sampleButton()->isVisible()); // no sample data in this build
-    QTest::keyClicks(lockScreen()->passwordField(), QStringLiteral("correct horse"));
-    QTest::keyClicks(lockScreen()->confirmField(), QStringLiteral("correct horse"));
-    QTest::mouseClick(lockScreen()->submitButton(), Qt::LeftButton);
+    QVERIFY(!test::sampleButton(lockScreen())->isVisible()); // no sample data in this build
+    QTest::keyClicks(test::passwordField(lockScreen()), QStringLiteral("correct horse"));
+    QTest::keyClicks(test::confirmField(lockScreen()), QStringLiteral("correct horse"));
+    QTest::mouseClick(test::submitButton(lockScreen()), Qt::LeftButton);
     QTRY_COMPARE(app->state(), VehicleApp::State::unlocked);
     QVERIFY(shell());
     QCOMPARE(shell()->selectedIndex(), int(AppShell::vehicles));
@@ -303,7 +304,7 @@ void TestVehicleApp::noStrayWindowsAndTheFieldHasTheFocus()
 {
     test::ShownWindows shown;
     open(true);
-    QTRY_VERIFY(lockScreen()->passwordField()->hasFocus());
+    QTRY_VERIFY(test::passwordField(lockScreen())->hasFocus());
     app->onUnlocked();
     for (int destination = AppShell::vehicles; destination <= AppShell::more; ++destination)
         shell()->setSelectedIndex(destination);
@@ -317,8 +318,8 @@ void TestVehicleApp::noStrayWindowsAndTheFieldHasTheFocus()
     QTest::mouseClick(more->findChild<QToolButton *>(QStringLiteral("logOut")), Qt::LeftButton);
     QCOMPARE(app->state(), VehicleApp::State::locked);
     // Keys typed at once after the log-out go into the password field.
-    QTRY_VERIFY(lockScreen()->passwordField()->hasFocus());
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTRY_VERIFY(test::passwordField(lockScreen())->hasFocus());
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QTRY_COMPARE(app->state(), VehicleApp::State::sample);
     QCoreApplication::processEvents();
     QCOMPARE(shown.namesExcept({app.get()}), QStringList());
@@ -337,8 +338,8 @@ void TestVehicleApp::minimisingCountsAsHiding()
 void TestVehicleApp::sampleModeIsLeftInsteadOfLocked()
 {
     open(true);
-    QVERIFY(lockScreen()->sampleButton()->isVisible());
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QVERIFY(test::sampleButton(lockScreen())->isVisible());
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QTRY_COMPARE(app->state(), VehicleApp::State::sample);
     QVERIFY(shell());
     QVERIFY(app->sampleBanner()->isVisible());
@@ -376,9 +377,9 @@ void TestVehicleApp::sampleButtonIsWithdrawnWhileOpening()
         co_return std::make_unique<test::FakeSampleSession>(log);
     };
     open(true);
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QVERIFY(app->isOpeningSample());
-    QVERIFY(!lockScreen()->sampleButton()->isVisible());
+    QVERIFY(!test::sampleButton(lockScreen())->isVisible());
     app->openSample();
     QCOMPARE(opened, 1);
     pending->finish();
@@ -393,10 +394,10 @@ void TestVehicleApp::failedSampleOpeningStaysLocked()
         co_return std::unique_ptr<SampleSession>();
     };
     open(true);
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QTRY_VERIFY(!app->isOpeningSample());
     QCOMPARE(app->state(), VehicleApp::State::locked);
-    QVERIFY(lockScreen()->sampleButton()->isVisible());
+    QVERIFY(test::sampleButton(lockScreen())->isVisible());
     Notice *notice = Notice::of(app.get());
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->text(), QStringLiteral("Could not open the sample data: No space left on the disk."));
@@ -509,7 +510,7 @@ void TestVehicleApp::forgottenPasswordEraseUsesTheSameFlow()
     await(LocalAuthService(*secrets, Pbkdf2(1000)).setUp(QStringLiteral("a long password")));
     open();
     QCOMPARE(lockScreen()->isSetUp(), true);
-    QTest::mouseClick(lockScreen()->forgotButton(), Qt::LeftButton);
+    QTest::mouseClick(test::forgotButton(lockScreen()), Qt::LeftButton);
     auto *forgot = qobject_cast<ForgotPasswordScreen *>(app->stack()->top());
     QVERIFY(forgot);
     QTRY_VERIFY(forgot->hasCode().has_value());
@@ -543,7 +544,7 @@ void TestVehicleApp::updateOfferOnlyWhileLocked()
 
     // From the lock screen: "Yes" opens the store page.
     app->lock();
-    QTest::mouseClick(lockScreen()->footerButton(), Qt::LeftButton);
+    QTest::mouseClick(test::footerButton(lockScreen()), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog("confirmDialog"));
     test::openDialog("confirmDialog")->findChild<QPushButton *>(QStringLiteral("accept"))->click();
     QTRY_VERIFY(log.contains(QStringLiteral("open https://apps.example.com/peld")));
