@@ -375,7 +375,8 @@ void TestPeldExecutable::theSafetyCopyIsNotPutBackUnderARunningInstance()
     const QByteArray before = readFile(live);
 
     const DbSafety safety(paths);
-    const QString failure = test::failureOf(safety.restore(QDir(DbSafety::backupsFolder(paths)).filePath(copies.first())));
+    const QString copy = QDir(DbSafety::backupsFolder(paths)).filePath(copies.first());
+    const QString failure = test::failureOf(safety.restore(copy));
     QCOMPARE(failure, QStringLiteral("PELD is open in another window on this computer. Close it first, then put the "
                                      "safety copy back."));
     QCOMPARE(readFile(live), before);

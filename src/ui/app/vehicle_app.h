@@ -45,7 +45,8 @@ public:
     enum class State { locked, unlocked, sample };
 
     // The long-lived objects start-up made (not owned): the live database and what the
-    // shell is given outside the sample mode.
+    // shell is given outside the sample mode. `preferences` is required; the root adds its
+    // own auth service and the biometric check for the shell.
     struct Services : ShellServices {
         RecordDatabase *database = nullptr;
         LookupService *lookupService = nullptr;
