@@ -5,23 +5,21 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
-#include "frame/preferences/sync_preferences.h"
+#include "frame/process_objects.h"
+#include "frame/sample/sample_mode.h"
 #include "frame/startup/app_record_database.h"
 #include "frame/startup/record_database.h"
 #include "frame/sample/sample_session.h"
 #include "frame/startup/startup_sequence.h"
-#include "frame/preferences/lead_times.h"
 #include "platform/clipboard.h"
 #include "platform/document_opener.h"
 #include "costs/desktop_notification_service.h"
-#include "frame/preferences/report_defaults.h"
 #include "platform/file_secret_store.h"
 #include "platform/instance_lock.h"
 #include "platform/network_connection.h"
 #include "platform/secret_store_factory.h"
 #include "platform/system_notifier.h"
+#include "platform/unavailable_biometric_service.h"
 #include "records/disk_sample_session.h"
 #include "records/document_service.h"
 #include "records/location_type_service.h"
@@ -46,6 +44,7 @@
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -70,10 +69,14 @@ bool displayAvailable()
 
 // Everything start-up makes that lives for the whole run.
 struct Running {
-    explicit Running(AppPaths where) : paths(std::move(where)) {}
+    explicit Running(AppPaths where) : paths(std::move(where)), safety(paths) {}
 
     AppPaths paths;
+    DbSafety safety;
     std::unique_ptr<SettingsStore> settings;
+    AppPreferences &preferences = ProcessObjects::preferences();
+    SampleMode sampleMode;
+    UnavailableBiometricService biometric;
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<RecordDatabase> database;
     std::unique_ptr<SqliteVehicleRepository> repository;
@@ -142,19 +145,18 @@ QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths, Set
 
 QCoro::Task<void> startUp(Running &run)
 {
-    DbSafety::usePaths(run.paths);
     run.settings = std::make_unique<SettingsStore>(run.paths.settingsFile());
-    AppPreferences::useStore(run.settings.get());
+    run.preferences.useStore(run.settings.get());
 
     StartupSequence::Steps steps;
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
-    steps.backupBeforeUpgrade = [] { return DbSafety::backupBeforeUpgrade(); };
+    steps.backupBeforeUpgrade = [&run] { return run.safety.backupBeforeUpgrade(); };
     steps.openDatabase = [&run]() -> std::unique_ptr<RecordDatabase> { return AppRecordDatabase::openLive(run.paths); };
-    steps.rememberDatabasePath = []() -> QCoro::Task<void> {
-        if (DbSafety::databasePath())
+    steps.rememberDatabasePath = [&run]() -> QCoro::Task<void> {
+        if (run.safety.databasePath())
             co_return;
-        if (const std::optional<QString> found = co_await DbSafety::findDatabase())
-            DbSafety::setDatabasePath(*found);
+        if (const std::optional<QString> found = co_await run.safety.findDatabase())
+            run.safety.setDatabasePath(*found);
     };
     // The secret store is chosen knowing whether the database already holds records.
     RecordDatabase *opened = nullptr;
@@ -174,7 +176,7 @@ QCoro::Task<void> startUp(Running &run)
         parts.repository = run.repository.get();
         parts.settings = run.settings.get();
         parts.notifier = run.notifier.get();
-        parts.leadTimes = &LeadTimes::instance();
+        parts.leadTimes = &run.preferences.leadTimes;
         run.notifications = co_await DesktopNotificationService::create(parts);
     };
     const Clock &clock = SystemClock::instance();
@@ -194,13 +196,14 @@ QCoro::Task<void> startUp(Running &run)
         run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
         run.lookup = co_await LookupService::create(*run.secrets);
     };
-    steps.loadPreferences = [] { AppPreferences::loadAll(); };
+    steps.loadPreferences = [&run] { run.preferences.loadAll(); };
 
     StartupSequence::Outcome outcome = co_await StartupSequence::run(std::move(steps));
     switch (outcome.kind) {
     case StartupSequence::Outcome::Kind::upgradeFailed:
         UpgradeFailedApp::applyOwnTheme();
-        run.upgradeFailed = std::make_unique<UpgradeFailedApp>(outcome.error, outcome.backup);
+        run.upgradeFailed = std::make_unique<UpgradeFailedApp>(
+            outcome.error, outcome.backup, [&run](const QString &backup) { return run.safety.restore(backup); });
         run.upgradeFailed->resize(900, 700);
         run.upgradeFailed->show();
         co_return;
@@ -222,7 +225,7 @@ QCoro::Task<void> startUp(Running &run)
         *run.syncBusy, clock);
     run.cloud = CloudServices::init(*run.sync, *run.secrets, clock, Delay::system());
     run.autoSync = std::make_unique<AutoSync>(
-        AutoSync::Parts{run.cloud->all(), &SyncPreferences::instance(), &NetworkConnection::system(), &clock});
+        AutoSync::Parts{run.cloud->all(), &run.preferences.sync, &NetworkConnection::system(), &clock});
 
     VehicleApp::Services services;
     services.database = run.database.get();
@@ -238,9 +241,9 @@ QCoro::Task<void> startUp(Running &run)
     services.filePicker = &run.filePicker;
     services.documentOpener = &run.documentOpener;
     services.openAddress = openWithPlatform;
-    services.distance = &DistanceSetting::instance();
-    services.currency = &CurrencySetting::instance();
-    services.leadTimes = &LeadTimes::instance();
+    services.distance = &run.preferences.distance;
+    services.currency = &run.preferences.currency;
+    services.leadTimes = &run.preferences.leadTimes;
     services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
@@ -250,16 +253,21 @@ QCoro::Task<void> startUp(Running &run)
     services.autoSync = run.autoSync.get();
     services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
-    services.distanceSetting = &DistanceSetting::instance();
-    services.reportDefaults = &ReportDefaults::instance();
+    services.distanceSetting = &run.preferences.distance;
+    services.reportDefaults = &run.preferences.reportDefaults;
+    services.preferences = &run.preferences;
+    services.sampleMode = &run.sampleMode;
+    services.dbSafety = &run.safety;
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
-    env.openSample = [paths = run.paths] { return DiskSampleSession::open(paths); };
+    env.biometric = &run.biometric;
+    env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode); };
     env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
         const DeviceEraseService::Folders folders{run.photos->folder(), run.documents->folder(),
                                                   DbSafety::backupsFolder(run.paths)};
         return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(), folders,
-                                                    *run.settings, *run.secrets, live.notificationService,
+                                                    *run.settings, run.preferences, *run.secrets,
+                                                    live.notificationService,
                                                     live.autoSync);
     };
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
@@ -320,8 +328,13 @@ int main(int argc, char *argv[])
 
     const int status = app.exec();
     if (run.root) {
-        // The database finishes its last statements before the process ends.
-        run.root->dispose().waitForFinished();
+        // The database finishes its last statements, and a sample session being left is
+        // deleted, before the process ends; the latter needs events to be delivered.
+        const QFuture<void> disposed = run.root->dispose();
+        QFutureWatcher<void> wakes; // its news of the end wakes the wait below
+        wakes.setFuture(disposed);
+        while (!disposed.isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.root.reset();
     }
     return status;

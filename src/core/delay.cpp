@@ -1,10 +1,9 @@
 #include "core/delay.h"
 
-#include <QCoreApplication>
-#include <QPromise>
-#include <QTimer>
+#include "core/task_future.h"
 
-#include <memory>
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace peld {
 
@@ -14,10 +13,9 @@ class TimerDelay final : public Delay {
 public:
     QFuture<void> wait(int ms) override
     {
-        auto promise = std::make_shared<QPromise<void>>();
-        promise->start();
-        QTimer::singleShot(ms, QCoreApplication::instance(), [promise] { promise->finish(); });
-        return promise->future();
+        const OnceAnswer<void> done;
+        QTimer::singleShot(ms, QCoreApplication::instance(), [done] { done.answer(); });
+        return done.future();
     }
 };
 

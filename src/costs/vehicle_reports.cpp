@@ -6,8 +6,8 @@
 #include "costs/reminder.h"
 #include "costs/report_cells.h"
 #include "costs/running_costs.h"
-#include "frame/preferences/currency_setting.h"
 #include "frame/format/distance_format.h"
+#include "frame/format/money_format.h"
 #include "frame/format/location_format.h"
 #include "frame/format/pressure_format.h"
 
@@ -105,7 +105,7 @@ ReportData runningCosts(const Context &context)
 {
     const ReportOptions &options = context.options;
     const bool km = options.unit == DistanceUnit::km;
-    const QString minorUnit = CurrencySetting::instance().currency().minorUnit;
+    const QString minorUnit = chosenCurrency().minorUnit;
 
     // Each list is split by vehicle once, so a vehicle's costs read only its own records.
     const auto fuelByVehicle = groupByVehicle(options.fuel);

@@ -6,7 +6,8 @@
 namespace peld {
 
 // The platform's check that the person at the device is its owner (a fingerprint, a
-// face, Windows Hello). Every operation answers false on any failure.
+// face, Windows Hello). Every operation answers false on any failure. Start-up makes the
+// one the platform offers; tests use a double.
 class BiometricService {
 public:
     virtual ~BiometricService() = default;
@@ -17,10 +18,6 @@ public:
     virtual QFuture<bool> hasBiometrics() = 0;
     // Asks the platform to verify the user, showing `reason`; true only when it passed.
     virtual QFuture<bool> authenticate(const QString &reason) = 0;
-
-    // The process-wide service (made on first use). Tests put a double in its place.
-    static BiometricService &instance();
-    static void setInstance(BiometricService *service);
 };
 
 } // namespace peld

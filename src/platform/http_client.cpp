@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include "core/task_future.h"
 #include "platform/web_fetch_policy.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QTimer>
 
 #include <memory>
@@ -59,12 +59,11 @@ HttpFailure failureOf(QNetworkReply::NetworkError error)
     }
 }
 
-// One exchange: owns its client, reply and watchdog, and settles the promise once.
+// One exchange: owns its client, reply and watchdog, and answers once.
 class Exchange final : public QObject {
 public:
     Exchange(HttpRequest request, HttpTimeouts timeouts) : request_(std::move(request)), timeouts_(timeouts)
     {
-        promise_.start();
         watchdog_.setSingleShot(true);
         connect(&watchdog_, &QTimer::timeout, this, [this] {
             if (connected_)
@@ -76,7 +75,7 @@ public:
 
     ~Exchange() override { fail(HttpFailure::network, QStringLiteral("abandoned")); }
 
-    QFuture<HttpResponse> future() { return promise_.future(); }
+    QFuture<HttpResponse> future() { return answer_.future(); }
 
     void start()
     {
@@ -188,12 +187,12 @@ private:
         response.body = std::move(body_);
         for (const auto &[name, value] : reply_->rawHeaderPairs())
             response.headers.append(qMakePair(name.toLower(), value));
-        settle([&] { promise_.addResult(std::move(response)); });
+        settle([&] { answer_.answer(std::move(response)); });
     }
 
     void fail(HttpFailure failure, const QString &detail)
     {
-        settle([&] { promise_.setException(std::make_exception_ptr(HttpError(failure, detail))); });
+        settle([&] { answer_.fail(std::make_exception_ptr(HttpError(failure, detail))); });
     }
 
     template <typename Outcome>
@@ -209,13 +208,12 @@ private:
         }
         manager_.clearConnectionCache();
         outcome();
-        promise_.finish();
         deleteLater();
     }
 
     HttpRequest request_;
     HttpTimeouts timeouts_;
-    QPromise<HttpResponse> promise_;
+    OnceAnswer<HttpResponse> answer_;
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     QTimer watchdog_;

@@ -1,8 +1,8 @@
 #include "platform/keychain_secret_store.h"
 
 #include "core/errors.h"
+#include "core/task_future.h"
 
-#include <QPromise>
 #include <qt6keychain/keychain.h>
 
 #include <functional>
@@ -31,16 +31,16 @@ void runJob(Job *job, OnDone onDone)
 
 QFuture<void> deleteKey(const QString &service, const QString &key)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    const OnceAnswer<void> done;
     auto *job = new QKeychain::DeletePasswordJob(service);
     job->setKey(key);
-    runJob(job, [promise](QKeychain::Job *j) {
+    runJob(job, [done](QKeychain::Job *j) {
         if (j->error() != QKeychain::NoError && j->error() != QKeychain::EntryNotFound)
-            promise->setException(std::make_exception_ptr(keychainError(j)));
-        promise->finish();
+            done.fail(std::make_exception_ptr(keychainError(j)));
+        else
+            done.answer();
     });
-    return promise->future();
+    return done.future();
 }
 
 } // namespace
@@ -49,35 +49,33 @@ KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(s
 
 QFuture<std::optional<QString>> KeychainSecretStore::read(const QString &key)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
+    const OnceAnswer<std::optional<QString>> read;
     auto *job = new QKeychain::ReadPasswordJob(service_);
     job->setKey(key);
-    runJob(job, [promise](QKeychain::Job *j) {
+    runJob(job, [read](QKeychain::Job *j) {
         if (j->error() == QKeychain::NoError)
-            promise->addResult(std::optional<QString>(static_cast<QKeychain::ReadPasswordJob *>(j)->textData()));
+            read.answer(std::optional<QString>(static_cast<QKeychain::ReadPasswordJob *>(j)->textData()));
         else if (j->error() == QKeychain::EntryNotFound)
-            promise->addResult(std::optional<QString>());
+            read.answer(std::optional<QString>());
         else
-            promise->setException(std::make_exception_ptr(keychainError(j)));
-        promise->finish();
+            read.fail(std::make_exception_ptr(keychainError(j)));
     });
-    return promise->future();
+    return read.future();
 }
 
 QFuture<void> KeychainSecretStore::write(const QString &key, const QString &value)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    const OnceAnswer<void> done;
     auto *job = new QKeychain::WritePasswordJob(service_);
     job->setKey(key);
     job->setTextData(value);
-    runJob(job, [promise](QKeychain::Job *j) {
+    runJob(job, [done](QKeychain::Job *j) {
         if (j->error() != QKeychain::NoError)
-            promise->setException(std::make_exception_ptr(keychainError(j)));
-        promise->finish();
+            done.fail(std::make_exception_ptr(keychainError(j)));
+        else
+            done.answer();
     });
-    return promise->future();
+    return done.future();
 }
 
 QFuture<void> KeychainSecretStore::remove(const QString &key) { return deleteKey(service_, key); }
@@ -85,40 +83,36 @@ QFuture<void> KeychainSecretStore::remove(const QString &key) { return deleteKey
 QFuture<void> KeychainSecretStore::clearAll()
 {
     // Delete the known keys one after another; the first failure ends the clear.
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    const OnceAnswer<void> cleared;
     auto keys = std::make_shared<QStringList>(knownKeys());
     auto step = std::make_shared<std::function<void()>>();
     const QString service = service_;
-    *step = [promise, keys, step, service]() {
+    *step = [cleared, keys, step, service]() {
         if (keys->isEmpty()) {
-            promise->finish();
+            cleared.answer();
             *step = nullptr; // break the cycle
             return;
         }
         const QString key = keys->takeFirst();
         deleteKey(service, key).then(QtFuture::Launch::Sync, [step]() { (*step)(); })
-            .onFailed([promise, step](const std::exception &) {
-                promise->setException(std::current_exception());
-                promise->finish();
+            .onFailed([cleared, step](const std::exception &) {
+                cleared.fail(std::current_exception());
                 *step = nullptr;
             });
     };
     (*step)();
-    return promise->future();
+    return cleared.future();
 }
 
 QFuture<bool> KeychainSecretStore::probe(const QString &service)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
+    const OnceAnswer<bool> answers;
     auto *job = new QKeychain::ReadPasswordJob(service);
     job->setKey(QStringLiteral("auth.salt"));
-    runJob(job, [promise](QKeychain::Job *j) {
-        promise->addResult(j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound);
-        promise->finish();
+    runJob(job, [answers](QKeychain::Job *j) {
+        answers.answer(j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound);
     });
-    return promise->future();
+    return answers.future();
 }
 
 } // namespace peld

@@ -46,10 +46,12 @@ QCoro::Task<void> DiskSampleSession::writeData(AppDatabase &database, const Samp
     co_await refreshAllInsuranceDue(database, clock);
 }
 
-QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths paths, const Clock &clock)
+QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths paths, SampleMode &flag,
+                                                                    const Clock &clock)
 {
     co_await deleteLeftovers(paths);
     std::unique_ptr<DiskSampleSession> session(new DiskSampleSession);
+    session->flag_ = &flag;
     session->folder_ = root(paths);
     if (!makeOwnerOnlyFolder(session->folder_))
         throw UserError(QStringLiteral("Could not create the folder %1.").arg(session->folder_));
@@ -74,7 +76,7 @@ QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths pat
             if (!file || !out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
                 throw UserError(QStringLiteral("Could not write the picture %1.").arg(spec.fileName));
         }
-        SampleMode::instance().setActive(true);
+        flag.setActive(true);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -103,7 +105,7 @@ QCoro::Task<void> DiskSampleSession::close()
     if (closed_)
         co_return;
     closed_ = true;
-    SampleMode::instance().setActive(false);
+    flag_->setActive(false);
     try {
         co_await database_->close();
     } catch (const std::exception &e) {

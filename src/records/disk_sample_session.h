@@ -10,6 +10,7 @@ namespace peld {
 
 class AppDatabase;
 class AppRecordDatabase;
+class SampleMode;
 class SqliteVehicleRepository;
 struct SampleDataSet;
 
@@ -18,9 +19,10 @@ struct SampleDataSet;
 class DiskSampleSession final : public SampleSession {
 public:
     // Opens a fresh session: removes leftovers, writes the made-up records dated from
-    // today and draws their pictures, then sets the sample-mode flag. On failure nothing
-    // of it is left and the error is passed on.
-    static QCoro::Task<std::unique_ptr<SampleSession>> open(AppPaths paths,
+    // today and draws their pictures, then sets the sample-mode flag `flag` (which must
+    // outlive the session; closing clears it). On failure nothing of it is left and the
+    // error is passed on.
+    static QCoro::Task<std::unique_ptr<SampleSession>> open(AppPaths paths, SampleMode &flag,
                                                             const Clock &clock = SystemClock::instance());
     // The made-up records into `database`, in one transaction, then the insurance dates.
     static QCoro::Task<void> writeData(AppDatabase &database, const SampleDataSet &data, const Clock &clock);
@@ -38,6 +40,7 @@ public:
 private:
     DiskSampleSession() = default;
 
+    SampleMode *flag_ = nullptr;
     QString folder_;
     std::unique_ptr<AppRecordDatabase> database_;
     std::unique_ptr<SqliteVehicleRepository> repository_;

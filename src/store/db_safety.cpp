@@ -31,25 +31,6 @@ const QString kShm = QStringLiteral("-shm");
 const QStringList kCopiedCompanions{kJournal, kWal};
 const QStringList kAllCompanions{kJournal, kWal, kShm};
 
-struct State {
-    QMutex mutex;
-    AppPaths paths = AppPaths::fromEnvironment();
-    std::optional<QString> databasePath;
-    std::optional<QString> backupsDirectory;
-};
-
-State &state()
-{
-    static State s;
-    return s;
-}
-
-AppPaths currentPaths()
-{
-    QMutexLocker lock(&state().mutex);
-    return state().paths;
-}
-
 std::filesystem::path fsPath(const QString &path) { return std::filesystem::path(path.toStdU16String()); }
 
 QString reason(const std::error_code &ec) { return QString::fromLocal8Bit(ec.message()); }
@@ -150,40 +131,40 @@ bool isCopyName(const QString &name) { return name.startsWith(QLatin1String("bef
 
 } // namespace
 
+struct DbSafety::Known {
+    mutable QMutex mutex;
+    std::optional<QString> databasePath;
+    std::optional<QString> backupsDirectory;
+};
+
+DbSafety::DbSafety(AppPaths paths) : paths_(std::move(paths)), known_(std::make_shared<Known>()) {}
+
 QString DbSafety::backupsFolder(const AppPaths &paths)
 {
     return QDir(paths.documents()).filePath(QStringLiteral("PELD/backups"));
 }
 
-void DbSafety::usePaths(const AppPaths &paths)
+std::optional<QString> DbSafety::databasePath() const
 {
-    QMutexLocker lock(&state().mutex);
-    state().paths = paths;
-    state().databasePath.reset();
-    state().backupsDirectory.reset();
+    QMutexLocker lock(&known_->mutex);
+    return known_->databasePath;
 }
 
-std::optional<QString> DbSafety::databasePath()
+std::optional<QString> DbSafety::backupsDirectory() const
 {
-    QMutexLocker lock(&state().mutex);
-    return state().databasePath;
-}
-
-std::optional<QString> DbSafety::backupsDirectory()
-{
-    QMutexLocker lock(&state().mutex);
-    return state().backupsDirectory;
+    QMutexLocker lock(&known_->mutex);
+    return known_->backupsDirectory;
 }
 
 void DbSafety::setDatabasePath(const QString &path)
 {
-    QMutexLocker lock(&state().mutex);
-    state().databasePath = path;
+    QMutexLocker lock(&known_->mutex);
+    known_->databasePath = path;
 }
 
-QFuture<std::optional<QString>> DbSafety::findDatabase()
+QFuture<std::optional<QString>> DbSafety::findDatabase() const
 {
-    const AppPaths paths = currentPaths();
+    const AppPaths paths = paths_;
     return runInBackground([paths]() -> std::optional<QString> {
         for (const QString &folder : {paths.documents(), paths.appSupport(), paths.cache()}) {
             if (folder.isEmpty())
@@ -262,16 +243,16 @@ void DbSafety::prune(const QString &folder)
 
 QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock)
 {
-    const AppPaths paths = currentPaths();
+    const AppPaths paths = paths_;
     const QDateTime now = clock.nowUtc().toLocalTime();
-    return runInBackground([paths, now]() -> std::optional<QString> {
+    return runInBackground([paths, now, known = known_]() -> std::optional<QString> {
         const QString live = AppDatabase::liveFilePath(paths);
         const QString folder = DbSafety::backupsFolder(paths);
         const bool liveExists = QFileInfo(live).isFile();
         {
-            QMutexLocker lock(&state().mutex);
-            state().databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;
-            state().backupsDirectory = folder;
+            QMutexLocker lock(&known->mutex);
+            known->databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;
+            known->backupsDirectory = folder;
         }
         if (!liveExists)
             return std::nullopt;
@@ -322,9 +303,9 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
     });
 }
 
-QFuture<void> DbSafety::restore(const QString &backup)
+QFuture<void> DbSafety::restore(const QString &backup) const
 {
-    const AppPaths paths = currentPaths();
+    const AppPaths paths = paths_;
     const std::optional<QString> remembered = databasePath();
     return runInBackground([paths, remembered, backup]() {
         // Another PELD has the live file open: replacing it under that one would damage it.

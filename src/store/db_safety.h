@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace peld {
@@ -18,34 +19,35 @@ namespace peld {
 // once, so it holds by itself the data the live file holds even after a crash in the
 // middle of a write (when the file alone is half written).
 //
-// The paths are those the database is actually opened at (`usePaths`), so the copy, the
-// settings screen's database line and a restore all name the same file.
+// One object, made by start-up over the paths the database is actually opened at, and
+// handed to whoever needs it (the start-up steps, the settings screen's database line,
+// the upgrade-failed window's restore), so the copy, the line and a restore all name the
+// same file.
 class DbSafety {
 public:
-    // Where the live database is opened and where safety copies go. Called once by
-    // start-up (and by tests) before anything else here.
-    static void usePaths(const AppPaths &paths);
+    explicit DbSafety(AppPaths paths);
+
     // "backups" in "PELD" in the documents folder: the before-upgrade and before-import copies.
     static QString backupsFolder(const AppPaths &paths);
 
     // The live database file and the safety-copy folder, once known.
-    static std::optional<QString> databasePath();
-    static std::optional<QString> backupsDirectory();
+    std::optional<QString> databasePath() const;
+    std::optional<QString> backupsDirectory() const;
     // Start-up records the opened file when no copy was made.
-    static void setDatabasePath(const QString &path);
+    void setDatabasePath(const QString &path);
 
     // The first `tessaly.sqlite` found in the documents, application-support and cache
     // folders, in that order. Never fails.
-    static QFuture<std::optional<QString>> findDatabase();
+    QFuture<std::optional<QString>> findDatabase() const;
 
     // Copies the live database when its stored version lies between 1 and 14 and prunes
     // older copies; gives the new copy, or nothing when none was made. Never fails.
-    static QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock = SystemClock::instance());
+    QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock = SystemClock::instance());
 
     // Puts `backup` back over the live database file, removing the live file's companions.
     // Nothing of the live file changes unless the copy opens. Fails with the error of the
     // step that failed (as a UserError).
-    static QFuture<void> restore(const QString &backup);
+    QFuture<void> restore(const QString &backup) const;
 
     // The schema version in a database file's header, or nothing for a short or foreign
     // file.
@@ -62,6 +64,12 @@ private:
     static void prune(const QString &folder);
     // Makes `backup` whole beside `live`, then replaces `live` and its companions with it.
     static void putBack(const QString &backup, const QString &live);
+
+    // What is learnt about the files; the copy made in the background writes it too.
+    struct Known;
+
+    AppPaths paths_;
+    std::shared_ptr<Known> known_;
 };
 
 } // namespace peld

@@ -23,9 +23,10 @@ namespace peld {
 namespace fs = std::filesystem;
 
 DeviceEraseService::DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings,
-                                       SecretStore &secrets, NotificationService *notifications, AutoSync *autoSync)
-    : database_(database), folders_(std::move(folders)), settings_(settings), secrets_(secrets),
-      notifications_(notifications), autoSync_(autoSync)
+                                       AppPreferences &preferences, SecretStore &secrets,
+                                       NotificationService *notifications, AutoSync *autoSync)
+    : database_(database), folders_(std::move(folders)), settings_(settings), preferences_(preferences),
+      secrets_(secrets), notifications_(notifications), autoSync_(autoSync)
 {
 }
 
@@ -85,7 +86,7 @@ QCoro::Task<void> DeviceEraseService::eraseEverything()
 
     if (!settings_.clear())
         throw UserError(QStringLiteral("Could not clear the settings."));
-    AppPreferences::resetAllInMemory();
+    preferences_.resetAllInMemory();
     if (autoSync_)
         autoSync_->resetInMemory();
 

@@ -8,6 +8,7 @@
 namespace peld {
 
 class AppDatabase;
+class AppPreferences;
 class AutoSync;
 class NotificationService;
 class SecretStore;
@@ -24,8 +25,9 @@ public:
         QString backups;
     };
 
-    DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings, SecretStore &secrets,
-                       NotificationService *notifications, AutoSync *autoSync = nullptr);
+    // `preferences` are the objects held in memory over `settings`.
+    DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings, AppPreferences &preferences,
+                       SecretStore &secrets, NotificationService *notifications, AutoSync *autoSync = nullptr);
 
     QCoro::Task<void> eraseEverything() override;
 
@@ -39,6 +41,7 @@ private:
     AppDatabase &database_;
     Folders folders_;
     SettingsStore &settings_;
+    AppPreferences &preferences_;
     SecretStore &secrets_;
     NotificationService *notifications_;
     AutoSync *autoSync_;

@@ -416,8 +416,9 @@ void TestPeldExecutable::theSafetyCopyIsNotPutBackUnderARunningInstance()
     QCOMPARE(copies.size(), 1);
     const QByteArray before = readFile(live);
 
-    DbSafety::usePaths(paths);
-    const QString failure = test::failureOf(DbSafety::restore(QDir(DbSafety::backupsFolder(paths)).filePath(copies.first())));
+    const DbSafety safety(paths);
+    const QString copy = QDir(DbSafety::backupsFolder(paths)).filePath(copies.first());
+    const QString failure = test::failureOf(safety.restore(copy));
     QCOMPARE(failure, QStringLiteral("PELD is open in another window on this computer. Close it first, then put the "
                                      "safety copy back."));
     QCOMPARE(readFile(live), before);

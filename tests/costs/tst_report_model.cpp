@@ -1,7 +1,6 @@
 // The report model and the due-date reports, as whole tables.
 
 #include "costs/report_builder.h"
-#include "frame/preferences/app_preferences.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"
@@ -43,7 +42,6 @@ class TestReportModel : public QObject {
 
 private Q_SLOTS:
     void init();
-    void cleanup();
 
     void kindsInMenuOrder();
     void filterLine_data();
@@ -70,8 +68,6 @@ private:
 };
 
 void TestReportModel::init() { clock_.set(kNow); }
-
-void TestReportModel::cleanup() { AppPreferences::resetAllInMemory(); }
 
 ReportData TestReportModel::build(ReportKind kind, const std::vector<Vehicle> &vehicles, ReportOptions options,
                                   bool ownedOnly, const std::optional<QString> &vehicleId)

@@ -6,7 +6,6 @@
 #include "costs/report_fonts.h"
 #include "costs/report_layout.h"
 #include "costs/report_pdf.h"
-#include "frame/preferences/app_preferences.h"
 #include "support/cost_records.h"
 
 #include <QBuffer>
@@ -119,7 +118,6 @@ class TestReportPages : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AppPreferences::resetAllInMemory(); }
 
     void summariesStartPagesAndNumberThem();
     void longTableRepeatsItsHeader();

@@ -2,7 +2,6 @@
 
 #include "costs/sale_pack.h"
 #include "costs/sale_pack_photos.h"
-#include "frame/preferences/app_preferences.h"
 #include "support/await.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
@@ -54,7 +53,6 @@ class TestSalePack : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AppPreferences::resetAllInMemory(); }
 
     void sectionsInOrder();
     void detailsLeaveOutPrices();

@@ -2,7 +2,7 @@
 
 #include "costs/report_builder.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/process_objects.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"
@@ -63,7 +63,7 @@ private:
     FixedClock clock_{kNow};
 };
 
-void TestVehicleReports::cleanup() { AppPreferences::resetAllInMemory(); }
+void TestVehicleReports::cleanup() { ProcessObjects::preferences().resetAllInMemory(); }
 
 ReportData TestVehicleReports::build(ReportKind kind, const std::vector<Vehicle> &vehicles, ReportOptions options)
 {
@@ -269,7 +269,7 @@ void TestVehicleReports::runningCostsInKilometres()
 
 void TestVehicleReports::runningCostsInEuros()
 {
-    CurrencySetting::instance().set(currencyFromCode(QStringLiteral("EUR")));
+    ProcessObjects::preferences().currency.set(currencyFromCode(QStringLiteral("EUR")));
     const std::vector<FuelRecord> fuel{costFuel("v", utcDay(2026, 6, 1), 1000, 10000),
                                        costFuel("v", utcDay(2026, 6, 9), 234, 10100)};
     ReportOptions options;

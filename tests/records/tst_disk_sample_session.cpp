@@ -27,6 +27,7 @@ private Q_SLOTS:
     void leftoversAreRemovedWithoutFollowingLinks();
 
 private:
+    SampleMode sampleMode_;
     test::FixedClock clock_{QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC)};
 };
 
@@ -34,9 +35,9 @@ void TestDiskSampleSession::opensWithTheMadeUpRecordsAndPictures()
 {
     QTemporaryDir home;
     const AppPaths paths = AppPaths::under(home.path());
-    QSignalSpy flag(&SampleMode::instance(), &SampleMode::changed);
-    std::unique_ptr<SampleSession> session = await(DiskSampleSession::open(paths, clock_), 60000);
-    QVERIFY(SampleMode::instance().active());
+    QSignalSpy flag(&sampleMode_, &SampleMode::changed);
+    std::unique_ptr<SampleSession> session = await(DiskSampleSession::open(paths, sampleMode_, clock_), 60000);
+    QVERIFY(sampleMode_.active());
     QCOMPARE(flag.size(), 1);
 
     auto &disk = static_cast<DiskSampleSession &>(*session);
@@ -55,7 +56,7 @@ void TestDiskSampleSession::opensWithTheMadeUpRecordsAndPictures()
     QVERIFY(QFileInfo(session->documentService()->folder()).isDir());
 
     await(session->close());
-    QVERIFY(!SampleMode::instance().active());
+    QVERIFY(!sampleMode_.active());
     QVERIFY(!QFileInfo::exists(disk.folder()));
 }
 
@@ -63,14 +64,14 @@ void TestDiskSampleSession::openingTwiceStartsClean()
 {
     QTemporaryDir home;
     const AppPaths paths = AppPaths::under(home.path());
-    std::unique_ptr<SampleSession> first = await(DiskSampleSession::open(paths, clock_), 60000);
+    std::unique_ptr<SampleSession> first = await(DiskSampleSession::open(paths, sampleMode_, clock_), 60000);
     await(first->repository()->deleteVehicle(QStringLiteral("sample-golf")));
     QFile stray(QDir(first->documentService()->folder()).filePath(QStringLiteral("stray.pdf")));
     QVERIFY(stray.open(QIODevice::WriteOnly));
     stray.close();
     await(first->close());
 
-    std::unique_ptr<SampleSession> second = await(DiskSampleSession::open(paths, clock_), 60000);
+    std::unique_ptr<SampleSession> second = await(DiskSampleSession::open(paths, sampleMode_, clock_), 60000);
     AppDatabase &db = static_cast<AppRecordDatabase &>(second->database()).database();
     const auto vehicles = await(db.select(db.vehicles()));
     QCOMPARE(vehicles.size(), size_t(10));

@@ -129,6 +129,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> home_;
     AppPaths paths_ = AppPaths::under(QString());
+    std::unique_ptr<DbSafety> safety_;
     QString live() const { return QDir(paths_.documents()).filePath(QStringLiteral("tessaly.sqlite")); }
     QString backups() const { return QDir(paths_.documents()).filePath(QStringLiteral("PELD/backups")); }
 };
@@ -137,7 +138,7 @@ void TestDbSafety::init()
 {
     home_ = std::make_unique<QTemporaryDir>();
     paths_ = AppPaths::under(home_->path());
-    DbSafety::usePaths(paths_);
+    safety_ = std::make_unique<DbSafety>(paths_);
 }
 
 void TestDbSafety::readVersion_data()
@@ -203,10 +204,10 @@ void TestDbSafety::prune()
 
 void TestDbSafety::noDatabaseMeansNoCopy()
 {
-    QCOMPARE(await(DbSafety::findDatabase()), std::optional<QString>());
-    QCOMPARE(await(DbSafety::backupBeforeUpgrade()), std::optional<QString>());
-    QVERIFY(!DbSafety::databasePath());
-    QCOMPARE(DbSafety::backupsDirectory(), std::optional<QString>(backups()));
+    QCOMPARE(await(safety_->findDatabase()), std::optional<QString>());
+    QCOMPARE(await(safety_->backupBeforeUpgrade()), std::optional<QString>());
+    QVERIFY(!safety_->databasePath());
+    QCOMPARE(safety_->backupsDirectory(), std::optional<QString>(backups()));
     QVERIFY(!QFileInfo::exists(backups()));
 }
 
@@ -228,8 +229,8 @@ void TestDbSafety::copiesOnlyOlderVersions()
     QFETCH(bool, copied);
     writeDatabaseFile(live(), version, QStringLiteral("records"));
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
-    const auto copy = await(DbSafety::backupBeforeUpgrade(clock));
-    QCOMPARE(DbSafety::databasePath(), std::optional<QString>(live()));
+    const auto copy = await(safety_->backupBeforeUpgrade(clock));
+    QCOMPARE(safety_->databasePath(), std::optional<QString>(live()));
     QCOMPARE(copy.has_value(), copied);
     if (copied) {
         QCOMPARE(QFileInfo(*copy).fileName(),
@@ -259,7 +260,7 @@ void TestDbSafety::copyPrunesToThreeAndClearsLeftovers()
 
     writeDatabaseFile(live(), 12, QStringLiteral("main"));
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
-    const auto copy = await(DbSafety::backupBeforeUpgrade(clock));
+    const auto copy = await(safety_->backupBeforeUpgrade(clock));
     QVERIFY(copy);
     QCOMPARE(markerOf(*copy), std::optional<QString>("main"));
 
@@ -274,11 +275,11 @@ void TestDbSafety::copyReplacesAnEarlierCopyOfTheSameName()
 {
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
     writeDatabaseFile(live(), 5, QStringLiteral("first"));
-    const auto first = await(DbSafety::backupBeforeUpgrade(clock));
+    const auto first = await(safety_->backupBeforeUpgrade(clock));
     QVERIFY(first);
     writeFile(*first + QStringLiteral("-wal"), "a log that is not this copy's");
     writeDatabaseFile(live(), 5, QStringLiteral("second"));
-    const auto second = await(DbSafety::backupBeforeUpgrade(clock));
+    const auto second = await(safety_->backupBeforeUpgrade(clock));
     QCOMPARE(second, first);
     QCOMPARE(markerOf(*second), std::optional<QString>("second"));
     QVERIFY(!QFileInfo::exists(*second + QStringLiteral("-wal")));
@@ -300,7 +301,7 @@ void TestDbSafety::copyBesideAHotJournalHoldsTheCommittedData()
 
     const QByteArray liveBytes = readFile(live());
     const QByteArray journalBytes = readFile(live() + QStringLiteral("-journal"));
-    const auto copy = await(DbSafety::backupBeforeUpgrade());
+    const auto copy = await(safety_->backupBeforeUpgrade());
     QVERIFY(copy);
     QVERIFY(QFileInfo(*copy).fileName().startsWith(QStringLiteral("before-upgrade-v10-to-v15-")));
     QCOMPARE(contentOf(*copy), std::optional<QString>(kCommitted));
@@ -317,7 +318,7 @@ void TestDbSafety::copyBesideALogHoldsTheLoggedData()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(QFileInfo(live() + QStringLiteral("-wal")).size() > 0);
-    const auto copy = await(DbSafety::backupBeforeUpgrade());
+    const auto copy = await(safety_->backupBeforeUpgrade());
     QVERIFY(copy);
     QCOMPARE(markerOf(*copy), std::optional<QString>("in the log"));
     QCOMPARE(QDir(backups()).entryList(QDir::Files), QStringList{QFileInfo(*copy).fileName()});
@@ -331,7 +332,7 @@ void TestDbSafety::repeatedCrashedStartsKeepOnlyGoodCopies()
         killWriterMidWrite(live(), QStringLiteral("journal"));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(await(DbSafety::backupBeforeUpgrade(clock)));
+        QVERIFY(await(safety_->backupBeforeUpgrade(clock)));
         clock.advanceMs(60 * 1000);
     }
     const QStringList copies = QDir(backups()).entryList(QDir::Files);
@@ -350,7 +351,7 @@ void TestDbSafety::aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing()
     // An SQLite header of version 10 over bytes that are no database.
     writeFile(live(), sqliteHeader(10, QByteArray(5000, 'x')));
 
-    QCOMPARE(await(DbSafety::backupBeforeUpgrade()), std::optional<QString>());
+    QCOMPARE(await(safety_->backupBeforeUpgrade()), std::optional<QString>());
     QCOMPARE(QDir(backups()).entryList(QDir::Files), old);
     for (const QString &name : old)
         QCOMPARE(markerOf(QDir(backups()).filePath(name)), std::optional<QString>(name));
@@ -365,7 +366,7 @@ void TestDbSafety::restoreReplacesTheLiveFileAndItsCompanions()
     for (const QString &suffix : {"-wal", "-shm", "-journal"})
         writeFile(live() + suffix, "live companion");
 
-    await(DbSafety::restore(backup));
+    await(safety_->restore(backup));
     QCOMPARE(markerOf(live()), std::optional<QString>("good"));
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         QVERIFY2(!QFileInfo::exists(live() + QLatin1String(suffix)), suffix);
@@ -379,10 +380,10 @@ void TestDbSafety::restoreOverAHotJournalLeavesAnIntactFile()
     killWriterMidWrite(live(), QStringLiteral("journal"));
     if (QTest::currentTestFailed())
         return;
-    const auto copy = await(DbSafety::backupBeforeUpgrade());
+    const auto copy = await(safety_->backupBeforeUpgrade());
     QVERIFY(copy);
 
-    await(DbSafety::restore(*copy));
+    await(safety_->restore(*copy));
     QVERIFY(!QFileInfo::exists(live() + QStringLiteral("-journal")));
     QCOMPARE(contentOf(live()), std::optional<QString>(kCommitted));
 }
@@ -412,7 +413,7 @@ void TestDbSafety::restoreThatCannotCopyLeavesTheLiveFileAlone()
     const QByteArray journalBytes = readFile(live() + QStringLiteral("-journal"));
 
     try {
-        await(DbSafety::restore(backup));
+        await(safety_->restore(backup));
         QFAIL("the restore should fail");
     } catch (const UserError &e) {
         QCOMPARE(e.message(), message.arg(backup));
@@ -429,15 +430,15 @@ void TestDbSafety::restoreWithoutAnyLiveFile()
     const QString backup = QDir(backups()).filePath(QStringLiteral("before-upgrade-v3-to-v15-20260101-000000.sqlite"));
     writeDatabaseFile(backup, 3, QStringLiteral("good"));
     try {
-        await(DbSafety::restore(backup));
+        await(safety_->restore(backup));
         QFAIL("restore should fail without a live file");
     } catch (const UserError &e) {
         QCOMPARE(e.message(), QStringLiteral("The live database file could not be located."));
     }
 
     // With the path remembered from start-up, the copy goes back there.
-    DbSafety::setDatabasePath(live());
-    await(DbSafety::restore(backup));
+    safety_->setDatabasePath(live());
+    await(safety_->restore(backup));
     QCOMPARE(markerOf(live()), std::optional<QString>("good"));
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/distance_setting.h"
 #include "frame/preferences/sync_preferences.h"
 #include "store/app_database.h"
 #include "support/await.h"
@@ -57,12 +56,13 @@ private:
     AppPaths paths_ = AppPaths::under(QString());
     std::unique_ptr<AppDatabase> db_;
     std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<AppPreferences> preferences_;
     test::MemorySecretStore secrets_;
     DeviceEraseService::Folders folders_;
 
     DeviceEraseService makeService(AutoSync *autoSync = nullptr)
     {
-        return DeviceEraseService(*db_, folders_, *settings_, secrets_, nullptr, autoSync);
+        return DeviceEraseService(*db_, folders_, *settings_, *preferences_, secrets_, nullptr, autoSync);
     }
 };
 
@@ -72,7 +72,8 @@ void TestDeviceEraseService::init()
     paths_ = AppPaths::under(home_->path());
     db_ = std::make_unique<AppDatabase>(paths_);
     settings_ = std::make_unique<SettingsStore>(paths_.settingsFile());
-    AppPreferences::useStore(settings_.get());
+    preferences_ = std::make_unique<AppPreferences>();
+    preferences_->useStore(settings_.get());
     const QDir docs(paths_.documents());
     folders_ = {docs.filePath(QStringLiteral("tessaly_photos")), docs.filePath(QStringLiteral("tessaly_documents")),
                 docs.filePath(QStringLiteral("PELD/backups"))};
@@ -81,7 +82,6 @@ void TestDeviceEraseService::init()
 
 void TestDeviceEraseService::cleanup()
 {
-    AppPreferences::useStore(nullptr);
     await(db_->close());
 }
 
@@ -99,7 +99,7 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     writeFile(QDir(folders_.documents).filePath(QStringLiteral("inner/b.pdf")));
     writeFile(QDir(folders_.backups).filePath(QStringLiteral("before-import-1.json")));
     settings_->setText(QStringLiteral("custom_vehicle_types_v2"), QStringLiteral("[]"));
-    DistanceSetting::instance().set(DistanceUnit::km);
+    preferences_->distance.set(DistanceUnit::km);
     secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
     secrets_.values.insert(QStringLiteral("gdrive_refresh_token"), QStringLiteral("t"));
 
@@ -124,7 +124,7 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     }
     QVERIFY(settings_->keys().isEmpty());
     QVERIFY(SettingsStore(paths_.settingsFile()).keys().isEmpty());
-    QCOMPARE(DistanceSetting::instance().unit(), DistanceUnit::miles);
+    QCOMPARE(preferences_->distance.unit(), DistanceUnit::miles);
     QVERIFY(secrets_.values.isEmpty());
     QCOMPARE(autoSync.statusText(), std::nullopt);
 

@@ -2,6 +2,8 @@
 
 #include "core/number_format.h"
 #include "core/rounding.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/process_objects.h"
 
 #include <QRegularExpression>
 
@@ -58,6 +60,9 @@ QString formatDistanceShort(qint64 miles, DistanceUnit unit)
            + (unit == DistanceUnit::km ? QStringLiteral(" km") : QStringLiteral(" mi"));
 }
 
-QString formatDistanceChosen(qint64 miles) { return formatDistance(miles, DistanceSetting::instance().unit()); }
+QString formatDistanceChosen(qint64 miles)
+{
+    return formatDistance(miles, ProcessObjects::preferences().distance.unit());
+}
 
 } // namespace peld

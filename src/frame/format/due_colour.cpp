@@ -1,6 +1,7 @@
 #include "frame/format/due_colour.h"
 
-#include "frame/preferences/lead_times.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/process_objects.h"
 
 namespace peld {
 
@@ -32,12 +33,12 @@ DueColour dueColour(QDate due, int leadDays, const Clock &clock)
 
 DueColour dueColourFor(const QDateTime &due, ReminderType type, const Clock &clock)
 {
-    return dueColour(due, LeadTimes::instance().daysFor(type), clock);
+    return dueColour(due, ProcessObjects::preferences().leadTimes.daysFor(type), clock);
 }
 
 DueColour dueColourFor(QDate due, ReminderType type, const Clock &clock)
 {
-    return dueColour(due, LeadTimes::instance().daysFor(type), clock);
+    return dueColour(due, ProcessObjects::preferences().leadTimes.daysFor(type), clock);
 }
 
 } // namespace peld

@@ -20,7 +20,7 @@ qint64 daysUntil(const QDateTime &due, const Clock &clock);
 DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock = SystemClock::instance());
 DueColour dueColour(QDate due, int leadDays, const Clock &clock = SystemClock::instance());
 
-// dueColour with the lead time of `type` from LeadTimes.
+// dueColour with the lead time of `type` from the process's LeadTimes.
 DueColour dueColourFor(const QDateTime &due, ReminderType type, const Clock &clock = SystemClock::instance());
 DueColour dueColourFor(QDate due, ReminderType type, const Clock &clock = SystemClock::instance());
 

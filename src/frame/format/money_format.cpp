@@ -1,11 +1,14 @@
 #include "frame/format/money_format.h"
 
 #include "core/money_text.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/process_objects.h"
 
 namespace peld {
 
-QString formatMoney(qint64 pence) { return formatMoneyIn(CurrencySetting::instance().currency(), pence); }
+const Currency &chosenCurrency() { return ProcessObjects::preferences().currency.currency(); }
+
+QString formatMoney(qint64 pence) { return formatMoneyIn(chosenCurrency(), pence); }
 
 std::optional<QString> priceDisplay(std::optional<qint64> pence)
 {

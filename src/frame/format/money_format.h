@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/currency.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -8,6 +10,9 @@
 namespace peld {
 
 // Money is held as whole pence; only the shown symbol follows the chosen currency.
+
+// The currency the owner chose.
+const Currency &chosenCurrency();
 
 // `pence` with the chosen currency's symbol: "£1,234.56", "-£5.00".
 QString formatMoney(qint64 pence);

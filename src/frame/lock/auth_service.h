@@ -43,10 +43,6 @@ public:
     // False while secrets go to a plain file: then no copy of the password may be kept,
     // so "Remember password" and biometric unlock are not offered.
     virtual bool canKeepPassword() const = 0;
-
-    // The service the application runs on, published by the root.
-    static AuthService *instance();
-    static void setInstance(AuthService *service);
 };
 
 } // namespace peld

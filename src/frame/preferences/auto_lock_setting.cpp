@@ -14,12 +14,6 @@ QString autoLockLabel(int minutes)
 
 AutoLockSetting::AutoLockSetting(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-AutoLockSetting &AutoLockSetting::instance()
-{
-    static AutoLockSetting setting;
-    return setting;
-}
-
 void AutoLockSetting::set(int minutes)
 {
     if (!isOneOf(autoLockChoices, minutes))

@@ -24,7 +24,6 @@ public:
     static constexpr int defaultMinutes = 5;
 
     explicit AutoLockSetting(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static AutoLockSetting &instance();
 
     int minutes() const { return minutes_; }
     std::chrono::minutes delay() const { return std::chrono::minutes(minutes_); }

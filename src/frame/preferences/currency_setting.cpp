@@ -10,12 +10,6 @@ CurrencySetting::CurrencySetting(SettingsStore *store, QObject *parent)
 {
 }
 
-CurrencySetting &CurrencySetting::instance()
-{
-    static CurrencySetting setting;
-    return setting;
-}
-
 void CurrencySetting::set(const Currency &currency)
 {
     currency_ = currency;

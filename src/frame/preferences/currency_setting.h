@@ -12,7 +12,6 @@ class CurrencySetting final : public PreferenceObject {
 
 public:
     explicit CurrencySetting(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static CurrencySetting &instance();
 
     const Currency &currency() const { return currency_; }
     // Both the trimmed symbol of the chosen currency ("£", "CHF").

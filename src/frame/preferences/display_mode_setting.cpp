@@ -26,12 +26,6 @@ DisplayMode displayModeFromName(const std::optional<QString> &name)
 
 DisplayModeSetting::DisplayModeSetting(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-DisplayModeSetting &DisplayModeSetting::instance()
-{
-    static DisplayModeSetting setting;
-    return setting;
-}
-
 void DisplayModeSetting::set(DisplayMode mode)
 {
     mode_ = mode;

@@ -22,7 +22,6 @@ class DisplayModeSetting final : public PreferenceObject {
 
 public:
     explicit DisplayModeSetting(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static DisplayModeSetting &instance();
 
     DisplayMode mode() const { return mode_; }
     void set(DisplayMode mode);

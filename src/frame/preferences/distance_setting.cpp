@@ -7,12 +7,6 @@ namespace peld {
 
 DistanceSetting::DistanceSetting(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-DistanceSetting &DistanceSetting::instance()
-{
-    static DistanceSetting setting;
-    return setting;
-}
-
 void DistanceSetting::set(DistanceUnit unit)
 {
     unit_ = unit;

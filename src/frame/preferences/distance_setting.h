@@ -16,7 +16,6 @@ class DistanceSetting final : public PreferenceObject {
 
 public:
     explicit DistanceSetting(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static DistanceSetting &instance();
 
     DistanceUnit unit() const { return unit_; }
     void set(DistanceUnit unit);

@@ -7,12 +7,6 @@ namespace peld {
 
 LeadTimes::LeadTimes(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-LeadTimes &LeadTimes::instance()
-{
-    static LeadTimes setting;
-    return setting;
-}
-
 int LeadTimes::daysFor(ReminderType type) const
 {
     const auto it = byType_.find(type);

@@ -21,7 +21,6 @@ public:
     static constexpr int defaultDays = 30;
 
     explicit LeadTimes(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static LeadTimes &instance();
 
     // The kinds with a lead time of their own.
     const std::map<ReminderType, int> &byType() const { return byType_; }

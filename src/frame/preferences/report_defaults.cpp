@@ -7,12 +7,6 @@ namespace peld {
 
 ReportDefaults::ReportDefaults(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-ReportDefaults &ReportDefaults::instance()
-{
-    static ReportDefaults setting;
-    return setting;
-}
-
 void ReportDefaults::setPeriod(CostPeriod period)
 {
     period_ = period;

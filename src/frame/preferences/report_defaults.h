@@ -12,7 +12,6 @@ class ReportDefaults final : public PreferenceObject {
 
 public:
     explicit ReportDefaults(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static ReportDefaults &instance();
 
     CostPeriod period() const { return period_; }
     bool includeSold() const { return includeSold_; }

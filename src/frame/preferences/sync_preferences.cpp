@@ -7,12 +7,6 @@ namespace peld {
 
 SyncPreferences::SyncPreferences(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-SyncPreferences &SyncPreferences::instance()
-{
-    static SyncPreferences setting;
-    return setting;
-}
-
 void SyncPreferences::setAuto(bool on)
 {
     auto_ = on;

@@ -11,7 +11,6 @@ class SyncPreferences final : public PreferenceObject {
 
 public:
     explicit SyncPreferences(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static SyncPreferences &instance();
 
     bool isAuto() const { return auto_; }
     bool wifiOnly() const { return wifiOnly_; }

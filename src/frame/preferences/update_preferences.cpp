@@ -7,12 +7,6 @@ namespace peld {
 
 UpdatePreferences::UpdatePreferences(SettingsStore *store, QObject *parent) : PreferenceObject(store, parent) {}
 
-UpdatePreferences &UpdatePreferences::instance()
-{
-    static UpdatePreferences setting;
-    return setting;
-}
-
 void UpdatePreferences::setEnabled(bool on)
 {
     enabled_ = on;

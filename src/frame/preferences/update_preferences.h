@@ -11,7 +11,6 @@ class UpdatePreferences final : public PreferenceObject {
 
 public:
     explicit UpdatePreferences(SettingsStore *store = nullptr, QObject *parent = nullptr);
-    static UpdatePreferences &instance();
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);

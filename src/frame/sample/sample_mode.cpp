@@ -2,12 +2,6 @@
 
 namespace peld {
 
-SampleMode &SampleMode::instance()
-{
-    static SampleMode mode;
-    return mode;
-}
-
 void SampleMode::setActive(bool active)
 {
     if (active_ == active)

@@ -6,13 +6,13 @@ namespace peld {
 
 // Whether the sample mode is open: the screens read it and then hide everything that
 // touches the owner's real data (sync, notifications, backups, the lock's extras,
-// reference-list editing and deleting all data).
+// reference-list editing and deleting all data). Start-up makes the one flag; the sample
+// session sets it and the screens get it through their services.
 class SampleMode : public QObject {
     Q_OBJECT
 
 public:
-    // The process-wide flag.
-    static SampleMode &instance();
+    SampleMode() = default;
 
     bool active() const { return active_; }
     // Announces only a real change.
@@ -22,8 +22,6 @@ Q_SIGNALS:
     void changed(bool active);
 
 private:
-    SampleMode() = default;
-
     bool active_ = false;
 };
 

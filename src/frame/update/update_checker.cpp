@@ -1,6 +1,7 @@
 #include "frame/update/update_checker.h"
 
 #include "build_config.h"
+#include "core/task_future.h"
 #include "platform/web_fetch_policy.h"
 
 #include <QLoggingCategory>
@@ -8,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QTimer>
 
 namespace peld {
@@ -17,14 +17,13 @@ Q_LOGGING_CATEGORY(lcUpdateCheck, "peld.update")
 
 namespace {
 
-// One fetch of the feed: owns its client, its reply and its watchdog, and settles the
-// promise exactly once.
+// One fetch of the feed: owns its client, its reply and its watchdog, and answers
+// exactly once.
 class FeedFetch final : public QObject {
 public:
     FeedFetch(const QUrl &uri, UpdateTimeouts timeouts, QObject *parent)
         : QObject(parent), uri_(uri), timeouts_(timeouts)
     {
-        promise_.start();
         watchdog_.setSingleShot(true);
         connect(&watchdog_, &QTimer::timeout, this, [this] {
             qCDebug(lcUpdateCheck) << "update feed timed out";
@@ -39,7 +38,7 @@ public:
 
     ~FeedFetch() override { settle(UpdateFetch::failed()); }
 
-    QFuture<UpdateFetch> future() { return promise_.future(); }
+    QFuture<UpdateFetch> future() { return answer_.future(); }
 
     void start()
     {
@@ -147,7 +146,7 @@ private:
         finish(UpdateFetch::succeeded(QString::fromUtf8(body_)));
     }
 
-    // Settles the promise, drops the connection and schedules this fetch's removal.
+    // Answers, drops the connection and schedules this fetch's removal.
     void finish(UpdateFetch result)
     {
         if (settle(std::move(result)))
@@ -166,14 +165,13 @@ private:
             reply_->abort();
         }
         manager_.clearConnectionCache();
-        promise_.addResult(std::move(result));
-        promise_.finish();
+        answer_.answer(std::move(result));
         return true;
     }
 
     QUrl uri_;
     UpdateTimeouts timeouts_;
-    QPromise<UpdateFetch> promise_;
+    OnceAnswer<UpdateFetch> answer_;
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     QTimer watchdog_;

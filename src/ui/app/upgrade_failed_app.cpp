@@ -2,7 +2,6 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
-#include "store/db_safety.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -34,8 +33,8 @@ QLabel *line(const QString &text, bool selectable = false)
 
 UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore,
                                    QWidget *parent)
-    : QWidget(parent), error_(std::move(error)), backup_(std::move(backup)),
-      restoreAction_(restore ? std::move(restore) : RestoreAction(&DbSafety::restore)), message_(line(QString()))
+    : QWidget(parent), error_(std::move(error)), backup_(std::move(backup)), restoreAction_(std::move(restore)),
+      message_(line(QString()))
 {
     setObjectName(QStringLiteral("upgradeFailedApp"));
     setWindowTitle(QStringLiteral("PELD"));
@@ -87,7 +86,7 @@ QString UpgradeFailedApp::message() const { return message_->text(); }
 
 void UpgradeFailedApp::restore()
 {
-    if (busy_ || !backup_)
+    if (busy_ || !backup_ || !restoreAction_)
         return;
     busy_ = true;
     restoreButton_->setEnabled(false);

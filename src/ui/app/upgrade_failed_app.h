@@ -23,8 +23,8 @@ public:
     // Puts a safety copy back over the live database file.
     using RestoreAction = std::function<QFuture<void>(const QString &backup)>;
 
-    UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore = {},
-                     QWidget *parent = nullptr);
+    // `restore` puts the copy back (start-up hands in its DbSafety's restore).
+    UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore, QWidget *parent = nullptr);
 
     // The light theme seeded from the brand teal that this window uses.
     static void applyOwnTheme();

@@ -5,23 +5,16 @@
 #include "core/clock.h"
 #include "core/delay.h"
 #include "core/errors.h"
+#include "core/task_future.h"
 #include "costs/notification_service.h"
-#include "frame/preferences/auto_lock_setting.h"
-#include "frame/preferences/display_mode_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/startup/record_database.h"
 #include "frame/update/update_checker.h"
-#include "frame/preferences/update_preferences.h"
-#include "platform/biometric_service.h"
-#include "records/location_type_service.h"
-#include "records/lookup_service.h"
-#include "records/vehicle_make_service.h"
-#include "records/vehicle_type_service.h"
+#include "platform/unavailable_biometric_service.h"
 #include "sync/auto_sync.h"
-#include "sync/cloud_auth.h"
-#include "sync/cloud_sync_service.h"
+#include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
-#include "sync/sync_busy.h"
 #include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
@@ -55,6 +48,28 @@ bool platformPrefersDark()
     return dark;
 }
 
+// Closes a session the screens have just left, once they are gone (by the next turn of
+// the event loop). Never fails.
+QFuture<void> closeWhenLeft(std::shared_ptr<SampleSession> session)
+{
+    const OnceAnswer<void> closed;
+    QTimer::singleShot(0, [session, closed] {
+        [](std::shared_ptr<SampleSession> closing, OnceAnswer<void> done) -> QCoro::Task<void> {
+            co_await closing->close();
+            done.answer();
+        }(session, closed);
+    });
+    return closed.future();
+}
+
+// Waits for the sample sessions still closing, then for the live database's close.
+QCoro::Task<void> closeAll(QList<QFuture<void>> sessions, QFuture<void> database)
+{
+    for (QFuture<void> &session : sessions)
+        co_await session;
+    co_await database;
+}
+
 // Starts background work whose outcome nobody waits for; a failure is only logged.
 void startIgnoringOutcome(QFuture<void> work, const char *what)
 {
@@ -75,17 +90,27 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     setObjectName(QStringLiteral("vehicleApp"));
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
-    if (!env_.biometric)
-        env_.biometric = &BiometricService::instance();
+    Q_ASSERT(services_.preferences);
+    if (!env_.biometric) {
+        ownBiometric_ = std::make_unique<UnavailableBiometricService>();
+        env_.biometric = ownBiometric_.get();
+    }
     if (!env_.delay)
         env_.delay = &Delay::system();
     if (!env_.openAddress)
         env_.openAddress = openWithPlatform;
 
     auth_ = std::make_unique<LocalAuthService>(*env_.secrets, env_.passwordKdf);
-    AuthService::setInstance(auth_.get());
+    EraseAllFlow::Parts eraseParts;
     if (env_.makeEraseService)
-        erase_ = env_.makeEraseService(services_);
+        eraseParts.erase = env_.makeEraseService(services_);
+    eraseParts.syncBusy = services_.syncBusy;
+    eraseParts.drives = cloudDrives(services_);
+    eraseParts.lookup = services_.lookupService;
+    eraseParts.vehicleTypes = services_.vehicleTypeService;
+    eraseParts.locationTypes = services_.locationTypeService;
+    eraseParts.vehicleMakes = services_.vehicleMakeService;
+    eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +120,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     banner_->hide();
 
     applyDisplayMode();
-    connect(&DisplayModeSetting::instance(), &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
+    connect(&services_.preferences->displayMode, &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         switch (state) {
         case Qt::ApplicationActive:
@@ -115,12 +140,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     rebuild();
 }
 
-VehicleApp::~VehicleApp()
-{
-    dispose();
-    if (AuthService::instance() == auth_.get())
-        AuthService::setInstance(nullptr);
-}
+VehicleApp::~VehicleApp() { dispose(); }
 
 AuthService &VehicleApp::auth() const { return *auth_; }
 
@@ -133,7 +153,7 @@ VehicleApp::State VehicleApp::state() const
 
 void VehicleApp::applyDisplayMode()
 {
-    switch (DisplayModeSetting::instance().mode()) {
+    switch (services_.preferences->displayMode.mode()) {
     case DisplayMode::light:
         applyTheme(buildAppTheme());
         break;
@@ -149,6 +169,8 @@ void VehicleApp::applyDisplayMode()
 ShellServices VehicleApp::shellServices() const
 {
     ShellServices s = services_;
+    s.auth = auth_.get();
+    s.biometric = env_.biometric;
     if (sampleSession_) {
         s.repository = sampleSession_->repository();
         s.photoService = sampleSession_->photoService();
@@ -286,10 +308,9 @@ void VehicleApp::exitSample()
     std::shared_ptr<SampleSession> session(sampleSession_.release());
     unlocked_ = false;
     rebuild();
-    // The screens over the session are gone by the next turn of the event loop.
-    QTimer::singleShot(0, [session] {
-        [](std::shared_ptr<SampleSession> closing) -> QCoro::Task<void> { co_await closing->close(); }(session);
-    });
+    // Kept until closed, so that dispose() waits for it.
+    closingSamples_.removeIf([](const QFuture<void> &closing) { return closing.isFinished(); });
+    closingSamples_.append(closeWhenLeft(std::move(session)));
 }
 
 EraseAllAction VehicleApp::eraseAction()
@@ -300,44 +321,7 @@ EraseAllAction VehicleApp::eraseAction()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
-    // Refused before anything is touched while a merge, export or cloud run works on the data.
-    if (services_.syncBusy && services_.syncBusy->isBusy())
-        throw SyncError(SyncBusy::refusalText());
-    const QList<CloudSyncService *> drives = cloudDrives(services_);
-    if (deleteCloud) {
-        // A failure here ends the erase before anything on this device is touched.
-        for (CloudSyncService *drive : drives) {
-            if (co_await drive->auth().isSignedIn())
-                co_await drive->deleteCloudCopy([](const QString &) {});
-        }
-    }
-    try {
-        for (CloudSyncService *drive : drives)
-            co_await drive->auth().signOut();
-    } catch (...) {
-        // The erase of the secret store below removes the sign-ins anyway.
-    }
-    if (!self)
-        co_return;
-    if (!erase_)
-        throw UserError(tr("Deleting all data is not available in this version."));
-    EraseService *erase = erase_.get();
-    const Services live = services_;
-    // The cloud removal above takes the flag itself; from here on the erase holds it.
-    std::optional<SyncBusy::Guard> syncGuard;
-    if (live.syncBusy)
-        syncGuard = live.syncBusy->acquire();
-    co_await erase->eraseEverything();
-    syncGuard.reset();
-    if (live.lookupService)
-        live.lookupService->clearCredentials();
-    // The lists now read the emptied settings: whoever shows one draws it again.
-    if (live.vehicleTypeService)
-        Q_EMIT live.vehicleTypeService->changed();
-    if (live.locationTypeService)
-        Q_EMIT live.locationTypeService->changed();
-    if (live.vehicleMakeService)
-        Q_EMIT live.vehicleMakeService->changed();
+    co_await eraseFlow_->run(deleteCloud);
     if (self)
         self->lock();
 }
@@ -366,7 +350,7 @@ UpdateCheckHooks VehicleApp::updateHooks()
 
 QCoro::Task<void> VehicleApp::checkForUpdate(bool manual)
 {
-    return updateFlow_.run(manual, UpdatePreferences::instance().enabled(), updateHooks());
+    return updateFlow_.run(manual, services_.preferences->updates.enabled(), updateHooks());
 }
 
 void VehicleApp::handleLifecycle(AppLifecycle event)
@@ -378,7 +362,7 @@ void VehicleApp::handleLifecycle(AppLifecycle event)
         startIgnoringOutcome(services_.database->refreshAllInsuranceDue(), "insurance refresh");
     if (sampleSession_)
         startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(), "sample insurance refresh");
-    if (unlocked_ && away && AwayClock::awayTooLong(*away, AutoLockSetting::instance().delay()))
+    if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences->autoLock.delay()))
         lock();
 }
 
@@ -388,7 +372,10 @@ QFuture<void> VehicleApp::dispose()
         return *disposed_;
     if (services_.notificationService)
         services_.notificationService->dispose();
-    disposed_ = services_.database ? services_.database->close() : QtFuture::makeReadyFuture();
+    QFuture<void> databaseClosed = services_.database ? services_.database->close() : QtFuture::makeReadyFuture();
+    closingSamples_.removeIf([](const QFuture<void> &closing) { return closing.isFinished(); });
+    disposed_ = closingSamples_.isEmpty() ? databaseClosed
+                                          : toFuture(closeAll(std::move(closingSamples_), std::move(databaseClosed)));
     return *disposed_;
 }
 

@@ -21,6 +21,7 @@ class AuthService;
 class BiometricService;
 class Clock;
 class Delay;
+class EraseAllFlow;
 class EraseService;
 class LocalAuthService;
 class LookupService;
@@ -44,7 +45,8 @@ public:
     enum class State { locked, unlocked, sample };
 
     // The long-lived objects start-up made (not owned): the live database and what the
-    // shell is given outside the sample mode.
+    // shell is given outside the sample mode. `preferences` is required; the root adds its
+    // own auth service and the biometric check for the shell.
     struct Services : ShellServices {
         RecordDatabase *database = nullptr;
         LookupService *lookupService = nullptr;
@@ -55,7 +57,7 @@ public:
     struct Environment {
         SecretStore *secrets = nullptr;
         Pbkdf2 passwordKdf;                     // how the app password is digested
-        BiometricService *biometric = nullptr; // the process-wide one when absent
+        BiometricService *biometric = nullptr; // none available when absent
         const Clock *clock = nullptr;           // the system clock when absent
         Delay *delay = nullptr;                 // real timers when absent
         UpdateChecker *updateChecker = nullptr; // the build's feed when absent
@@ -93,7 +95,8 @@ public:
     QCoro::Task<void> checkForUpdate(bool manual);
 
     // Stops the notifications and closes the live database; the future finishes once it
-    // is closed. Runs once; the destructor calls it when nobody did.
+    // and every sample session still closing are closed (the latter need the event loop).
+    // Runs once; the destructor calls it when nobody did.
     QFuture<void> dispose();
 
 Q_SIGNALS:
@@ -117,14 +120,16 @@ private:
     Services services_;
     Environment env_;
     std::unique_ptr<LocalAuthService> auth_;
-    std::unique_ptr<EraseService> erase_;
+    std::unique_ptr<EraseAllFlow> eraseFlow_;
     std::unique_ptr<UpdateChecker> ownChecker_;
+    std::unique_ptr<BiometricService> ownBiometric_;
     UpdateCheckFlow updateFlow_;
     AwayClock away_;
 
     bool unlocked_ = false;
     bool openingSample_ = false;
     std::unique_ptr<SampleSession> sampleSession_;
+    QList<QFuture<void>> closingSamples_; // sessions left, until their close has ended
     bool firstFrameDone_ = false;
     bool minimised_ = false;
     std::optional<QFuture<void>> disposed_;

@@ -105,11 +105,6 @@ QCoro::Task<EnableOutcome> enableWithCheck(AuthService &auth, BiometricService &
 
 } // namespace
 
-BiometricTile::BiometricTile(QWidget *parent)
-    : BiometricTile(*AuthService::instance(), BiometricService::instance(), parent)
-{
-}
-
 BiometricTile::BiometricTile(AuthService &auth, BiometricService &biometric, QWidget *parent)
     : QWidget(parent), auth_(auth), biometric_(biometric),
       block_(new SettingSwitchBlock(QStringLiteral("fingerprint"), tr("Unlock with fingerprint / Windows Hello"),

@@ -16,8 +16,6 @@ class BiometricTile : public QWidget {
     Q_OBJECT
 
 public:
-    // Over AuthService::instance() and BiometricService::instance().
-    explicit BiometricTile(QWidget *parent = nullptr);
     BiometricTile(AuthService &auth, BiometricService &biometric, QWidget *parent = nullptr);
 
     SettingSwitchBlock *block() const { return block_; }

@@ -214,6 +214,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     confirm_->setObjectName(QStringLiteral("confirm"));
     confirm_->setPlaceholderText(tr("Confirm password"));
     confirm_->setAccessibleName(tr("Confirm password"));
+    reveal_->setObjectName(QStringLiteral("reveal"));
     password_->addAction(reveal_, QLineEdit::TrailingPosition);
     connect(reveal_, &QAction::triggered, this, [this] { setRevealed(hidden_); });
     connect(password_, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -251,10 +252,12 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     c->addWidget(submit_);
 
+    biometricButton_->setObjectName(QStringLiteral("biometricUnlock"));
     setVariant(biometricButton_, "tonal");
     connect(biometricButton_, &QPushButton::clicked, this, [this] { biometricUnlock(); });
     c->addWidget(biometricButton_);
 
+    forgot_->setObjectName(QStringLiteral("forgotPassword"));
     setVariant(forgot_, "text");
     connect(forgot_, &QPushButton::clicked, this, &LockScreen::openForgot);
     c->addWidget(forgot_);

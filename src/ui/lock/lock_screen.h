@@ -45,23 +45,12 @@ public:
     // protect them.
     void setRecordsCheck(std::function<QFuture<bool>()> holdsRecords);
 
-    // For tests and the root: the parts of the form.
-    QLineEdit *passwordField() const { return password_; }
-    QLineEdit *confirmField() const { return confirm_; }
-    QAction *revealAction() const { return reveal_; }
-    QCheckBox *rememberBox() const { return remember_; }
-    QLabel *errorLabel() const { return error_; }
-    QPushButton *submitButton() const { return submit_; }
-    QPushButton *biometricButton() const { return biometricButton_; }
-    QPushButton *forgotButton() const { return forgot_; }
-    QPushButton *sampleButton() const { return sample_; }
-    QPushButton *footerButton() const { return footer_; }
-    // While the secret store cannot be read: what went wrong, "Try again" and, for a
-    // damaged store file, the way out through erasing the device.
-    QLabel *loadErrorLabel() const { return loadError_; }
-    QPushButton *retryButton() const { return retry_; }
-    QPushButton *loadEraseButton() const { return loadErase_; }
-    QLabel *recordsNote() const { return recordsNote_; }
+    // The parts of the form are named "password", "confirm", "reveal" (the eye in the
+    // password field), "remember", "error", "submit", "biometricUnlock", "forgotPassword",
+    // "trySample" and "footer"; while the secret store cannot be read, "loadError" says
+    // what went wrong, with "retry" and, for a damaged store file, "loadErase" (the way out
+    // through erasing the device); "recordsNote" is the first-run line about records
+    // already there.
     QString title() const;
     // Nothing while loading, false for the first-run form, true for the unlock form.
     std::optional<bool> isSetUp() const { return isSetUp_; }

@@ -107,8 +107,6 @@ QFuture<void> showCode(const QString &code, QWidget *parent)
 
 } // namespace
 
-RecoveryCodeTile::RecoveryCodeTile(QWidget *parent) : RecoveryCodeTile(*AuthService::instance(), parent) {}
-
 RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
     : QWidget(parent), auth_(auth), subtitle_(new QLabel)
 {

@@ -17,8 +17,6 @@ class RecoveryCodeTile : public QWidget {
     Q_OBJECT
 
 public:
-    // Over AuthService::instance().
-    explicit RecoveryCodeTile(QWidget *parent = nullptr);
     explicit RecoveryCodeTile(AuthService &auth, QWidget *parent = nullptr);
 
     QString subtitle() const;

@@ -1,10 +1,12 @@
 #include "ui/reminders/reminder_list_model.h"
 
 #include "frame/format/date_format.h"
+#include "frame/preferences/lead_times.h"
 
 namespace peld {
 
-ReminderListModel::ReminderListModel(const Clock &clock, QObject *parent) : QAbstractListModel(parent), clock_(clock)
+ReminderListModel::ReminderListModel(const Clock &clock, const LeadTimes *leadTimes, QObject *parent)
+    : QAbstractListModel(parent), clock_(clock), leadTimes_(leadTimes)
 {
 }
 
@@ -39,7 +41,7 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     case dateRole:
         return formatDate(r.due());
     case dueColourRole:
-        return int(dueColourFor(r.due(), r.type(), clock_));
+        return int(dueColour(r.due(), leadTimes_ ? leadTimes_->daysFor(r.type()) : LeadTimes::defaultDays, clock_));
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
             .arg(reminderTypeLabel(r.type()), r.vehicleName(), r.whenText(clock_), formatDate(r.due()));

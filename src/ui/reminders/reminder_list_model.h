@@ -10,6 +10,7 @@
 namespace peld {
 
 class Clock;
+class LeadTimes;
 
 // The due dates of the Reminders screen, one row per reminder in the order given. The
 // day counts and due colours are worked out whenever a row is read, so every redraw (a
@@ -24,7 +25,8 @@ public:
         dueColourRole,                   // DueColour as an int
     };
 
-    explicit ReminderListModel(const Clock &clock, QObject *parent = nullptr);
+    // The due colours follow `leadTimes` (the defaults when absent).
+    explicit ReminderListModel(const Clock &clock, const LeadTimes *leadTimes = nullptr, QObject *parent = nullptr);
 
     void setReminders(std::vector<Reminder> reminders);
     const std::vector<Reminder> &reminders() const { return reminders_; }
@@ -36,6 +38,7 @@ public:
 
 private:
     const Clock &clock_;
+    const LeadTimes *leadTimes_;
     std::vector<Reminder> reminders_;
 };
 

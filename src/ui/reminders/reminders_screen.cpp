@@ -37,10 +37,10 @@ QWidget *centred(QWidget *content)
 } // namespace
 
 RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLock, const Clock *clock,
-                                 QWidget *parent)
+                                 const LeadTimes *leadTimes, QWidget *parent)
     : QWidget(parent), onLock_(std::move(onLock)), appBar_(new AppBar(tr("Reminders"))), pages_(new QStackedWidget),
       message_(new QLabel), list_(new QListView),
-      model_(new ReminderListModel(clock ? *clock : SystemClock::instance(), this))
+      model_(new ReminderListModel(clock ? *clock : SystemClock::instance(), leadTimes, this))
 {
     setObjectName(QStringLiteral("remindersScreen"));
     QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
@@ -89,7 +89,8 @@ RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLoc
 
     // The day counts and colours are worked out at each draw: a new lead time or theme
     // redraws the rows.
-    connect(&LeadTimes::instance(), &PreferenceObject::changed, list_->viewport(), qOverload<>(&QWidget::update));
+    if (leadTimes)
+        connect(leadTimes, &PreferenceObject::changed, list_->viewport(), qOverload<>(&QWidget::update));
     followTheme(list_, [this] { list_->viewport()->update(); });
 
     ListWatch<Vehicle> *watch = repository.watchVehicles(this);

@@ -12,6 +12,7 @@ namespace peld {
 
 class AppBar;
 class Clock;
+class LeadTimes;
 class ReminderListModel;
 class VehicleRepository;
 
@@ -22,8 +23,9 @@ class RemindersScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // The due colours follow `leadTimes` (the defaults when absent).
     RemindersScreen(VehicleRepository &repository, LockAction onLock, const Clock *clock = nullptr,
-                    QWidget *parent = nullptr);
+                    const LeadTimes *leadTimes = nullptr, QWidget *parent = nullptr);
     ~RemindersScreen() override;
 
     AppBar *appBar() const { return appBar_; }

@@ -3,16 +3,8 @@
 #include "core/bound_task.h"
 #include "core/currency.h"
 #include "costs/notification_service.h"
-#include "frame/lock/auth_service.h"
-#include "frame/preferences/auto_lock_setting.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/display_mode_setting.h"
-#include "frame/preferences/distance_setting.h"
-#include "frame/preferences/lead_times.h"
-#include "frame/preferences/report_defaults.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/sample/sample_mode.h"
-#include "frame/preferences/sync_preferences.h"
-#include "frame/preferences/update_preferences.h"
 #include "sync/auto_sync.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
@@ -66,11 +58,12 @@ QString notificationsDescription(bool available)
                      : QStringLiteral("Notifications are not available on this device yet");
 }
 
-PreferencesScreen::PreferencesScreen(NotificationService *notificationService, AutoSync *autoSync, QWidget *parent)
-    : QWidget(parent), notifications_(notificationService), autoSync_(autoSync)
+PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *parent)
+    : QWidget(parent), prefs_(*services.preferences), notifications_(services.notificationService),
+      autoSync_(services.autoSync)
 {
     setObjectName(QStringLiteral("preferencesScreen"));
-    const bool sample = SampleMode::instance().active();
+    const bool sample = services.sampleMode && services.sampleMode->active();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -79,7 +72,7 @@ PreferencesScreen::PreferencesScreen(NotificationService *notificationService, A
     body.column->setSpacing(0);
     layout->addWidget(body.scrollArea, 1);
 
-    DistanceSetting &distance = DistanceSetting::instance();
+    DistanceSetting &distance = prefs_.distance;
     add(QStringLiteral("distance"),
         new SettingBlock(QStringLiteral("straighten"), tr("Distance units"),
                          tr("Odometer readings, service mileage, efficiency and cost per distance, on screen, in "
@@ -90,7 +83,7 @@ PreferencesScreen::PreferencesScreen(NotificationService *notificationService, A
                              [&distance] { return QVariant(int(distance.unit())); },
                              [&distance](const QVariant &v) { distance.set(DistanceUnit(v.toInt())); })));
 
-    DisplayModeSetting &display = DisplayModeSetting::instance();
+    DisplayModeSetting &display = prefs_.displayMode;
     add(QStringLiteral("displayMode"),
         new SettingBlock(QStringLiteral("brightness_6"), tr("Display mode"),
                          tr("Light is the default. Dark suits low light. System default follows your phone or "
@@ -103,7 +96,7 @@ PreferencesScreen::PreferencesScreen(NotificationService *notificationService, A
                              [&display] { return QVariant(int(display.mode())); },
                              [&display](const QVariant &v) { display.set(DisplayMode(v.toInt())); })));
 
-    CurrencySetting &currency = CurrencySetting::instance();
+    CurrencySetting &currency = prefs_.currency;
     QList<SettingDropdown::Item> currencyItems;
     for (const Currency &c : currencies())
         currencyItems.append({c.code, QStringLiteral("%1 (%2)").arg(c.name, c.sign())});
@@ -118,7 +111,7 @@ PreferencesScreen::PreferencesScreen(NotificationService *notificationService, A
     if (!sample)
         add(QStringLiteral("notifications"), makeNotificationsGroup());
 
-    AutoLockSetting &autoLock = AutoLockSetting::instance();
+    AutoLockSetting &autoLock = prefs_.autoLock;
     QList<SettingDropdown::Item> lockItems;
     for (int minutes : autoLockChoices)
         lockItems.append({minutes, autoLockLabel(minutes)});
@@ -131,12 +124,12 @@ PreferencesScreen::PreferencesScreen(NotificationService *notificationService, A
                              autoLock, lockItems, [&autoLock] { return QVariant(autoLock.minutes()); },
                              [&autoLock](const QVariant &v) { autoLock.set(v.toInt()); })));
 
-    if (!sample && AuthService::instance())
-        add(QStringLiteral("biometric"), new BiometricTile);
+    if (!sample && services.auth && services.biometric)
+        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
 
     add(QStringLiteral("reports"), makeReportsGroup());
 
-    UpdatePreferences &updates = UpdatePreferences::instance();
+    UpdatePreferences &updates = prefs_.updates;
     add(QStringLiteral("updates"),
         followingSwitch(updates, QStringLiteral("download"), tr("Check for updates"),
                         tr("When PELD opens, it looks at a small public file on the Orvelle website to see whether "
@@ -162,21 +155,13 @@ void PreferencesScreen::add(const QString &name, QWidget *block)
     blocks_.append(block);
 }
 
-QWidget *PreferencesScreen::block(const QString &name) const
-{
-    for (QWidget *b : blocks_) {
-        if (b->objectName() == name)
-            return b;
-    }
-    return nullptr;
-}
-
 QWidget *PreferencesScreen::makeNotificationsGroup()
 {
     notificationsSwitch_ = new SettingSwitchBlock(QStringLiteral("notifications"), tr("Due-date notifications"),
                                                   QString(), false, {});
+    notificationsSwitch_->setObjectName(QStringLiteral("notificationsSwitch"));
 
-    LeadTimes &leadTimes = LeadTimes::instance();
+    LeadTimes &leadTimes = prefs_.leadTimes;
     auto *pairs = new QWidget;
     auto *pairsLayout = new QVBoxLayout(pairs);
     pairsLayout->setContentsMargins(0, 0, 0, 0);
@@ -188,10 +173,12 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
         auto *label = new QLabel(reminderTypeLabel(type));
         label->setTextFormat(Qt::PlainText);
         setRole(label, "small");
-        auto *choice = new SettingDropdown(leadTimes.daysFor(type), dayItems, [type](const QVariant &value) {
-            if (value.isValid())
-                LeadTimes::instance().set(type, value.toInt());
-        });
+        auto *choice =
+            new SettingDropdown(leadTimes.daysFor(type), dayItems, [&leadTimes, type](const QVariant &value) {
+                if (value.isValid())
+                    leadTimes.set(type, value.toInt());
+            });
+        choice->setObjectName(QStringLiteral("leadDays.") + reminderTypeName(type));
         leadDays_.append(choice);
         pairsLayout->addWidget(label);
         pairsLayout->addWidget(choice, 0, Qt::AlignLeft);
@@ -204,6 +191,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     connect(&leadTimes, &PreferenceObject::changed, this, &PreferencesScreen::refreshLeadTimes);
 
     testRow_ = new ListRow(QStringLiteral("send"), tr("Send a test notification"));
+    testRow_->setObjectName(QStringLiteral("sendTestNotification"));
     connect(testRow_, &ListRow::clicked, this, [this] { sendTest(); });
 
     if (notifications_)
@@ -231,7 +219,7 @@ void PreferencesScreen::refreshNotifications()
 void PreferencesScreen::refreshLeadTimes()
 {
     for (int i = 0; i < leadDays_.size(); ++i)
-        leadDays_.at(i)->setValue(LeadTimes::instance().daysFor(allReminderTypes.at(std::size_t(i))));
+        leadDays_.at(i)->setValue(prefs_.leadTimes.daysFor(allReminderTypes.at(std::size_t(i))));
 }
 
 void PreferencesScreen::sendTest()
@@ -247,7 +235,7 @@ void PreferencesScreen::sendTest()
 
 QWidget *PreferencesScreen::makeReportsGroup()
 {
-    ReportDefaults &reports = ReportDefaults::instance();
+    ReportDefaults &reports = prefs_.reportDefaults;
     QList<SettingDropdown::Item> periods;
     for (CostPeriod period : allCostPeriods)
         periods.append({int(period), costPeriodLabel(period)});
@@ -272,17 +260,19 @@ QWidget *PreferencesScreen::makeReportsGroup()
 
 QWidget *PreferencesScreen::makeAutoSyncGroup()
 {
-    SyncPreferences &sync = SyncPreferences::instance();
+    SyncPreferences &sync = prefs_.sync;
     autoSwitch_ = new SettingSwitchBlock(
         QStringLiteral("sync"), tr("Sync automatically"),
         tr("Off: nothing syncs until you press Sync now. On: each time PELD is unlocked (at most every 10 minutes) "
            "it syncs with OneDrive and/or Google Drive, if this device is signed in to them. It is the same "
            "two-way merge as Sync now."),
-        sync.isAuto(), [](bool on) { SyncPreferences::instance().setAuto(on); });
+        sync.isAuto(), [&sync](bool on) { sync.setAuto(on); });
+    autoSwitch_->setObjectName(QStringLiteral("autoSyncSwitch"));
     wifiSwitch_ = new SettingSwitchBlock(QStringLiteral("wifi"), tr("Automatic sync on Wi-Fi only"),
                                          tr("Stops automatic syncs using mobile data, which matters once photos and "
                                             "documents are involved. Sync now always runs when you press it."),
                                          sync.wifiOnly(), {});
+    wifiSwitch_->setObjectName(QStringLiteral("wifiOnlySwitch"));
     autoStatus_ = new QLabel;
     autoStatus_->setObjectName(QStringLiteral("autoSyncStatus"));
     autoStatus_->setTextFormat(Qt::PlainText);
@@ -299,11 +289,11 @@ QWidget *PreferencesScreen::makeAutoSyncGroup()
 
 void PreferencesScreen::refreshAutoSync()
 {
-    const SyncPreferences &sync = SyncPreferences::instance();
+    SyncPreferences &sync = prefs_.sync;
     autoSwitch_->setValue(sync.isAuto());
     wifiSwitch_->setValue(sync.wifiOnly());
     if (sync.isAuto())
-        wifiSwitch_->setOnChanged([](bool on) { SyncPreferences::instance().setWifiOnly(on); });
+        wifiSwitch_->setOnChanged([&sync](bool on) { sync.setWifiOnly(on); });
     else
         wifiSwitch_->setOnChanged({});
     const std::optional<QString> status = autoSync_ ? autoSync_->statusText() : std::nullopt;

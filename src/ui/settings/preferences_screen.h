@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/shell_services.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -9,6 +11,7 @@ class QLabel;
 
 namespace peld {
 
+class AppPreferences;
 class AutoSync;
 class ListRow;
 class NotificationService;
@@ -25,21 +28,15 @@ class PreferencesScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // Without a notification service, notifications show as not available.
-    // `autoSync`: whose status line it shows, when there is one.
-    PreferencesScreen(NotificationService *notificationService, AutoSync *autoSync = nullptr, QWidget *parent = nullptr);
-
-    // The blocks and groups in order, named "distance", "displayMode", "currency",
-    // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync".
-    const QList<QWidget *> &blocks() const { return blocks_; }
-    QWidget *block(const QString &name) const;
-
-    SettingSwitchBlock *notificationsSwitch() const { return notificationsSwitch_; }
-    const QList<SettingDropdown *> &leadDayDropdowns() const { return leadDays_; }
-    ListRow *testNotificationRow() const { return testRow_; }
-    SettingSwitchBlock *autoSyncSwitch() const { return autoSwitch_; }
-    SettingSwitchBlock *wifiOnlySwitch() const { return wifiSwitch_; }
-    QLabel *autoSyncStatus() const { return autoStatus_; }
+    // Over `services.preferences` (required). Without a notification service,
+    // notifications show as not available; without the lock's services there is no
+    // biometric block.
+    // The blocks and groups, in order, are named "distance", "displayMode", "currency",
+    // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync". Inside
+    // them: "notificationsSwitch", "leadDays.<reminder type>", "sendTestNotification",
+    // "autoSyncSwitch", "wifiOnlySwitch" and "autoSyncStatus" (the status line of
+    // `services.autoSync`, when there is one).
+    explicit PreferencesScreen(const ShellServices &services, QWidget *parent = nullptr);
 
 private:
     void add(const QString &name, QWidget *block);
@@ -51,6 +48,7 @@ private:
     void refreshAutoSync();
     void sendTest();
 
+    AppPreferences &prefs_;
     QPointer<NotificationService> notifications_;
     QPointer<AutoSync> autoSync_;
     QList<QWidget *> blocks_;

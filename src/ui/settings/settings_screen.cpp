@@ -3,8 +3,7 @@
 #include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
-#include "frame/lock/auth_service.h"
-#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
 #include "core/task_future.h"
@@ -38,10 +37,9 @@ namespace peld {
 
 namespace {
 
-QString logOutText()
+QString logOutText(const AutoLockSetting &autoLock)
 {
-    return QObject::tr("You are also logged out after %1 in the background")
-        .arg(autoLockLabel(AutoLockSetting::instance().minutes()));
+    return QObject::tr("You are also logged out after %1 in the background").arg(autoLockLabel(autoLock.minutes()));
 }
 
 } // namespace
@@ -62,7 +60,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
         options_.clock = &SystemClock::instance();
     if (!options_.openAddress)
         options_.openAddress = openWithPlatform;
-    const bool sample = SampleMode::instance().active();
+    Q_ASSERT(services_.preferences);
+    const bool sample = services_.sampleMode && services_.sampleMode->active();
     const auto lock = [this] {
         if (onLock_)
             onLock_();
@@ -75,12 +74,13 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     constexpr int chevron = int(ListRow::Mark::chevron);
     constexpr int none = int(ListRow::Mark::none);
 
-    ListRow *logOutRow = addRow(QStringLiteral("logout"), tr("Log out"), logOutText(), none, lock);
-    connect(&AutoLockSetting::instance(), &PreferenceObject::changed, logOutRow,
-            [logOutRow] { logOutRow->setSubtitle(logOutText()); });
+    const AutoLockSetting &autoLock = services_.preferences->autoLock;
+    ListRow *logOutRow = addRow(QStringLiteral("logout"), tr("Log out"), logOutText(autoLock), none, lock);
+    connect(&autoLock, &PreferenceObject::changed, logOutRow,
+            [logOutRow, &autoLock] { logOutRow->setSubtitle(logOutText(autoLock)); });
 
     addRow(QStringLiteral("tune"), tr("Preferences"), tr("User configuration"), chevron,
-           [this] { push(new PreferencesScreen(services_.notificationService, services_.autoSync)); });
+           [this] { push(new PreferencesScreen(services_)); });
     if (sample) {
         addRow(QStringLiteral("explore"), tr("Sample data"),
                tr("The records shown here are made up. Sync, notifications, backups and deleting all data are "
@@ -91,8 +91,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     addRow(QStringLiteral("feedback"), tr("Request a feature / report an issue"),
            tr("Opens an email to the developer for you to send"), chevron,
            [this] { push(new FeedbackScreen(*options_.clock, options_.openAddress)); });
-    if (!sample && AuthService::instance()) {
-        auto *recovery = new RecoveryCodeTile;
+    if (!sample && services_.auth) {
+        auto *recovery = new RecoveryCodeTile(*services_.auth);
         recovery->setObjectName(QStringLiteral("recoveryCode"));
         rows_.append(recovery);
     }
@@ -133,11 +133,14 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
                                       push(new SyncScreen(*services_.syncService, std::move(sync)));
                                   });
         syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));
+        const DbSafety *safety = services_.dbSafety;
+        const QString databaseLine = safety ? databaseLineText(safety->databasePath(), safety->backupsDirectory())
+                                            : databaseLineText(std::nullopt, std::nullopt);
         const QList<std::pair<QString, std::pair<QString, QString>>> places = {
             {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
             {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},
             {QStringLiteral("storage"),
-             {tr("Database and safety copies"), databaseLineText(DbSafety::databasePath(), DbSafety::backupsDirectory())}},
+             {tr("Database and safety copies"), databaseLine}},
         };
         for (const auto &[icon, texts] : places) {
             ListRow *place = addRow(icon, texts.first, texts.second, none);

@@ -36,7 +36,7 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
             onLock_();
     }));
     if (services_.repository)
-        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_));
+        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_, services_.clock, services_.leadTimes));
     else
         pages_->addWidget(new PlaceholderPage(all[reminders].label));
     pages_->addWidget(new ReportsScreen(ReportsScreen::fromShell(services_), [this] {

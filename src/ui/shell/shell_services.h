@@ -12,10 +12,14 @@ class QWidget;
 
 namespace peld {
 
+class AppPreferences;
+class AuthService;
 class AutoSync;
+class BiometricService;
 class Clipboard;
 class CloudSyncService;
 class Clock;
+class DbSafety;
 class CurrencySetting;
 class DistanceSetting;
 class DocumentOpener;
@@ -28,6 +32,7 @@ class PhotoImageCache;
 class PhotoService;
 class SaveLocationPicker;
 class ReportDefaults;
+class SampleMode;
 class SettingsStore;
 class SyncService;
 class VehicleRepository;
@@ -72,6 +77,14 @@ struct ShellServices {
     // Settings and time the report screens read; start-up fills them.
     DistanceSetting *distanceSetting = nullptr;
     ReportDefaults *reportDefaults = nullptr;
+    // Every preference; the settings and preferences screens need it.
+    AppPreferences *preferences = nullptr;
+    const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
+    // The lock's secrets and the platform's user check, for the lock's rows in the
+    // settings; the root fills them. No such rows when absent.
+    AuthService *auth = nullptr;
+    BiometricService *biometric = nullptr;
+    const DbSafety *dbSafety = nullptr; // the database and safety-copy line; unknown when absent
 };
 
 // The cloud drives there are, OneDrive first.

@@ -23,10 +23,12 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     setObjectName(QStringLiteral("exportScreen"));
     context_.repository = services.repository;
     context_.clock = services.clock ? services.clock : &SystemClock::instance();
-    const CurrencySetting *currency = services.currency ? services.currency : &CurrencySetting::instance();
-    const DistanceSetting *distance = services.distance ? services.distance : &DistanceSetting::instance();
+    const CurrencySetting *currency = services.currency;
+    const DistanceSetting *distance = services.distance;
     context_.choices = [currency, distance] {
-        return ExportChoices{currency->currency().code, distance->unit()};
+        // The defaults when start-up handed no settings in.
+        return ExportChoices{currency ? currency->currency().code : currencies().first().code,
+                             distance ? distance->unit() : DistanceUnit::miles};
     };
     SaveLocationPicker *picker = services.saveLocationPicker;
     context_.chooseLocation = [this, picker](const SaveRequest &request) {

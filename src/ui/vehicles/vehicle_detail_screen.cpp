@@ -4,6 +4,7 @@
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
 #include "frame/preferences/distance_setting.h"
+#include "frame/preferences/lead_times.h"
 #include "frame/format/money_format.h"
 #include "frame/format/pressure_format.h"
 #include "frame/format/registration_format.h"
@@ -501,7 +502,8 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
     const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
     addRow(column, icon, label, formatDate(due) + (opens ? QStringLiteral("  ›") : QString()));
     QLabel *shown = values_.value(label);
-    const DueColour colour = services_.clock ? dueColourFor(due, type, *services_.clock) : dueColourFor(due, type);
+    const int leadDays = services_.leadTimes ? services_.leadTimes->daysFor(type) : LeadTimes::defaultDays;
+    const DueColour colour = dueColour(due, leadDays, services_.clock ? *services_.clock : SystemClock::instance());
     colours_.insert(label, colour);
     if (colour != DueColour::none) {
         QFont strong = shown->font();

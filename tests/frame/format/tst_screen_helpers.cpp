@@ -1,8 +1,8 @@
 #include "frame/preferences/app_preferences.h"
+#include "frame/process_objects.h"
 #include "frame/format/date_format.h"
 #include "frame/format/due_colour.h"
 #include "frame/format/form_text.h"
-#include "frame/preferences/lead_times.h"
 #include "frame/format/vehicle_icon.h"
 #include "support/fixed_clock.h"
 
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void hasEngineCapacity();
 };
 
-void TestScreenHelpers::cleanup() { AppPreferences::resetAllInMemory(); }
+void TestScreenHelpers::cleanup() { ProcessObjects::preferences().resetAllInMemory(); }
 
 void TestScreenHelpers::formatDate_data()
 {
@@ -110,7 +110,7 @@ void TestScreenHelpers::dueColourForFollowsTheLeadTimeOfTheKind()
     const test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(8, 0), Qt::UTC));
     const QDate in20Days(2026, 4, 3);
     QCOMPARE(dueColourFor(in20Days, ReminderType::mot, clock), DueColour::orange); // 30 by default
-    LeadTimes::instance().set(ReminderType::mot, 14);
+    ProcessObjects::preferences().leadTimes.set(ReminderType::mot, 14);
     QCOMPARE(dueColourFor(in20Days, ReminderType::mot, clock), DueColour::none);
     QCOMPARE(dueColourFor(utcMidnight(in20Days), ReminderType::tax, clock), DueColour::orange);
     QCOMPARE(dueColourFor(QDate(), ReminderType::tax, clock), DueColour::none);

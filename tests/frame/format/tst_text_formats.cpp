@@ -1,6 +1,6 @@
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/process_objects.h"
 #include "frame/format/distance_format.h"
 #include "frame/format/location_format.h"
 #include "frame/format/money_format.h"
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void shownMoneyFollowsTheChosenCurrency();
 };
 
-void TestTextFormats::cleanup() { AppPreferences::resetAllInMemory(); }
+void TestTextFormats::cleanup() { ProcessObjects::preferences().resetAllInMemory(); }
 
 void TestTextFormats::distanceConversions_data()
 {
@@ -107,7 +107,7 @@ void TestTextFormats::distanceTexts()
     QCOMPARE(milesToFieldText(std::nullopt, DistanceUnit::km), none);
 
     QCOMPARE(formatDistanceChosen(12345), QStringLiteral("12,345 miles"));
-    DistanceSetting::instance().set(DistanceUnit::km);
+    ProcessObjects::preferences().distance.set(DistanceUnit::km);
     QCOMPARE(formatDistanceChosen(12345), QStringLiteral("19,867 km"));
 }
 
@@ -368,10 +368,10 @@ void TestTextFormats::priceFields()
 void TestTextFormats::shownMoneyFollowsTheChosenCurrency()
 {
     QCOMPARE(formatMoney(1250), QStringLiteral("£12.50"));
-    CurrencySetting::instance().set(currencyFromCode(QStringLiteral("EUR")));
+    ProcessObjects::preferences().currency.set(currencyFromCode(QStringLiteral("EUR")));
     QCOMPARE(formatMoney(1250), QStringLiteral("€12.50"));
     QCOMPARE(formatMoney(-500), QStringLiteral("-€5.00"));
-    CurrencySetting::instance().set(currencyFromCode(QStringLiteral("CHF")));
+    ProcessObjects::preferences().currency.set(currencyFromCode(QStringLiteral("CHF")));
     QCOMPARE(priceDisplay(1250), some("CHF 12.50"));
 }
 

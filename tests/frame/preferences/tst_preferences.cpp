@@ -23,22 +23,22 @@ using namespace peld;
 namespace {
 
 // Every in-memory preference as one readable line per field.
-QMap<QString, QString> state()
+QMap<QString, QString> state(AppPreferences &p)
 {
     QMap<QString, QString> s;
-    s[QStringLiteral("unit")] = DistanceSetting::instance().unit() == DistanceUnit::km ? "km" : "miles";
-    s[QStringLiteral("mode")] = displayModeName(DisplayModeSetting::instance().mode());
-    s[QStringLiteral("currency")] = CurrencySetting::instance().currency().code;
-    s[QStringLiteral("lock")] = QString::number(AutoLockSetting::instance().minutes());
+    s[QStringLiteral("unit")] = p.distance.unit() == DistanceUnit::km ? "km" : "miles";
+    s[QStringLiteral("mode")] = displayModeName(p.displayMode.mode());
+    s[QStringLiteral("currency")] = p.currency.currency().code;
+    s[QStringLiteral("lock")] = QString::number(p.autoLock.minutes());
     for (ReminderType t : allReminderTypes)
-        s[reminderTypeName(t)] = QString::number(LeadTimes::instance().daysFor(t));
-    s[QStringLiteral("fallback")] = QString::number(LeadTimes::instance().fallbackDays());
-    s[QStringLiteral("period")] = costPeriodName(ReportDefaults::instance().period());
-    s[QStringLiteral("sold")] = ReportDefaults::instance().includeSold() ? "true" : "false";
-    s[QStringLiteral("currentOnly")] = ReportDefaults::instance().insuranceCurrentOnly() ? "true" : "false";
-    s[QStringLiteral("auto")] = SyncPreferences::instance().isAuto() ? "true" : "false";
-    s[QStringLiteral("wifiOnly")] = SyncPreferences::instance().wifiOnly() ? "true" : "false";
-    s[QStringLiteral("update")] = UpdatePreferences::instance().enabled() ? "true" : "false";
+        s[reminderTypeName(t)] = QString::number(p.leadTimes.daysFor(t));
+    s[QStringLiteral("fallback")] = QString::number(p.leadTimes.fallbackDays());
+    s[QStringLiteral("period")] = costPeriodName(p.reportDefaults.period());
+    s[QStringLiteral("sold")] = p.reportDefaults.includeSold() ? "true" : "false";
+    s[QStringLiteral("currentOnly")] = p.reportDefaults.insuranceCurrentOnly() ? "true" : "false";
+    s[QStringLiteral("auto")] = p.sync.isAuto() ? "true" : "false";
+    s[QStringLiteral("wifiOnly")] = p.sync.wifiOnly() ? "true" : "false";
+    s[QStringLiteral("update")] = p.updates.enabled() ? "true" : "false";
     return s;
 }
 
@@ -62,8 +62,8 @@ void put(SettingsStore &store, const QString &key, const QVariant &value)
 struct SetOperation {
     const char *name;
     QString key;
-    std::function<void()> set;
-    std::function<QString()> inMemory;
+    std::function<void(AppPreferences &)> set;
+    const char *field; // its line in state()
     std::function<QString(const SettingsStore &)> stored;
 };
 
@@ -74,29 +74,31 @@ QString intText(std::optional<qint64> i) { return i ? QString::number(*i) : "non
 QList<SetOperation> setOperations()
 {
     return {
-        {"distance", "pref.distanceUnit", [] { DistanceSetting::instance().set(DistanceUnit::km); },
-         [] { return state()["unit"]; }, [](const SettingsStore &s) { return s.text("pref.distanceUnit").value_or("none"); }},
-        {"display mode", "pref.displayMode", [] { DisplayModeSetting::instance().set(DisplayMode::system); },
-         [] { return state()["mode"]; }, [](const SettingsStore &s) { return s.text("pref.displayMode").value_or("none"); }},
-        {"currency", "pref.currency", [] { CurrencySetting::instance().set(currencyFromCode(QStringLiteral("NOK"))); },
-         [] { return state()["currency"]; }, [](const SettingsStore &s) { return s.text("pref.currency").value_or("none"); }},
-        {"auto-lock", "pref.autoLockMinutes", [] { AutoLockSetting::instance().set(30); },
-         [] { return state()["lock"]; }, [](const SettingsStore &s) { return intText(s.integer("pref.autoLockMinutes")); }},
-        {"lead time", "pref.lead.service", [] { LeadTimes::instance().set(ReminderType::service, 7); },
-         [] { return state()["service"]; }, [](const SettingsStore &s) { return intText(s.integer("pref.lead.service")); }},
-        {"report period", "pref.report.period", [] { ReportDefaults::instance().setPeriod(CostPeriod::allTime); },
-         [] { return state()["period"]; }, [](const SettingsStore &s) { return s.text("pref.report.period").value_or("none"); }},
-        {"include sold", "pref.report.includeSold", [] { ReportDefaults::instance().setIncludeSold(true); },
-         [] { return state()["sold"]; }, [](const SettingsStore &s) { return flagText(s.flag("pref.report.includeSold")); }},
+        {"distance", "pref.distanceUnit", [](AppPreferences &p) { p.distance.set(DistanceUnit::km); },
+         "unit", [](const SettingsStore &s) { return s.text("pref.distanceUnit").value_or("none"); }},
+        {"display mode", "pref.displayMode", [](AppPreferences &p) { p.displayMode.set(DisplayMode::system); },
+         "mode", [](const SettingsStore &s) { return s.text("pref.displayMode").value_or("none"); }},
+        {"currency", "pref.currency",
+         [](AppPreferences &p) { p.currency.set(currencyFromCode(QStringLiteral("NOK"))); },
+         "currency", [](const SettingsStore &s) { return s.text("pref.currency").value_or("none"); }},
+        {"auto-lock", "pref.autoLockMinutes", [](AppPreferences &p) { p.autoLock.set(30); },
+         "lock", [](const SettingsStore &s) { return intText(s.integer("pref.autoLockMinutes")); }},
+        {"lead time", "pref.lead.service", [](AppPreferences &p) { p.leadTimes.set(ReminderType::service, 7); },
+         "service", [](const SettingsStore &s) { return intText(s.integer("pref.lead.service")); }},
+        {"report period", "pref.report.period",
+         [](AppPreferences &p) { p.reportDefaults.setPeriod(CostPeriod::allTime); },
+         "period", [](const SettingsStore &s) { return s.text("pref.report.period").value_or("none"); }},
+        {"include sold", "pref.report.includeSold", [](AppPreferences &p) { p.reportDefaults.setIncludeSold(true); },
+         "sold", [](const SettingsStore &s) { return flagText(s.flag("pref.report.includeSold")); }},
         {"current only", "pref.report.insuranceCurrentOnly",
-         [] { ReportDefaults::instance().setInsuranceCurrentOnly(false); }, [] { return state()["currentOnly"]; },
+         [](AppPreferences &p) { p.reportDefaults.setInsuranceCurrentOnly(false); }, "currentOnly",
          [](const SettingsStore &s) { return flagText(s.flag("pref.report.insuranceCurrentOnly")); }},
-        {"auto sync", "pref.sync.auto", [] { SyncPreferences::instance().setAuto(true); },
-         [] { return state()["auto"]; }, [](const SettingsStore &s) { return flagText(s.flag("pref.sync.auto")); }},
-        {"wifi only", "pref.sync.wifiOnly", [] { SyncPreferences::instance().setWifiOnly(false); },
-         [] { return state()["wifiOnly"]; }, [](const SettingsStore &s) { return flagText(s.flag("pref.sync.wifiOnly")); }},
-        {"update check", "pref.update.enabled", [] { UpdatePreferences::instance().setEnabled(false); },
-         [] { return state()["update"]; }, [](const SettingsStore &s) { return flagText(s.flag("pref.update.enabled")); }},
+        {"auto sync", "pref.sync.auto", [](AppPreferences &p) { p.sync.setAuto(true); },
+         "auto", [](const SettingsStore &s) { return flagText(s.flag("pref.sync.auto")); }},
+        {"wifi only", "pref.sync.wifiOnly", [](AppPreferences &p) { p.sync.setWifiOnly(false); },
+         "wifiOnly", [](const SettingsStore &s) { return flagText(s.flag("pref.sync.wifiOnly")); }},
+        {"update check", "pref.update.enabled", [](AppPreferences &p) { p.updates.setEnabled(false); },
+         "update", [](const SettingsStore &s) { return flagText(s.flag("pref.update.enabled")); }},
     };
 }
 
@@ -133,6 +135,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<SettingsStore> store_;
+    AppPreferences prefs_;
     QString path_;
 };
 
@@ -141,26 +144,26 @@ void TestPreferences::init()
     dir_ = std::make_unique<QTemporaryDir>();
     path_ = dir_->filePath(QStringLiteral("settings.json"));
     store_ = std::make_unique<SettingsStore>(path_);
-    AppPreferences::useStore(store_.get());
-    AppPreferences::loadAll();
+    prefs_.useStore(store_.get());
+    prefs_.loadAll();
 }
 
 void TestPreferences::cleanup()
 {
-    AppPreferences::useStore(nullptr);
-    AppPreferences::resetAllInMemory();
+    prefs_.useStore(nullptr);
+    prefs_.resetAllInMemory();
     store_.reset();
     dir_.reset();
 }
 
 void TestPreferences::freshStoreGivesTheDefaults()
 {
-    QCOMPARE(state(), defaults());
-    QCOMPARE(AppPreferences::all().size(), 8);
-    QCOMPARE(CurrencySetting::instance().currency().name, QStringLiteral("Pound sterling"));
-    QCOMPARE(CurrencySetting::instance().sign(), QStringLiteral("£"));
-    QCOMPARE(AutoLockSetting::instance().delay(), std::chrono::minutes(5));
-    QVERIFY(LeadTimes::instance().byType().empty());
+    QCOMPARE(state(prefs_), defaults());
+    QCOMPARE(prefs_.all().size(), 8);
+    QCOMPARE(prefs_.currency.currency().name, QStringLiteral("Pound sterling"));
+    QCOMPARE(prefs_.currency.sign(), QStringLiteral("£"));
+    QCOMPARE(prefs_.autoLock.delay(), std::chrono::minutes(5));
+    QVERIFY(prefs_.leadTimes.byType().empty());
 }
 
 void TestPreferences::storedValuesAreReadBack_data()
@@ -212,14 +215,14 @@ void TestPreferences::storedValuesAreReadBack()
         put(writer, key, stored);
     }
     SettingsStore reopened(path_);
-    AppPreferences::useStore(&reopened);
-    AppPreferences::loadAll();
+    prefs_.useStore(&reopened);
+    prefs_.loadAll();
 
     QMap<QString, QString> expected = defaults();
     for (const QString &change : changes)
         expected[change.section('=', 0, 0)] = change.section('=', 1);
-    QCOMPARE(state(), expected);
-    AppPreferences::useStore(store_.get());
+    QCOMPARE(state(prefs_), expected);
+    prefs_.useStore(store_.get());
 }
 
 void TestPreferences::loadingAnnouncesNothingAndWritesNothingBack()
@@ -231,18 +234,18 @@ void TestPreferences::loadingAnnouncesNothingAndWritesNothingBack()
     }
     const QByteArray before = fileContent(path_);
     SettingsStore reopened(path_);
-    AppPreferences::useStore(&reopened);
+    prefs_.useStore(&reopened);
 
     QList<std::shared_ptr<QSignalSpy>> spies;
-    for (PreferenceObject *object : AppPreferences::all())
+    for (PreferenceObject *object : prefs_.all())
         spies << std::make_shared<QSignalSpy>(object, &PreferenceObject::changed);
-    AppPreferences::loadAll();
+    prefs_.loadAll();
 
     for (const auto &spy : spies)
         QCOMPARE(spy->count(), 0);
-    QCOMPARE(DisplayModeSetting::instance().mode(), DisplayMode::dark);
+    QCOMPARE(prefs_.displayMode.mode(), DisplayMode::dark);
     QCOMPARE(fileContent(path_), before); // the unknown 10 is not written back as 5
-    AppPreferences::useStore(store_.get());
+    prefs_.useStore(store_.get());
 }
 
 void TestPreferences::setChangesMemoryThenAnnouncesThenWrites_data()
@@ -257,24 +260,24 @@ void TestPreferences::setChangesMemoryThenAnnouncesThenWrites()
 {
     QFETCH(int, index);
     const SetOperation op = setOperations().at(index);
-    const QString before = op.inMemory();
+    const QString before = state(prefs_)[op.field];
 
     PreferenceObject *announcer = nullptr;
-    for (PreferenceObject *object : AppPreferences::all()) {
+    for (PreferenceObject *object : prefs_.all()) {
         connect(object, &PreferenceObject::changed, this, [&, object] {
             QVERIFY(!announcer);
             announcer = object;
             // At the announcement the new value is in memory and not yet on disk.
-            QVERIFY(op.inMemory() != before);
+            QVERIFY(state(prefs_)[op.field] != before);
             QVERIFY(!QFile::exists(path_) || !SettingsStore(path_).contains(op.key));
         });
     }
-    op.set();
-    for (PreferenceObject *object : AppPreferences::all())
+    op.set(prefs_);
+    for (PreferenceObject *object : prefs_.all())
         disconnect(object, &PreferenceObject::changed, this, nullptr);
 
     QVERIFY(announcer);
-    const QString after = op.inMemory();
+    const QString after = state(prefs_)[op.field];
     QVERIFY(after != before);
 
     // A fresh start reads back what was written.
@@ -282,58 +285,58 @@ void TestPreferences::setChangesMemoryThenAnnouncesThenWrites()
     QVERIFY(reread.contains(op.key));
     QCOMPARE(reread.keys(), QStringList{op.key});
     SettingsStore reopened(path_);
-    AppPreferences::useStore(&reopened);
-    AppPreferences::resetAllInMemory();
-    AppPreferences::loadAll();
-    QCOMPARE(op.inMemory(), after);
-    AppPreferences::useStore(store_.get());
+    prefs_.useStore(&reopened);
+    prefs_.resetAllInMemory();
+    prefs_.loadAll();
+    QCOMPARE(state(prefs_)[op.field], after);
+    prefs_.useStore(store_.get());
 }
 
 void TestPreferences::choosingTheSameValueAgainAnnouncesAndWritesAgain()
 {
-    QSignalSpy spy(&DistanceSetting::instance(), &PreferenceObject::changed);
-    DistanceSetting::instance().set(DistanceUnit::miles);
+    QSignalSpy spy(&prefs_.distance, &PreferenceObject::changed);
+    prefs_.distance.set(DistanceUnit::miles);
     QVERIFY(QFile::remove(path_));
-    DistanceSetting::instance().set(DistanceUnit::miles);
+    prefs_.distance.set(DistanceUnit::miles);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(SettingsStore(path_).text(QStringLiteral("pref.distanceUnit")), std::optional<QString>("miles"));
 }
 
 void TestPreferences::valuesOutsideTheAllowedListsAreIgnored()
 {
-    QSignalSpy lockSpy(&AutoLockSetting::instance(), &PreferenceObject::changed);
-    QSignalSpy leadSpy(&LeadTimes::instance(), &PreferenceObject::changed);
-    AutoLockSetting::instance().set(10);
-    AutoLockSetting::instance().set(0);
-    LeadTimes::instance().set(ReminderType::mot, 21);
-    LeadTimes::instance().set(ReminderType::mot, -7);
+    QSignalSpy lockSpy(&prefs_.autoLock, &PreferenceObject::changed);
+    QSignalSpy leadSpy(&prefs_.leadTimes, &PreferenceObject::changed);
+    prefs_.autoLock.set(10);
+    prefs_.autoLock.set(0);
+    prefs_.leadTimes.set(ReminderType::mot, 21);
+    prefs_.leadTimes.set(ReminderType::mot, -7);
     QCOMPARE(lockSpy.count(), 0);
     QCOMPARE(leadSpy.count(), 0);
-    QCOMPARE(state(), defaults());
+    QCOMPARE(state(prefs_), defaults());
     QVERIFY(!QFile::exists(path_));
 
     for (int minutes : autoLockChoices)
-        AutoLockSetting::instance().set(minutes);
+        prefs_.autoLock.set(minutes);
     for (int days : leadDayChoices)
-        LeadTimes::instance().set(ReminderType::mot, days);
+        prefs_.leadTimes.set(ReminderType::mot, days);
     QCOMPARE(lockSpy.count(), 4);
     QCOMPARE(leadSpy.count(), 4);
-    QCOMPARE(AutoLockSetting::instance().minutes(), 30);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::mot), 60);
+    QCOMPARE(prefs_.autoLock.minutes(), 30);
+    QCOMPARE(prefs_.leadTimes.daysFor(ReminderType::mot), 60);
 }
 
 void TestPreferences::leadTimesFollowTheOlderKeyUntilSetPerType()
 {
     store_->setInteger(QStringLiteral("notif_lead_days"), 14);
-    AppPreferences::loadAll();
+    prefs_.loadAll();
     for (ReminderType t : allReminderTypes)
-        QCOMPARE(LeadTimes::instance().daysFor(t), 14);
+        QCOMPARE(prefs_.leadTimes.daysFor(t), 14);
 
-    LeadTimes::instance().set(ReminderType::tax, 60);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::tax), 60);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::mot), 14);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::insurance), 14);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::service), 14);
+    prefs_.leadTimes.set(ReminderType::tax, 60);
+    QCOMPARE(prefs_.leadTimes.daysFor(ReminderType::tax), 60);
+    QCOMPARE(prefs_.leadTimes.daysFor(ReminderType::mot), 14);
+    QCOMPARE(prefs_.leadTimes.daysFor(ReminderType::insurance), 14);
+    QCOMPARE(prefs_.leadTimes.daysFor(ReminderType::service), 14);
 
     const SettingsStore reread(path_);
     QCOMPARE(reread.integer(QStringLiteral("notif_lead_days")), std::optional<qint64>(14));
@@ -346,35 +349,35 @@ void TestPreferences::theOldSkipVersionKeyIsRemovedAtLoad()
     store_->setText(QStringLiteral("pref.update.skipVersion"), QStringLiteral("0.40.0"));
     store_->setFlag(QStringLiteral("pref.update.enabled"), false);
     SettingsStore reopened(path_);
-    AppPreferences::useStore(&reopened);
-    AppPreferences::loadAll();
-    QCOMPARE(UpdatePreferences::instance().enabled(), false);
+    prefs_.useStore(&reopened);
+    prefs_.loadAll();
+    QCOMPARE(prefs_.updates.enabled(), false);
     QCOMPARE(SettingsStore(path_).keys(), QStringList{QStringLiteral("pref.update.enabled")});
 
     // Also when it holds a value of another kind.
     reopened.setInteger(QStringLiteral("pref.update.skipVersion"), 3);
-    AppPreferences::loadAll();
+    prefs_.loadAll();
     QVERIFY(!SettingsStore(path_).contains(QStringLiteral("pref.update.skipVersion")));
-    AppPreferences::useStore(store_.get());
+    prefs_.useStore(store_.get());
 }
 
 void TestPreferences::resetAnnouncesOncePerObjectAndLeavesTheStore()
 {
     for (const SetOperation &op : setOperations())
-        op.set();
-    LeadTimes::instance().set(ReminderType::mot, 14);
-    QVERIFY(state() != defaults());
+        op.set(prefs_);
+    prefs_.leadTimes.set(ReminderType::mot, 14);
+    QVERIFY(state(prefs_) != defaults());
     const QByteArray before = fileContent(path_);
 
     QList<std::shared_ptr<QSignalSpy>> spies;
-    for (PreferenceObject *object : AppPreferences::all())
+    for (PreferenceObject *object : prefs_.all())
         spies << std::make_shared<QSignalSpy>(object, &PreferenceObject::changed);
-    AppPreferences::resetAllInMemory();
+    prefs_.resetAllInMemory();
 
     for (const auto &spy : spies)
         QCOMPARE(spy->count(), 1);
-    QCOMPARE(state(), defaults());
-    QVERIFY(LeadTimes::instance().byType().empty());
+    QCOMPARE(state(prefs_), defaults());
+    QVERIFY(prefs_.leadTimes.byType().empty());
     QCOMPARE(fileContent(path_), before);
 }
 
@@ -382,20 +385,20 @@ void TestPreferences::withoutAStoreSetsStillTakeEffectInMemory()
 {
     store_->setInteger(QStringLiteral("pref.autoLockMinutes"), 15);
     store_->setText(QStringLiteral("pref.displayMode"), QStringLiteral("dark"));
-    AppPreferences::loadAll();
-    AutoLockSetting::instance().set(1);
+    prefs_.loadAll();
+    prefs_.autoLock.set(1);
 
-    AppPreferences::useStore(nullptr);
+    prefs_.useStore(nullptr);
     const QByteArray before = fileContent(path_);
-    AppPreferences::loadAll();
+    prefs_.loadAll();
     // The loads keep what is in memory, but the auto-lock delay goes back to 5.
-    QCOMPARE(DisplayModeSetting::instance().mode(), DisplayMode::dark);
-    QCOMPARE(AutoLockSetting::instance().minutes(), 5);
+    QCOMPARE(prefs_.displayMode.mode(), DisplayMode::dark);
+    QCOMPARE(prefs_.autoLock.minutes(), 5);
 
-    QSignalSpy spy(&SyncPreferences::instance(), &PreferenceObject::changed);
-    SyncPreferences::instance().setAuto(true);
+    QSignalSpy spy(&prefs_.sync, &PreferenceObject::changed);
+    prefs_.sync.setAuto(true);
     QCOMPARE(spy.count(), 1);
-    QVERIFY(SyncPreferences::instance().isAuto());
+    QVERIFY(prefs_.sync.isAuto());
     QCOMPARE(fileContent(path_), before);
 }
 
@@ -408,15 +411,15 @@ void TestPreferences::aFailedWriteKeepsTheNewValue()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     SettingsStore unwritable(blocker + QStringLiteral("/settings.json"));
-    AppPreferences::useStore(&unwritable);
+    prefs_.useStore(&unwritable);
 
-    QSignalSpy spy(&CurrencySetting::instance(), &PreferenceObject::changed);
+    QSignalSpy spy(&prefs_.currency, &PreferenceObject::changed);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("could not be written")));
-    CurrencySetting::instance().set(currencyFromCode(QStringLiteral("CHF")));
+    prefs_.currency.set(currencyFromCode(QStringLiteral("CHF")));
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(CurrencySetting::instance().sign(), QStringLiteral("CHF"));
-    QCOMPARE(CurrencySetting::instance().symbol(), QStringLiteral("CHF"));
-    AppPreferences::useStore(store_.get());
+    QCOMPARE(prefs_.currency.sign(), QStringLiteral("CHF"));
+    QCOMPARE(prefs_.currency.symbol(), QStringLiteral("CHF"));
+    prefs_.useStore(store_.get());
 }
 
 void TestPreferences::autoLockLabels()

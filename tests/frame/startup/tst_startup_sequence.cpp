@@ -35,6 +35,7 @@ private:
     QString live() const { return QDir(AppPaths::under(home->path()).documents()).filePath("tessaly.sqlite"); }
 
     std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<DbSafety> safety;
     QStringList log;
     test::FakeRecordDatabase *database = nullptr;
     bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
@@ -44,7 +45,7 @@ private:
 void TestStartupSequence::init()
 {
     home = std::make_unique<QTemporaryDir>();
-    DbSafety::usePaths(AppPaths::under(home->path()));
+    safety = std::make_unique<DbSafety>(AppPaths::under(home->path()));
     log.clear();
     database = nullptr;
     failProbe = failRefresh = failNormalise = failClose = false;
@@ -75,7 +76,7 @@ StartupSequence::Steps TestStartupSequence::steps()
     };
     s.backupBeforeUpgrade = [this] {
         log << "backupBeforeUpgrade";
-        return DbSafety::backupBeforeUpgrade();
+        return safety->backupBeforeUpgrade();
     };
     s.openDatabase = [this]() -> std::unique_ptr<RecordDatabase> {
         log << "openDatabase";

@@ -47,6 +47,11 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<DbSafety> safety;
+    UpgradeFailedApp::RestoreAction restoreAction()
+    {
+        return [this](const QString &copy) { return safety->restore(copy); };
+    }
     QString live() const { return QDir(AppPaths::under(home->path()).documents()).filePath("tessaly.sqlite"); }
     QString backup() const
     {
@@ -57,12 +62,13 @@ private:
 void TestUpgradeFailedApp::init()
 {
     home = std::make_unique<QTemporaryDir>();
-    DbSafety::usePaths(AppPaths::under(home->path()));
+    safety = std::make_unique<DbSafety>(AppPaths::under(home->path()));
 }
 
 void TestUpgradeFailedApp::withoutSafetyCopy()
 {
-    UpgradeFailedApp app(QStringLiteral("SqliteException: file is not a database"), std::nullopt);
+    UpgradeFailedApp app(QStringLiteral("SqliteException: file is not a database"), std::nullopt,
+                         restoreAction());
     app.resize(800, 600);
     app.show();
     QCOMPARE(app.windowTitle(), QStringLiteral("PELD"));
@@ -84,7 +90,7 @@ void TestUpgradeFailedApp::restoresTheSafetyCopy()
     peld::test::writeDatabaseFile(backup(), 9, QStringLiteral("the older version's file"));
     peld::test::writeDatabaseFile(live(), 15, QStringLiteral("half upgraded"));
     const QByteArray backupBytes = readFile(backup());
-    UpgradeFailedApp app(QStringLiteral("upgrade to 9 failed"), backup());
+    UpgradeFailedApp app(QStringLiteral("upgrade to 9 failed"), backup(), restoreAction());
     app.show();
     const QStringList texts = shownTexts(app);
     QVERIFY(texts.contains("Just before upgrading, PELD made a safety copy of your data as it was:"));
@@ -110,7 +116,7 @@ void TestUpgradeFailedApp::restoresTheSafetyCopy()
 void TestUpgradeFailedApp::restoreFailureIsShownAsTheOutcome()
 {
     writeFile(backup(), "copy");
-    UpgradeFailedApp app(QStringLiteral("error"), backup());
+    UpgradeFailedApp app(QStringLiteral("error"), backup(), restoreAction());
     app.show();
     QTest::mouseClick(app.restoreButton(), Qt::LeftButton);
     QTRY_VERIFY(!app.message().isEmpty());

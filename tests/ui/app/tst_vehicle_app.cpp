@@ -1,9 +1,9 @@
-#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/update/update_checker.h"
-#include "frame/preferences/update_preferences.h"
 #include "frame/preferences/sync_preferences.h"
 #include "records/lookup_service.h"
+#include "support/lock_screen_parts.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
@@ -71,6 +71,7 @@ private Q_SLOTS:
     void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
+    void disposeWaitsForTheSampleSessionBeingLeft();
 
 private:
     void open(bool withSample = false);
@@ -87,6 +88,7 @@ private:
     test::FixedClock clock;
     test::ManualDelay delay;
     test::FakeBiometricService biometric;
+    std::unique_ptr<AppPreferences> preferences;
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
     std::unique_ptr<test::FakeNotificationService> notifications;
@@ -125,8 +127,7 @@ void TestVehicleApp::init()
     autoSyncOn.setAuto(true);
     autoSync = std::make_unique<AutoSync>(
         AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, &autoSyncOn, &network, &clock});
-    AutoLockSetting::instance().resetInMemory();
-    UpdatePreferences::instance().resetInMemory();
+    preferences = std::make_unique<AppPreferences>();
     server = std::make_unique<test::FakeHttpServer>();
     QVERIFY(server->listen());
     server->respond("/latest.json", test::FakeResponse::json(R"({"windows": {"version": "0.1.0", "url": "https://x.example"}})"));
@@ -153,6 +154,7 @@ void TestVehicleApp::open(bool withSample)
     services.oneDrive = oneDrive.get();
     services.googleDrive = googleDrive.get();
     services.autoSync = autoSync.get();
+    services.preferences = preferences.get();
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
@@ -189,10 +191,10 @@ void TestVehicleApp::startsLockedAndUnlocksWithTheNewPassword()
     QCOMPARE(app->state(), VehicleApp::State::locked);
     QCOMPARE(app->windowTitle(), QStringLiteral("PELD"));
     QCOMPARE(lockScreen()->isSetUp(), false);
-    QVERIFY(!lockScreen()->sampleButton()->isVisible()); // no sample data in this build
-    QTest::keyClicks(lockScreen()->passwordField(), QStringLiteral("correct horse"));
-    QTest::keyClicks(lockScreen()->confirmField(), QStringLiteral("correct horse"));
-    QTest::mouseClick(lockScreen()->submitButton(), Qt::LeftButton);
+    QVERIFY(!test::sampleButton(lockScreen())->isVisible()); // no sample data in this build
+    QTest::keyClicks(test::passwordField(lockScreen()), QStringLiteral("correct horse"));
+    QTest::keyClicks(test::confirmField(lockScreen()), QStringLiteral("correct horse"));
+    QTest::mouseClick(test::submitButton(lockScreen()), Qt::LeftButton);
     QTRY_COMPARE(app->state(), VehicleApp::State::unlocked);
     QVERIFY(shell());
     QCOMPARE(shell()->selectedIndex(), int(AppShell::vehicles));
@@ -242,7 +244,7 @@ void TestVehicleApp::awayLongerThanTheAutoLockTimeLocks()
     QFETCH(qint64, awayMs);
     QFETCH(bool, locks);
     if (minutes)
-        AutoLockSetting::instance().set(minutes);
+        preferences->autoLock.set(minutes);
     open();
     app->onUnlocked();
     shell()->setSelectedIndex(AppShell::reports);
@@ -310,7 +312,7 @@ void TestVehicleApp::noStrayWindowsAndTheFieldHasTheFocus()
 {
     test::ShownWindows shown;
     open(true);
-    QTRY_VERIFY(lockScreen()->passwordField()->hasFocus());
+    QTRY_VERIFY(test::passwordField(lockScreen())->hasFocus());
     app->onUnlocked();
     for (int destination = AppShell::vehicles; destination <= AppShell::more; ++destination)
         shell()->setSelectedIndex(destination);
@@ -324,8 +326,8 @@ void TestVehicleApp::noStrayWindowsAndTheFieldHasTheFocus()
     QTest::mouseClick(more->findChild<QToolButton *>(QStringLiteral("logOut")), Qt::LeftButton);
     QCOMPARE(app->state(), VehicleApp::State::locked);
     // Keys typed at once after the log-out go into the password field.
-    QTRY_VERIFY(lockScreen()->passwordField()->hasFocus());
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTRY_VERIFY(test::passwordField(lockScreen())->hasFocus());
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QTRY_COMPARE(app->state(), VehicleApp::State::sample);
     QCoreApplication::processEvents();
     QCOMPARE(shown.namesExcept({app.get()}), QStringList());
@@ -344,8 +346,8 @@ void TestVehicleApp::minimisingCountsAsHiding()
 void TestVehicleApp::sampleModeIsLeftInsteadOfLocked()
 {
     open(true);
-    QVERIFY(lockScreen()->sampleButton()->isVisible());
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QVERIFY(test::sampleButton(lockScreen())->isVisible());
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QTRY_COMPARE(app->state(), VehicleApp::State::sample);
     QVERIFY(shell());
     QVERIFY(app->sampleBanner()->isVisible());
@@ -383,9 +385,9 @@ void TestVehicleApp::sampleButtonIsWithdrawnWhileOpening()
         co_return std::make_unique<test::FakeSampleSession>(log);
     };
     open(true);
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QVERIFY(app->isOpeningSample());
-    QVERIFY(!lockScreen()->sampleButton()->isVisible());
+    QVERIFY(!test::sampleButton(lockScreen())->isVisible());
     app->openSample();
     QCOMPARE(opened, 1);
     pending->finish();
@@ -400,10 +402,10 @@ void TestVehicleApp::failedSampleOpeningStaysLocked()
         co_return std::unique_ptr<SampleSession>();
     };
     open(true);
-    QTest::mouseClick(lockScreen()->sampleButton(), Qt::LeftButton);
+    QTest::mouseClick(test::sampleButton(lockScreen()), Qt::LeftButton);
     QTRY_VERIFY(!app->isOpeningSample());
     QCOMPARE(app->state(), VehicleApp::State::locked);
-    QVERIFY(lockScreen()->sampleButton()->isVisible());
+    QVERIFY(test::sampleButton(lockScreen())->isVisible());
     Notice *notice = Notice::of(app.get());
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->text(), QStringLiteral("Could not open the sample data: No space left on the disk."));
@@ -516,7 +518,7 @@ void TestVehicleApp::forgottenPasswordEraseUsesTheSameFlow()
     await(LocalAuthService(*secrets, Pbkdf2(1000)).setUp(QStringLiteral("a long password")));
     open();
     QCOMPARE(lockScreen()->isSetUp(), true);
-    QTest::mouseClick(lockScreen()->forgotButton(), Qt::LeftButton);
+    QTest::mouseClick(test::forgotButton(lockScreen()), Qt::LeftButton);
     auto *forgot = qobject_cast<ForgotPasswordScreen *>(app->stack()->top());
     QVERIFY(forgot);
     QTRY_VERIFY(forgot->hasCode().has_value());
@@ -550,7 +552,7 @@ void TestVehicleApp::updateOfferOnlyWhileLocked()
 
     // From the lock screen: "Yes" opens the store page.
     app->lock();
-    QTest::mouseClick(lockScreen()->footerButton(), Qt::LeftButton);
+    QTest::mouseClick(test::footerButton(lockScreen()), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog("confirmDialog"));
     test::openDialog("confirmDialog")->findChild<QPushButton *>(QStringLiteral("accept"))->click();
     QTRY_VERIFY(log.contains(QStringLiteral("open https://apps.example.com/peld")));
@@ -565,6 +567,20 @@ void TestVehicleApp::disposeStopsNotificationsAndClosesTheDatabaseOnce()
     await(app->dispose());
     app.reset();
     QCOMPARE(log, (QStringList{"notifications.dispose", "db.close"}));
+}
+
+void TestVehicleApp::disposeWaitsForTheSampleSessionBeingLeft()
+{
+    open(true);
+    app->openSample();
+    QTRY_COMPARE(app->state(), VehicleApp::State::sample);
+    log.clear();
+    app->exitSample();
+    const QFuture<void> disposed = app->dispose();
+    QVERIFY(!disposed.isFinished());
+    QVERIFY(!log.contains(QStringLiteral("sample.close")));
+    await(disposed);
+    QCOMPARE(log, (QStringList{"notifications.dispose", "db.close", "sample.close"}));
 }
 
 QTEST_MAIN(TestVehicleApp)

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "frame/lock/local_auth_service.h"
 #include "core/task_future.h"
+#include "support/lock_screen_parts.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/manual_delay.h"
@@ -89,7 +90,7 @@ void TestForgotPasswordScreen::openFromLockScreen()
     stack->show();
     QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
     QTRY_COMPARE(lock->isSetUp(), std::optional<bool>(true));
-    QTest::mouseClick(lock->forgotButton(), Qt::LeftButton);
+    QTest::mouseClick(test::forgotButton(lock), Qt::LeftButton);
     QVERIFY(forgot());
     QTRY_VERIFY(forgot()->hasCode().has_value());
     if (forgot()->hasCode() == true)
@@ -216,7 +217,7 @@ void TestForgotPasswordScreen::newPasswordChecks()
 void TestForgotPasswordScreen::eraseTurnsTheLockScreenIntoFirstRun()
 {
     openFromLockScreen();
-    lock->rememberBox()->setChecked(true);
+    test::rememberBox(lock)->setChecked(true);
     ForgotPasswordScreen *screen = forgot();
     QTest::mouseClick(screen->eraseHeader(), Qt::LeftButton);
     QTest::keyClicks(screen->eraseField(), QStringLiteral("erase"));
@@ -232,10 +233,10 @@ void TestForgotPasswordScreen::eraseTurnsTheLockScreenIntoFirstRun()
     QTRY_COMPARE(stack->top(), lock);
     QCOMPARE(lock->isSetUp(), std::optional<bool>(false));
     QCOMPARE(lock->title(), QStringLiteral("Create a password"));
-    QVERIFY(lock->passwordField()->text().isEmpty());
-    QVERIFY(lock->confirmField()->text().isEmpty());
-    QVERIFY(!lock->rememberBox()->isChecked());
-    QVERIFY(lock->errorLabel()->text().isEmpty());
+    QVERIFY(test::passwordField(lock)->text().isEmpty());
+    QVERIFY(test::confirmField(lock)->text().isEmpty());
+    QVERIFY(!test::rememberBox(lock)->isChecked());
+    QVERIFY(test::errorLabel(lock)->text().isEmpty());
     QVERIFY(!lock->isBusy());
     QCOMPARE(unlocked->count(), 0);
 }
@@ -264,7 +265,7 @@ void TestForgotPasswordScreen::backWithoutResult()
     QCOMPARE(stack->top(), lock);
     QCOMPARE(lock->isSetUp(), std::optional<bool>(true));
     QCOMPARE(unlocked->count(), 0);
-    QCOMPARE(lock->passwordField()->text(), QStringLiteral("forgotten one")); // as it was
+    QCOMPARE(test::passwordField(lock)->text(), QStringLiteral("forgotten one")); // as it was
 }
 
 QTEST_MAIN(TestForgotPasswordScreen)

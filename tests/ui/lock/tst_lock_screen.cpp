@@ -1,5 +1,6 @@
 #include "frame/lock/local_auth_service.h"
 #include "core/task_future.h"
+#include "support/lock_screen_parts.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
 #include "support/manual_delay.h"
@@ -96,8 +97,8 @@ void TestLockScreen::open(bool protectedStore)
 
 QToolButton *TestLockScreen::eyeButton() const
 {
-    for (auto *button : screen->passwordField()->findChildren<QToolButton *>()) {
-        if (button->defaultAction() == screen->revealAction())
+    for (auto *button : test::passwordField(screen)->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == test::revealAction(screen))
             return button;
     }
     return nullptr;
@@ -108,26 +109,26 @@ void TestLockScreen::firstRunCreatesThePassword()
     open();
     QCOMPARE(screen->isSetUp(), std::optional<bool>(false));
     QCOMPARE(screen->title(), QStringLiteral("Create a password"));
-    QVERIFY(screen->confirmField()->isVisible());
-    QVERIFY(!screen->forgotButton()->isVisible());
-    QVERIFY(!screen->biometricButton()->isVisible());
-    QVERIFY(screen->passwordField()->text().isEmpty());
-    QCOMPARE(screen->submitButton()->text(), QStringLiteral("Create password"));
-    QVERIFY(screen->passwordField()->hasFocus());
-    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
+    QVERIFY(test::confirmField(screen)->isVisible());
+    QVERIFY(!test::forgotButton(screen)->isVisible());
+    QVERIFY(!test::biometricButton(screen)->isVisible());
+    QVERIFY(test::passwordField(screen)->text().isEmpty());
+    QCOMPARE(test::submitButton(screen)->text(), QStringLiteral("Create password"));
+    QVERIFY(test::passwordField(screen)->hasFocus());
+    QCOMPARE(test::passwordField(screen)->echoMode(), QLineEdit::Password);
 
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("long enough"));
-    QTest::keyClick(screen->passwordField(), Qt::Key_Return); // does nothing in this form
+    QTest::keyClicks(test::passwordField(screen), QStringLiteral("long enough"));
+    QTest::keyClick(test::passwordField(screen), Qt::Key_Return); // does nothing in this form
     QVERIFY(!screen->isBusy());
     QVERIFY(!await(auth->isSetUp()));
 
     // The eye shows both fields.
     QTest::mouseClick(eyeButton(), Qt::LeftButton);
-    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Normal);
-    QCOMPARE(screen->confirmField()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(test::passwordField(screen)->echoMode(), QLineEdit::Normal);
+    QCOMPARE(test::confirmField(screen)->echoMode(), QLineEdit::Normal);
 
-    QTest::keyClicks(screen->confirmField(), QStringLiteral("long enough"));
-    QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+    QTest::keyClicks(test::confirmField(screen), QStringLiteral("long enough"));
+    QTest::keyClick(test::confirmField(screen), Qt::Key_Return);
     QTRY_COMPARE(unlocked->count(), 1);
     QVERIFY(await(auth->verify(QStringLiteral("long enough"))));
     QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
@@ -149,13 +150,13 @@ void TestLockScreen::firstRunChecks()
     QFETCH(QString, confirmation);
     QFETCH(QString, error);
     open();
-    QTest::keyClicks(screen->passwordField(), password);
-    QTest::keyClicks(screen->confirmField(), confirmation);
-    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
-    QCOMPARE(screen->errorLabel()->text(), error);
-    QVERIFY(screen->errorLabel()->isVisible());
+    QTest::keyClicks(test::passwordField(screen), password);
+    QTest::keyClicks(test::confirmField(screen), confirmation);
+    QTest::mouseClick(test::submitButton(screen), Qt::LeftButton);
+    QCOMPARE(test::errorLabel(screen)->text(), error);
+    QVERIFY(test::errorLabel(screen)->isVisible());
     QVERIFY(!screen->isBusy());
-    QCOMPARE(screen->passwordField()->text(), password); // kept
+    QCOMPARE(test::passwordField(screen)->text(), password); // kept
     QCOMPARE(unlocked->count(), 0);
     QVERIFY(!await(auth->isSetUp()));
 }
@@ -163,10 +164,10 @@ void TestLockScreen::firstRunChecks()
 void TestLockScreen::closingWhileThePasswordIsMadeTouchesNothing()
 {
     open();
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("long enough"));
-    QTest::keyClicks(screen->confirmField(), QStringLiteral("long enough"));
-    screen->rememberBox()->setChecked(true);
-    QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+    QTest::keyClicks(test::passwordField(screen), QStringLiteral("long enough"));
+    QTest::keyClicks(test::confirmField(screen), QStringLiteral("long enough"));
+    test::rememberBox(screen)->setChecked(true);
+    QTest::keyClick(test::confirmField(screen), Qt::Key_Return);
     QVERIFY(screen->isBusy());
     // The lock screen goes (the window closes) while the password is being made: the work
     // ends, down to keeping the remembered copy, without calling the closed screen.
@@ -183,52 +184,52 @@ void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
     open();
     screen->setTrySample([] {});
     QCOMPARE(screen->title(), QStringLiteral("PELD"));
-    QVERIFY(!screen->confirmField()->isVisible());
-    QVERIFY(screen->forgotButton()->isVisible());
-    QCOMPARE(screen->submitButton()->text(), QStringLiteral("Unlock"));
+    QVERIFY(!test::confirmField(screen)->isVisible());
+    QVERIFY(test::forgotButton(screen)->isVisible());
+    QCOMPARE(test::submitButton(screen)->text(), QStringLiteral("Unlock"));
 
     // The password field starts with the focus, and the buttons keep their place at each try.
-    QTRY_VERIFY(screen->passwordField()->hasFocus());
-    const QPoint unlockAt = screen->submitButton()->mapTo(screen, QPoint(0, 0));
+    QTRY_VERIFY(test::passwordField(screen)->hasFocus());
+    const QPoint unlockAt = test::submitButton(screen)->mapTo(screen, QPoint(0, 0));
     QList<int> expected;
     for (int attempt = 1; attempt <= 6; ++attempt) {
-        screen->passwordField()->clear();
-        QTest::keyClicks(screen->passwordField(), QStringLiteral("wrong guess"));
-        QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+        test::passwordField(screen)->clear();
+        QTest::keyClicks(test::passwordField(screen), QStringLiteral("wrong guess"));
+        QTest::keyClick(test::passwordField(screen), Qt::Key_Return);
         expected.append(qMin(attempt, 5) * 1000);
         QTRY_COMPARE(delay.requested(), expected);
 
         // Waiting: the actions are off, typing and the footer are not.
         QVERIFY(screen->isBusy());
-        QVERIFY(!screen->submitButton()->isEnabled());
-        QVERIFY(screen->submitButton()->text().isEmpty()); // the ring instead of the label
-        QVERIFY(!screen->forgotButton()->isEnabled());
-        QVERIFY(!screen->sampleButton()->isEnabled());
-        QVERIFY(!screen->rememberBox()->isEnabled());
-        QVERIFY(screen->passwordField()->isEnabled());
-        QVERIFY(screen->revealAction()->isEnabled());
-        QVERIFY(screen->footerButton()->isEnabled());
-        QVERIFY(screen->errorLabel()->text().isEmpty());
-        QTest::keyClick(screen->passwordField(), Qt::Key_Return); // ignored while busy
+        QVERIFY(!test::submitButton(screen)->isEnabled());
+        QVERIFY(test::submitButton(screen)->text().isEmpty()); // the ring instead of the label
+        QVERIFY(!test::forgotButton(screen)->isEnabled());
+        QVERIFY(!test::sampleButton(screen)->isEnabled());
+        QVERIFY(!test::rememberBox(screen)->isEnabled());
+        QVERIFY(test::passwordField(screen)->isEnabled());
+        QVERIFY(test::revealAction(screen)->isEnabled());
+        QVERIFY(test::footerButton(screen)->isEnabled());
+        QVERIFY(test::errorLabel(screen)->text().isEmpty());
+        QTest::keyClick(test::passwordField(screen), Qt::Key_Return); // ignored while busy
         QCOMPARE(delay.requested().size(), attempt);
 
         delay.finishAll();
-        QTRY_COMPARE(screen->errorLabel()->text(), QStringLiteral("Incorrect password."));
+        QTRY_COMPARE(test::errorLabel(screen)->text(), QStringLiteral("Incorrect password."));
         QCoreApplication::processEvents();
-        QCOMPARE(screen->submitButton()->mapTo(screen, QPoint(0, 0)), unlockAt);
+        QCOMPARE(test::submitButton(screen)->mapTo(screen, QPoint(0, 0)), unlockAt);
         QVERIFY(!screen->isBusy());
-        QVERIFY(screen->submitButton()->isEnabled());
-        QCOMPARE(screen->passwordField()->text(), QStringLiteral("wrong guess"));
+        QVERIFY(test::submitButton(screen)->isEnabled());
+        QCOMPARE(test::passwordField(screen)->text(), QStringLiteral("wrong guess"));
     }
     QCOMPARE(expected, (QList<int>{1000, 2000, 3000, 4000, 5000, 5000}));
 
-    screen->passwordField()->clear();
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("the right one"));
-    QTest::mouseClick(screen->rememberBox(), Qt::LeftButton, {}, QPoint(8, screen->rememberBox()->height() / 2));
-    QVERIFY(screen->rememberBox()->isChecked());
-    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    test::passwordField(screen)->clear();
+    QTest::keyClicks(test::passwordField(screen), QStringLiteral("the right one"));
+    QTest::mouseClick(test::rememberBox(screen), Qt::LeftButton, {}, QPoint(8, test::rememberBox(screen)->height() / 2));
+    QVERIFY(test::rememberBox(screen)->isChecked());
+    QTest::mouseClick(test::submitButton(screen), Qt::LeftButton);
     QTRY_COMPARE(unlocked->count(), 1);
-    QVERIFY(screen->errorLabel()->text().isEmpty());
+    QVERIFY(test::errorLabel(screen)->text().isEmpty());
     QCOMPARE(store->values.value(QStringLiteral("auth.remembered")), QStringLiteral("the right one"));
     QCOMPARE(delay.requested().size(), 6);
 }
@@ -239,7 +240,7 @@ void TestLockScreen::noticesKeepClearOfTheFooter()
     Notice *notice = Notice::post(screen, QStringLiteral("A notice long enough to wrap onto a second line at this "
                                                          "narrow width of the window, and so take more room"));
     QVERIFY(notice->isVisible());
-    const QRect footer(screen->footerButton()->mapTo(stack.get(), QPoint(0, 0)), screen->footerButton()->size());
+    const QRect footer(test::footerButton(screen)->mapTo(stack.get(), QPoint(0, 0)), test::footerButton(screen)->size());
     QVERIFY(!notice->geometry().intersects(footer));
     QVERIFY(notice->geometry().bottom() < footer.top());
 }
@@ -249,31 +250,31 @@ void TestLockScreen::rememberedPasswordIsFilledButNotRevealable()
     setUpPassword(QStringLiteral("remembered pw"));
     await(auth->rememberPassword(QStringLiteral("remembered pw")));
     open();
-    QCOMPARE(screen->passwordField()->text(), QStringLiteral("remembered pw"));
-    QVERIFY(screen->rememberBox()->isChecked());
+    QCOMPARE(test::passwordField(screen)->text(), QStringLiteral("remembered pw"));
+    QVERIFY(test::rememberBox(screen)->isChecked());
     QCOMPARE(unlocked->count(), 0); // the owner still presses Unlock
 
     QToolButton *eye = eyeButton();
     QVERIFY(eye);
-    QVERIFY(!screen->revealAction()->isEnabled());
+    QVERIFY(!test::revealAction(screen)->isEnabled());
     QTest::mouseClick(eye, Qt::LeftButton);
-    screen->revealAction()->trigger();
-    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
+    test::revealAction(screen)->trigger();
+    QCOMPARE(test::passwordField(screen)->echoMode(), QLineEdit::Password);
 
     // Editing without emptying the field still keeps it hidden.
-    screen->passwordField()->setFocus();
-    QTest::keyClick(screen->passwordField(), Qt::Key_End);
-    QTest::keyClick(screen->passwordField(), Qt::Key_Backspace);
-    QVERIFY(!screen->revealAction()->isEnabled());
+    test::passwordField(screen)->setFocus();
+    QTest::keyClick(test::passwordField(screen), Qt::Key_End);
+    QTest::keyClick(test::passwordField(screen), Qt::Key_Backspace);
+    QVERIFY(!test::revealAction(screen)->isEnabled());
 
     // Once the owner has emptied it, what is there is their own typing.
-    QTest::keyClick(screen->passwordField(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(screen->passwordField(), Qt::Key_Backspace);
-    QVERIFY(screen->passwordField()->text().isEmpty());
-    QVERIFY(screen->revealAction()->isEnabled());
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("typed"));
+    QTest::keyClick(test::passwordField(screen), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(test::passwordField(screen), Qt::Key_Backspace);
+    QVERIFY(test::passwordField(screen)->text().isEmpty());
+    QVERIFY(test::revealAction(screen)->isEnabled());
+    QTest::keyClicks(test::passwordField(screen), QStringLiteral("typed"));
     QTest::mouseClick(eye, Qt::LeftButton);
-    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(test::passwordField(screen)->echoMode(), QLineEdit::Normal);
 }
 
 void TestLockScreen::untickingForgetsTheRememberedPassword()
@@ -281,9 +282,9 @@ void TestLockScreen::untickingForgetsTheRememberedPassword()
     setUpPassword(QStringLiteral("remembered pw"));
     await(auth->rememberPassword(QStringLiteral("remembered pw")));
     open();
-    screen->rememberBox()->click();
-    QVERIFY(!screen->rememberBox()->isChecked());
-    QTest::keyClick(screen->passwordField(), Qt::Key_Enter);
+    test::rememberBox(screen)->click();
+    QVERIFY(!test::rememberBox(screen)->isChecked());
+    QTest::keyClick(test::passwordField(screen), Qt::Key_Enter);
     QTRY_COMPARE(unlocked->count(), 1);
     QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
 }
@@ -291,15 +292,15 @@ void TestLockScreen::untickingForgetsTheRememberedPassword()
 void TestLockScreen::plainFileStoreOffersNoRemembering()
 {
     open(false);
-    QVERIFY(!screen->rememberBox()->isVisible());
+    QVERIFY(!test::rememberBox(screen)->isVisible());
     QVERIFY(screen->findChild<QLabel *>()); // the line says why
     bool explained = false;
     for (auto *label : screen->findChildren<QLabel *>())
         explained |= label->isVisible() && label->text().contains(QLatin1String("no protected secret store"));
     QVERIFY(explained);
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("plain store pw"));
-    QTest::keyClicks(screen->confirmField(), QStringLiteral("plain store pw"));
-    QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+    QTest::keyClicks(test::passwordField(screen), QStringLiteral("plain store pw"));
+    QTest::keyClicks(test::confirmField(screen), QStringLiteral("plain store pw"));
+    QTest::keyClick(test::confirmField(screen), Qt::Key_Return);
     QTRY_COMPARE(unlocked->count(), 1);
     QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
 }
@@ -324,14 +325,14 @@ void TestLockScreen::cancelledBiometricCheckLeavesTheButton()
     QTRY_VERIFY(biometric.promptOpen());
     // The form stays usable while the prompt is open.
     QVERIFY(!screen->isBusy());
-    QVERIFY(screen->submitButton()->isEnabled());
+    QVERIFY(test::submitButton(screen)->isEnabled());
     biometric.answer();
-    QTRY_VERIFY(screen->biometricButton()->isVisible());
-    QVERIFY(screen->errorLabel()->text().isEmpty());
+    QTRY_VERIFY(test::biometricButton(screen)->isVisible());
+    QVERIFY(test::errorLabel(screen)->text().isEmpty());
     QCOMPARE(unlocked->count(), 0);
 
     biometric.outcome = test::FakeBiometricService::Outcome::succeed;
-    QTest::mouseClick(screen->biometricButton(), Qt::LeftButton);
+    QTest::mouseClick(test::biometricButton(screen), Qt::LeftButton);
     QVERIFY(biometric.promptOpen());
     biometric.answer();
     QTRY_COMPARE(unlocked->count(), 1);
@@ -343,9 +344,9 @@ void TestLockScreen::staleBiometricPasswordIsSwitchedOff()
     setUpPassword(QStringLiteral("bio password"));
     await(auth->enableBiometric(QStringLiteral("an older password")));
     open();
-    QTRY_COMPARE(screen->errorLabel()->text(),
+    QTRY_COMPARE(test::errorLabel(screen)->text(),
                  QStringLiteral("Biometric unlock needs setting up again in Settings. Please enter your password."));
-    QVERIFY(!screen->biometricButton()->isVisible());
+    QVERIFY(!test::biometricButton(screen)->isVisible());
     QVERIFY(!store->values.contains(QStringLiteral("auth.biometric")));
     QCOMPARE(unlocked->count(), 0);
     QVERIFY(delay.requested().isEmpty()); // not a wrong password
@@ -364,8 +365,8 @@ void TestLockScreen::footerSampleAndFailedLoading()
 
     QCOMPARE(screen->title(), QStringLiteral("PELD"));
     QVERIFY(!screen->isSetUp());
-    QCOMPARE(screen->footerButton()->text(), QStringLiteral("PELD version 0.46.0\nClick to check for update"));
-    QTest::mouseClick(screen->footerButton(), Qt::LeftButton);
+    QCOMPARE(test::footerButton(screen)->text(), QStringLiteral("PELD version 0.46.0\nClick to check for update"));
+    QTest::mouseClick(test::footerButton(screen), Qt::LeftButton);
     QCOMPARE(updates.count(), 1);
 
     QPushButton *retry = nullptr;
@@ -378,14 +379,14 @@ void TestLockScreen::footerSampleAndFailedLoading()
     QTest::mouseClick(retry, Qt::LeftButton);
     QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
 
-    QVERIFY(!screen->sampleButton()->isVisible());
+    QVERIFY(!test::sampleButton(screen)->isVisible());
     int sampleCalls = 0;
     screen->setTrySample([&] { ++sampleCalls; });
-    QVERIFY(screen->sampleButton()->isVisible());
-    QTest::mouseClick(screen->sampleButton(), Qt::LeftButton);
+    QVERIFY(test::sampleButton(screen)->isVisible());
+    QTest::mouseClick(test::sampleButton(screen), Qt::LeftButton);
     QCOMPARE(sampleCalls, 1);
     screen->setTrySample({});
-    QVERIFY(!screen->sampleButton()->isVisible());
+    QVERIFY(!test::sampleButton(screen)->isVisible());
 }
 
 namespace {
@@ -452,20 +453,20 @@ void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut()
     stack->show();
     QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
 
-    QTRY_VERIFY(screen->retryButton()->isVisible());
-    QCOMPARE(screen->loadErrorLabel()->text(), shown);
-    QVERIFY(screen->loadErrorLabel()->wordWrap());
-    QCOMPARE(screen->loadEraseButton()->isVisible(), eraseOffered);
+    QTRY_VERIFY(test::retryButton(screen)->isVisible());
+    QCOMPARE(test::loadErrorLabel(screen)->text(), shown);
+    QVERIFY(test::loadErrorLabel(screen)->wordWrap());
+    QCOMPARE(test::loadEraseButton(screen)->isVisible(), eraseOffered);
     QVERIFY(!screen->isSetUp()); // never the first-run form over a store that did not answer
 
     // "Try again" fails the same way while the store stays as it is.
-    QTest::mouseClick(screen->retryButton(), Qt::LeftButton);
-    QTRY_VERIFY(screen->retryButton()->isVisible());
+    QTest::mouseClick(test::retryButton(screen), Qt::LeftButton);
+    QTRY_VERIFY(test::retryButton(screen)->isVisible());
     QVERIFY(!screen->isSetUp());
 
     if (eraseOffered) {
         // The way out: the forgotten-password screen's erase, then the first-run form.
-        QTest::mouseClick(screen->loadEraseButton(), Qt::LeftButton);
+        QTest::mouseClick(test::loadEraseButton(screen), Qt::LeftButton);
         QTRY_COMPARE(stack->depth(), 2);
         auto *forgot = qobject_cast<ForgotPasswordScreen *>(stack->currentWidget());
         QVERIFY(forgot);
@@ -476,9 +477,9 @@ void TestLockScreen::unusableStoreSaysWhyAndOffersAWayOut()
         QVERIFY(!store->values.contains(QStringLiteral("auth.hash")));
     } else {
         broken.healed = true;
-        QTest::mouseClick(screen->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::retryButton(screen), Qt::LeftButton);
         QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(true));
-        QVERIFY(!screen->loadErrorLabel()->isVisible());
+        QVERIFY(!test::loadErrorLabel(screen)->isVisible());
     }
 }
 
@@ -500,8 +501,8 @@ void TestLockScreen::missingPasswordOverRecordsIsSaid()
     stack->show();
     QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
     QTRY_COMPARE(screen->isSetUp(), std::optional<bool>(false));
-    QCOMPARE(screen->recordsNote()->isVisible(), records);
-    QCOMPARE(screen->recordsNote()->text(),
+    QCOMPARE(test::recordsNote(screen)->isVisible(), records);
+    QCOMPARE(test::recordsNote(screen)->text(),
              QStringLiteral("This computer already holds PELD records but no password for them was found; the password "
                             "you create now will protect them."));
 }

@@ -2,7 +2,6 @@
 // preview's two table forms, and printing through a stand-in dialog.
 
 #include "costs/report_pdf.h"
-#include "frame/preferences/app_preferences.h"
 #include "frame/preferences/distance_setting.h"
 #include "frame/preferences/report_defaults.h"
 #include "support/cost_records.h"
@@ -78,7 +77,6 @@ void TestReportsScreen::cleanup()
 {
     screen_.reset();
     fx_.reset();
-    AppPreferences::resetAllInMemory();
 }
 
 void TestReportsScreen::addVehicles()

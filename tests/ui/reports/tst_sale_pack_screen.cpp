@@ -1,6 +1,5 @@
 // The sale pack screen over a real database, printing through a stand-in dialog.
 
-#include "frame/preferences/app_preferences.h"
 #include "support/cost_records.h"
 #include "support/recording_print_dialog.h"
 #include "support/repository_fixture.h"
@@ -19,7 +18,6 @@ class TestSalePackScreen : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AppPreferences::resetAllInMemory(); }
     void choosesAndPrints();
     void failureShowsTheError();
 

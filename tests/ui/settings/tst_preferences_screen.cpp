@@ -1,7 +1,5 @@
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/preferences/auto_lock_setting.h"
-#include "frame/preferences/lead_times.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/preferences/sync_preferences.h"
@@ -51,6 +49,37 @@ void choose(SettingDropdown *dropdown, const QString &label)
 
 SettingDropdown *dropdownOf(QWidget *block) { return block->findChild<SettingDropdown *>(); }
 
+// A part of the screen by its object name.
+template <typename W = QWidget>
+W *part(const QWidget *screen, const QString &name)
+{
+    W *found = screen->findChild<W *>(name);
+    if (!found)
+        qWarning("no part named %s", qPrintable(name));
+    return found;
+}
+
+// The names of the blocks and groups, top to bottom.
+QStringList blockNames(const QWidget *screen)
+{
+    QStringList names;
+    const QWidget *column = part(screen, QStringLiteral("distance"))->parentWidget();
+    for (const QWidget *child : column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->objectName().isEmpty())
+            names.append(child->objectName());
+    }
+    return names;
+}
+
+// The lead-time choices in the order of the reminder types.
+QList<SettingDropdown *> leadDayDropdowns(const QWidget *screen)
+{
+    QList<SettingDropdown *> found;
+    for (ReminderType type : allReminderTypes)
+        found.append(part<SettingDropdown>(screen, QStringLiteral("leadDays.") + reminderTypeName(type)));
+    return found;
+}
+
 // Turns the mouse wheel `notches` notches down over the middle of `target`, as the window
 // system delivers it (spontaneous: only such wheel events travel on to the parents).
 void turnWheel(QWidget *target, int notches)
@@ -92,6 +121,8 @@ private:
 
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<AppPreferences> preferences;
+    SampleMode sampleMode;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
     test::FakeBiometricService biometric;
@@ -107,8 +138,6 @@ private:
 void TestPreferencesScreen::initTestCase()
 {
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
-    AuthService::setInstance(auth.get());
-    BiometricService::setInstance(&biometric);
     autoSyncOn.setAuto(true);
 }
 
@@ -116,8 +145,10 @@ void TestPreferencesScreen::init()
 {
     QFile::remove(storedFile());
     store = std::make_unique<SettingsStore>(storedFile());
-    AppPreferences::useStore(store.get());
-    AppPreferences::loadAll();
+    preferences = std::make_unique<AppPreferences>();
+    preferences->useStore(store.get());
+    preferences->loadAll();
+    sampleMode.setActive(false);
     notifications.isAvailable = true;
     notifications.isEnabled = true;
     notifications.testAnswer = true;
@@ -129,14 +160,18 @@ void TestPreferencesScreen::init()
 void TestPreferencesScreen::cleanup()
 {
     screen.reset();
-    SampleMode::instance().setActive(false);
-    AppPreferences::useStore(nullptr);
-    AppPreferences::resetAllInMemory();
 }
 
 PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
 {
-    screen = std::make_unique<PreferencesScreen>(service, &autoSync);
+    ShellServices services;
+    services.notificationService = service;
+    services.preferences = preferences.get();
+    services.sampleMode = &sampleMode;
+    services.auth = auth.get();
+    services.biometric = &biometric;
+    services.autoSync = &autoSync;
+    screen = std::make_unique<PreferencesScreen>(services);
     screen->resize(600, 900);
     screen->show();
     return screen.get();
@@ -157,20 +192,17 @@ void TestPreferencesScreen::blocksInOrder()
 {
     QFETCH(bool, sample);
     QFETCH(QStringList, blocks);
-    SampleMode::instance().setActive(sample);
+    sampleMode.setActive(sample);
     open(&notifications);
-    QStringList names;
-    for (QWidget *block : screen->blocks())
-        names.append(block->objectName());
-    QCOMPARE(names, blocks);
-    QCOMPARE(qobject_cast<SettingBlock *>(screen->block("distance"))->title(), QStringLiteral("Distance units"));
-    QCOMPARE(qobject_cast<SettingBlock *>(screen->block("autoLock"))->title(), QStringLiteral("Lock after"));
+    QCOMPARE(blockNames(screen.get()), blocks);
+    QCOMPARE(qobject_cast<SettingBlock *>(part(screen.get(), "distance"))->title(), QStringLiteral("Distance units"));
+    QCOMPARE(qobject_cast<SettingBlock *>(part(screen.get(), "autoLock"))->title(), QStringLiteral("Lock after"));
 }
 
 void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
 {
     open(&notifications);
-    SettingDropdown *currency = dropdownOf(screen->block("currency"));
+    SettingDropdown *currency = dropdownOf(part(screen.get(), "currency"));
     QStringList kr;
     for (const SettingDropdown::Item &item : currency->items()) {
         if (item.label.contains(QLatin1String("(kr)")))
@@ -179,12 +211,12 @@ void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
     QCOMPARE(kr, (QStringList{"Swedish krona (kr)", "Norwegian krone (kr)", "Danish krone (kr)"}));
     QCOMPARE(currency->items().at(6).label, QStringLiteral("Swiss franc (CHF)"));
 
-    choose(dropdownOf(screen->block("distance")), QStringLiteral("Kilometres (km)"));
-    choose(dropdownOf(screen->block("displayMode")), QStringLiteral("System default"));
+    choose(dropdownOf(part(screen.get(), "distance")), QStringLiteral("Kilometres (km)"));
+    choose(dropdownOf(part(screen.get(), "displayMode")), QStringLiteral("System default"));
     choose(currency, QStringLiteral("Norwegian krone (kr)"));
-    choose(dropdownOf(screen->block("autoLock")), QStringLiteral("15 minutes"));
-    choose(dropdownOf(screen->block("reports")), QStringLiteral("All time"));
-    auto *updates = qobject_cast<SettingSwitchBlock *>(screen->block("updates"));
+    choose(dropdownOf(part(screen.get(), "autoLock")), QStringLiteral("15 minutes"));
+    choose(dropdownOf(part(screen.get(), "reports")), QStringLiteral("All time"));
+    auto *updates = qobject_cast<SettingSwitchBlock *>(part(screen.get(), "updates"));
     QTest::mouseClick(updates->word(), Qt::LeftButton);
     QCOMPARE(updates->word()->text(), QStringLiteral("Off"));
     QCOMPARE(currency->shownText(), QStringLiteral("Norwegian krone (kr)"));
@@ -202,7 +234,7 @@ void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
 void TestPreferencesScreen::leadDaysPerKind()
 {
     open(&notifications);
-    const QList<SettingDropdown *> &days = screen->leadDayDropdowns();
+    const QList<SettingDropdown *> days = leadDayDropdowns(screen.get());
     QCOMPARE(days.size(), 4);
     for (SettingDropdown *d : days)
         QCOMPARE(d->shownText(), QStringLiteral("30 days"));
@@ -213,7 +245,7 @@ void TestPreferencesScreen::leadDaysPerKind()
     QCOMPARE(SettingsStore(storedFile()).integer("pref.lead.tax"), 60);
     QCOMPARE(SettingsStore(storedFile()).integer("pref.lead.mot"), std::nullopt);
     QStringList labels;
-    for (QLabel *label : screen->block("notifications")->findChildren<QLabel *>()) {
+    for (QLabel *label : part(screen.get(), "notifications")->findChildren<QLabel *>()) {
         if (label->property("role").toString() == QLatin1String("small"))
             labels.append(label->text());
     }
@@ -223,19 +255,19 @@ void TestPreferencesScreen::leadDaysPerKind()
 void TestPreferencesScreen::followsChangesMadeElsewhere()
 {
     open(&notifications);
-    LeadTimes::instance().set(ReminderType::service, 7);
-    QCOMPARE(screen->leadDayDropdowns().at(3)->shownText(), QStringLiteral("7 days"));
-    AutoLockSetting::instance().set(30);
-    QCOMPARE(dropdownOf(screen->block("autoLock"))->shownText(), QStringLiteral("30 minutes"));
+    preferences->leadTimes.set(ReminderType::service, 7);
+    QCOMPARE(leadDayDropdowns(screen.get()).at(3)->shownText(), QStringLiteral("7 days"));
+    preferences->autoLock.set(30);
+    QCOMPARE(dropdownOf(part(screen.get(), "autoLock"))->shownText(), QStringLiteral("30 minutes"));
 
-    QVERIFY(!screen->autoSyncStatus()->isVisible());
+    QVERIFY(!part<QLabel>(screen.get(), "autoSyncStatus")->isVisible());
     test::await(autoSync.attempt());
-    QVERIFY(screen->autoSyncStatus()->isVisible());
-    QCOMPARE(screen->autoSyncStatus()->text(),
+    QVERIFY(part<QLabel>(screen.get(), "autoSyncStatus")->isVisible());
+    QCOMPARE(part<QLabel>(screen.get(), "autoSyncStatus")->text(),
              QStringLiteral("Last automatic sync: ") + clock.nowUtc().toLocalTime().toString("d/M/yyyy HH:mm") +
                  QStringLiteral(" - nothing to do (not signed in to OneDrive or Google Drive)"));
     autoSync.resetInMemory();
-    QVERIFY(!screen->autoSyncStatus()->isVisible());
+    QVERIFY(!part<QLabel>(screen.get(), "autoSyncStatus")->isVisible());
 }
 
 void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
@@ -263,31 +295,31 @@ void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     QCOMPARE(after, before);
-    QCOMPARE(AutoLockSetting::instance().minutes(), 5);
-    QCOMPARE(LeadTimes::instance().daysFor(ReminderType::insurance), 30);
+    QCOMPARE(preferences->autoLock.minutes(), 5);
+    QCOMPARE(preferences->leadTimes.daysFor(ReminderType::insurance), 30);
 
     // Clicked into, the control takes the wheel as usual.
-    QComboBox *lock = dropdownOf(screen->block("autoLock"))->comboBox();
+    QComboBox *lock = dropdownOf(part(screen.get(), "autoLock"))->comboBox();
     lock->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(lock->hasFocus());
     turnWheel(lock, 1);
-    QCOMPARE(AutoLockSetting::instance().minutes(), 15);
+    QCOMPARE(preferences->autoLock.minutes(), 15);
 }
 
 void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
 {
     open(&notifications);
-    SettingSwitchBlock *wifi = screen->wifiOnlySwitch();
+    SettingSwitchBlock *wifi = part<SettingSwitchBlock>(screen.get(), "wifiOnlySwitch");
     QVERIFY(!wifi->isBlockEnabled());
     QCOMPARE(wifi->word()->text(), QStringLiteral("On")); // still shows its position
     QTest::mouseClick(wifi->word(), Qt::LeftButton);
-    QVERIFY(SyncPreferences::instance().wifiOnly());
+    QVERIFY(preferences->sync.wifiOnly());
 
-    QTest::mouseClick(screen->autoSyncSwitch()->toggle(), Qt::LeftButton);
-    QVERIFY(SyncPreferences::instance().isAuto());
+    QTest::mouseClick(part<SettingSwitchBlock>(screen.get(), "autoSyncSwitch")->toggle(), Qt::LeftButton);
+    QVERIFY(preferences->sync.isAuto());
     QVERIFY(wifi->isBlockEnabled());
     QTest::mouseClick(wifi->word(), Qt::LeftButton);
-    QVERIFY(!SyncPreferences::instance().wifiOnly());
+    QVERIFY(!preferences->sync.wifiOnly());
     QCOMPARE(wifi->word()->text(), QStringLiteral("Off"));
     const SettingsStore reread(storedFile());
     QCOMPARE(reread.flag("pref.sync.auto"), true);
@@ -306,17 +338,17 @@ void TestPreferencesScreen::notificationsNotAvailable()
     QFETCH(bool, withService);
     notifications.isAvailable = false;
     open(withService ? &notifications : nullptr);
-    SettingSwitchBlock *toggle = screen->notificationsSwitch();
+    SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
     QCOMPARE(toggle->description(), QStringLiteral("Notifications are not available on this device yet"));
     QVERIFY(!toggle->isBlockEnabled());
     QCOMPARE(toggle->word()->text(), QStringLiteral("Off"));
     QTest::mouseClick(toggle->word(), Qt::LeftButton);
     QVERIFY(notifications.enabledCalls.isEmpty());
-    QVERIFY(!screen->testNotificationRow()->isEnabled());
-    QTest::mouseClick(screen->testNotificationRow(), Qt::LeftButton);
+    QVERIFY(!part<ListRow>(screen.get(), "sendTestNotification")->isEnabled());
+    QTest::mouseClick(part<ListRow>(screen.get(), "sendTestNotification"), Qt::LeftButton);
     QCOMPARE(notifications.testsSent, 0);
     // The lead days still work.
-    QVERIFY(screen->leadDayDropdowns().at(0)->comboBox()->isEnabled());
+    QVERIFY(leadDayDropdowns(screen.get()).at(0)->comboBox()->isEnabled());
 }
 
 void TestPreferencesScreen::notificationsAvailable_data()
@@ -333,14 +365,14 @@ void TestPreferencesScreen::notificationsAvailable()
     QFETCH(QString, notice);
     notifications.testAnswer = testAnswer;
     open(&notifications);
-    SettingSwitchBlock *toggle = screen->notificationsSwitch();
+    SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
     QCOMPARE(toggle->description(), QStringLiteral("Shown while the app is open and unlocked"));
     QCOMPARE(toggle->word()->text(), QStringLiteral("On"));
     QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
     QCOMPARE(notifications.enabledCalls, QList<bool>{false});
     QCOMPARE(toggle->word()->text(), QStringLiteral("Off"));
 
-    QTest::mouseClick(screen->testNotificationRow(), Qt::LeftButton);
+    QTest::mouseClick(part<ListRow>(screen.get(), "sendTestNotification"), Qt::LeftButton);
     QTRY_COMPARE(noticeText(screen.get()), notice);
     QCOMPARE(notifications.testsSent, 1);
 }

@@ -1,6 +1,6 @@
 #include "core/app_paths.h"
 #include "core/errors.h"
-#include "frame/preferences/auto_lock_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
@@ -91,6 +91,9 @@ private:
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     ShellServices services;
+    std::unique_ptr<AppPreferences> preferences;
+    std::unique_ptr<DbSafety> safety;
+    SampleMode sampleMode;
     test::FixedClock clock;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
@@ -104,9 +107,8 @@ private:
 
 void TestSettingsScreen::initTestCase()
 {
-    DbSafety::usePaths(AppPaths::under(dir.path()));
+    safety = std::make_unique<DbSafety>(AppPaths::under(dir.path()));
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
-    AuthService::setInstance(auth.get());
     settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
     vehicleTypes = std::make_unique<VehicleTypeService>(*settings, clock);
     locationTypes = std::make_unique<LocationTypeService>(*settings, clock);
@@ -120,8 +122,13 @@ void TestSettingsScreen::init()
     locks = 0;
     erases.clear();
     erase = [](bool) -> QCoro::Task<void> { co_return; };
-    AutoLockSetting::instance().resetInMemory();
+    preferences = std::make_unique<AppPreferences>();
+    sampleMode.setActive(false);
     services = ShellServices{};
+    services.preferences = preferences.get();
+    services.sampleMode = &sampleMode;
+    services.auth = auth.get();
+    services.dbSafety = safety.get();
     services.repository = &records.repo;
     services.vehicleTypeService = vehicleTypes.get();
     services.locationTypeService = locationTypes.get();
@@ -131,7 +138,6 @@ void TestSettingsScreen::init()
 void TestSettingsScreen::cleanup()
 {
     stack.reset();
-    SampleMode::instance().setActive(false);
 }
 
 SettingsScreen *TestSettingsScreen::open(SettingsScreen::Options options)
@@ -194,7 +200,7 @@ void TestSettingsScreen::rowsInOrder()
     QFETCH(bool, sample);
     QFETCH(bool, makes);
     QFETCH(QStringList, rows);
-    SampleMode::instance().setActive(sample);
+    sampleMode.setActive(sample);
     if (!makes)
         services.vehicleMakeService = nullptr;
     SettingsScreen *screen = open();
@@ -221,9 +227,9 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
     SettingsScreen *screen = open();
     ListRow *logOut = screen->row(QStringLiteral("Log out"));
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 5 minutes in the background"));
-    AutoLockSetting::instance().set(15);
+    preferences->autoLock.set(15);
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 15 minutes in the background"));
-    AutoLockSetting::instance().set(1);
+    preferences->autoLock.set(1);
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 1 minute in the background"));
 
     QTest::mouseClick(logOut, Qt::LeftButton);
@@ -233,7 +239,7 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
 
 void TestSettingsScreen::placesOnDisk()
 {
-    DbSafety::setDatabasePath(dir.filePath(QStringLiteral("tessaly.sqlite")));
+    safety->setDatabasePath(dir.filePath(QStringLiteral("tessaly.sqlite")));
     SettingsScreen::Options options;
     options.photoFolder = dir.filePath(QStringLiteral("tessaly_photos"));
     options.documentFolder = dir.filePath(QStringLiteral("tessaly_documents"));
@@ -242,12 +248,12 @@ void TestSettingsScreen::placesOnDisk()
     QCOMPARE(screen->row(QStringLiteral("Document storage folder"))->subtitle(), options.documentFolder);
     ListRow *database = screen->row(QStringLiteral("Database and safety copies"));
     QCOMPARE(database->subtitle(),
-             databaseLineText(DbSafety::databasePath(), DbSafety::backupsDirectory()));
+             databaseLineText(safety->databasePath(), safety->backupsDirectory()));
     QVERIFY(database->subtitle().startsWith(QStringLiteral("Database: ") + dir.filePath("tessaly.sqlite") + u'\n'));
     QVERIFY(database->subtitleLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QTest::mouseClick(database, Qt::LeftButton);
     QCOMPARE(stack->depth(), 1);
-    DbSafety::usePaths(AppPaths::under(dir.path()));
+    safety = std::make_unique<DbSafety>(AppPaths::under(dir.path()));
 }
 
 void TestSettingsScreen::rowsOpenTheirScreens_data()

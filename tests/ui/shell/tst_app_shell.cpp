@@ -1,3 +1,4 @@
+#include "frame/preferences/app_preferences.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
@@ -42,6 +43,7 @@ private:
     AppShell *shell() const { return qobject_cast<AppShell *>(stack->widget(0)); }
     MoreScreen *more() const { return qobject_cast<MoreScreen *>(shell()->screen(AppShell::more)); }
 
+    AppPreferences preferences;
     std::unique_ptr<ScreenStack> stack;
     int locks = 0;
 };
@@ -53,7 +55,9 @@ void TestAppShell::cleanup() { stack.reset(); }
 void TestAppShell::open(int width)
 {
     stack = std::make_unique<ScreenStack>();
-    stack->push(new AppShell(ShellServices{}, [this] { ++locks; }, [](bool) -> QCoro::Task<void> { co_return; }));
+    ShellServices services;
+    services.preferences = &preferences;
+    stack->push(new AppShell(services, [this] { ++locks; }, [](bool) -> QCoro::Task<void> { co_return; }));
     stack->resize(width, 700);
     stack->show();
     QVERIFY(QTest::qWaitForWindowExposed(stack.get()));

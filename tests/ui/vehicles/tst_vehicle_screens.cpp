@@ -406,11 +406,8 @@ void TestVehicleScreens::dueRows()
     QFETCH(int, daysAhead);
     QFETCH(int, colour);
     RecordScreenFixture f;
-    LeadTimes &leads = LeadTimes::instance();
-    const int before = leads.daysFor(ReminderType::insurance);
-    leads.set(ReminderType::insurance, 60);
-    leads.set(ReminderType::mot, 30);
-    auto restore = qScopeGuard([&leads, before] { leads.set(ReminderType::insurance, before); });
+    f.leadTimes.set(ReminderType::insurance, 60);
+    f.leadTimes.set(ReminderType::mot, 30);
 
     VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
     const QDateTime due = day(2026, 3, 14).addDays(daysAhead);
