@@ -40,60 +40,66 @@ namespace {
 
 char hexDigit(uint value) { return char(value < 10 ? '0' + value : 'a' + value - 10); }
 
-void appendUnicodeEscape(QByteArray &out, char16_t unit)
-{
-    out += "\\u";
-    out += hexDigit(unit >> 12 & 0xf);
-    out += hexDigit(unit >> 8 & 0xf);
-    out += hexDigit(unit >> 4 & 0xf);
-    out += hexDigit(unit & 0xf);
-}
-
 } // namespace
 
 void appendJsonString(QByteArray &out, QStringView text)
 {
-    out += '"';
+    // Room for the worst case (every unit a six-byte escape), given back at the end.
+    const qsizetype start = out.size();
+    out.resize(start + 6 * text.size() + 2);
+    char *c = out.data() + start;
+    const auto escape = [&c](char16_t unit) {
+        *c++ = '\\';
+        *c++ = 'u';
+        *c++ = hexDigit(unit >> 12 & 0xf);
+        *c++ = hexDigit(unit >> 8 & 0xf);
+        *c++ = hexDigit(unit >> 4 & 0xf);
+        *c++ = hexDigit(unit & 0xf);
+    };
+    *c++ = '"';
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
     while (p != end) {
         const char16_t unit = *p++;
         if (unit < 0x80) {
+            char shortForm = 0;
             switch (unit) {
-            case u'"': out += "\\\""; break;
-            case u'\\': out += "\\\\"; break;
-            case u'\b': out += "\\b"; break;
-            case u'\f': out += "\\f"; break;
-            case u'\n': out += "\\n"; break;
-            case u'\r': out += "\\r"; break;
-            case u'\t': out += "\\t"; break;
-            default:
-                if (unit < 0x20) {
-                    out += "\\u00";
-                    out += hexDigit(unit >> 4);
-                    out += hexDigit(unit & 0xf);
-                } else {
-                    out += char(unit);
-                }
+            case u'"': shortForm = '"'; break;
+            case u'\\': shortForm = '\\'; break;
+            case u'\b': shortForm = 'b'; break;
+            case u'\f': shortForm = 'f'; break;
+            case u'\n': shortForm = 'n'; break;
+            case u'\r': shortForm = 'r'; break;
+            case u'\t': shortForm = 't'; break;
+            default: break;
+            }
+            if (shortForm) {
+                *c++ = '\\';
+                *c++ = shortForm;
+            } else if (unit < 0x20) {
+                escape(unit);
+            } else {
+                *c++ = char(unit);
             }
         } else if (unit < 0x800) {
-            out += char(0xc0 | unit >> 6);
-            out += char(0x80 | (unit & 0x3f));
+            *c++ = char(0xc0 | unit >> 6);
+            *c++ = char(0x80 | (unit & 0x3f));
         } else if (QChar::isHighSurrogate(unit) && p != end && QChar::isLowSurrogate(*p)) {
             const char32_t code = QChar::surrogateToUcs4(unit, *p++);
-            out += char(0xf0 | code >> 18);
-            out += char(0x80 | (code >> 12 & 0x3f));
-            out += char(0x80 | (code >> 6 & 0x3f));
-            out += char(0x80 | (code & 0x3f));
+            *c++ = char(0xf0 | code >> 18);
+            *c++ = char(0x80 | (code >> 12 & 0x3f));
+            *c++ = char(0x80 | (code >> 6 & 0x3f));
+            *c++ = char(0x80 | (code & 0x3f));
         } else if (QChar::isSurrogate(unit)) {
-            appendUnicodeEscape(out, unit);
+            escape(unit);
         } else {
-            out += char(0xe0 | unit >> 12);
-            out += char(0x80 | (unit >> 6 & 0x3f));
-            out += char(0x80 | (unit & 0x3f));
+            *c++ = char(0xe0 | unit >> 12);
+            *c++ = char(0x80 | (unit >> 6 & 0x3f));
+            *c++ = char(0x80 | (unit & 0x3f));
         }
     }
-    out += '"';
+    *c++ = '"';
+    out.resize(c - out.constData());
 }
 
 void appendJsonValue(QByteArray &out, const QJsonValue &value)
