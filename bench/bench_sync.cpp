@@ -3,7 +3,13 @@
 // BM_Merge/<case>: a document of 50,000 rows (one vehicle and its fuel records) merged
 // into an empty database (0), one that holds the same rows (1) and one whose rows are
 // older for half of them (2); the baseline is the JSON parse of the same text plus raw
-// prepared INSERTs of the same rows. "ratio" = merge / baseline (goal: at most 3).
+// prepared INSERTs of the same rows. "ratio" = merge / baseline over all runs (goal: at
+// most 3); "best_ratio" = fastest merge / fastest baseline, steadier on a loaded machine.
+// The merge's time includes its safety copy: the document of every local row written to a
+// file before anything changes (the local rows are read once, for the copy and for the
+// comparison). The safety copy is a JSON document rather than a copy of the database
+// file, so the baseline has no file copy of its own to match it: it stays the bare parse
+// and inserts.
 // "max_stall_ms" is the longest gap between ticks of a 5 ms timer on the interface
 // thread while the merge runs (goal: none over 50 ms).
 // BM_Bundle: 300 MiB of photo files exported into a bundle and extracted again by a
@@ -31,7 +37,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 using namespace peld;
 using SteadyClock = std::chrono::steady_clock;
@@ -60,18 +68,12 @@ struct Device {
                      SystemClock::instance()};
 };
 
+// Waits in the event loop, sleeping while there is nothing to do: a spinning wait would
+// take a processor from the database worker and slow down what is measured.
 template <typename T>
 T run(QCoro::Task<T> task)
 {
-    std::optional<T> value;
-    bool done = false;
-    [](QCoro::Task<T> t, std::optional<T> &out, bool &finished) -> QCoro::Task<void> {
-        out.emplace(co_await std::move(t));
-        finished = true;
-    }(std::move(task), value, done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return std::move(*value);
+    return bench::wait(std::move(task));
 }
 
 SyncTables makeTables(int newerEvery = 0)
@@ -123,13 +125,17 @@ void BM_Merge(benchmark::State &state)
     const QByteArray older = sync_document::write(makeTables(), {}, QDateTime::currentDateTimeUtc());
     double mergeSeconds = 0;
     double rawSeconds = 0;
+    double fastestMerge = std::numeric_limits<double>::max();
+    double fastestRaw = std::numeric_limits<double>::max();
     qint64 maxStall = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Device device;
         if (mode != 0)
             run(device.sync.mergeRecordsText(older));
-        rawSeconds += baselineSeconds(text, tables);
+        const double raw = baselineSeconds(text, tables);
+        rawSeconds += raw;
+        fastestRaw = std::min(fastestRaw, raw);
         QElapsedTimer sinceTick;
         sinceTick.start();
         QTimer ticker;
@@ -140,16 +146,19 @@ void BM_Merge(benchmark::State &state)
 
         const auto start = SteadyClock::now();
         run(device.sync.mergeRecordsText(text));
-        mergeSeconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
+        const double merged = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        mergeSeconds += merged;
+        fastestMerge = std::min(fastestMerge, merged);
         ticker.stop();
     }
     const double n = double(state.iterations());
     state.counters["merge_ms"] = mergeSeconds / n * 1000;
     state.counters["baseline_ms"] = rawSeconds / n * 1000;
     state.counters["ratio"] = mergeSeconds / rawSeconds;
+    state.counters["best_ratio"] = fastestMerge / fastestRaw;
     state.counters["max_stall_ms"] = double(maxStall);
 }
-BENCHMARK(BM_Merge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Merge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Bundle(benchmark::State &state)
 {

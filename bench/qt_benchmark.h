@@ -5,12 +5,14 @@
 // and inflates whatever is measured), and a main that starts Qt before Google Benchmark.
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <type_traits>
 
 namespace peld::bench {
@@ -41,9 +43,32 @@ T wait(QFuture<T> future)
         return future.result();
 }
 
-inline int runBenchmarks(int argc, char **argv)
+// Runs `task` to its end in the event loop and gives its value (or throws its failure).
+template <typename T>
+T wait(QCoro::Task<T> task)
 {
-    QCoreApplication app(argc, argv);
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool done = false;
+    [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &error, bool &finished) -> QCoro::Task<void> {
+        try {
+            out.emplace(co_await std::move(t));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished = true;
+    }(std::move(task), value, failure, done);
+    waitUntil([&] { return done; });
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*value);
+}
+
+// `App` is QCoreApplication, or QGuiApplication / QApplication for programs that paint.
+template <typename App = QCoreApplication>
+int runBenchmarks(int argc, char **argv)
+{
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -61,6 +61,14 @@ void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const
         throw UserError(QStringLiteral("The document could not be finished."));
 }
 
+QFuture<void> paintReportPagesInBackground(ReportPages pages, std::shared_ptr<QPagedPaintDevice> device)
+{
+    return runInBackground([pages = std::move(pages), device = std::move(device)] {
+        const ReportFonts fonts;
+        paintReportPages(pages, *device, fonts);
+    });
+}
+
 QByteArray writeReportPdf(const ReportPages &pages, const ReportFonts &fonts)
 {
     QBuffer buffer;

@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 class QPagedPaintDevice;
@@ -20,6 +21,11 @@ class ReportFonts;
 // page each: on a sheet of another size than the report's the pages are scaled down to
 // fit, keeping their proportions.
 void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const ReportFonts &fonts);
+
+// Paints the pages on `device` (a printer set up by its dialog, or a PDF writer) off the
+// calling thread, which Qt allows for printers; the device must be left alone until the
+// future completes. Fails as paintReportPages does.
+QFuture<void> paintReportPagesInBackground(ReportPages pages, std::shared_ptr<QPagedPaintDevice> device);
 
 // The pages as a PDF document with the fonts embedded.
 QByteArray writeReportPdf(const ReportPages &pages, const ReportFonts &fonts);

@@ -11,6 +11,12 @@
 
 namespace peld {
 
+// JSON text appended to `out` exactly as Qt's compact writer gives it (so texts written
+// here and by QJsonDocument agree byte for byte): strings escape quotes, backslashes and
+// control characters and keep everything else as UTF-8, a lone surrogate as a \u escape.
+void appendJsonString(QByteArray &out, QStringView text);
+void appendJsonValue(QByteArray &out, const QJsonValue &value);
+
 // A JSON object that keeps its keys in the order they were added, as a record's JSON form
 // must (QJsonObject sorts its keys).
 class OrderedJsonObject {

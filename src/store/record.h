@@ -17,7 +17,12 @@ struct Record {
     // as null.
     OrderedJsonObject toJson() const { return D::schema().toJson(self()); }
     // The same object as compact text with its keys in column order.
-    QByteArray toJsonText() const { return toJson().toJson(); }
+    QByteArray toJsonText() const
+    {
+        QByteArray text;
+        D::schema().appendJsonText(text, self());
+        return text;
+    }
     // Fails with a RecordFormatError naming the key that cannot be read.
     static D fromJson(const QJsonObject &object) { return D::schema().fromJson(object); }
     // Every NOT NULL column and each nullable column whose field is not null.

@@ -43,6 +43,8 @@ public:
     // the end of a sentence.
     virtual std::optional<QString> fromSql(R &record, const std::optional<SqlValue> &value) const = 0;
     virtual QJsonValue toJson(const R &record) const = 0;
+    // The text of toJson's value appended to `out`.
+    virtual void appendJson(QByteArray &out, const R &record) const = 0;
     // Sets the field from its JSON value (undefined when the key is missing); on failure
     // gives what was expected.
     virtual std::optional<QString> fromJson(R &record, const QJsonValue &value) const = 0;
@@ -90,6 +92,26 @@ public:
         if (Traits::isNull(field))
             return QJsonValue::Null;
         return ValueTraits<Value>::toJson(Traits::get(field));
+    }
+
+    void appendJson(QByteArray &out, const R &record) const override
+    {
+        const T &field = record.*member_;
+        if (Traits::isNull(field)) {
+            out += "null";
+            return;
+        }
+        const Value &value = Traits::get(field);
+        if constexpr (std::is_same_v<Value, QString>)
+            appendJsonString(out, value);
+        else if constexpr (std::is_same_v<Value, qint64>)
+            out += QByteArray::number(value);
+        else if constexpr (std::is_same_v<Value, bool>)
+            out += value ? "true" : "false";
+        else if constexpr (std::is_same_v<Value, QDateTime>)
+            out += value.isValid() ? QByteArray::number(value.toMSecsSinceEpoch()) : QByteArray("null");
+        else
+            appendJsonValue(out, ValueTraits<Value>::toJson(value));
     }
 
     std::optional<QString> fromJson(R &record, const QJsonValue &value) const override
@@ -238,6 +260,21 @@ public:
         for (int i = 0; i < columnCount(); ++i)
             object.insert(info_.column(i).field, ops(i).toJson(record));
         return object;
+    }
+
+    // The same object as compact JSON text appended to `out`, written straight from the
+    // fields (a document of many records is written this way).
+    void appendJsonText(QByteArray &out, const R &record) const
+    {
+        out += '{';
+        for (int i = 0; i < columnCount(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendJsonString(out, info_.column(i).field);
+            out += ':';
+            ops(i).appendJson(out, record);
+        }
+        out += '}';
     }
 
     // Fails with a RecordFormatError naming the first key that cannot be read.

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace peld {
 
 SyncTables SyncTables::readAll(Session &session, const AppDatabase &database)
@@ -47,13 +49,25 @@ QByteArray jsonArray(const QStringList &items)
 
 QString notSyncFile() { return QStringLiteral("That file is not a PELD sync file."); }
 
-// A JSON number written without a fraction or exponent.
+// A JSON number whose value is a whole number: JSON keeps no difference between 6 and
+// 6.0 (or 6e0), so neither does this; 6.5, a text and a non-finite value are not.
 bool isWholeNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
         return false;
-    const int type = value.toVariant().typeId();
-    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong;
+    if (value.toVariant().typeId() == QMetaType::LongLong)
+        return true;
+    const double number = value.toDouble();
+    return std::isfinite(number) && std::trunc(number) == number;
+}
+
+// Whether the whole number `value` is above `limit`, without squeezing a large double
+// into an integer.
+bool isAbove(const QJsonValue &value, int limit)
+{
+    if (value.toVariant().typeId() == QMetaType::LongLong)
+        return value.toInteger() > limit;
+    return value.toDouble() > limit;
 }
 
 template <typename R>
@@ -122,7 +136,7 @@ QByteArray write(const SyncTables &tables, const ReferenceEntryTexts &lists, con
         for (size_t i = 0; i < rows.size(); ++i) {
             if (i > 0)
                 text += ',';
-            text += rows[i].toJsonText();
+            rows[i].schema().appendJsonText(text, rows[i]);
         }
         text += ']';
     });
@@ -143,7 +157,7 @@ SyncDocument read(const QByteArray &text)
     const QJsonValue schema = root.value(QLatin1StringView("schemaVersion"));
     if (!isWholeNumber(format) || !isWholeNumber(schema))
         throw SyncError(QStringLiteral("That sync file is damaged (missing version)."));
-    if (format.toInteger() > formatVersion || schema.toInteger() > schemaVersion)
+    if (isAbove(format, formatVersion) || isAbove(schema, schemaVersion))
         throw SyncError(QStringLiteral("That file was made by a newer version of PELD. Update this device to the "
                                        "same version first, then try again."));
     const QJsonValue tables = root.value(QLatin1StringView("tables"));

@@ -104,6 +104,36 @@ int removeFiles(const QString &folder, const QStringList &names)
     return removed;
 }
 
+// Writes the safety copy `text` into `folder` as "<base>.json" (a copy made earlier in the
+// same minute keeps its own name: "<base>-2.json" and so on), then removes all but the
+// newest copies. Gives the copy's path, or nothing when it could not be written; never
+// fails, so that a merge goes on without it.
+std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base, const QByteArray &text)
+{
+    try {
+        if (!QDir().mkpath(folder))
+            return std::nullopt;
+        QString path = joined(folder, base + QStringLiteral(".json"));
+        for (int n = 2; QFileInfo::exists(path); ++n)
+            path = joined(folder, base + QStringLiteral("-%1.json").arg(n));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+            qCWarning(lcSync) << "Could not write the safety copy" << path << file.errorString();
+            return std::nullopt;
+        }
+        const QStringList names = QDir(folder).entryList({safetyPrefix + u'*'}, QDir::Files);
+        const QStringList kept = SyncService::safetyCopiesToKeep(names);
+        for (const QString &name : names) {
+            if (!kept.contains(name) && !QFile::remove(joined(folder, name)))
+                qCWarning(lcSync) << "Could not remove the old safety copy" << name;
+        }
+        return path;
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "No safety copy before the merge:" << e.what();
+        return std::nullopt;
+    }
+}
+
 // One kind of stored file (photos or documents) while a merge runs on the worker.
 struct FileKind {
     QString folder;
@@ -128,6 +158,13 @@ struct MergeJob {
     FileKind photos;
     FileKind documents;
     WriteTime at;
+    // The safety copy: the document of the local rows as they are before the merge, with
+    // these reference lists and export time, written under this folder and name.
+    ReferenceEntryTexts lists;
+    QDateTime exportedAt;
+    QString backupFolder;
+    QString backupBase;
+    std::optional<QString> backupPath;
     QStringList copied; // files this merge put in the folders
     MergeOutcome outcome;
 
@@ -172,8 +209,8 @@ struct MergeJob {
     }
 
     template <typename R, typename Accept, typename BeforeWrite>
-    void mergeTable(Session &session, const Table<R> &table, const std::vector<R> &incoming, const QString &label,
-                    Accept accept, BeforeWrite beforeWrite)
+    void mergeTable(Session &session, const Table<R> &table, const std::vector<R> &incoming,
+                    const std::vector<R> &local, const QString &label, Accept accept, BeforeWrite beforeWrite)
     {
         TableSummary summary;
         summary.label = label;
@@ -186,7 +223,7 @@ struct MergeJob {
                 ++summary.skipped;
         }
         const MergePlan<R> plan =
-            planMerge(accepted, session.select(table), [](const R &r) { return r.id; },
+            planMerge(accepted, local, [](const R &r) { return r.id; },
                       [](const R &r) { return r.updatedAt; });
         // Every column of the winner, nulls included, as an update of the row of its id:
         // a field cleared on the other device arrives cleared, and no child row cascades.
@@ -209,27 +246,34 @@ struct MergeJob {
         const auto any = [](const auto &) { return true; };
         const auto noFile = [](const auto &) {};
 
-        mergeTable(session, db.vehicles(), in.vehicles, QStringLiteral("Vehicles"), any, noFile);
+        // The local rows are read once, in this transaction: they make the safety copy,
+        // written before anything changes, and they are what the incoming rows meet.
+        const SyncTables local = SyncTables::readAll(session, db);
+        backupPath = saveSafetyCopy(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+
+        mergeTable(session, db.vehicles(), in.vehicles, local.vehicles, QStringLiteral("Vehicles"), any, noFile);
         QSet<QString> known;
         for (const Vehicle &vehicle : session.select(db.vehicles()))
             known.insert(vehicle.id);
         const auto knownVehicle = [&known](const auto &row) { return known.contains(row.vehicleId); };
 
-        mergeTable(session, db.garages(), in.garages, QStringLiteral("Garages"), any, noFile);
-        mergeTable(session, db.storageLocations(), in.storageLocations, QStringLiteral("Locations"), any, noFile);
-        mergeTable(session, db.serviceRecords(), in.serviceRecords, QStringLiteral("Service records"), knownVehicle,
-                   noFile);
-        mergeTable(session, db.insurancePolicyRecords(), in.insurancePolicies, QStringLiteral("Insurance policies"),
-                   knownVehicle, noFile);
-        mergeTable(session, db.fuelRecords(), in.fuelRecords, QStringLiteral("Fuel and charging records"),
-                   knownVehicle, noFile);
-        mergeTable(session, db.breakdownCovers(), in.breakdownCovers, QStringLiteral("Breakdown covers"), any, noFile);
+        mergeTable(session, db.garages(), in.garages, local.garages, QStringLiteral("Garages"), any, noFile);
+        mergeTable(session, db.storageLocations(), in.storageLocations, local.storageLocations,
+                   QStringLiteral("Locations"), any, noFile);
+        mergeTable(session, db.serviceRecords(), in.serviceRecords, local.serviceRecords,
+                   QStringLiteral("Service records"), knownVehicle, noFile);
+        mergeTable(session, db.insurancePolicyRecords(), in.insurancePolicies, local.insurancePolicies,
+                   QStringLiteral("Insurance policies"), knownVehicle, noFile);
+        mergeTable(session, db.fuelRecords(), in.fuelRecords, local.fuelRecords,
+                   QStringLiteral("Fuel and charging records"), knownVehicle, noFile);
+        mergeTable(session, db.breakdownCovers(), in.breakdownCovers, local.breakdownCovers,
+                   QStringLiteral("Breakdown covers"), any, noFile);
         mergeTable(
-            session, db.vehiclePhotos(), in.vehiclePhotos, QStringLiteral("Photos"),
+            session, db.vehiclePhotos(), in.vehiclePhotos, local.vehiclePhotos, QStringLiteral("Photos"),
             [&](const VehiclePhoto &row) { return acceptFile(row, photos, known); },
             [&](const VehiclePhoto &row) { fileStep(row, photos); });
         mergeTable(
-            session, db.vehicleDocuments(), in.vehicleDocuments, QStringLiteral("Documents"),
+            session, db.vehicleDocuments(), in.vehicleDocuments, local.vehicleDocuments, QStringLiteral("Documents"),
             [&](const VehicleDocument &row) { return acceptFile(row, documents, known); },
             [&](const VehicleDocument &row) { fileStep(row, documents); });
 
@@ -391,37 +435,6 @@ QStringList SyncService::safetyCopiesToKeep(const QStringList &names)
     return kept;
 }
 
-QCoro::Task<std::optional<QString>> SyncService::writeSafetyBackup()
-{
-    try {
-        const QByteArray text = co_await buildExportJson();
-        const QString base = safetyPrefix + stamp();
-        co_return co_await runInBackground([folder = folders_.backups, base, text]() -> std::optional<QString> {
-            if (!QDir().mkpath(folder))
-                return std::nullopt;
-            // A copy made earlier in the same minute is kept: each copy gets a name of its own.
-            QString path = joined(folder, base + QStringLiteral(".json"));
-            for (int n = 2; QFileInfo::exists(path); ++n)
-                path = joined(folder, base + QStringLiteral("-%1.json").arg(n));
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-                qCWarning(lcSync) << "Could not write the safety copy" << path << file.errorString();
-                return std::nullopt;
-            }
-            const QStringList names = QDir(folder).entryList({safetyPrefix + u'*'}, QDir::Files);
-            const QStringList kept = safetyCopiesToKeep(names);
-            for (const QString &name : names) {
-                if (!kept.contains(name) && !QFile::remove(joined(folder, name)))
-                    qCWarning(lcSync) << "Could not remove the old safety copy" << name;
-            }
-            return path;
-        });
-    } catch (const std::exception &e) {
-        qCWarning(lcSync) << "No safety copy before the merge:" << e.what();
-        co_return std::nullopt;
-    }
-}
-
 QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text)
 {
     const SyncBusy::Guard guard = busy_.acquire();
@@ -450,9 +463,10 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
         return std::pair{fileNamesIn(folders.photos), fileNamesIn(folders.documents)};
     });
 
-    SyncSummary summary;
-    summary.backupPath = co_await writeSafetyBackup();
-
+    job->lists = referenceEntries();
+    job->exportedAt = clock_.nowUtc();
+    job->backupFolder = folders_.backups;
+    job->backupBase = safetyPrefix + stamp();
     job->at = WriteTime::from(clock_);
     // The whole merge of the rows runs on the worker as one transaction.
     co_await database_.run([job](Session &session) {
@@ -465,6 +479,8 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
             throw;
         }
     });
+    SyncSummary summary;
+    summary.backupPath = job->backupPath;
     summary.tables = job->outcome.tables;
     summary.filesCopied = job->outcome.filesCopied;
     summary.filesRemoved = co_await runInBackground(

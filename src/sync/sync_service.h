@@ -92,7 +92,6 @@ public:
 
 private:
     QCoro::Task<SyncSummary> merge(QByteArray text, std::shared_ptr<BundleReader> reader);
-    QCoro::Task<std::optional<QString>> writeSafetyBackup();
     ReferenceEntryTexts referenceEntries() const;
 
     AppDatabase &database_;

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 using namespace peld;
 
@@ -116,6 +117,19 @@ QJsonObject decodeAgain(const QString &table, const QJsonObject &object)
     return InsurancePolicyRecord::fromJson(object).toJson();
 }
 
+// The object as Qt's own writer gives it, one member at a time in the object's order.
+QByteArray qtCompactText(const OrderedJsonObject &object)
+{
+    QByteArray text("{");
+    for (const OrderedJsonObject::Entry &entry : object.entries()) {
+        if (text.size() > 1)
+            text += ',';
+        const QByteArray one = QJsonDocument(QJsonObject{{entry.first, entry.second}}).toJson(QJsonDocument::Compact);
+        text += one.mid(1, one.size() - 2);
+    }
+    return text + '}';
+}
+
 QJsonValue parsed(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
@@ -138,6 +152,10 @@ private Q_SLOTS:
     void jsonTyping_data();
     void jsonTyping();
     void jsonTextKeepsColumnOrder();
+    void jsonTextIsQtsCompactText_data();
+    void jsonTextIsQtsCompactText();
+    void everyTableWritesQtsCompactText_data();
+    void everyTableWritesQtsCompactText();
     void garageWithRequiredOnlyHasTenKeys();
     void equalityHashAndText();
     void columnMapLeavesOutNullFields();
@@ -383,6 +401,88 @@ void TestRecords::jsonTextKeepsColumnOrder()
     }
     QVERIFY(text.contains(R"("variant":null)"));
     QVERIFY(text.contains(R"("owned":true)"));
+}
+
+void TestRecords::jsonTextIsQtsCompactText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QString everyUnit;
+    for (char32_t u = 0; u <= 0xffff; ++u)
+        everyUnit += QChar(char16_t(u));
+    QTest::newRow("every UTF-16 unit") << QStringLiteral("notes") << QJsonValue(everyUnit);
+    QTest::newRow("pair and lone halves") << QStringLiteral("k\"ey\n")
+                                          << QJsonValue(QString::fromUtf16(u"\U0001F697 \xD83D x \xDE97\xD83D"));
+    QTest::newRow("accents and euro") << QString::fromUtf16(u"caf\u00e9") << QJsonValue(QString::fromUtf16(u"\u20ac12.50"));
+    QTest::newRow("empty text") << QStringLiteral("a") << QJsonValue(QString());
+    QTest::newRow("null") << QStringLiteral("a") << QJsonValue(QJsonValue::Null);
+    QTest::newRow("true") << QStringLiteral("a") << QJsonValue(true);
+    QTest::newRow("false") << QStringLiteral("a") << QJsonValue(false);
+    QTest::newRow("int64 max") << QStringLiteral("a") << QJsonValue(std::numeric_limits<qint64>::max());
+    QTest::newRow("int64 min") << QStringLiteral("a") << QJsonValue(std::numeric_limits<qint64>::min());
+    QTest::newRow("milliseconds") << QStringLiteral("a") << QJsonValue(qint64(1709285415000));
+    QTest::newRow("whole double") << QStringLiteral("a") << QJsonValue(40.0);
+    QTest::newRow("fraction") << QStringLiteral("a") << QJsonValue(40.5);
+    QTest::newRow("tenth") << QStringLiteral("a") << QJsonValue(0.1);
+    QTest::newRow("large double") << QStringLiteral("a") << QJsonValue(1e20);
+    QTest::newRow("2^60 as double") << QStringLiteral("a") << QJsonValue(1152921504606846976.0);
+    QTest::newRow("small double") << QStringLiteral("a") << QJsonValue(-1.25e-7);
+    QTest::newRow("infinity") << QStringLiteral("a") << QJsonValue(std::numeric_limits<double>::infinity());
+    QTest::newRow("nan") << QStringLiteral("a") << QJsonValue(std::numeric_limits<double>::quiet_NaN());
+    QTest::newRow("array") << QStringLiteral("a") << QJsonValue(QJsonArray{1, QStringLiteral("x\ty")});
+}
+
+// Records are written without Qt's writer for speed; the text must stay what it gives.
+void TestRecords::jsonTextIsQtsCompactText()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    OrderedJsonObject object;
+    object.insert(QStringLiteral("id"), QStringLiteral("x"));
+    object.insert(key, value);
+    QCOMPARE(object.toJson(), qtCompactText(object));
+
+    // A record's text, written straight from its fields, with the text in each of its
+    // text columns in turn.
+    if (!value.isString())
+        return;
+    FuelRecord f = FuelRecord::fromJson(fullJson(QStringLiteral("fuel_records")));
+    f.kind = value.toString();
+    f.place = value.toString();
+    QCOMPARE(f.toJsonText(), qtCompactText(f.toJson()));
+}
+
+void TestRecords::everyTableWritesQtsCompactText_data() { jsonRoundTripsEveryTable_data(); }
+
+void TestRecords::everyTableWritesQtsCompactText()
+{
+    QFETCH(QString, table);
+    const QJsonObject json = fullJson(table);
+    const auto check = [](const auto &record) { return record.toJsonText() == qtCompactText(record.toJson()); };
+    bool same = false;
+    if (table == u"vehicles") {
+        Vehicle v = Vehicle::fromJson(json);
+        v.tyrePressureFront = 32.0; // a whole number held as a double
+        v.tyrePressureRear = 2.35;
+        same = check(v);
+    } else if (table == u"service_records") {
+        same = check(ServiceRecord::fromJson(json));
+    } else if (table == u"vehicle_photos") {
+        same = check(VehiclePhoto::fromJson(json));
+    } else if (table == u"fuel_records") {
+        same = check(FuelRecord::fromJson(json));
+    } else if (table == u"vehicle_documents") {
+        same = check(VehicleDocument::fromJson(json));
+    } else if (table == u"breakdown_covers") {
+        same = check(BreakdownCover::fromJson(json));
+    } else if (table == u"garages") {
+        same = check(Garage::fromJson(json));
+    } else if (table == u"storage_locations") {
+        same = check(StorageLocation::fromJson(json));
+    } else {
+        same = check(InsurancePolicyRecord::fromJson(json));
+    }
+    QVERIFY(same);
 }
 
 void TestRecords::garageWithRequiredOnlyHasTenKeys()

@@ -75,6 +75,10 @@ void TestSyncMerge::refusesBeforeWriting_data()
     QTest::newRow("schema 16") << documentWithHeader("6", "16") << newer;
     QTest::newRow("text version") << documentWithHeader("\"6\"", "15") << noVersion;
     QTest::newRow("fraction") << documentWithHeader("6", "14.5") << noVersion;
+    QTest::newRow("format 6.5") << documentWithHeader("6.5", "15") << noVersion;
+    QTest::newRow("format 7.0") << documentWithHeader("7.0", "15") << newer;
+    QTest::newRow("schema 1e3") << documentWithHeader("6", "1e3") << newer;
+    QTest::newRow("format 1e300") << documentWithHeader("1e300", "15") << newer;
     QTest::newRow("missing schema") << QByteArray(R"({"format":"peld-sync","formatVersion":6,"tables":{}})") << noVersion;
     QTest::newRow("no tables") << documentWithHeader("6", "15", "[]") << QStringLiteral("That sync file is damaged (no data).");
     QTest::newRow("table not an array") << documentWithHeader("6", "15", R"({"fuelRecords":{}})")
@@ -106,6 +110,8 @@ void TestSyncMerge::acceptsOlderAndCurrentVersions_data()
     QTest::newRow("schema 3") << QByteArray("6") << QByteArray("3");
     // JSON keeps no difference between 6 and 6.0: both are the whole number six.
     QTest::newRow("6.0") << QByteArray("6.0") << QByteArray("15");
+    QTest::newRow("6e0 and 15.0") << QByteArray("6e0") << QByteArray("15.0");
+    QTest::newRow("format -1") << QByteArray("-1") << QByteArray("15");
 }
 
 void TestSyncMerge::acceptsOlderAndCurrentVersions()

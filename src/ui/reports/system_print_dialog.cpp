@@ -1,7 +1,6 @@
 #include "ui/reports/system_print_dialog.h"
 
 #include "core/errors.h"
-#include "costs/report_fonts.h"
 
 #include <QCoroFuture>
 #include <QPageLayout>
@@ -27,29 +26,24 @@ QCoro::Task<void> SystemPrintDialog::print(ReportPages pages)
     auto *dialog = new QPrintDialog(printer.get(), parent_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(pages.title);
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> finished = done->future();
-    auto shared = std::make_shared<ReportPages>(std::move(pages));
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, printer, done, shared](int result) {
-        if (result == QDialog::Accepted) {
-            try {
-                const ReportFonts fonts;
-                paintReportPages(*shared, *printer, fonts);
-            } catch (...) {
-                done->setException(std::current_exception());
-            }
-        }
-        done->finish();
-        Q_UNUSED(dialog);
+    // Accepted, closed unanswered, or gone with its screen (a lock): only an acceptance prints.
+    auto answered = std::make_shared<QPromise<bool>>();
+    answered->start();
+    QFuture<bool> answer = answered->future();
+    QObject::connect(dialog, &QDialog::finished, dialog, [answered](int result) {
+        answered->addResult(result == QDialog::Accepted);
+        answered->finish();
     });
-    // Closed with its screen (a lock): the wait ends without printing.
-    QObject::connect(dialog, &QObject::destroyed, [done] {
-        if (!done->future().isFinished())
-            done->finish();
+    QObject::connect(dialog, &QObject::destroyed, [answered] {
+        if (!answered->future().isFinished())
+            answered->finish();
     });
     dialog->open();
-    co_await finished;
+    co_await answer;
+    if (answer.resultCount() == 0 || !answer.result())
+        co_return;
+    // Painting a pack of photos takes longer than a frame: it runs off the interface thread.
+    co_await paintReportPagesInBackground(std::move(pages), printer);
 }
 
 } // namespace peld
