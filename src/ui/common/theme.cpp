@@ -96,6 +96,10 @@ Q_SIGNALS:
 
 void repolish(QWidget *widget)
 {
+    // A widget not yet polished takes its properties into account when it first is;
+    // polishing it now would only match the style sheet twice.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

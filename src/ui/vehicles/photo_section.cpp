@@ -165,9 +165,9 @@ QString PhotoSection::keyOf(const VehiclePhoto &photo) { return photo.id + QLati
 
 void PhotoSection::makeThumbnails()
 {
-    // A few dozen at a time, so that a vehicle with hundreds of photos never holds up
+    // A few at a time, so that a vehicle with hundreds of photos never holds up
     // the interface: the rest follow in the next turns of the event loop.
-    constexpr int perTurn = 16;
+    constexpr int perTurn = 8;
     const std::optional<VehiclePhoto> main = pickMainPhoto(photos_);
     int made = 0;
     bool more = false;
@@ -188,13 +188,24 @@ void PhotoSection::makeThumbnails()
         shown_.insert(keyOf(photo), thumbnail);
         ++made;
     }
-    while (QLayoutItem *item = flow_->takeAt(0))
-        delete item;
+    // Thumbnails made in order only join the end of the grid; any other change lays the
+    // grid out afresh.
+    QList<PhotoThumbnail *> wanted;
     for (PhotoThumbnail *thumbnail : order_)
-        if (thumbnail) {
-            flow_->addWidget(thumbnail);
-            thumbnail->show();
-        }
+        if (thumbnail)
+            wanted.append(thumbnail);
+    int kept = 0;
+    while (kept < flow_->count() && kept < wanted.size() && flow_->itemAt(kept)->widget() == wanted.at(kept))
+        ++kept;
+    if (kept < flow_->count()) {
+        while (QLayoutItem *item = flow_->takeAt(0))
+            delete item;
+        kept = 0;
+    }
+    for (int i = kept; i < wanted.size(); ++i) {
+        flow_->addWidget(wanted.at(i));
+        wanted.at(i)->show();
+    }
     flow_->invalidate();
     if (more && !moreQueued_) {
         moreQueued_ = true;

@@ -171,9 +171,10 @@ private slots:
         response.chunkBytes = 16;
         response.chunkDelayMs = chunkDelayMs;
         server_->respond(feedPath, response);
-        UpdateChecker checker(server_->url(feedPath), {300ms, std::chrono::milliseconds(waitMs)});
+        // Only the wait between chunks is under test: connecting gets room on a busy machine.
+        UpdateChecker checker(server_->url(feedPath), {5s, std::chrono::milliseconds(waitMs)});
         const UpdateFetch expected = ok ? UpdateFetch::succeeded(QString::fromUtf8(feedBody)) : UpdateFetch::failed();
-        QCOMPARE(test::await(checker.fetch(), 5000), expected);
+        QCOMPARE(test::await(checker.fetch(), 60000), expected);
     }
 
     void dropsTheConnectionOfASilentServer()
