@@ -1,5 +1,7 @@
 #include "ui/vehicles/fuel_section.h"
 
+#include "ui/vehicles/detail_section.h"
+
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "core/rounding.h"
@@ -67,18 +69,14 @@ QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *pa
 } // namespace
 
 FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
-    : QWidget(parent), services_(services), heading_(plain(QString())), add_(new QPushButton),
+    : QWidget(parent), services_(services), heading_(plain(QString())),
+      add_(sectionButton(QString(), QStringLiteral("add"))),
       showAll_(new QPushButton)
 {
     setObjectName(QStringLiteral("fuelSection"));
     heading_->setObjectName(QStringLiteral("fuelHeading"));
     setRole(heading_, "heading");
     add_->setObjectName(QStringLiteral("addFuelRecord"));
-    add_->setAutoDefault(false);
-    setVariant(add_, "tonal");
-    followTheme(add_, [this] {
-        add_->setIcon(materialIcon(QStringLiteral("add"), Theme::current().onSecondaryContainer, 18));
-    });
     connect(add_, &QPushButton::clicked, this, &FuelSection::addRecord);
     showAll_->setObjectName(QStringLiteral("showAllFuelRecords"));
     showAll_->setAutoDefault(false);
