@@ -54,6 +54,20 @@ QPushButton *sectionButton(const QString &text, const QString &iconName)
     return button;
 }
 
+QPushButton *recordDeleteButton(const QString &objectName, const QString &describes)
+{
+    auto *remove = new QPushButton;
+    remove->setObjectName(objectName);
+    remove->setToolTip(QObject::tr("Delete record"));
+    remove->setAccessibleName(QObject::tr("Delete record"));
+    remove->setAccessibleDescription(describes);
+    remove->setFlat(true);
+    remove->setAutoDefault(false);
+    setVariant(remove, "text");
+    followTheme(remove, [remove] { remove->setIcon(materialIcon(QStringLiteral("delete"), Theme::current().error)); });
+    return remove;
+}
+
 QString importNotice(const ImportResult &result, const QString &noun, const QString &skippedWhy)
 {
     if (result.added == 0 && result.skipped == 0)

@@ -276,15 +276,7 @@ QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, dou
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
 
-    auto *remove = new QPushButton;
-    remove->setObjectName(QStringLiteral("deleteFuelRecord"));
-    remove->setToolTip(tr("Delete record"));
-    remove->setAccessibleName(tr("Delete record"));
-    remove->setAccessibleDescription(title->text());
-    remove->setFlat(true);
-    remove->setAutoDefault(false);
-    setVariant(remove, "text");
-    followTheme(remove, [remove] { remove->setIcon(materialIcon(QStringLiteral("delete"), Theme::current().error)); });
+    QPushButton *remove = recordDeleteButton(QStringLiteral("deleteFuelRecord"), title->text());
     const QString recordId = record.id;
     connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteRecord(recordId); });
     layout->addWidget(remove, 0, Qt::AlignVCenter);

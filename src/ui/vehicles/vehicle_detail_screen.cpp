@@ -22,6 +22,7 @@
 #include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
+#include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/photo_drop_zone.h"
 #include "ui/vehicles/photo_image.h"
@@ -573,14 +574,7 @@ void VehicleDetailScreen::redrawRecords()
         texts->addWidget(top);
         texts->addWidget(bottom);
         layout->addLayout(texts, 1);
-        auto *remove = new QPushButton;
-        remove->setObjectName(QStringLiteral("deleteServiceRecord"));
-        remove->setToolTip(tr("Delete record"));
-        remove->setAccessibleName(tr("Delete record"));
-        remove->setFlat(true);
-        remove->setAutoDefault(false);
-        setVariant(remove, "text");
-        followTheme(remove, [remove] { remove->setIcon(materialIcon(QStringLiteral("delete"), Theme::current().error)); });
+        QPushButton *remove = recordDeleteButton(QStringLiteral("deleteServiceRecord"), first);
         const QString recordId = record.id;
         connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteServiceRecord(recordId); });
         layout->addWidget(remove, 0, Qt::AlignVCenter);
