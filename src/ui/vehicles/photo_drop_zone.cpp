@@ -74,11 +74,13 @@ bool PhotoDropZone::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != target_)
         return QWidget::eventFilter(watched, event);
-    const bool accepting = !accepting_ || accepting_();
+    // Asked only for a drag or a drop: the target's other events include those sent
+    // while it is being destroyed, when its state can no longer be read.
+    const auto accepting = [this] { return !accepting_ || accepting_(); };
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDragEnterEvent *>(event);
-        if (accepting && !localFilePaths(drag->mimeData()->urls()).isEmpty()) {
+        if (accepting() && !localFilePaths(drag->mimeData()->urls()).isEmpty()) {
             drag->acceptProposedAction();
             setDragging(true);
         } else {
@@ -99,7 +101,7 @@ bool PhotoDropZone::eventFilter(QObject *watched, QEvent *event)
         auto *drop = static_cast<QDropEvent *>(event);
         setDragging(false);
         const QStringList paths = localFilePaths(drop->mimeData()->urls());
-        if (!accepting || paths.isEmpty()) {
+        if (paths.isEmpty() || !accepting()) {
             drop->ignore();
             return true;
         }
