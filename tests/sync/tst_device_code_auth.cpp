@@ -107,6 +107,21 @@ private slots:
         QCOMPARE(test::cloudFailureOf([this]() -> QCoro::Task<void> { co_await auth_->beginSignIn(); }()), message);
     }
 
+    // A build without the provider's client id says so instead of asking the provider.
+    void refusesToStartWithoutAClientId_data() { test::addBothProviders(); }
+    void refusesToStartWithoutAClientId()
+    {
+        QFETCH(Kind, kind);
+        identity_ = std::make_unique<FakeIdentity>(kind, *server_);
+        CloudProvider provider = identity_->provider();
+        provider.clientId.clear();
+        DeviceCodeAuth auth(provider, *secrets_, *clock_, *delay_);
+        const QString message = test::cloudFailureOf([&auth]() -> QCoro::Task<void> { co_await auth.beginSignIn(); }());
+        QCOMPARE(message, QStringLiteral("This copy of PELD was built without a %1 client id, so it cannot sign in to %1.")
+                              .arg(provider.driveName));
+        QVERIFY(server_->requests().isEmpty());
+    }
+
     void pollsUntilApprovedAndKeepsTheSignIn_data() { test::addBothProviders(); }
     void pollsUntilApprovedAndKeepsTheSignIn()
     {
