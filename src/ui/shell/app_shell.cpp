@@ -1,5 +1,6 @@
 #include "ui/shell/app_shell.h"
 
+#include "frame/preferences/app_preferences.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "ui/common/placeholder_page.h"
@@ -36,7 +37,8 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
             onLock_();
     }));
     if (services_.repository)
-        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_, services_.clock, services_.leadTimes));
+        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_, services_.clock,
+                                              &services_.preferences->leadTimes));
     else
         pages_->addWidget(new PlaceholderPage(all[reminders].label));
     pages_->addWidget(new ReportsScreen(ReportsScreen::fromShell(services_), [this] {
