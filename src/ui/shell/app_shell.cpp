@@ -25,6 +25,7 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     : QWidget(parent), services_(services), onLock_(std::move(onLock)), onEraseAll_(std::move(onEraseAll)),
       pages_(new QStackedWidget), rail_(new NavigationRail(destinations())), bar_(new BottomBar(destinations()))
 {
+    Q_ASSERT(services_.preferences);
     setObjectName(QStringLiteral("appShell"));
     // The shell's screens share one store of decoded photos, gone with the shell on lock.
     if (!services_.photoImages)
