@@ -14,6 +14,7 @@
 // The photos are 2,000 x 1,500 JPEG files, the size of a phone picture shrunk once.
 
 #include "core/task_future.h"
+#include "frame/preferences/app_preferences.h"
 #include "qt_benchmark.h"
 #include "raw_fuel_insert.h"
 #include "records/photo_service.h"
@@ -48,6 +49,7 @@ constexpr int kPhotos = 200;
 struct Garage {
     QTemporaryDir dir;
     SystemClock clock;
+    AppPreferences preferences;
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<SqliteVehicleRepository> repo;
     std::unique_ptr<PhotoService> photos;
@@ -113,6 +115,7 @@ void BM_OpenDetailScreen(benchmark::State &state)
     ShellServices services;
     services.repository = g.repo.get();
     services.photoService = g.photos.get();
+    services.preferences = &g.preferences;
     double firstFrame = 0, allDecoded = 0, longestStall = 0, firstOpenStall = -1;
     for (auto _ : state) {
         QElapsedTimer sinceTick;

@@ -241,9 +241,6 @@ QCoro::Task<void> startUp(Running &run)
     services.filePicker = &run.filePicker;
     services.documentOpener = &run.documentOpener;
     services.openAddress = openWithPlatform;
-    services.distance = &run.preferences.distance;
-    services.currency = &run.preferences.currency;
-    services.leadTimes = &run.preferences.leadTimes;
     services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
@@ -253,8 +250,6 @@ QCoro::Task<void> startUp(Running &run)
     services.autoSync = run.autoSync.get();
     services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
-    services.distanceSetting = &run.preferences.distance;
-    services.reportDefaults = &run.preferences.reportDefaults;
     services.preferences = &run.preferences;
     services.sampleMode = &run.sampleMode;
     services.dbSafety = &run.safety;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
 #include "core/settings_store.h"
-#include "frame/preferences/lead_times.h"
+#include "frame/preferences/app_preferences.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_document_opener.h"
 #include "support/fake_file_picker.h"
@@ -19,15 +17,13 @@
 namespace peld::test {
 
 // A window with a screen stack over a real temporary database, and the services the
-// record screens take, with doubles for the platform. Settings objects are the fixture's
+// record screens take, with doubles for the platform. The preferences are the fixture's
 // own (no store), so a test may switch the unit or the currency.
 struct RecordScreenFixture : RepositoryFixture {
     FakeClipboard clipboard;
     FakeDocumentOpener documentOpener;
     FakeFilePicker filePicker;
-    DistanceSetting distance;
-    CurrencySetting currency;
-    LeadTimes leadTimes;
+    AppPreferences preferences;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     QList<QUrl> opened;
     QStringList customLocationTypes;
@@ -57,9 +53,7 @@ struct RecordScreenFixture : RepositoryFixture {
             opened.append(url);
             return true;
         };
-        s.distance = &distance;
-        s.currency = &currency;
-        s.leadTimes = &leadTimes;
+        s.preferences = &preferences;
         s.settings = &settings;
         s.customLocationTypes = [this] { return customLocationTypes; };
         return s;

@@ -4,7 +4,7 @@
 #include "costs/reminder.h"
 #include "frame/format/date_format.h"
 #include "frame/format/due_colour.h"
-#include "frame/preferences/lead_times.h"
+#include "frame/preferences/app_preferences.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/status_colour.h"
@@ -26,7 +26,7 @@ const Clock &clockOf(const ShellServices &services)
 
 int insuranceLeadDays(const ShellServices &services)
 {
-    return services.leadTimes ? services.leadTimes->daysFor(ReminderType::insurance) : LeadTimes::defaultDays;
+    return services.preferences->leadTimes.daysFor(ReminderType::insurance);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/task_future.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/form_text.h"
 #include "frame/format/money_input_formatter.h"
 #include "frame/phone_input_filter.h"
@@ -133,7 +133,7 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     website_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     cost_->setValidator(new MoneyInputFormatter(cost_));
     cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    addPrefix(cost_, (services.currency ? services.currency->sign() : QStringLiteral("£")) + u' ');
+    addPrefix(cost_, services.preferences->currency.sign() + u' ');
     number_->setInputMethodHints(Qt::ImhPreferUppercase);
     // Three lines to begin with, growing to eight as the notes do.
     connect(notes_->document(), &QTextDocument::contentsChanged, notes_, [notes = notes_] {

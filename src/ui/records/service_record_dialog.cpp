@@ -1,7 +1,7 @@
 #include "ui/records/service_record_dialog.h"
 
 #include "core/clock.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/distance_format.h"
 #include "frame/format/form_text.h"
 #include "frame/format/money_format.h"
@@ -42,7 +42,7 @@ const Clock &clockOf(const ShellServices &services)
 
 DistanceUnit unitOf(const ShellServices &services)
 {
-    return services.distance ? services.distance->unit() : DistanceUnit::miles;
+    return services.preferences->distance.unit();
 }
 
 } // namespace
@@ -69,7 +69,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     garage_->setFocusPolicy(Qt::StrongFocus);
 
     const QString unit = unitOf(services) == DistanceUnit::km ? tr("km") : tr("miles");
-    const QString sign = services.currency ? services.currency->sign() : QStringLiteral("£");
+    const QString sign = services.preferences->currency.sign();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

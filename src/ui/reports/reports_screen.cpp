@@ -5,9 +5,8 @@
 #include "core/vehicle_type_names.h"
 #include "costs/report_builder.h"
 #include "costs/report_pdf.h"
-#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/registration_format.h"
-#include "frame/preferences/report_defaults.h"
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/flow_layout.h"
@@ -95,8 +94,8 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
     Services s;
     s.repository = services.repository;
     s.vehicleTypeService = services.vehicleTypeService;
-    s.distanceSetting = services.distanceSetting;
-    s.reportDefaults = services.reportDefaults;
+    s.distanceSetting = &services.preferences->distance;
+    s.reportDefaults = &services.preferences->reportDefaults;
     s.clock = services.clock;
     return s;
 }

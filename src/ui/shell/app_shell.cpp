@@ -1,5 +1,6 @@
 #include "ui/shell/app_shell.h"
 
+#include "frame/preferences/app_preferences.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "ui/common/placeholder_page.h"
@@ -24,6 +25,7 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     : QWidget(parent), services_(services), onLock_(std::move(onLock)), onEraseAll_(std::move(onEraseAll)),
       pages_(new QStackedWidget), rail_(new NavigationRail(destinations())), bar_(new BottomBar(destinations()))
 {
+    Q_ASSERT(services_.preferences);
     setObjectName(QStringLiteral("appShell"));
     // The shell's screens share one store of decoded photos, gone with the shell on lock.
     if (!services_.photoImages)
@@ -36,7 +38,8 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
             onLock_();
     }));
     if (services_.repository)
-        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_, services_.clock, services_.leadTimes));
+        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_, services_.clock,
+                                              &services_.preferences->leadTimes));
     else
         pages_->addWidget(new PlaceholderPage(all[reminders].label));
     pages_->addWidget(new ReportsScreen(ReportsScreen::fromShell(services_), [this] {

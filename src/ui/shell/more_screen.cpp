@@ -1,5 +1,6 @@
 #include "ui/shell/more_screen.h"
 
+#include "frame/preferences/app_preferences.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
@@ -76,7 +77,7 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
              : plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
          [services]() -> QWidget * {
-             return new SalePackScreen({services.repository, services.photoService, services.distanceSetting,
+             return new SalePackScreen({services.repository, services.photoService, &services.preferences->distance,
                                         services.clock, nullptr});
          }},
     };

@@ -20,18 +20,14 @@ class Clipboard;
 class CloudSyncService;
 class Clock;
 class DbSafety;
-class CurrencySetting;
-class DistanceSetting;
 class DocumentOpener;
 class DocumentService;
 class LocationTypeService;
 class FilePicker;
-class LeadTimes;
 class NotificationService;
 class PhotoImageCache;
 class PhotoService;
 class SaveLocationPicker;
-class ReportDefaults;
 class SampleMode;
 class SettingsStore;
 class SyncService;
@@ -64,20 +60,15 @@ struct ShellServices {
     FilePicker *filePicker = nullptr;
     DocumentOpener *documentOpener = nullptr;
     OpenAddress openAddress;
-    const DistanceSetting *distance = nullptr;
-    const CurrencySetting *currency = nullptr;
-    const LeadTimes *leadTimes = nullptr;  // the defaults when absent
-    SettingsStore *settings = nullptr;     // screens' own flags; none kept when absent
+    SettingsStore *settings = nullptr; // screens' own flags; none kept when absent
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
     SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved
     // Opens the insurance policy of a vehicle (or the form for its first one) over
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
-    // Settings and time the report screens read; start-up fills them.
-    DistanceSetting *distanceSetting = nullptr;
-    ReportDefaults *reportDefaults = nullptr;
-    // Every preference; the settings and preferences screens need it.
+    // Every preference of the owner (unit, currency, lead times, report defaults...).
+    // Required: the screens read it without a check; a test gives one of its own.
     AppPreferences *preferences = nullptr;
     const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
     // The lock's secrets and the platform's user check, for the lock's rows in the

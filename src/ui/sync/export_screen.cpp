@@ -1,8 +1,7 @@
 #include "ui/sync/export_screen.h"
 
 #include "core/clock.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
@@ -23,12 +22,9 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     setObjectName(QStringLiteral("exportScreen"));
     context_.repository = services.repository;
     context_.clock = services.clock ? services.clock : &SystemClock::instance();
-    const CurrencySetting *currency = services.currency;
-    const DistanceSetting *distance = services.distance;
-    context_.choices = [currency, distance] {
-        // The defaults when start-up handed no settings in.
-        return ExportChoices{currency ? currency->currency().code : currencies().first().code,
-                             distance ? distance->unit() : DistanceUnit::miles};
+    const AppPreferences *preferences = services.preferences;
+    context_.choices = [preferences] {
+        return ExportChoices{preferences->currency.currency().code, preferences->distance.unit()};
     };
     SaveLocationPicker *picker = services.saveLocationPicker;
     context_.chooseLocation = [this, picker](const SaveRequest &request) {

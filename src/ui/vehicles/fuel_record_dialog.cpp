@@ -6,7 +6,7 @@
 #include "frame/format/form_text.h"
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
@@ -45,7 +45,7 @@ const Clock &clockOf(const ShellServices &services)
 
 DistanceUnit unitOf(const ShellServices &services)
 {
-    return services.distance ? services.distance->unit() : DistanceUnit::miles;
+    return services.preferences->distance.unit();
 }
 
 QString kindIcon(const QString &kind)
@@ -182,7 +182,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
             return tr("Enter an amount");
         return std::nullopt;
     });
-    const QString sign = services.currency ? services.currency->sign() : currencyFromCode(std::nullopt).sign();
+    const QString sign = services.preferences->currency.sign();
     costField_ = form_.add(new FormField(tr("Total cost (%1)").arg(sign), cost_));
     costField_->setCheck([this] { return moneyProblem(cost_->text()); });
     placeField_ = form_.add(new FormField(QString(), place_));

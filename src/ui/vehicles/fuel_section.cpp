@@ -8,8 +8,7 @@
 #include "costs/fuel_statistics.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
@@ -102,10 +101,8 @@ FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
     layout->addLayout(bodyLayout_);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
     // The figures follow the owner's unit and currency as soon as they change.
-    if (services_.distance)
-        connect(services_.distance, &PreferenceObject::changed, this, &FuelSection::redraw);
-    if (services_.currency)
-        connect(services_.currency, &PreferenceObject::changed, this, &FuelSection::redraw);
+    connect(&services_.preferences->distance, &PreferenceObject::changed, this, &FuelSection::redraw);
+    connect(&services_.preferences->currency, &PreferenceObject::changed, this, &FuelSection::redraw);
     redraw();
 }
 
@@ -186,8 +183,8 @@ void FuelSection::redraw()
 QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const FuelSummary &summary)
 {
     const QString unit = quantityUnit(kind, vehicle_.engineType);
-    const DistanceUnit distance = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
-    const Currency currency = services_.currency ? services_.currency->currency() : currencyFromCode(std::nullopt);
+    const DistanceUnit distance = services_.preferences->distance.unit();
+    const Currency currency = services_.preferences->currency.currency();
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("fuelCard") + kind);
@@ -238,8 +235,8 @@ QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const 
 QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, double> &efficiency)
 {
     const bool charge = record.kind == chargeKind;
-    const DistanceUnit distance = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
-    const Currency currency = services_.currency ? services_.currency->currency() : currencyFromCode(std::nullopt);
+    const DistanceUnit distance = services_.preferences->distance.unit();
+    const Currency currency = services_.preferences->currency.currency();
 
     QStringList parts;
     if (record.mileage)

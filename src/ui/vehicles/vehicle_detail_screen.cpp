@@ -3,8 +3,7 @@
 #include "core/errors.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
-#include "frame/preferences/distance_setting.h"
-#include "frame/preferences/lead_times.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/money_format.h"
 #include "frame/format/pressure_format.h"
 #include "frame/format/registration_format.h"
@@ -365,7 +364,7 @@ void VehicleDetailScreen::redraw()
         if (v.serviceDue)
             addDueRow(column, QStringLiteral("build"), tr("Service due"), *v.serviceDue, ReminderType::service, false);
         if (v.serviceDueMileage) {
-            const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+            const DistanceUnit unit = services_.preferences->distance.unit();
             addRow(column, QStringLiteral("speed"), tr("Service due at"), formatDistance(*v.serviceDueMileage, unit));
         }
     }
@@ -503,7 +502,7 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
     const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
     addRow(column, icon, label, formatDate(due) + (opens ? QStringLiteral("  ›") : QString()));
     QLabel *shown = values_.value(label);
-    const int leadDays = services_.leadTimes ? services_.leadTimes->daysFor(type) : LeadTimes::defaultDays;
+    const int leadDays = services_.preferences->leadTimes.daysFor(type);
     const DueColour colour = dueColour(due, leadDays, services_.clock ? *services_.clock : SystemClock::instance());
     colours_.insert(label, colour);
     if (colour != DueColour::none) {
@@ -547,7 +546,7 @@ void VehicleDetailScreen::redrawRecords()
         recordsColumn_->addWidget(empty);
         return;
     }
-    const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+    const DistanceUnit unit = services_.preferences->distance.unit();
     for (const ServiceRecord &record : all) {
         QString first = formatDate(record.date);
         if (record.garage && !record.garage->trimmed().isEmpty())

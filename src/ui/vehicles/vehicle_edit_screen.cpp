@@ -3,10 +3,9 @@
 #include "core/clock.h"
 #include "core/money_text.h"
 #include "core/vehicle_type_names.h"
-#include "frame/preferences/currency_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
-#include "frame/preferences/distance_setting.h"
 #include "frame/format/form_text.h"
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
@@ -134,7 +133,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     setObjectName(QStringLiteral("vehicleEditScreen"));
     const Vehicle *v = vehicle_ ? &*vehicle_ : nullptr;
     const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
-    const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+    const DistanceUnit unit = services_.preferences->distance.unit();
     insuranceDue_ = v ? v->insuranceDue : std::nullopt;
     locationId_ = v ? v->locationId : std::nullopt;
 
@@ -386,7 +385,7 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint6
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *sign = new QLabel(services_.currency ? services_.currency->sign() : QStringLiteral("£"));
+    auto *sign = new QLabel(services_.preferences->currency.sign());
     sign->setTextFormat(Qt::PlainText);
     sign->setMinimumWidth(24);
     setRole(sign, "secondary");
@@ -601,7 +600,7 @@ void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)
 
 VehicleDraft VehicleEditScreen::draft() const
 {
-    const DistanceUnit unit = services_.distance ? services_.distance->unit() : DistanceUnit::miles;
+    const DistanceUnit unit = services_.preferences->distance.unit();
     VehicleDraft d;
     d.vehicleType = type_->currentText();
     d.make = make_->text().trimmed();

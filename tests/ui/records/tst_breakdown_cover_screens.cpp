@@ -220,7 +220,7 @@ void TestBreakdownCoverScreens::listOrderAndRenewalColour()
             QVERIFY(renewal->styleSheet().contains(colour));
     }
     // The owner's shorter lead time leaves the 10-day renewal uncoloured.
-    f.leadTimes.set(ReminderType::insurance, 7);
+    f.preferences.leadTimes.set(ReminderType::insurance, 7);
     auto *shorter = f.open(new BreakdownCoverScreen(f.services(), {}));
     QCOMPARE(shorter->card(1)->findChild<QLabel *>(QStringLiteral("renewal"))->styleSheet(), QString());
 }

@@ -134,7 +134,7 @@ void TestServiceRecordDialog::mileageFollowsTheUnit()
     QFETCH(QString, label);
     QFETCH(qint64, miles);
     DialogFixture f;
-    f.distance.set(km ? DistanceUnit::km : DistanceUnit::miles);
+    f.preferences.distance.set(km ? DistanceUnit::km : DistanceUnit::miles);
     ServiceRecordDialog *dialog = f.open();
     QCOMPARE(dialog->form().fields().at(0)->label()->text(), label);
     QTest::keyClicks(dialog->mileageEdit(), typed);

@@ -1,8 +1,7 @@
 #include "ui/sync/export_screen.h"
 
 #include "core/currency.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "support/fake_save_location_picker.h"
 #include "support/repository_fixture.h"
 #include "support/test_files.h"
@@ -59,8 +58,7 @@ private:
 
     std::unique_ptr<RepositoryFixture> fixture_;
     std::unique_ptr<QTemporaryDir> out_;
-    std::unique_ptr<CurrencySetting> currency_;
-    std::unique_ptr<DistanceSetting> distance_;
+    std::unique_ptr<AppPreferences> preferences_;
     FakeSaveLocationPicker picker_;
     std::unique_ptr<ScreenStack> stack_;
     QPointer<ExportScreen> screen_;
@@ -73,10 +71,9 @@ void TestExportScreen::init()
     fixture_->clock.setLocalToday(QDate(2026, 3, 14));
     out_ = std::make_unique<QTemporaryDir>();
     QVERIFY(out_->isValid());
-    currency_ = std::make_unique<CurrencySetting>();
-    currency_->set(currencyFromCode(QStringLiteral("EUR")));
-    distance_ = std::make_unique<DistanceSetting>();
-    distance_->set(DistanceUnit::km);
+    preferences_ = std::make_unique<AppPreferences>();
+    preferences_->currency.set(currencyFromCode(QStringLiteral("EUR")));
+    preferences_->distance.set(DistanceUnit::km);
     picker_ = FakeSaveLocationPicker();
 }
 
@@ -92,8 +89,7 @@ ShellServices TestExportScreen::services()
     ShellServices services;
     services.repository = &fixture_->repo;
     services.clock = &fixture_->clock;
-    services.currency = currency_.get();
-    services.distance = distance_.get();
+    services.preferences = preferences_.get();
     services.saveLocationPicker = &picker_;
     return services;
 }

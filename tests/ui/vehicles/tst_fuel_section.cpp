@@ -220,7 +220,7 @@ void TestFuelSection::quantityIsCheckedByItsShape()
 void TestFuelSection::kilometresAreStoredAsWholeMiles()
 {
     FuelFixture f;
-    f.distance.set(DistanceUnit::km);
+    f.preferences.distance.set(DistanceUnit::km);
     FuelSection *section = f.openScreen();
     FuelRecordDialog *dialog = f.openDialog();
     QVERIFY(dialog);
@@ -367,8 +367,8 @@ void TestFuelSection::cardsSummariseInTheChosenCurrencyAndUnit()
     QFETCH(bool, km);
     QFETCH(Lines, lines);
     FuelFixture f;
-    f.currency.set(currencyFromCode(currency));
-    f.distance.set(km ? DistanceUnit::km : DistanceUnit::miles);
+    f.preferences.currency.set(currencyFromCode(currency));
+    f.preferences.distance.set(km ? DistanceUnit::km : DistanceUnit::miles);
     f.addThreeFillUps();
     FuelSection *section = f.openScreen();
     const QList<FuelSection::Card> cards = section->cards();
@@ -377,8 +377,8 @@ void TestFuelSection::cardsSummariseInTheChosenCurrencyAndUnit()
     QCOMPARE(cards.front().lines, lines);
 
     // A change of unit or currency while the page is open shows at once.
-    f.currency.set(currencyFromCode(QStringLiteral("GBP")));
-    f.distance.set(DistanceUnit::miles);
+    f.preferences.currency.set(currencyFromCode(QStringLiteral("GBP")));
+    f.preferences.distance.set(DistanceUnit::miles);
     QCOMPARE(section->cards().front().lines.at(3).value, QStringLiteral("60.6 mpg"));
     QCOMPARE(section->cards().front().lines.at(4).value, QStringLiteral("11.3p"));
 }

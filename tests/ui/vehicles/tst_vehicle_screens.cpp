@@ -301,7 +301,7 @@ void TestVehicleScreens::electricDropsTheEngineCapacity()
 void TestVehicleScreens::kilometresRoundTrip()
 {
     RecordScreenFixture f;
-    f.distance.set(DistanceUnit::km);
+    f.preferences.distance.set(DistanceUnit::km);
     auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
     QVERIFY(screen->field(QStringLiteral("Service due at mileage (km)")));
     fillRequired(screen);
@@ -406,8 +406,8 @@ void TestVehicleScreens::dueRows()
     QFETCH(int, daysAhead);
     QFETCH(int, colour);
     RecordScreenFixture f;
-    f.leadTimes.set(ReminderType::insurance, 60);
-    f.leadTimes.set(ReminderType::mot, 30);
+    f.preferences.leadTimes.set(ReminderType::insurance, 60);
+    f.preferences.leadTimes.set(ReminderType::mot, 30);
 
     VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
     const QDateTime due = day(2026, 3, 14).addDays(daysAhead);
@@ -424,7 +424,7 @@ void TestVehicleScreens::dueRows()
 void TestVehicleScreens::serviceHistoryInKilometres()
 {
     RecordScreenFixture f;
-    f.distance.set(DistanceUnit::km);
+    f.preferences.distance.set(DistanceUnit::km);
     VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
     d.registration = QString();
     d.engineCapacityCc = 1598;
