@@ -130,14 +130,17 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
                                         "numbers and documents, so keep it somewhere private."),
                                      "small"));
 
-    const QColor iconColour = Theme::current().onPrimary;
-    exportButton_ = new QPushButton(materialIcon(QStringLiteral("share"), iconColour, 18), tr("Export sync file"));
+    exportButton_ = new QPushButton(tr("Export sync file"));
     exportButton_->setObjectName(QStringLiteral("exportSyncFile"));
     setVariant(exportButton_, "filled");
-    importButton_ = new QPushButton(materialIcon(QStringLiteral("download"), Theme::current().primary, 18),
-                                    tr("Import and merge sync file"));
+    importButton_ = new QPushButton(tr("Import and merge sync file"));
     importButton_->setObjectName(QStringLiteral("importSyncFile"));
     setVariant(importButton_, "tonal");
+    // The icons take the colour of their button's text, in either display mode.
+    followTheme(exportButton_, [this] {
+        exportButton_->setIcon(materialIcon(QStringLiteral("upload"), Theme::current().onPrimary, 18));
+        importButton_->setIcon(materialIcon(QStringLiteral("download"), Theme::current().onSecondaryContainer, 18));
+    });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(exportButton_);
