@@ -183,6 +183,20 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
     }
 }
 
+bool DocumentRow::event(QEvent *event)
+{
+    // Delete and Menu belong to the focused row, not to the page's shortcuts (Delete on
+    // the page deletes the whole vehicle).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Menu) {
+            event->accept();
+            return true;
+        }
+    }
+    return ListRow::event(event);
+}
+
 void DocumentRow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete) {

@@ -57,6 +57,7 @@ Q_SIGNALS:
     void deleteRequested();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

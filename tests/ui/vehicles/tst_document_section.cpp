@@ -65,6 +65,7 @@ private Q_SLOTS:
     void opening_data();
     void opening();
     void editingAnUnknownCategoryStoresOther();
+    void deletingAsksFirst_data();
     void deletingAsksFirst();
 };
 
@@ -293,14 +294,29 @@ void TestDocumentSection::editingAnUnknownCategoryStoresOther()
     QCOMPARE(f.storedDocuments().front().title, QStringLiteral("V5C"));
 }
 
+void TestDocumentSection::deletingAsksFirst_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("the row's menu") << false;
+    // The page's own Delete key (delete the vehicle) must not take the row's.
+    QTest::newRow("the Delete key on the row") << true;
+}
+
 void TestDocumentSection::deletingAsksFirst()
 {
+    QFETCH(bool, byKey);
     VehicleFilesFixture f;
     await(f.documents->addFiles(f.vehicleId, {f.file(QStringLiteral("Insurance.pdf"))}));
     const QString file = *f.documents->fileFor(f.storedDocuments().front());
     QVERIFY(QFileInfo::exists(file));
     auto *detail = openDetail(f);
-    triggerMenu(detail->documentSection()->rows().value(0), QStringLiteral("Delete"));
+    if (byKey) {
+        QWidget *row = detail->documentSection()->rows().value(0);
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Delete);
+    } else {
+        triggerMenu(detail->documentSection()->rows().value(0), QStringLiteral("Delete"));
+    }
     QDialog *ask = nullptr;
     QTRY_VERIFY((ask = openDialog("confirmDialog")));
     QVERIFY(ask->findChild<QLabel *>() != nullptr);
