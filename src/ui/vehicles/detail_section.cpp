@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,9 +55,38 @@ QPushButton *sectionButton(const QString &text, const QString &iconName)
     return button;
 }
 
+namespace {
+
+// Takes the Delete key while it has focus, ahead of the page's own Delete (which
+// deletes the whole vehicle), and answers it as a press.
+class RecordDeleteButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            event->accept();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Delete) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 QPushButton *recordDeleteButton(const QString &objectName, const QString &describes)
 {
-    auto *remove = new QPushButton;
+    auto *remove = new RecordDeleteButton;
     remove->setObjectName(objectName);
     remove->setToolTip(QObject::tr("Delete record"));
     remove->setAccessibleName(QObject::tr("Delete record"));

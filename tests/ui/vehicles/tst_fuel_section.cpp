@@ -487,6 +487,13 @@ void TestFuelSection::deleteAsksFirst()
     settle(*f.db);
     QCOMPARE(section->rowLines().size(), 2);
 
+    // Delete on the focused button asks about the record, not about the whole vehicle.
+    section->deleteButtons().front()->setFocus();
+    QTest::keyClick(section->deleteButtons().front(), Qt::Key_Delete);
+    answerConfirmation("cancel");
+    settle(*f.db);
+    QCOMPARE(section->rowLines().size(), 2);
+
     QTest::mouseClick(section->deleteButtons().front(), Qt::LeftButton); // the newest
     answerConfirmation("accept");
     QTRY_COMPARE(section->rowLines().size(), 1);
