@@ -7,6 +7,7 @@
 #include "frame/preferences/distance_setting.h"
 #include "frame/format/registration_format.h"
 #include "records/photo_service.h"
+#include "store/first_delivery.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <QCoroFuture>
-#include <QPromise>
 
 #include <algorithm>
 
@@ -42,22 +42,9 @@ QLabel *plainLabel(const QString &text)
 template <typename T>
 QCoro::Task<T> firstOf(Watch<T> *watch)
 {
+    if (!watch->hasValue())
+        co_return co_await firstDelivery(watch);
     std::unique_ptr<Watch<T>> owned(watch);
-    if (!watch->hasValue()) {
-        auto delivered = std::make_shared<QPromise<void>>();
-        delivered->start();
-        QObject::connect(watch, &WatchBase::updated, watch, [delivered] {
-            if (!delivered->future().isFinished())
-                delivered->finish();
-        });
-        QObject::connect(watch, &WatchBase::failed, watch, [delivered](const QString &message) {
-            if (delivered->future().isFinished())
-                return;
-            delivered->setException(std::make_exception_ptr(UserError(message)));
-            delivered->finish();
-        });
-        co_await delivered->future();
-    }
     co_return watch->value();
 }
 

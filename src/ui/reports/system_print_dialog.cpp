@@ -1,13 +1,13 @@
 #include "ui/reports/system_print_dialog.h"
 
 #include "core/errors.h"
+#include "ui/common/dialog_answer.h"
 
 #include <QCoroFuture>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPromise>
 
 #include <memory>
 
@@ -27,20 +27,11 @@ QCoro::Task<void> SystemPrintDialog::print(ReportPages pages)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(pages.title);
     // Accepted, closed unanswered, or gone with its screen (a lock): only an acceptance prints.
-    auto answered = std::make_shared<QPromise<bool>>();
-    answered->start();
-    QFuture<bool> answer = answered->future();
-    QObject::connect(dialog, &QDialog::finished, dialog, [answered](int result) {
-        answered->addResult(result == QDialog::Accepted);
-        answered->finish();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [answered] {
-        if (!answered->future().isFinished())
-            answered->finish();
-    });
+    QFuture<bool> answer =
+        dialogAnswer<bool>(dialog, [](int result) { return result == QDialog::Accepted; }, false);
     dialog->open();
     co_await answer;
-    if (answer.resultCount() == 0 || !answer.result())
+    if (!answer.result())
         co_return;
     // Painting a pack of photos takes longer than a frame: it runs off the interface thread.
     co_await paintReportPagesInBackground(std::move(pages), printer);

@@ -7,6 +7,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -35,8 +35,6 @@ const QString fileFilterLabel = QStringLiteral("PELD sync file");
 QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString &filter,
                                                const QString &proposed)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
     auto *dialog = new QFileDialog(parent, QString(), QString(), filter);
     dialog->setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("saveSyncFile")
                                                           : QStringLiteral("openSyncFile"));
@@ -48,23 +46,17 @@ QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::Acc
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, promise](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            promise->addResult(std::optional<QString>(chosen.first()));
-        else
-            promise->addResult(std::optional<QString>());
-        promise->finish();
-    });
     // A dialog closed with its parent never answers: that is a cancel.
-    QObject::connect(dialog, &QObject::destroyed, [promise] {
-        if (!promise->future().isFinished()) {
-            promise->addResult(std::optional<QString>());
-            promise->finish();
-        }
-    });
+    QFuture<std::optional<QString>> answer = dialogAnswer<std::optional<QString>>(
+        dialog,
+        [dialog](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            return result == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QString>(chosen.first())
+                                                                    : std::nullopt;
+        },
+        std::nullopt);
     dialog->open();
-    return promise->future();
+    return answer;
 }
 
 QFrame *card(QLabel *&label)

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/money_text.h"
+#include "core/task_future.h"
 #include "core/vehicle_type_names.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/format/date_format.h"
@@ -637,30 +638,17 @@ VehicleDraft VehicleEditScreen::draft() const
     return d;
 }
 
-QFuture<QString> VehicleEditScreen::save()
-{
-    auto promise = std::make_shared<QPromise<QString>>();
-    promise->start();
-    QFuture<QString> future = promise->future();
-    write(promise);
-    return future;
-}
+QFuture<QString> VehicleEditScreen::save() { return toFuture(write()); }
 
-QCoro::Task<void> VehicleEditScreen::write(std::shared_ptr<QPromise<QString>> promise)
+QCoro::Task<QString> VehicleEditScreen::write()
 {
     QPointer<VehicleEditScreen> self(this);
-    try {
-        // The policies may have moved the renewal date since the form opened.
-        co_await refreshInsurance();
-        if (!self)
-            throw std::runtime_error("closed");
-        const QString id = co_await services_.repository->saveVehicle(
-            draft(), vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);
-        promise->addResult(id);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    promise->finish();
+    // The policies may have moved the renewal date since the form opened.
+    co_await refreshInsurance();
+    if (!self)
+        throw std::runtime_error("closed");
+    co_return co_await services_.repository->saveVehicle(draft(),
+                                                         vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);
 }
 
 } // namespace peld

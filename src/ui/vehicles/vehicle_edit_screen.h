@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QHash>
-#include <QPromise>
 
 #include <memory>
 #include <optional>
@@ -97,7 +96,7 @@ private:
     void showInsurance();
     void fillLocations(const std::vector<StorageLocation> &locations);
     QCoro::Task<void> refreshInsurance();
-    QCoro::Task<void> write(std::shared_ptr<QPromise<QString>> promise);
+    QCoro::Task<QString> write();
     std::optional<QDateTime> dateOf(const QString &label) const;
 
     ShellServices services_;
