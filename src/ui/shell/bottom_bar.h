@@ -16,8 +16,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
 };
 
 } // namespace peld
