@@ -2,8 +2,15 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 namespace peld {
+
+// What an erase of everything left on the device: the files and folders it could not
+// delete, by full path. The device is as new all the same (no password, no records).
+struct EraseOutcome {
+    QStringList leftBehind;
+};
 
 // Erases everything this application keeps on the device: every record, the photo,
 // document and safety-copy folders, the settings and the secret store.
@@ -15,8 +22,13 @@ public:
     // confirmation before deleting all data.
     static bool isConfirmed(const QString &text);
 
-    // Fails at the first step that fails (what was removed stays removed).
-    virtual QCoro::Task<void> eraseEverything() = 0;
+    // The sentence naming what an erase could not delete ("PELD could not delete 1 file:
+    // <path>"): the first few paths, and how many more; empty when nothing was left.
+    static QString leftBehindText(const QStringList &paths);
+
+    // Goes past every file that cannot be deleted and names them in the outcome; fails
+    // when the erase could not be carried through (what was removed stays removed).
+    virtual QCoro::Task<EraseOutcome> eraseEverything() = 0;
 };
 
 } // namespace peld

@@ -55,18 +55,19 @@ private:
 class FakeEraseService final : public EraseService {
 public:
     explicit FakeEraseService(QStringList &log) : log_(log) {}
-    QCoro::Task<void> eraseEverything() override
+    QCoro::Task<EraseOutcome> eraseEverything() override
     {
         log_ << QStringLiteral("erase.everything");
         if (fail)
             throw UserError(QStringLiteral("Could not empty the photo folder."));
         if (onErase)
             onErase();
-        co_return;
+        co_return EraseOutcome{leftBehind};
     }
 
     bool fail = false;
     std::function<void()> onErase;
+    QStringList leftBehind; // what the erase reports it could not delete
 
 private:
     QStringList &log_;

@@ -321,9 +321,13 @@ EraseAllAction VehicleApp::eraseAction()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
-    co_await eraseFlow_->run(deleteCloud);
-    if (self)
-        self->lock();
+    const EraseOutcome outcome = co_await eraseFlow_->run(deleteCloud);
+    if (!self)
+        co_return;
+    self->lock();
+    // The device is as new all the same; what could not be deleted is named over the lock.
+    if (!outcome.leftBehind.isEmpty())
+        showNotice(self, EraseService::leftBehindText(outcome.leftBehind));
 }
 
 UpdateCheckHooks VehicleApp::updateHooks()

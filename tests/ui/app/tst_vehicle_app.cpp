@@ -15,6 +15,7 @@
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/shown_notice.h"
 #include "support/shown_windows.h"
 #include "sync/auto_sync.h"
 #include "ui/common/notice.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void eraseAllOrderAndFailures_data();
     void eraseAllOrderAndFailures();
     void forgottenPasswordEraseUsesTheSameFlow();
+    void filesTheEraseLeftAreNamedOverTheLock();
     void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
@@ -531,6 +533,20 @@ void TestVehicleApp::forgottenPasswordEraseUsesTheSameFlow()
                                "notifications.stop"}));
     QCOMPARE(app->state(), VehicleApp::State::locked);
     QTRY_COMPARE(lockScreen()->isSetUp(), false);
+}
+
+void TestVehicleApp::filesTheEraseLeftAreNamedOverTheLock()
+{
+    open();
+    const QString stuck = QDir::toNativeSeparators(QStringLiteral("/home/owner/Documents/tessaly_photos/stuck.jpg"));
+    erase->leftBehind = {stuck};
+    await(app->auth().setUp(QStringLiteral("a long password")));
+    app->onUnlocked();
+    await(app->eraseAll(false));
+    // The device is as new all the same: locked, asking for a new password.
+    QCOMPARE(app->state(), VehicleApp::State::locked);
+    QTRY_COMPARE(lockScreen()->isSetUp(), false);
+    QCOMPARE(test::noticeText(app.get()), QStringLiteral("PELD could not delete 1 file: ") + stuck);
 }
 
 void TestVehicleApp::updateOfferOnlyWhileLocked()
