@@ -204,8 +204,8 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
     }
 
     if (failure)
-        throw UserError(sentence(*failure)
-                        + QStringLiteral(" PELD finishes deleting all data the next time it starts."));
+        throw EraseUnfinished(sentence(*failure)
+                              + QStringLiteral(" PELD finishes deleting all data the next time it starts."));
 
     Remover remover = remover_;
     if (const std::optional<QString> stays = co_await runInBackground([mark, remover] { return remover(mark); })) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,13 @@ namespace peld {
 // delete, by full path. The device is as new all the same (no password, no records).
 struct EraseOutcome {
     QStringList leftBehind;
+};
+
+// An erase that began (its mark is written, the password may already be gone) and could
+// not be carried through: the records may still be there. The next start finishes it.
+class EraseUnfinished : public UserError {
+public:
+    using UserError::UserError;
 };
 
 // Erases everything this application keeps on the device: every record, the photo,
@@ -26,8 +35,9 @@ public:
     // <path>"): the first few paths, and how many more; empty when nothing was left.
     static QString leftBehindText(const QStringList &paths);
 
-    // Goes past every file that cannot be deleted and names them in the outcome; fails
-    // when the erase could not be carried through (what was removed stays removed).
+    // Goes past every file that cannot be deleted and names them in the outcome. Fails
+    // with EraseUnfinished when the erase began but could not be carried through (what
+    // was removed stays removed), with UserError when it could not begin.
     virtual QCoro::Task<EraseOutcome> eraseEverything() = 0;
 };
 

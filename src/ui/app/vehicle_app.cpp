@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
 #include <QShowEvent>
@@ -321,13 +322,38 @@ EraseAllAction VehicleApp::eraseAction()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
-    const EraseOutcome outcome = co_await eraseFlow_->run(deleteCloud);
+    EraseOutcome outcome;
+    std::optional<QString> unfinished;
+    try {
+        outcome = co_await eraseFlow_->run(deleteCloud);
+    } catch (const EraseUnfinished &e) {
+        unfinished = e.message();
+    }
     if (!self)
         co_return;
     self->lock();
+    if (unfinished) {
+        // The password may be gone while the records are still there: this run offers
+        // nothing more, and the next start finishes the erase before anything else.
+        self->stopAfterUnfinishedErase(*unfinished);
+        co_return;
+    }
     // The device is as new all the same; what could not be deleted is named over the lock.
     if (!outcome.leftBehind.isEmpty())
         showNotice(self, EraseService::leftBehindText(outcome.leftBehind));
+}
+
+void VehicleApp::stopAfterUnfinishedErase(const QString &reason)
+{
+    stack_->setEnabled(false);
+    auto *box = new QMessageBox(QMessageBox::Critical, tr("Could not finish deleting all data"), reason,
+                                QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(tr("Close PELD"), QMessageBox::AcceptRole);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QDialog::finished, this, [this] { window()->close(); });
+    box->open();
 }
 
 UpdateCheckHooks VehicleApp::updateHooks()

@@ -36,6 +36,7 @@
 #include <QSignalSpy>
 #include "sync/sync_busy.h"
 
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void eraseAllOrderAndFailures();
     void forgottenPasswordEraseUsesTheSameFlow();
     void filesTheEraseLeftAreNamedOverTheLock();
+    void anUnfinishedEraseOffersOnlyToClose();
     void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
@@ -547,6 +549,27 @@ void TestVehicleApp::filesTheEraseLeftAreNamedOverTheLock()
     QCOMPARE(app->state(), VehicleApp::State::locked);
     QTRY_COMPARE(lockScreen()->isSetUp(), false);
     QCOMPARE(test::noticeText(app.get()), QStringLiteral("PELD could not delete 1 file: ") + stuck);
+}
+
+void TestVehicleApp::anUnfinishedEraseOffersOnlyToClose()
+{
+    open();
+    erase->unfinished = true;
+    await(app->auth().setUp(QStringLiteral("a long password")));
+    app->onUnlocked();
+    await(app->eraseAll(false));
+    // The password is gone but the records may not be: no new password can be set over
+    // them in this run; the window offers only to close.
+    QCOMPARE(app->state(), VehicleApp::State::locked);
+    auto *box = app->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(box->text().startsWith(QLatin1String("Could not delete the records: disk I/O error.")));
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->buttons().constFirst()->text(), QStringLiteral("Close PELD"));
+    QVERIFY(!lockScreen()->isEnabledTo(app.get()));
+    box->buttons().constFirst()->click();
+    QTRY_VERIFY(!app->window()->isVisible());
 }
 
 void TestVehicleApp::updateOfferOnlyWhileLocked()
