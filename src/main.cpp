@@ -35,7 +35,7 @@
 #include "sync/sync_busy.h"
 #include "sync/sync_service.h"
 #include "store/db_safety.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
 #include "ui/app/automation_driver.h"
@@ -269,7 +269,7 @@ QCoro::Task<void> startUp(Running &run)
     run.root->resize(1000, 720);
     run.root->show();
     if (const std::optional<QString> damaged = run.settings->damageNote())
-        Notice::post(run.root.get(), *damaged);
+        showNotice(run.root.get(), *damaged, NoticeKind::failure);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -305,7 +305,7 @@ QCoro::Task<void> openForVehicle(ShellServices services, QPointer<QWidget> from,
     std::optional<InsurancePolicyRecord> policy = pickRelevantPolicy(
         policies, &InsurancePolicyRecord::startDate, &InsurancePolicyRecord::endDate, today);
     if (!policy)
-        queueNotice(from, InsuranceEditScreen::tr("No insurance policy recorded for this vehicle yet - add one."));
+        showNotice(from, InsuranceEditScreen::tr("No insurance policy recorded for this vehicle yet - add one."));
     auto *screen = new InsuranceEditScreen(services, std::move(policy), vehicleId,
                                            vehicle ? vehicle->insuranceDue : std::nullopt);
     co_await Navigator::pushForResult(from, screen);

@@ -10,7 +10,7 @@
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/flow_layout.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_preview.h"
@@ -377,7 +377,7 @@ void ReportsScreen::print()
     QCoro::connect(printOrError(services_.printDialog, report_), this, [this](std::optional<QString> error) {
         printing_ = false;
         if (error)
-            showNotice(this, tr("Could not print: ") + *error);
+            showNotice(this, tr("Could not print: ") + *error, NoticeKind::failure);
     });
 }
 

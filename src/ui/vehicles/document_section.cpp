@@ -11,7 +11,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -79,7 +79,7 @@ void importAndReport(QWidget *from, DocumentService &documents, const QString &v
                                   details.title),
                [from](const ImportResult &result) {
                    if (const QString text = documentImportNotice(result); !text.isEmpty())
-                       queueNotice(from, text);
+                       showNotice(from, text);
                });
 }
 
@@ -134,7 +134,7 @@ void openDocument(QWidget *from, const ShellServices &services, const VehicleDoc
         }
     }
     if (problem)
-        queueNotice(from, QObject::tr("Could not open the file: %1").arg(*problem));
+        showNotice(from, QObject::tr("Could not open the file: %1").arg(*problem), NoticeKind::failure);
 }
 
 // --- row ---------------------------------------------------------------------------
@@ -272,7 +272,7 @@ void DocumentSection::edit(const VehicleDocument &document)
                        return;
                    bindResult(this, repository->updateDocument(id, details->category, *details->title), [] {},
                               [this](const std::exception &e) {
-                                  queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+                                  showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
                               });
                });
 }

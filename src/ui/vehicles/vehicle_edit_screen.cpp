@@ -22,7 +22,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/wheel_guard.h"
 #include "ui/records/make_picker_dialog.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -517,7 +517,7 @@ void VehicleEditScreen::showInsurance()
 QCoro::Task<void> VehicleEditScreen::openInsurance()
 {
     if (!vehicle_) {
-        queueNotice(this, tr("Save the vehicle first, then add its insurance policy."));
+        showNotice(this, tr("Save the vehicle first, then add its insurance policy."), NoticeKind::failure);
         co_return;
     }
     if (!services_.openInsuranceForVehicle)
@@ -595,8 +595,9 @@ void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)
             break;
         }
     }
-    queueNotice(this, failed_.isEmpty() ? tr("Not saved - please check the highlighted fields.")
-                                        : tr("Not saved - please check: %1").arg(failed_.join(QStringLiteral(", "))));
+    showNotice(this, failed_.isEmpty() ? tr("Not saved - please check the highlighted fields.")
+                                        : tr("Not saved - please check: %1").arg(failed_.join(QStringLiteral(", "))),
+               NoticeKind::failure);
 }
 
 VehicleDraft VehicleEditScreen::draft() const
