@@ -13,6 +13,7 @@
 #include "ui/common/date_field.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
@@ -225,7 +226,7 @@ void InsuranceEditScreen::showVehicles(const std::vector<Vehicle> &vehicles)
         if (chosenVehicle_ && vehicle.id == *chosenVehicle_)
             chosen = vehicle_->count();
         vehicle_->addItem(text, vehicle.id);
-        vehicle_->setItemData(vehicle_->count() - 1, text, Qt::ToolTipRole);
+        vehicle_->setItemData(vehicle_->count() - 1, plainToolTip(text), Qt::ToolTipRole);
     }
     vehicle_->setCurrentIndex(chosen);
     placeholder_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/record_text.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -28,7 +29,8 @@ QToolButton *smallButton(const QString &iconName, const QString &toolTip)
     button->setProperty("peldIcon", iconName);
     button->setIcon(materialIcon(iconName, Theme::current().primary, lineIconSize));
     button->setIconSize(QSize(lineIconSize, lineIconSize));
-    button->setToolTip(toolTip);
+    // The tip often names record text ("Copy 01234 567890").
+    setPlainToolTip(button, toolTip);
     button->setAccessibleName(toolTip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);

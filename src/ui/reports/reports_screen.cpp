@@ -12,6 +12,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/system_print_dialog.h"
@@ -62,7 +63,7 @@ void fill(QComboBox *box, const QList<std::pair<QString, QVariant>> &items, cons
     int shown = 0;
     for (int i = 0; i < items.size(); ++i) {
         box->addItem(items.at(i).first, items.at(i).second);
-        box->setItemData(i, items.at(i).first, Qt::ToolTipRole);
+        box->setItemData(i, plainToolTip(items.at(i).first), Qt::ToolTipRole);
         if (items.at(i).second == current)
             shown = i;
     }

@@ -12,6 +12,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/record_text.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -161,7 +162,7 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
     setObjectName(QStringLiteral("documentRow"));
     // Record text, not a link: the title in the page's text colour (a button's is the accent).
     titleLabel()->setForegroundRole(QPalette::WindowText);
-    setToolTip(tr("Open %1").arg(document.title));
+    setPlainToolTip(this, tr("Open %1").arg(document.title));
     menuButton_->setObjectName(QStringLiteral("documentMenu"));
     menuButton_->setToolTip(tr("More"));
     menuButton_->setAccessibleName(tr("More"));

@@ -19,6 +19,7 @@
 #include "ui/common/date_field.h"
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/common/wheel_guard.h"
 #include "ui/records/make_picker_dialog.h"
@@ -563,7 +564,7 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
     for (const StorageLocation &place : locations) {
         const QString text = QStringLiteral("%1 (%2)").arg(place.name, place.locationType);
         location_->addItem(location_->fontMetrics().elidedText(text, Qt::ElideRight, 420), place.id);
-        location_->setItemData(location_->count() - 1, text, Qt::ToolTipRole);
+        location_->setItemData(location_->count() - 1, plainToolTip(text), Qt::ToolTipRole);
         if (locationId_ && place.id == *locationId_)
             current = location_->count() - 1;
     }
