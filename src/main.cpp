@@ -35,7 +35,7 @@
 #include "sync/sync_busy.h"
 #include "sync/sync_service.h"
 #include "store/db_safety.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
 #include "ui/app/automation_driver.h"
@@ -281,13 +281,13 @@ QCoro::Task<void> startUp(Running &run)
     run.root->resize(1000, 720);
     run.root->show();
     if (const std::optional<QString> damaged = run.settings->damageNote())
-        Notice::post(run.root.get(), *damaged);
+        showNotice(run.root.get(), *damaged, NoticeKind::failure);
     if (outcome.eraseFinished)
-        Notice::post(run.root.get(), *outcome.eraseFinished);
+        showNotice(run.root.get(), *outcome.eraseFinished);
     // The upgrade went ahead without its safety copy: said once, as the next start has no
     // upgrade to copy for.
     if (const std::optional<QString> noCopy = run.safety.copyFailure())
-        Notice::post(run.root.get(), DbSafety::copyFailedText(*noCopy));
+        showNotice(run.root.get(), DbSafety::copyFailedText(*noCopy), NoticeKind::failure);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "sync/auto_sync.h"
 #include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 #include "ui/shell/app_shell.h"
@@ -292,7 +292,7 @@ QCoro::Task<void> VehicleApp::openSample()
     openingSample_ = false;
     if (!session) {
         rebuild();
-        showNotice(this, tr("Could not open the sample data: %1").arg(error));
+        showNotice(this, tr("Could not open the sample data: %1").arg(error), NoticeKind::failure);
         co_return;
     }
     sampleSession_ = std::move(session);
@@ -360,13 +360,15 @@ UpdateCheckHooks VehicleApp::updateHooks()
 {
     QPointer<VehicleApp> self(this);
     UpdateCheckHooks hooks;
-    hooks.showNotice = [self](const QString &text) {
+    // One topic for all the check's notices: its result takes the place of "Checking...".
+    const QString topic = QStringLiteral("updateCheck");
+    hooks.showNotice = [self, topic](const QString &text, NoticeKind kind) {
         if (self)
-            showNotice(self, text);
+            showNotice(self, text, kind, topic);
     };
-    hooks.hideNotice = [self] {
-        if (Notice *notice = self ? Notice::of(self) : nullptr)
-            notice->hide();
+    hooks.withdrawNotices = [self, topic] {
+        if (self)
+            withdrawNotices(self, topic);
     };
     hooks.mayOffer = [self] { return self && !self->unlocked_ && !self->sampleSession_ && self->isVisible(); };
     hooks.askOwner = [self](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {

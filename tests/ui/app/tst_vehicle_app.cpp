@@ -18,7 +18,9 @@
 #include "support/shown_notice.h"
 #include "support/shown_windows.h"
 #include "sync/auto_sync.h"
+#include "support/shown_notice.h"
 #include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
 #include "ui/shell/app_shell.h"
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void anUnfinishedEraseOffersOnlyToClose();
     void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
+    void aFailureOverTheLockScreenIsReadAndKept_data();
+    void aFailureOverTheLockScreenIsReadAndKept();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
     void disposeWaitsForTheSampleSessionBeingLeft();
 
@@ -595,6 +599,50 @@ void TestVehicleApp::updateOfferOnlyWhileLocked()
     QTRY_VERIFY(test::openDialog("confirmDialog"));
     test::openDialog("confirmDialog")->findChild<QPushButton *>(QStringLiteral("accept"))->click();
     QTRY_VERIFY(log.contains(QStringLiteral("open https://apps.example.com/peld")));
+}
+
+void TestVehicleApp::aFailureOverTheLockScreenIsReadAndKept_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
+    for (const bool dark : {false, true})
+        for (const int width : {600, 1400})
+            QTest::addRow("%s, %d wide", dark ? "dark" : "light", width) << dark << width;
+}
+
+void TestVehicleApp::aFailureOverTheLockScreenIsReadAndKept()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, width);
+    preferences->displayMode.set(dark ? DisplayMode::dark : DisplayMode::light);
+    open();
+    app->resize(width, 700);
+    QTRY_VERIFY(!app->isCheckingUpdate()); // the automatic check after the first frame
+    const QString setAside =
+        QStringLiteral("Your settings file could not be read, so it was set aside as settings.json.damaged-20260314 "
+                       "and PELD started with the usual settings.");
+    showNotice(app.get(), setAside, NoticeKind::failure);
+    QCOMPARE(test::unreadableNotice(app.get()), QString());
+    NoticeHost *host = NoticeHost::of(app.get());
+
+    // The owner's own update check says what it does, after the failure, not over it.
+    QTest::mouseClick(test::footerButton(lockScreen()), Qt::LeftButton);
+    QTRY_VERIFY(!app->isCheckingUpdate());
+    QCOMPARE(test::noticeText(app.get()), setAside);
+    QCOMPARE(host->waiting(), 1); // "Checking..." gave way to its outcome
+    showNotice(lockScreen(), QStringLiteral("Copied ABCD"), NoticeKind::info, copiedNoticeTopic());
+    QCOMPARE(test::noticeText(app.get()), setAside);
+
+    // Unlocking puts the shell in the window: the failure stays on top of it, readable.
+    app->onUnlocked();
+    QVERIFY(shell());
+    QCOMPARE(test::noticeText(app.get()), setAside);
+    QCOMPARE(test::unreadableNotice(app.get()), QString());
+
+    QVERIFY(QMetaObject::invokeMethod(host->timer(), "timeout"));
+    QVERIFY(test::noticeText(app.get()).startsWith(QStringLiteral("You have the latest version of PELD")));
+    QVERIFY(QMetaObject::invokeMethod(host->timer(), "timeout"));
+    QCOMPARE(test::noticeText(app.get()), QStringLiteral("Copied ABCD"));
 }
 
 void TestVehicleApp::disposeStopsNotificationsAndClosesTheDatabaseOnce()
