@@ -5,9 +5,9 @@
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "records/reference_entry.h"
+#include "records/stored_file_name.h"
 #include "store/app_database.h"
 #include "store/session.h"
-#include "sync/safe_file_name.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

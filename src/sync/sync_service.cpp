@@ -6,6 +6,7 @@
 #include "records/document_service.h"
 #include "records/location_type_service.h"
 #include "records/photo_service.h"
+#include "records/stored_file_name.h"
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/app_database.h"
@@ -17,7 +18,6 @@
 #include "sync/bundle_writer.h"
 #include "sync/file_access_error.h"
 #include "sync/merge_plan.h"
-#include "sync/safe_file_name.h"
 
 #include <QCoroFuture>
 #include <QDir>
