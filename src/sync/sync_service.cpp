@@ -583,14 +583,12 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
         const bool bundled = co_await runInBackground([path] { return looksLikeBundle(path); });
         if (!bundled) {
             const QByteArray text = co_await runInBackground([path] {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw FileAccessError(file.errorString());
-                if (file.size() > bundle::maxDocumentBytes)
+                const std::unique_ptr<QFile> file = openSyncFile(path);
+                if (file->size() > bundle::maxDocumentBytes)
                     throw SyncError(QStringLiteral("That file is too large to be a PELD sync file."));
-                QByteArray bytes = file.readAll();
-                if (bytes.size() != file.size() || !isStrictUtf8(bytes))
-                    throw FileAccessError(file.errorString());
+                QByteArray bytes = file->readAll();
+                if (bytes.size() != file->size() || !isStrictUtf8(bytes))
+                    throw FileAccessError(file->errorString());
                 return bytes;
             });
             co_return co_await merge(text, nullptr);
