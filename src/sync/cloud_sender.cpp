@@ -2,6 +2,7 @@
 
 #include "core/delay.h"
 #include "core/errors.h"
+#include "records/part_file.h"
 #include "sync/device_code_auth.h"
 
 #include <QCoroFuture>
@@ -28,11 +29,12 @@ QJsonObject jsonObjectOf(const QByteArray &body, bool *ok)
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
                                    QString localPath, bool missingIsFalse)
 {
-    const QString partPath = localPath + QStringLiteral(".part");
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Claimed while it is written, so that clearing what a stopped copy left behind
+    // never removes it.
+    PartFile part(localPath);
+    if (!part.open())
         throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
-    request.sink = &part;
+    request.sink = &part.file();
     HttpResponse response;
     std::optional<HttpFailure> failure;
     try {
@@ -40,10 +42,7 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     } catch (const HttpError &e) {
         failure = e.failure();
     }
-    const bool complete = !failure && response.status == 200 && part.flush();
-    part.close();
-    if (!complete)
-        QFile::remove(partPath);
+    const bool complete = !failure && response.status == 200 && part.file().flush();
     if (failure) {
         qCDebug(lcCloudSend) << driveName << "download failed:" << int(*failure);
         switch (*failure) {
@@ -65,15 +64,9 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
         co_return false;
     if (response.status != 200)
         throw CloudError(QStringLiteral("Downloading %1 failed: HTTP %2").arg(remotePath).arg(response.status));
-    if (!complete)
+    // An unfinished ".part" file is removed with `part`.
+    if (!complete || !part.commit())
         throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
-    if (!QFile::rename(partPath, localPath)) {
-        QFile::remove(localPath);
-        if (!QFile::rename(partPath, localPath)) {
-            QFile::remove(partPath);
-            throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
-        }
-    }
     co_return true;
 }
 
