@@ -25,6 +25,8 @@ QString missingText(const QString &name)
 
 // The entry headers of a device read through one window of bytes, so that a bundle of
 // many small entries is read in large pieces rather than a read and a seek per entry.
+// The window grows while headers follow one another and shrinks again when the reader
+// seeks over an entry's data, so that a bundle of large photos costs no more reading.
 class HeaderWindow {
 public:
     explicit HeaderWindow(QIODevice &device) : device_(device) {}
@@ -33,10 +35,12 @@ public:
     // that they lie inside the device.
     const char *at(qint64 position, qint64 length)
     {
-        if (position < start_ || position + length > start_ + bytes_.size()) {
+        const qint64 end = start_ + bytes_.size();
+        if (position < start_ || position + length > end) {
+            piece_ = position <= end && position >= start_ ? std::min(piece_ * 2, maxPieceBytes) : minPieceBytes;
             if (!device_.seek(position))
                 incomplete();
-            bytes_ = device_.read(std::max(length, windowBytes));
+            bytes_ = device_.read(std::max(length, piece_));
             start_ = position;
             if (bytes_.size() < length)
                 incomplete();
@@ -45,10 +49,12 @@ public:
     }
 
 private:
-    static constexpr qint64 windowBytes = 256 * 1024;
+    static constexpr qint64 minPieceBytes = 4 * 1024;
+    static constexpr qint64 maxPieceBytes = 256 * 1024;
     QIODevice &device_;
     QByteArray bytes_;
     qint64 start_ = 0;
+    qint64 piece_ = minPieceBytes;
 };
 
 // The index name of an entry when the bundle can use it: the document, the closing
