@@ -15,6 +15,12 @@
 // BM_Bundle: 300 MiB of photo files exported into a bundle and extracted again by a
 // merge, against plain copies of the same files; "throughput" = copy time / bundle
 // time for each way (goal: at least 0.7). Files move in pieces of at most 1 MiB.
+// BM_TinyEntries/<MiB>: a hostile bundle of that many MiB of empty entries (13 to 20
+// bytes each, one in a thousand a usable photo name) opened by BundleReader, against
+// reading the same file through in pieces of 1 MiB; "ratio" = open / read (goal: at most
+// 20, as every header of 13 bytes or so is parsed while the read only moves the bytes),
+// "kept" = entries the index holds, "rss_growth_mb" = how much the peak memory of the
+// process grew while opening (goal: far below the bundle's size).
 
 #include "core/clock.h"
 #include "core/settings_store.h"
@@ -24,6 +30,8 @@
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/app_database.h"
+#include "sync/bundle_reader.h"
+#include "sync/bundle_writer.h"
 #include "sync/sync_service.h"
 
 #include <QCoroTask>
@@ -36,6 +44,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -218,6 +228,72 @@ void BM_Bundle(benchmark::State &state)
     state.counters["extract_throughput"] = copyInSeconds / extractSeconds;
 }
 BENCHMARK(BM_Bundle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The peak memory of this process so far, in MiB.
+double peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A bundle of about `bytes` of empty entries, written in pieces.
+void writeTinyEntries(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bundle::magic());
+    const auto entry = [](const QByteArray &name) {
+        return BundleWriter::u32(quint32(name.size())) + name + BundleWriter::u64(0);
+    };
+    QByteArray piece = entry("sync.json");
+    qint64 written = bundle::magic().size();
+    for (qint64 i = 0; written + piece.size() < bytes; ++i) {
+        piece += entry(i % 1000 == 0 ? "photos/" + QByteArray::number(i) + ".jpg" : "x" + QByteArray::number(i % 10000000));
+        if (piece.size() > 1024 * 1024) {
+            file.write(piece);
+            written += piece.size();
+            piece.clear();
+        }
+    }
+    file.write(piece + entry("_end"));
+}
+
+void BM_TinyEntries(benchmark::State &state)
+{
+    const qint64 bytes = state.range(0) * 1024 * 1024;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tiny.peld"));
+    writeTinyEntries(path, bytes);
+    double openSeconds = 0, readSeconds = 0, growth = 0;
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        auto start = SteadyClock::now();
+        {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            while (!file.read(bundle::pieceBytes).isEmpty()) {
+            }
+        }
+        auto mid = SteadyClock::now();
+        const double before = peakMemoryMb();
+        {
+            const std::unique_ptr<BundleReader> reader = BundleReader::open(path);
+            kept = reader->entries().size();
+        }
+        growth = std::max(growth, peakMemoryMb() - before);
+        auto end = SteadyClock::now();
+        readSeconds += std::chrono::duration<double>(mid - start).count();
+        openSeconds += std::chrono::duration<double>(end - mid).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = openSeconds / n * 1000;
+    state.counters["read_ms"] = readSeconds / n * 1000;
+    state.counters["ratio"] = openSeconds / readSeconds;
+    state.counters["kept"] = double(kept);
+    state.counters["rss_growth_mb"] = growth;
+}
+BENCHMARK(BM_TinyEntries)->Arg(178)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

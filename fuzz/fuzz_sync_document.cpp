@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
-#include "sync/safe_file_name.h"
+#include "records/stored_file_name.h"
 #include "sync/sync_document.h"
 
 #include <cstdint>

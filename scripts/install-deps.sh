@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang-16 libclang-rt-16-dev ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+  qt6-image-formats-plugins # the WebP reader: photos may be WebP pictures
   libsqlitecpp-dev libsqlite3-dev
   qcoro-qt6-dev
   qtkeychain-qt6-dev

@@ -68,7 +68,7 @@ QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths pat
         session->photos_ = co_await PhotoService::createIn(*session->repository_, folder.filePath(QStringLiteral("photos")));
         session->documents_ =
             co_await DocumentService::createIn(*session->repository_, folder.filePath(QStringLiteral("documents")));
-        FileStore pictures(session->photos_->folder());
+        FileStore pictures(session->photos_->folder(), PhotoService::photoExtensions());
         for (const SamplePhotoSpec &spec : data.photoSpecs) {
             const QByteArray png = co_await renderSampleVehicle(spec.kind, spec.colour);
             const std::optional<QString> file = pictures.fileFor(spec.fileName);

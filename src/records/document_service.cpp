@@ -22,8 +22,8 @@ const QStringList &DocumentService::documentExtensions()
     return extensions;
 }
 
-DocumentService::DocumentService(VehicleRepository &repository, QString folder)
-    : repository_(repository), files_(std::move(folder))
+DocumentService::DocumentService(VehicleRepository &repository, QString folder, FileStore::Copy copy)
+    : repository_(repository), files_(std::move(folder), documentExtensions(), std::move(copy))
 {
 }
 
@@ -34,46 +34,41 @@ QCoro::Task<std::unique_ptr<DocumentService>> DocumentService::create(VehicleRep
 }
 
 QCoro::Task<std::unique_ptr<DocumentService>> DocumentService::createIn(VehicleRepository &repository,
-                                                                        const QString &folder)
+                                                                        const QString &folder, FileStore::Copy copy)
 {
     co_await FileStore::makeFolder(folder);
-    co_return std::unique_ptr<DocumentService>(new DocumentService(repository, folder));
+    co_return std::unique_ptr<DocumentService>(new DocumentService(repository, folder, std::move(copy)));
 }
 
-QCoro::Task<bool> DocumentService::addOne(QString vehicleId, QString source, QString category,
-                                          std::optional<QString> title)
+QCoro::Task<ImportOutcome> DocumentService::addOne(QString vehicleId, QString source, QString category,
+                                                  std::optional<QString> title)
 {
+    if (std::optional<ImportOutcome> refused = FileStore::refusal(source, documentExtensions()))
+        co_return *refused;
     const QString sourceName = FileStore::lastComponent(source);
     const QString extension = FileStore::extensionOf(sourceName);
-    if (!documentExtensions().contains(extension) || !QFileInfo(source).isFile())
-        co_return false;
     const QString storedName = FileStore::newStoredName(extension);
-    const QString target = *files_.fileFor(storedName);
     const QString documentTitle = title && !title->trimmed().isEmpty()
                                       ? title->trimmed()
                                       : sourceName.left(sourceName.size() - extension.size());
-    bool stored = false;
-    try {
-        co_await runInBackground([source, target] { FileStore::copyInto(source, target); });
-        const qint64 size = QFileInfo(target).size();
-        co_await repository_.addDocument(vehicleId, storedName, sourceName, documentTitle, category, size);
-        stored = true;
-    } catch (const std::exception &) {
-        FileStore::removeQuietly(target);
-    }
-    co_return stored;
+    VehicleRepository &repository = repository_;
+    co_return co_await files_.store(
+        source, storedName, [&repository, vehicleId, storedName, sourceName, documentTitle, category](qint64 size) {
+            return repository.addDocument(vehicleId, storedName, sourceName, documentTitle, category, size);
+        });
 }
 
 QCoro::Task<ImportResult> DocumentService::addFiles(QString vehicleId, QStringList paths, QString category,
                                                     std::optional<QString> title)
 {
     ImportResult result;
+    if (paths.isEmpty())
+        co_return result;
+    co_await files_.clearLeftovers();
     // A title names a single document only.
     const std::optional<QString> onlyTitle = paths.size() == 1 ? title : std::nullopt;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const bool added = co_await addOne(vehicleId, paths.at(i), category, onlyTitle);
-        ++(added ? result.added : result.skipped);
-    }
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        result.count(co_await addOne(vehicleId, paths.at(i), category, onlyTitle));
     co_return result;
 }
 

@@ -23,13 +23,18 @@ public:
 
     // "tessaly_documents" in the documents folder, created when missing.
     static QCoro::Task<std::unique_ptr<DocumentService>> create(VehicleRepository &repository, const AppPaths &paths);
-    static QCoro::Task<std::unique_ptr<DocumentService>> createIn(VehicleRepository &repository, const QString &folder);
+    // A store over `folder` (created when missing); `copy` replaces the real copy in tests.
+    static QCoro::Task<std::unique_ptr<DocumentService>> createIn(VehicleRepository &repository, const QString &folder,
+                                                                  FileStore::Copy copy = {});
 
     const QString &folder() const { return files_.folder(); }
     VehicleRepository &repository() const { return repository_; }
 
     // Copies the files into the folder one after another and records each with
-    // `category`; `title` is used only for a single file. Failures count as skipped.
+    // `category`; `title` is used only for a single file. A file is skipped when its
+    // extension is not a document's, it is gone, it is a link, or copying or recording
+    // it fails; the result says how many for each reason. First removes what an import
+    // stopped part-way left in the folder.
     QCoro::Task<ImportResult> addFiles(QString vehicleId, QStringList paths,
                                        QString category = QStringLiteral("Other"),
                                        std::optional<QString> title = std::nullopt);
@@ -39,9 +44,10 @@ public:
     std::optional<QString> fileFor(const VehicleDocument &document) const { return files_.fileFor(document.fileName); }
 
 private:
-    DocumentService(VehicleRepository &repository, QString folder);
-    // One file into the folder and the records; false when it was skipped.
-    QCoro::Task<bool> addOne(QString vehicleId, QString source, QString category, std::optional<QString> title);
+    DocumentService(VehicleRepository &repository, QString folder, FileStore::Copy copy);
+    // One file into the folder and the records.
+    QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source, QString category,
+                                      std::optional<QString> title);
 
     VehicleRepository &repository_;
     FileStore files_;

@@ -3,7 +3,10 @@
 #include "core/background.h"
 #include "core/errors.h"
 #include "core/owner_only.h"
+#include "records/part_file.h"
+#include "records/stored_file_name.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,38 +16,18 @@ namespace peld {
 
 namespace {
 
-// CON, NUL.jpg, com1.png...: Windows opens a device for these whatever the extension, and
-// also when spaces stand before the dot.
-bool isWindowsDeviceName(const QString &name)
-{
-    const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    static const QStringList fixed{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                   QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    if (fixed.contains(base))
-        return true;
-    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
-        return false;
-    const QChar n = base.at(3);
-    // Windows also takes the superscript digits ¹ ² ³ here.
-    return (n >= QLatin1Char('0') && n <= QLatin1Char('9')) || n == QChar(0x00B9) || n == QChar(0x00B2) ||
-           n == QChar(0x00B3);
-}
+constexpr qint64 copyPieceBytes = 1024 * 1024;
 
 } // namespace
 
+FileStore::FileStore(QString folder, QStringList extensions, Copy copy)
+    : folder_(std::move(folder)), extensions_(std::move(extensions)), copy_(copy ? std::move(copy) : Copy(&copyInto))
+{
+}
+
 std::optional<QString> FileStore::fileFor(const QString &storedName) const
 {
-    if (storedName.isEmpty() || storedName == QLatin1String(".") || storedName == QLatin1String(".."))
-        return std::nullopt;
-    for (QChar c : storedName) {
-        // Format characters (U+202E and kin) reorder or hide what is shown, disguising an extension.
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
-            c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return std::nullopt;
-    }
-    if (isWindowsDeviceName(storedName))
-        return std::nullopt;
-    if (storedName.contains(QLatin1String("..")))
+    if (!isSafeFileName(storedName, extensions_))
         return std::nullopt;
     const QString folder = QDir::cleanPath(QDir(folder_).absolutePath());
     const QString path = QDir::cleanPath(folder + QLatin1Char('/') + storedName);
@@ -87,17 +70,68 @@ QString FileStore::newStoredName(const QString &extension)
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
 }
 
-void FileStore::copyInto(const QString &source, const QString &target)
+std::optional<ImportOutcome> FileStore::refusal(const QString &source, const QStringList &extensions)
 {
+    using Kind = ImportOutcome::Kind;
+    if (!extensions.contains(extensionOf(source)))
+        return ImportOutcome{Kind::skipped, {}};
+    const QFileInfo info(source);
+    if (info.isSymLink())
+        return ImportOutcome{Kind::link, {}};
     // A named pipe or a device would never end, or never start.
-    if (!QFileInfo(source).isFile())
-        throw UserError(QStringLiteral("Could not copy %1: it is not a regular file.").arg(lastComponent(source)));
+    if (!info.isFile())
+        return ImportOutcome{Kind::skipped, {}};
+    return std::nullopt;
+}
+
+std::optional<QString> FileStore::copyInto(const QString &source, const QString &target)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink() || !info.isFile())
+        return QStringLiteral("It is no longer a regular file.");
     QFile in(source);
-    if (!in.copy(target)) {
-        const QString reason = in.errorString();
-        removeQuietly(target);
-        throw UserError(QStringLiteral("Could not copy %1: %2").arg(lastComponent(source), reason));
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    PartFile part(target);
+    if (!part.open())
+        return part.errorString();
+    while (!in.atEnd()) {
+        const QByteArray piece = in.read(copyPieceBytes);
+        if (piece.isEmpty() && in.error() != QFileDevice::NoError)
+            return in.errorString();
+        if (piece.isEmpty())
+            break;
+        if (!part.write(piece))
+            return part.errorString();
     }
+    if (!part.commit())
+        return part.errorString();
+    return std::nullopt;
+}
+
+QCoro::Task<ImportOutcome> FileStore::store(QString source, QString storedName,
+                                            std::function<QFuture<void>(qint64 size)> record) const
+{
+    const std::optional<QString> target = fileFor(storedName);
+    if (!target)
+        co_return ImportOutcome{ImportOutcome::Kind::failed, QStringLiteral("Its new name is not usable.")};
+    std::optional<QString> failure;
+    try {
+        failure = co_await runInBackground([copy = copy_, source, path = *target] { return copy(source, path); });
+        if (!failure)
+            co_await record(QFileInfo(*target).size());
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!failure)
+        co_return ImportOutcome{ImportOutcome::Kind::added, {}};
+    removeQuietly(*target);
+    co_return ImportOutcome{ImportOutcome::Kind::failed, *failure};
+}
+
+QFuture<void> FileStore::clearLeftovers() const
+{
+    return runInBackground([folder = folder_] { removeLeftoverPartFiles(folder); });
 }
 
 void FileStore::removeQuietly(const QString &path)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "records/import_result.h"
+
+#include <QCoroTask>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace peld {
@@ -12,14 +16,19 @@ namespace peld {
 // belonging to one record.
 class FileStore {
 public:
-    explicit FileStore(QString folder) : folder_(std::move(folder)) {}
+    // How a file is copied in: nothing on success, else the system's reason. copyInto,
+    // unless a test puts a failing copy in its place.
+    using Copy = std::function<std::optional<QString>(const QString &source, const QString &target)>;
+
+    // A store over `folder` whose stored names end in one of `extensions`.
+    FileStore(QString folder, QStringList extensions, Copy copy = {});
 
     const QString &folder() const { return folder_; }
 
-    // The file of a stored name, or nothing when the name is not a bare safe name (no
-    // folder part, no "..", no drive or colon, no control or format character, no Windows
-    // device name such as CON or NUL.jpg) or would lead out of the folder. Names arrive from other devices through sync, so every file operation
-    // goes through here. The file is neither opened nor tested.
+    // The file of a stored name, or nothing when the name fails the stored-name rule
+    // (isSafeFileName with the store's extensions) or would lead out of the folder. Names
+    // arrive from other devices through sync, so every file operation goes through here.
+    // The file is neither opened nor tested.
     std::optional<QString> fileFor(const QString &storedName) const;
 
     // Creates `folder` with its parents; fails with a UserError.
@@ -33,14 +42,31 @@ public:
     // A new random UUID followed by `extension`.
     static QString newStoredName(const QString &extension);
 
-    // Copies the regular file `source` to `target`; on failure (or for anything but a
-    // regular file) removes what was written and throws.
-    static void copyInto(const QString &source, const QString &target);
+    // Why a file given to a store is not taken: nothing when `source` is a regular file
+    // reached by its own path and its extension is one of `extensions`. A link is refused
+    // rather than followed (it may lead anywhere, /etc/passwd included); a folder, a named
+    // pipe or a device counts as gone, like a missing file.
+    static std::optional<ImportOutcome> refusal(const QString &source, const QStringList &extensions);
+
+    // Copies the regular file `source` to `target` through "<target>.part" in pieces, so
+    // that `target` never holds half a file. Nothing on success; otherwise the system's
+    // reason ("No space left on device"), with nothing left behind.
+    static std::optional<QString> copyInto(const QString &source, const QString &target);
     // Removes `path` when it is a file (or a link); failures are ignored.
     static void removeQuietly(const QString &path);
 
+    // Stores `source` (one refusal lets through) under the new name `storedName`:
+    // copies it in, then calls `record` with the stored copy's size. When either fails
+    // the copy is removed and the outcome says why.
+    QCoro::Task<ImportOutcome> store(QString source, QString storedName,
+                                     std::function<QFuture<void>(qint64 size)> record) const;
+    // Before an import: removes the ".part" files a copy stopped part-way left behind.
+    QFuture<void> clearLeftovers() const;
+
 private:
     QString folder_;
+    QStringList extensions_;
+    Copy copy_;
 };
 
 } // namespace peld

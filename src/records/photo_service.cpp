@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/background.h"
+#include "records/picture_file.h"
 #include "store/vehicle_repository.h"
 
 #include <QBuffer>
@@ -19,8 +20,8 @@ const QStringList &PhotoService::photoExtensions()
     return extensions;
 }
 
-PhotoService::PhotoService(VehicleRepository &repository, QString folder)
-    : repository_(repository), files_(std::move(folder))
+PhotoService::PhotoService(VehicleRepository &repository, QString folder, FileStore::Copy copy)
+    : repository_(repository), files_(std::move(folder), photoExtensions(), std::move(copy))
 {
 }
 
@@ -29,37 +30,35 @@ QCoro::Task<std::unique_ptr<PhotoService>> PhotoService::create(VehicleRepositor
     co_return co_await createIn(repository, QDir(paths.documents()).filePath(QStringLiteral("tessaly_photos")));
 }
 
-QCoro::Task<std::unique_ptr<PhotoService>> PhotoService::createIn(VehicleRepository &repository, const QString &folder)
+QCoro::Task<std::unique_ptr<PhotoService>> PhotoService::createIn(VehicleRepository &repository, const QString &folder,
+                                                                  FileStore::Copy copy)
 {
     co_await FileStore::makeFolder(folder);
-    co_return std::unique_ptr<PhotoService>(new PhotoService(repository, folder));
+    co_return std::unique_ptr<PhotoService>(new PhotoService(repository, folder, std::move(copy)));
 }
 
-QCoro::Task<bool> PhotoService::addOne(QString vehicleId, QString source)
+QCoro::Task<ImportOutcome> PhotoService::addOne(QString vehicleId, QString source)
 {
+    if (std::optional<ImportOutcome> refused = FileStore::refusal(source, photoExtensions()))
+        co_return *refused;
     const QString extension = FileStore::extensionOf(source);
-    if (!photoExtensions().contains(extension) || !QFileInfo(source).isFile())
-        co_return false;
+    if (!co_await runInBackground([source, extension] { return isPictureOfItsKind(source, extension); }))
+        co_return ImportOutcome{ImportOutcome::Kind::notPicture, {}};
     const QString storedName = FileStore::newStoredName(extension);
-    const QString target = *files_.fileFor(storedName);
-    bool stored = false;
-    try {
-        co_await runInBackground([source, target] { FileStore::copyInto(source, target); });
-        co_await repository_.addPhoto(vehicleId, storedName);
-        stored = true;
-    } catch (const std::exception &) {
-        FileStore::removeQuietly(target);
-    }
-    co_return stored;
+    VehicleRepository &repository = repository_;
+    co_return co_await files_.store(source, storedName, [&repository, vehicleId, storedName](qint64) {
+        return repository.addPhoto(vehicleId, storedName);
+    });
 }
 
 QCoro::Task<ImportResult> PhotoService::addFromPaths(QString vehicleId, QStringList paths)
 {
     ImportResult result;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const bool added = co_await addOne(vehicleId, paths.at(i));
-        ++(added ? result.added : result.skipped);
-    }
+    if (paths.isEmpty())
+        co_return result;
+    co_await files_.clearLeftovers();
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        result.count(co_await addOne(vehicleId, paths.at(i)));
     co_return result;
 }
 
@@ -99,14 +98,12 @@ QFuture<std::optional<QByteArray>> shrinkPhoto(const QString &file, int maxWidth
 {
     return runInBackground([file, maxWidth]() -> std::optional<QByteArray> {
         QImageReader reader(file);
-        const QSize size = reader.size();
+        QSize size = reader.size();
         if (!size.isValid() || maxWidth <= 0)
             return std::nullopt;
-        if (size.width() > maxWidth) {
-            const int height = std::max(1, int(qint64(size.height()) * maxWidth / size.width()));
-            reader.setScaledSize(QSize(maxWidth, height));
-        }
-        const QImage image = reader.read(); // the first frame
+        if (size.width() > maxWidth)
+            size = QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width())));
+        const QImage image = readPictureAt(reader, size); // the first frame
         if (image.isNull())
             return std::nullopt;
         QByteArray png;

@@ -25,14 +25,18 @@ public:
 
     // "tessaly_photos" in the documents folder, created when missing.
     static QCoro::Task<std::unique_ptr<PhotoService>> create(VehicleRepository &repository, const AppPaths &paths);
-    // A store over `folder` (created when missing).
-    static QCoro::Task<std::unique_ptr<PhotoService>> createIn(VehicleRepository &repository, const QString &folder);
+    // A store over `folder` (created when missing); `copy` replaces the real copy in tests.
+    static QCoro::Task<std::unique_ptr<PhotoService>> createIn(VehicleRepository &repository, const QString &folder,
+                                                               FileStore::Copy copy = {});
 
     const QString &folder() const { return files_.folder(); }
     VehicleRepository &repository() const { return repository_; }
 
     // Copies the pictures into the folder one after another and records each for the
-    // vehicle; a file that is not a picture, is missing or fails counts as skipped.
+    // vehicle. A file is skipped when its extension is not a photo's, it is gone, it is a
+    // link, its content is not a picture of its kind (isPictureOfItsKind), or copying or
+    // recording it fails; the result says how many for each reason. First removes what
+    // an import stopped part-way left in the folder.
     QCoro::Task<ImportResult> addFromPaths(QString vehicleId, QStringList paths);
     // Deletes the record, then its file (a failure to delete the file is ignored).
     QCoro::Task<void> deletePhoto(VehiclePhoto photo);
@@ -40,9 +44,9 @@ public:
     std::optional<QString> fileFor(const VehiclePhoto &photo) const { return files_.fileFor(photo.fileName); }
 
 private:
-    PhotoService(VehicleRepository &repository, QString folder);
-    // One picture into the folder and the records; false when it was skipped.
-    QCoro::Task<bool> addOne(QString vehicleId, QString source);
+    PhotoService(VehicleRepository &repository, QString folder, FileStore::Copy copy);
+    // One picture into the folder and the records.
+    QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source);
 
     VehicleRepository &repository_;
     FileStore files_;

@@ -84,24 +84,33 @@ struct ValueTraits<bool> {
 template <>
 struct ValueTraits<QDateTime> {
     static constexpr ColumnKind kind = ColumnKind::Instant;
-    static constexpr const char *expected = "milliseconds since the epoch or an ISO 8601 date and time";
+    // 0001-01-01T00:00:00.000Z and 9999-12-31T23:59:59.999Z.
+    static constexpr qint64 firstMs = -62135596800000;
+    static constexpr qint64 lastMs = 253402300799999;
+    static constexpr const char *expected =
+        "milliseconds since the epoch or an ISO 8601 date and time, in the years 1 to 9999";
     // Milliseconds since the epoch; an invalid instant is written as null.
     static QJsonValue toJson(const QDateTime &v)
     {
         return v.isValid() ? QJsonValue(v.toMSecsSinceEpoch()) : QJsonValue();
     }
     // Milliseconds since the epoch, or ISO 8601 text (UTC or an offset when the text says
-    // so, otherwise local time); held in UTC either way.
+    // so, otherwise local time); held in UTC either way. Only instants of the years 1 to
+    // 9999 (UTC) are instants: the dates of the others cannot be written.
     static std::optional<QDateTime> fromJson(const QJsonValue &v)
     {
-        if (isJsonInteger(v))
-            return QDateTime::fromMSecsSinceEpoch(v.toInteger(), Qt::UTC);
-        if (v.isString()) {
-            const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-            if (parsed.isValid())
-                return parsed.toUTC();
+        QDateTime instant;
+        if (isJsonInteger(v)) {
+            const qint64 ms = v.toInteger();
+            if (ms < firstMs || ms > lastMs)
+                return std::nullopt;
+            instant = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        } else if (v.isString()) {
+            instant = QDateTime::fromString(v.toString(), Qt::ISODateWithMs).toUTC();
         }
-        return std::nullopt;
+        if (!instant.isValid() || instant.date().year() < 1 || instant.date().year() > 9999)
+            return std::nullopt;
+        return instant;
     }
     static QString text(const QDateTime &v)
     {

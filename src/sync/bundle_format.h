@@ -20,5 +20,9 @@ inline QString documentFileEntry(const QString &fileName) { return QStringLitera
 constexpr quint32 maxNameBytes = 1024;
 constexpr qint64 maxDocumentBytes = 64 * 1024 * 1024;
 constexpr qint64 pieceBytes = 1024 * 1024;
+// The most photo and document entries a reader keeps. Each needs a row of the document to
+// be used, and no row of a photo or document takes less than 80 bytes of it, so a bundle
+// holding more cannot be one a writer made.
+constexpr qint64 maxFileEntries = maxDocumentBytes / 80;
 
 } // namespace peld::bundle

@@ -2,7 +2,7 @@
 
 #include "core/delay.h"
 #include "core/errors.h"
-#include "platform/disk_sync.h"
+#include "records/part_file.h"
 #include "sync/device_code_auth.h"
 
 #include <QCoroFuture>
@@ -52,11 +52,12 @@ QString httpFailureText(HttpFailure failure, const QString &peer)
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
                                    QString localPath, bool missingIsFalse)
 {
-    const QString partPath = localPath + QStringLiteral(".part");
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Claimed while it is written, so that clearing what a stopped copy left behind
+    // never removes it.
+    PartFile part(localPath);
+    if (!part.open())
         throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
-    request.sink = &part;
+    request.sink = &part.file();
     HttpResponse response;
     std::optional<HttpFailure> failure;
     try {
@@ -64,11 +65,6 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     } catch (const HttpError &e) {
         failure = e.failure();
     }
-    // On the disk before the rename gives it the final name.
-    const bool complete = !failure && response.status == 200 && part.flush() && syncFileToDisk(part);
-    part.close();
-    if (!complete)
-        QFile::remove(partPath);
     if (failure) {
         qCDebug(lcCloudSend) << driveName << "download failed:" << int(*failure);
         switch (*failure) {
@@ -91,16 +87,10 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
         co_return false;
     if (response.status != 200)
         throw CloudError(QStringLiteral("Downloading %1 failed: HTTP %2").arg(remotePath).arg(response.status));
-    if (!complete)
+    // On the disk under its final name only when whole; an unfinished ".part" file is
+    // removed with `part`.
+    if (!part.commit())
         throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
-    if (!QFile::rename(partPath, localPath)) {
-        QFile::remove(localPath);
-        if (!QFile::rename(partPath, localPath)) {
-            QFile::remove(partPath);
-            throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
-        }
-    }
-    syncFolderToDisk(QFileInfo(localPath).absolutePath());
     co_return true;
 }
 

@@ -5,9 +5,9 @@
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "records/reference_entry.h"
+#include "records/stored_file_name.h"
 #include "store/app_database.h"
 #include "store/session.h"
-#include "sync/safe_file_name.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +89,9 @@ void decodeRows(const QJsonObject &tables, const char *key, std::vector<R> &rows
         } catch (const std::exception &) {
             throw SyncError(damaged);
         }
+        // A row is known by its id: one without cannot be merged.
+        if (rows.back().id.isEmpty())
+            throw SyncError(damaged);
     }
 }
 
@@ -160,6 +163,11 @@ SyncDocument read(const QByteArray &text)
     if (isAbove(format, formatVersion) || isAbove(schema, schemaVersion))
         throw SyncError(QStringLiteral("That file was made by a newer version of PELD. Update this device to the "
                                        "same version first, then try again."));
+    // Both versions count from 1.
+    if (!isAbove(format, 0))
+        throw SyncError(QStringLiteral("That sync file is damaged (formatVersion)."));
+    if (!isAbove(schema, 0))
+        throw SyncError(QStringLiteral("That sync file is damaged (schemaVersion)."));
     const QJsonValue tables = root.value(QLatin1StringView("tables"));
     if (!tables.isObject())
         throw SyncError(QStringLiteral("That sync file is damaged (no data)."));

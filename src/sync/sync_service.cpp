@@ -6,7 +6,9 @@
 #include "core/whole_file.h"
 #include "records/document_service.h"
 #include "records/location_type_service.h"
+#include "records/part_file.h"
 #include "records/photo_service.h"
+#include "records/stored_file_name.h"
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/app_database.h"
@@ -18,7 +20,6 @@
 #include "sync/bundle_writer.h"
 #include "sync/file_access_error.h"
 #include "sync/merge_plan.h"
-#include "sync/safe_file_name.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -133,6 +134,36 @@ std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base
     }
 }
 
+// The list of the files a merge copies into a folder, "<folder>/.merge-copies": each name
+// is added before its file is copied, and the list goes once the merge is over and the
+// files no row names are gone. A merge stopped part-way (a crash, a power cut) thus
+// leaves the list of what it brought in for the next merge to clear.
+QString copyListIn(const QString &folder) { return joined(folder, QStringLiteral(".merge-copies")); }
+
+// The names on the copy list of `folder`, those the stored-name rule accepts.
+QStringList namesOnCopyList(const QString &folder, const QStringList &extensions)
+{
+    QStringList names;
+    QFile list(copyListIn(folder));
+    if (!list.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line);
+        if (isSafeFileName(name, extensions))
+            names.append(name);
+    }
+    return names;
+}
+
+// Removes the files named in `names` from `folder` that `live` does not hold.
+void removeUnnamed(const QString &folder, const QStringList &names, const QSet<QString> &live)
+{
+    for (const QString &name : names) {
+        if (!live.contains(name) && QFile::remove(joined(folder, name)))
+            qCDebug(lcSync) << "Removed" << name << "brought in by a merge that did not finish";
+    }
+}
+
 // One kind of stored file (photos or documents) while a merge runs on the worker.
 struct FileKind {
     QString folder;
@@ -140,6 +171,32 @@ struct FileKind {
     QString (*entryName)(const QString &);
     QSet<QString> localNames;
     QStringList pendingRemovals; // deleted after the commit
+    QStringList copied;          // names this merge copied in, also on the copy list
+    std::unique_ptr<QFile> copyList;
+
+    // Puts `name` on the copy list before its file is copied.
+    void noteCopy(const QString &name)
+    {
+        if (!copyList) {
+            copyList = std::make_unique<QFile>(copyListIn(folder));
+            if (!copyList->open(QIODevice::WriteOnly | QIODevice::Append))
+                throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), copyList->errorString()));
+        }
+        if (copyList->write(name.toUtf8() + '\n') < 0 || !copyList->flush())
+            throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), copyList->errorString()));
+        copied.append(name);
+    }
+
+    // Once the merge is over, committed or not: removes the files it copied that no live
+    // row names (all of them when its rows were undone), then the copy list.
+    void clearCopies(const QSet<QString> &live)
+    {
+        removeUnnamed(folder, copied, live);
+        if (copyList) {
+            copyList->close();
+            copyList->remove();
+        }
+    }
 };
 
 struct MergeOutcome {
@@ -164,7 +221,7 @@ struct MergeJob {
     QString backupFolder;
     QString backupBase;
     std::optional<QString> backupPath;
-    QStringList copied; // files this merge put in the folders
+    std::function<void(const QString &)> afterFileCopied;
     MergeOutcome outcome;
 
     bool bundleHolds(const FileKind &kind, const QString &name) const
@@ -201,10 +258,19 @@ struct MergeJob {
         if (!QDir().mkpath(kind.folder))
             throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.folder));
         const QString target = joined(kind.folder, row.fileName);
+        kind.noteCopy(row.fileName);
         bundle->extractTo(kind.entryName(row.fileName), target);
-        copied.append(target);
         kind.localNames.insert(row.fileName);
         ++outcome.filesCopied;
+        if (afterFileCopied)
+            afterFileCopied(target);
+    }
+
+    // After the transaction, committed or undone.
+    void clearCopies(Session &session)
+    {
+        photos.clearCopies(liveNamesOf(session, database->vehiclePhotos()));
+        documents.clearCopies(liveNamesOf(session, database->vehicleDocuments()));
     }
 
     template <typename R, typename Accept, typename BeforeWrite>
@@ -434,6 +500,25 @@ QStringList SyncService::safetyCopiesToKeep(const QStringList &names)
     return kept;
 }
 
+QCoro::Task<void> SyncService::clearLeftovers()
+{
+    const AppDatabase *db = &database_;
+    co_await database_.run([db, folders = folders_](Session &session) {
+        removeLeftoverPartFiles(folders.photos);
+        removeLeftoverPartFiles(folders.documents);
+        const auto clear = [&session](const QString &folder, const QStringList &extensions, const auto &table) {
+            if (!QFileInfo::exists(copyListIn(folder)))
+                return;
+            removeUnnamed(folder, namesOnCopyList(folder, extensions), liveNamesOf(session, table));
+            QFile::remove(copyListIn(folder));
+        };
+        clear(folders.photos, PhotoService::photoExtensions(), db->vehiclePhotos());
+        clear(folders.documents, DocumentService::documentExtensions(), db->vehicleDocuments());
+    });
+}
+
+void SyncService::setAfterFileCopied(std::function<void(const QString &)> hook) { afterFileCopied_ = std::move(hook); }
+
 QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text)
 {
     const SyncBusy::Guard guard = busy_.acquire();
@@ -447,6 +532,7 @@ QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const Sy
 
 QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader)
 {
+    co_await clearLeftovers();
     // Every check of the document comes before anything is written.
     // Parsed off the interface thread, and handed over without a copy of its rows.
     std::shared_ptr<const SyncDocument> document = co_await runInBackground(
@@ -456,8 +542,9 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->database = &database_;
     job->document = document;
     job->bundle = std::move(reader);
-    job->photos = FileKind{folders_.photos, &PhotoService::photoExtensions(), &bundle::photoEntry, {}, {}};
-    job->documents = FileKind{folders_.documents, &DocumentService::documentExtensions(), &bundle::documentFileEntry, {}, {}};
+    job->photos = FileKind{folders_.photos, &PhotoService::photoExtensions(), &bundle::photoEntry, {}, {}, {}, {}};
+    job->documents =
+        FileKind{folders_.documents, &DocumentService::documentExtensions(), &bundle::documentFileEntry, {}, {}, {}, {}};
     std::tie(job->photos.localNames, job->documents.localNames) = co_await runInBackground([folders = folders_] {
         return std::pair{fileNamesIn(folders.photos), fileNamesIn(folders.documents)};
     });
@@ -467,16 +554,24 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->backupFolder = folders_.backups;
     job->backupBase = safetyPrefix + stamp();
     job->at = WriteTime::from(clock_);
+    job->afterFileCopied = afterFileCopied_;
     // The whole merge of the rows runs on the worker as one transaction.
     co_await database_.run([job](Session &session) {
+        std::exception_ptr failure;
         try {
             session.transaction([&job](Session &s) { job->run(s); });
         } catch (...) {
-            // Nothing of the rows stays; neither do the files brought in for them.
-            for (const QString &path : std::as_const(job->copied))
-                QFile::remove(path);
-            throw;
+            failure = std::current_exception();
         }
+        // When the rows were undone, so are the files brought in for them.
+        try {
+            job->clearCopies(session);
+        } catch (const std::exception &e) {
+            // Their list stays, for the next merge to clear.
+            qCWarning(lcSync) << "Could not clear the files of the merge:" << e.what();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     });
     SyncSummary summary;
     summary.backupPath = job->backupPath;
@@ -582,14 +677,12 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
         const bool bundled = co_await runInBackground([path] { return looksLikeBundle(path); });
         if (!bundled) {
             const QByteArray text = co_await runInBackground([path] {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw FileAccessError(file.errorString());
-                if (file.size() > bundle::maxDocumentBytes)
+                const std::unique_ptr<QFile> file = openSyncFile(path);
+                if (file->size() > bundle::maxDocumentBytes)
                     throw SyncError(QStringLiteral("That file is too large to be a PELD sync file."));
-                QByteArray bytes = file.readAll();
-                if (bytes.size() != file.size() || !isStrictUtf8(bytes))
-                    throw FileAccessError(file.errorString());
+                QByteArray bytes = file->readAll();
+                if (bytes.size() != file->size() || !isStrictUtf8(bytes))
+                    throw FileAccessError(file->errorString());
                 return bytes;
             });
             co_return co_await merge(text, nullptr);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,8 +91,16 @@ public:
     // five "before-import-" copies, newest first.
     static QStringList safetyCopiesToKeep(const QStringList &names);
 
+    // Called on the database worker after each file a merge copies in, before its row is
+    // written: tests stop or fail a merge part-way through it.
+    void setAfterFileCopied(std::function<void(const QString &path)> hook);
+
 private:
     QCoro::Task<SyncSummary> merge(QByteArray text, std::shared_ptr<BundleReader> reader);
+    // Before a merge: removes the ".part" files a copy stopped part-way left in the photo
+    // and document folders, and the files an earlier merge that did not finish copied in
+    // and no row names.
+    QCoro::Task<void> clearLeftovers();
     ReferenceEntryTexts referenceEntries() const;
 
     AppDatabase &database_;
@@ -101,6 +110,7 @@ private:
     Folders folders_;
     SyncBusy &busy_;
     const Clock &clock_;
+    std::function<void(const QString &)> afterFileCopied_;
 };
 
 } // namespace peld

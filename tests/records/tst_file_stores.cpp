@@ -1,15 +1,19 @@
 #include "records/document_service.h"
+#include "records/part_file.h"
 #include "records/photo_service.h"
 #include "support/await.h"
 #include "support/repository_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTest>
 
 using namespace peld;
 using peld::test::await;
+using peld::test::pictureBytes;
 
 namespace {
 
@@ -21,7 +25,26 @@ void writeFile(const QString &path, const QByteArray &data = "content")
     f.write(data);
 }
 
-QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+// A real picture of `format` ("png", "jpeg", "bmp"...) at `path`.
+void writePicture(const QString &path, const char *format, QColor colour = Qt::red)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(32, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QImageWriter writer(path, format);
+    QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+}
+
+// A copy that fails as a full disk does, after writing part of the file.
+std::optional<QString> copyOntoAFullDisk(const QString &, const QString &target)
+{
+    QFile out(target);
+    if (out.open(QIODevice::WriteOnly))
+        out.write("half a pict");
+    return QStringLiteral("No space left on device");
+}
 
 } // namespace
 
@@ -38,11 +61,18 @@ private Q_SLOTS:
     void onlyRegularFilesAreImported();
     void addsPhotosAndSkipsWhatItCannotTake();
     void aFailedRecordLeavesNoCopyBehind();
+    void onlyPicturesOfTheirKindBecomePhotos_data();
+    void onlyPicturesOfTheirKindBecomePhotos();
+    void linksAreRefused();
+    void aCopyWithNoRoomLeftNamesTheFailure();
+    void anImportClearsWhatAStoppedCopyLeft();
     void documentTitles_data();
     void documentTitles();
     void deletingRemovesRecordAndFile();
     void mainPhotos();
     void shrinksAtTheDecoder();
+    void shrinkingAOneBitPictureKeepsItsColours_data();
+    void shrinkingAOneBitPictureKeepsItsColours();
 
 private:
     std::unique_ptr<test::RepositoryFixture> fx_;
@@ -117,6 +147,10 @@ void TestFileStores::unsafeStoredNamesNeverReachTheDisk_data()
     QTest::newRow("right-to-left override") << QString::fromUtf8("photo\u202egpj.exe");
     QTest::newRow("zero-width space") << QString::fromUtf8("a\u200b.jpg");
     QTest::newRow("byte order mark") << QString::fromUtf8("a\ufeff.jpg");
+    QTest::newRow("colon") << "a:b.jpg";
+    QTest::newRow("two dots") << "a..jpg";
+    QTest::newRow("an extension photos do not have") << "0b1c.pdf";
+    QTest::newRow("half a surrogate pair") << QString(QChar(0xD800)) + ".jpg";
 }
 
 void TestFileStores::unsafeStoredNamesNeverReachTheDisk()
@@ -133,7 +167,7 @@ void TestFileStores::unsafeStoredNamesNeverReachTheDisk()
     QVERIFY(QFileInfo::exists(outside));
 
     for (const QString &fine : {QStringLiteral("0b1c.jpg"), QStringLiteral("console.jpg"), QStringLiteral("com10.png"),
-                                QStringLiteral("nul-x.pdf")}) {
+                                QStringLiteral("nul-x.png")}) {
         photo.fileName = fine;
         QCOMPARE(photos_->fileFor(photo), std::optional<QString>(QDir(photos_->folder()).filePath(photo.fileName)));
     }
@@ -150,22 +184,24 @@ void TestFileStores::onlyRegularFilesAreImported()
     const QString real = QDir(sources_).filePath(QStringLiteral("real.pdf"));
     writeFile(real);
     // Nothing opens the pipes, so a test that hangs here has found the fault.
-    QCOMPARE(await(documents_->addFiles(QStringLiteral("v1"), {pipe, folder, real})), (ImportResult{1, 2}));
-    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {pipedPhoto})), (ImportResult{0, 1}));
+    QCOMPARE(await(documents_->addFiles(QStringLiteral("v1"), {pipe, folder, real})),
+             (ImportResult{1, 2, 0, 0, 0, {}}));
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {pipedPhoto})), (ImportResult{0, 1, 0, 0, 0, {}}));
     QCOMPARE(filesIn(documents_->folder()).size(), 1);
     QVERIFY(filesIn(photos_->folder()).isEmpty());
 }
 
 void TestFileStores::addsPhotosAndSkipsWhatItCannotTake()
 {
-    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {})), (ImportResult{0, 0}));
-    writeFile(QDir(sources_).filePath(QStringLiteral("Front.JPG")), "jpeg bytes");
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {})), (ImportResult{0, 0, 0, 0, 0, {}}));
+    const QByteArray jpeg = pictureBytes("jpeg");
+    writeFile(QDir(sources_).filePath(QStringLiteral("Front.JPG")), jpeg);
     writeFile(QDir(sources_).filePath(QStringLiteral("scan.heic")));
     writeFile(QDir(sources_).filePath(QStringLiteral(".png")));
     const ImportResult result = await(photos_->addFromPaths(
         QStringLiteral("v1"), {QDir(sources_).filePath(QStringLiteral("Front.JPG")), QDir(sources_).filePath(QStringLiteral("scan.heic")),
                                QDir(sources_).filePath(QStringLiteral(".png")), QDir(sources_).filePath(QStringLiteral("gone.jpg"))}));
-    QCOMPARE(result, (ImportResult{1, 3}));
+    QCOMPARE(result, (ImportResult{1, 3, 0, 0, 0, {}}));
 
     const auto rows = fx_->allRows(fx_->db->vehiclePhotos());
     QCOMPARE(rows.size(), size_t(1));
@@ -176,20 +212,136 @@ void TestFileStores::addsPhotosAndSkipsWhatItCannotTake()
     QCOMPARE(filesIn(photos_->folder()), QStringList{rows[0].fileName});
     QFile stored(*photos_->fileFor(rows[0]));
     QVERIFY(stored.open(QIODevice::ReadOnly));
-    QCOMPARE(stored.readAll(), QByteArray("jpeg bytes"));
+    QCOMPARE(stored.readAll(), jpeg);
 }
 
 void TestFileStores::aFailedRecordLeavesNoCopyBehind()
 {
-    writeFile(QDir(sources_).filePath(QStringLiteral("a.png")));
+    writePicture(QDir(sources_).filePath(QStringLiteral("a.png")), "png");
     writeFile(QDir(sources_).filePath(QStringLiteral("b.pdf")));
     await(fx_->db->close()); // every record now fails
-    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {QDir(sources_).filePath(QStringLiteral("a.png"))})),
-             (ImportResult{0, 1}));
-    QCOMPARE(await(documents_->addFiles(QStringLiteral("v1"), {QDir(sources_).filePath(QStringLiteral("b.pdf"))})),
-             (ImportResult{0, 1}));
+    const ImportResult photo =
+        await(photos_->addFromPaths(QStringLiteral("v1"), {QDir(sources_).filePath(QStringLiteral("a.png"))}));
+    const ImportResult document =
+        await(documents_->addFiles(QStringLiteral("v1"), {QDir(sources_).filePath(QStringLiteral("b.pdf"))}));
+    for (const ImportResult &result : {photo, document}) {
+        QCOMPARE(result.added, 0);
+        QCOMPARE(result.skipped, 1);
+        QCOMPARE(result.failed, 1);
+        QVERIFY(!result.failure.isEmpty());
+    }
     QVERIFY(filesIn(photos_->folder()).isEmpty());
     QVERIFY(filesIn(documents_->folder()).isEmpty());
+}
+
+void TestFileStores::onlyPicturesOfTheirKindBecomePhotos_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("zeros");
+    QTest::addColumn<bool>("taken");
+    const QByteArray jpeg = pictureBytes("jpeg");
+    QTest::newRow("a JPEG") << "a.jpg" << jpeg << qint64(0) << true;
+    QTest::newRow("a JPEG as .jpeg") << "a.JPEG" << jpeg << qint64(0) << true;
+    QTest::newRow("a PNG") << "a.png" << pictureBytes("png") << qint64(0) << true;
+    QTest::newRow("a BMP") << "a.bmp" << pictureBytes("bmp") << qint64(0) << true;
+    QTest::newRow("a WebP") << "a.webp" << pictureBytes("webp") << qint64(0) << true;
+    QTest::newRow("a GIF") << "a.gif" << test::redPixelGif() << qint64(0) << true;
+    // The header check reads no further than the header.
+    // Cut a few bytes into the picture data, after the start-of-scan marker.
+    const QByteArray cut = jpeg.left(jpeg.indexOf(QByteArray("\xff\xda")) + 20);
+    QTest::newRow("a JPEG cut short after its header") << "cut.jpg" << cut << qint64(0) << true;
+    QTest::newRow("text named .png") << "notes.png" << QByteArray("not a picture\n") << qint64(0) << false;
+    QTest::newRow("a PNG named .jpg") << "other.jpg" << pictureBytes("png") << qint64(0) << false;
+    QTest::newRow("an empty file") << "empty.gif" << QByteArray() << qint64(0) << false;
+    QTest::newRow("700 MB of zeros named .jpg") << "zeros.jpg" << QByteArray() << qint64(700) * 1024 * 1024 << false;
+}
+
+void TestFileStores::onlyPicturesOfTheirKindBecomePhotos()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, zeros);
+    QFETCH(bool, taken);
+    const QString source = QDir(sources_).filePath(name);
+    writeFile(source, bytes);
+    if (zeros > 0) {
+        // Sparse: no disk is used for the zeros.
+        QFile file(source);
+        QVERIFY(file.resize(zeros));
+    }
+    const ImportResult result = await(photos_->addFromPaths(QStringLiteral("v1"), {source}));
+    QCOMPARE(result.added, taken ? 1 : 0);
+    QCOMPARE(result.notPictures, taken ? 0 : 1);
+    QCOMPARE(result.skipped, taken ? 0 : 1);
+    QCOMPARE(int(fx_->allRows(fx_->db->vehiclePhotos()).size()), taken ? 1 : 0);
+    QCOMPARE(int(filesIn(photos_->folder()).size()), taken ? 1 : 0);
+}
+
+void TestFileStores::linksAreRefused()
+{
+    const QString picture = QDir(sources_).filePath(QStringLiteral("real.jpg"));
+    writeFile(picture, pictureBytes("jpeg"));
+    const QString pictureLink = QDir(sources_).filePath(QStringLiteral("link.jpg"));
+    const QString passwordLink = QDir(sources_).filePath(QStringLiteral("passwd.txt"));
+    QVERIFY(QFile::link(picture, pictureLink));
+    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), passwordLink));
+
+    const ImportResult photos = await(photos_->addFromPaths(QStringLiteral("v1"), {pictureLink, picture}));
+    QCOMPARE(photos, (ImportResult{1, 1, 0, 1, 0, {}}));
+    const ImportResult documents = await(documents_->addFiles(QStringLiteral("v1"), {passwordLink, pictureLink}));
+    QCOMPARE(documents, (ImportResult{0, 2, 0, 2, 0, {}}));
+    QVERIFY(filesIn(documents_->folder()).isEmpty());
+    QVERIFY(fx_->allRows(fx_->db->vehicleDocuments()).empty());
+    // The one photo taken is the file itself.
+    QFile stored(QDir(photos_->folder()).filePath(filesIn(photos_->folder()).value(0)));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), pictureBytes("jpeg"));
+    QVERIFY(!QFileInfo(stored.fileName()).isSymLink());
+}
+
+void TestFileStores::aCopyWithNoRoomLeftNamesTheFailure()
+{
+    const std::unique_ptr<PhotoService> photos =
+        await(PhotoService::createIn(fx_->repo, fx_->dir.filePath(QStringLiteral("full-photos")), &copyOntoAFullDisk));
+    const std::unique_ptr<DocumentService> documents = await(
+        DocumentService::createIn(fx_->repo, fx_->dir.filePath(QStringLiteral("full-documents")), &copyOntoAFullDisk));
+    const QString picture = QDir(sources_).filePath(QStringLiteral("a.png"));
+    writePicture(picture, "png");
+    const QString text = QDir(sources_).filePath(QStringLiteral("b.txt"));
+    writeFile(text);
+
+    const ImportResult expected{0, 1, 0, 0, 1, QStringLiteral("No space left on device")};
+    QCOMPARE(await(photos->addFromPaths(QStringLiteral("v1"), {picture})), expected);
+    QCOMPARE(await(documents->addFiles(QStringLiteral("v1"), {text})), expected);
+    QVERIFY(filesIn(photos->folder()).isEmpty());
+    QVERIFY(filesIn(documents->folder()).isEmpty());
+    QVERIFY(fx_->allRows(fx_->db->vehiclePhotos()).empty());
+    QVERIFY(fx_->allRows(fx_->db->vehicleDocuments()).empty());
+}
+
+void TestFileStores::anImportClearsWhatAStoppedCopyLeft()
+{
+    const QString picture = QDir(sources_).filePath(QStringLiteral("a.png"));
+    writePicture(picture, "png");
+    const QString text = QDir(sources_).filePath(QStringLiteral("b.txt"));
+    writeFile(text);
+    writeFile(QDir(photos_->folder()).filePath(QStringLiteral("stopped.jpg.part")), "half");
+    writeFile(QDir(documents_->folder()).filePath(QStringLiteral("stopped.pdf.part")), "half");
+    // A copy still being written stays.
+    const PartFile writing(QDir(photos_->folder()).filePath(QStringLiteral("writing.png")));
+    writeFile(writing.path(), "in progress");
+
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {picture})).added, 1);
+    QStringList photoFiles = filesIn(photos_->folder());
+    QCOMPARE(photoFiles.size(), 2);
+    QVERIFY(photoFiles.contains(QStringLiteral("writing.png.part")));
+    QCOMPARE(filesIn(documents_->folder()), QStringList{QStringLiteral("stopped.pdf.part")});
+
+    QCOMPARE(await(documents_->addFiles(QStringLiteral("v1"), {text})).added, 1);
+    const QStringList documentFiles = filesIn(documents_->folder());
+    QCOMPARE(documentFiles.size(), 1);
+    QVERIFY(documentFiles.front().endsWith(QLatin1String(".txt")));
 }
 
 void TestFileStores::documentTitles_data()
@@ -227,7 +379,7 @@ void TestFileStores::documentTitles()
 
 void TestFileStores::deletingRemovesRecordAndFile()
 {
-    writeFile(QDir(sources_).filePath(QStringLiteral("a.png")));
+    writePicture(QDir(sources_).filePath(QStringLiteral("a.png")), "png");
     await(photos_->addFromPaths(QStringLiteral("v1"), {QDir(sources_).filePath(QStringLiteral("a.png"))}));
     VehiclePhoto photo = fx_->allRows(fx_->db->vehiclePhotos()).front();
     await(photos_->deletePhoto(photo));
@@ -274,6 +426,25 @@ void TestFileStores::shrinksAtTheDecoder()
     writeFile(text, "not a picture");
     QVERIFY(!await(shrinkPhoto(text, 400)));
     QVERIFY(!await(shrinkPhoto(QDir(sources_).filePath(QStringLiteral("missing.png")), 400)));
+}
+
+void TestFileStores::shrinkingAOneBitPictureKeepsItsColours_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("PNG") << QByteArray("png");
+    QTest::newRow("BMP") << QByteArray("bmp");
+}
+
+void TestFileStores::shrinkingAOneBitPictureKeepsItsColours()
+{
+    QFETCH(QByteArray, format);
+    const QString file = QDir(sources_).filePath(QStringLiteral("mono.") + QString::fromLatin1(format));
+    writeFile(file, test::redBlueOneBitPicture(format.constData()));
+    QImage out;
+    QVERIFY(out.loadFromData(await(shrinkPhoto(file, 100)).value(), "PNG"));
+    QCOMPARE(out.size(), QSize(100, 50));
+    QCOMPARE(QColor(out.pixel(10, 25)), QColor(Qt::red));
+    QCOMPARE(QColor(out.pixel(90, 25)), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestFileStores)

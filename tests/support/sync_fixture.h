@@ -27,19 +27,26 @@
 namespace peld::test {
 
 // One device: a real database file, settings file, photo, document and safety-copy
-// folders in a temporary folder, with the sync service over them.
+// folders in a temporary folder (or in `home`, which outlives the device, so that a
+// second device, or another process, finds them as they were left), with the sync
+// service over them.
 struct SyncDevice {
+    SyncDevice() : SyncDevice(QString()) {}
+    explicit SyncDevice(const QString &home) : root(home.isEmpty() ? dir.path() : home) {}
+
     QTemporaryDir dir;
+    QString root;
     FixedClock clock{QDateTime(QDate(2026, 3, 14), QTime(12, 0, 30), Qt::UTC)};
-    AppPaths paths = AppPaths::under(dir.path());
+    AppPaths paths = AppPaths::under(root);
     std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(paths);
-    SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
+    SettingsStore settings{QDir(root).filePath(QStringLiteral("settings.json"))};
     VehicleTypeService vehicleTypes{settings, clock};
     LocationTypeService locationTypes{settings, clock};
     VehicleMakeService vehicleMakes{settings, vehicleTypes, clock};
     SyncBusy busy;
-    SyncService::Folders folders{dir.filePath(QStringLiteral("photo_store")), dir.filePath(QStringLiteral("document_store")),
-                                 dir.filePath(QStringLiteral("backups"))};
+    SyncService::Folders folders{QDir(root).filePath(QStringLiteral("photo_store")),
+                                 QDir(root).filePath(QStringLiteral("document_store")),
+                                 QDir(root).filePath(QStringLiteral("backups"))};
     SyncService sync{*db, vehicleTypes, locationTypes, &vehicleMakes, folders, busy, clock};
 
     QString photoPath(const QString &name) const { return folders.photos + u'/' + name; }

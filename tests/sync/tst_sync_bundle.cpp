@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace peld;
@@ -62,6 +63,10 @@ private slots:
     void mergeFromFileMessages_data();
     void mergeFromFileMessages();
     void bareDocumentImports();
+    void onlyARegularFileIsOpened_data();
+    void onlyARegularFileIsOpened();
+    void onlyUsableEntriesAreKept();
+    void filesBeyondWhatRecordsCanNameAreRefused();
 };
 
 void TestSyncBundle::writerAndReaderAgree()
@@ -300,6 +305,89 @@ void TestSyncBundle::bareDocumentImports()
     // Its photo has no file here and none came with it.
     QCOMPARE(summary.tables[7].skipped, 1);
     QCOMPARE(summary.filesCopied, 0);
+}
+
+void TestSyncBundle::onlyARegularFileIsOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to a named pipe") << "link";
+    QTest::newRow("device") << "device";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestSyncBundle::onlyARegularFileIsOpened()
+{
+    QFETCH(QString, kind);
+    SyncDevice device;
+    const QString pipe = device.dir.filePath("sync.peld");
+    QString path = pipe;
+    if (kind == "pipe" || kind == "link")
+        QCOMPARE(QProcess::execute("mkfifo", {pipe}), 0);
+    if (kind == "link") {
+        path = device.dir.filePath("link.peld");
+        QVERIFY(QFile::link(pipe, path));
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    }
+    // Nothing writes to the pipe: a test that hangs here has found the fault.
+    QCOMPARE(mergeFailure(device, path), QStringLiteral("That file could not be read."));
+    QVERIFY(!device.busy.isBusy());
+    QVERIFY(device.backups().isEmpty());
+    try {
+        looksLikeBundle(path);
+        QFAIL("opened what is not a regular file");
+    } catch (const FileAccessError &) {
+    }
+}
+
+void TestSyncBundle::onlyUsableEntriesAreKept()
+{
+    BundleBytes bytes;
+    bytes.entry("sync.json", "{}");
+    // Many small entries the bundle can make no use of, and a few it can.
+    const QList<QByteArray> unusable{"x", "other/a.jpg", "photos/", "photos/../a.jpg", "photos/CON.jpg",
+                                     "photos/a.pdf", "documents/a.exe", "documents/.hidden.pdf", "photos/a:b.jpg",
+                                     "Photos/a.jpg"};
+    for (int i = 0; i < 20000; ++i)
+        bytes.entry(unusable[i % unusable.size()] + (i % 7 == 0 ? QByteArray() : QByteArray::number(i)), "");
+    bytes.entry("photos/a.jpg", "12").entry("documents/b.pdf", "345").entry("photos/a.jpg", "6789").end();
+    const std::unique_ptr<BundleReader> reader = readBytes(bytes.bytes());
+    QStringList names = reader->entries().keys();
+    names.sort();
+    QCOMPARE(names, (QStringList{"_end", "documents/b.pdf", "photos/a.jpg", "sync.json"}));
+    // The last of a name counts.
+    QCOMPARE(reader->entries().value("photos/a.jpg").length, qint64(4));
+    QCOMPARE(reader->readDocument(), QByteArray("{}"));
+}
+
+void TestSyncBundle::filesBeyondWhatRecordsCanNameAreRefused()
+{
+    const auto bundleOf = [](int files, bool sameName) {
+        BundleBytes bytes;
+        bytes.entry("sync.json", "{}");
+        for (int i = 0; i < files; ++i)
+            bytes.entry("photos/" + QByteArray::number(sameName ? 0 : i) + ".jpg", "");
+        return bytes.end().bytes();
+    };
+    // The reader's failure, or nothing when it opens.
+    const auto failure = [](const QByteArray &bytes, qint64 limit) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        try {
+            BundleReader::read(std::move(buffer), limit);
+        } catch (const BundleError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QCOMPARE(failure(bundleOf(10, false), 10), QString());
+    QCOMPARE(failure(bundleOf(11, false), 10), incomplete);
+    // Entries of one name are kept once, and count once.
+    QCOMPARE(failure(bundleOf(1000, true), 10), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSyncBundle)

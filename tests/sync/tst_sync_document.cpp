@@ -1,6 +1,6 @@
 #include "records/document_service.h"
 #include "records/photo_service.h"
-#include "sync/safe_file_name.h"
+#include "records/stored_file_name.h"
 #include "sync/sync_document.h"
 #include "support/sync_fixture.h"
 

@@ -1,9 +1,18 @@
+#include "records/part_file.h"
+#include "records/photo_service.h"
 #include "store/vehicle_type_normalisation.h"
+#include "support/repository_fixture.h"
 #include "support/sync_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 
 using namespace peld;
 using namespace peld::test;
@@ -26,6 +35,38 @@ QByteArray documentOf(const SyncTables &tables)
     return sync_document::write(tables, {}, at(0));
 }
 
+QStringList entriesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+// A bundle of device `a`'s records with two photos and a document, written by its own export.
+QString bundleOfThreeFiles(SyncDevice &a)
+{
+    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
+    a.put(a.db->vehiclePhotos(), samplePhoto("p1", "v1", "first.jpg", at(1)));
+    a.put(a.db->vehiclePhotos(), samplePhoto("p2", "v1", "second.jpg", at(1)));
+    a.put(a.db->vehicleDocuments(), sampleDocument("d1", "v1", "third.pdf", at(1)));
+    writeFile(a.photoPath("first.jpg"), "first");
+    writeFile(a.photoPath("second.jpg"), "second");
+    writeFile(a.documentPath("third.pdf"), "third");
+    const QString bundle = a.dir.filePath("out.peld");
+    await(a.sync.buildBundle(bundle));
+    return bundle;
+}
+
+// This program started again (see main): merges the bundle into the device at `home` and,
+// once the merge has copied its first file, says "holding" and waits to be killed.
+int mergeAndHold(const char *home, const char *bundle)
+{
+    SyncDevice device{QString::fromLocal8Bit(home)};
+    device.sync.setAfterFileCopied([](const QString &) {
+        std::puts("holding");
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    QCoro::Task<SyncSummary> merge = device.sync.mergeFromFile(QString::fromLocal8Bit(bundle));
+    return QCoreApplication::exec();
+}
+
 const TableSummary &tableNamed(const SyncSummary &summary, const QString &label)
 {
     for (const TableSummary &table : summary.tables) {
@@ -45,6 +86,7 @@ private slots:
     void refusesBeforeWriting();
     void acceptsOlderAndCurrentVersions_data();
     void acceptsOlderAndCurrentVersions();
+    void instantsOfTheYears1To9999Merge();
     void missingTableCountsNothing();
     void twoDevicesEndTheSame();
     void duplicateIdsAndSubSecondStamps();
@@ -53,6 +95,10 @@ private slots:
     void deletionsTravelAndRemoveFiles();
     void livePhotoWithoutItsFileIsSkipped();
     void faultMidMergeLeavesRowsAndFiles();
+    void storedNameRule_data();
+    void storedNameRule();
+    void aFailedMergeTakesBackTheFilesItCopied();
+    void aKilledMergeIsClearedByTheNext();
     void safetyCopies();
     void safetyCopiesToKeep();
     void vehicleAndLocationTypes();
@@ -87,6 +133,32 @@ void TestSyncMerge::refusesBeforeWriting_data()
                                        << QStringLiteral("That sync file is damaged (garages).");
     QTest::newRow("row missing a key") << documentWithHeader("6", "15", R"({"vehicles":[{"id":"v9"}]})")
                                        << QStringLiteral("That sync file is damaged (vehicles).");
+    QTest::newRow("format 0") << documentWithHeader("0", "15") << QStringLiteral("That sync file is damaged (formatVersion).");
+    QTest::newRow("format -1") << documentWithHeader("-1", "15")
+                               << QStringLiteral("That sync file is damaged (formatVersion).");
+    QTest::newRow("schema 0") << documentWithHeader("6", "0") << QStringLiteral("That sync file is damaged (schemaVersion).");
+    QTest::newRow("schema -1e300") << documentWithHeader("6", "-1e300")
+                                   << QStringLiteral("That sync file is damaged (schemaVersion).");
+    // A row whose text is written by our own writer, with one value changed.
+    const auto garageWith = [](const QByteArray &from, const QByteArray &to) {
+        QByteArray row = sampleGarage("g1", "Corner Garage", at(0)).toJsonText();
+        const qsizetype found = row.indexOf(from);
+        if (found < 0)
+            throw std::runtime_error("no such value in the row");
+        row.replace(found, from.size(), to);
+        return documentWithHeader("6", "15", R"({"garages":[)" + row + "]}");
+    };
+    const QByteArray created = R"("createdAt":)" + QByteArray::number(at(0).toMSecsSinceEpoch());
+    const QString damagedGarages = QStringLiteral("That sync file is damaged (garages).");
+    QTest::newRow("instant of 1e15 ms") << garageWith(created, R"("createdAt":1000000000000000)") << damagedGarages;
+    QTest::newRow("instant of 9e18 ms") << garageWith(created, R"("createdAt":9000000000000000000)") << damagedGarages;
+    QTest::newRow("instant in year 10000")
+        << garageWith(created, R"("createdAt":253402300800000)") << damagedGarages;
+    QTest::newRow("instant before year 1")
+        << garageWith(created, R"("createdAt":-62135596800001)") << damagedGarages;
+    QTest::newRow("instant as text, before year 1 in UTC")
+        << garageWith(created, R"("createdAt":"0001-01-01T00:30:00+01:00")") << damagedGarages;
+    QTest::newRow("empty id") << garageWith(R"("id":"g1")", R"("id":"")") << damagedGarages;
 }
 
 void TestSyncMerge::refusesBeforeWriting()
@@ -111,7 +183,6 @@ void TestSyncMerge::acceptsOlderAndCurrentVersions_data()
     // JSON keeps no difference between 6 and 6.0: both are the whole number six.
     QTest::newRow("6.0") << QByteArray("6.0") << QByteArray("15");
     QTest::newRow("6e0 and 15.0") << QByteArray("6e0") << QByteArray("15.0");
-    QTest::newRow("format -1") << QByteArray("-1") << QByteArray("15");
 }
 
 void TestSyncMerge::acceptsOlderAndCurrentVersions()
@@ -124,6 +195,18 @@ void TestSyncMerge::acceptsOlderAndCurrentVersions()
         documentWithHeader(formatVersion, schemaVersion, R"({"garages":[)" + garage + "]}")));
     QCOMPARE(tableNamed(summary, "Garages").added, 1);
     QCOMPARE(device.rows(device.db->garages()).size(), size_t(1));
+}
+
+void TestSyncMerge::instantsOfTheYears1To9999Merge()
+{
+    SyncDevice device;
+    Garage first = sampleGarage("g1", "First", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+    Garage last = sampleGarage("g2", "Last", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    SyncTables in;
+    in.garages = {first, last};
+    const SyncSummary summary = await(device.sync.mergeRecordsText(documentOf(in)));
+    QCOMPARE(tableNamed(summary, "Garages").added, 2);
+    QCOMPARE(device.rows(device.db->garages()), (std::vector<Garage>{first, last}));
 }
 
 void TestSyncMerge::missingTableCountsNothing()
@@ -367,6 +450,129 @@ void TestSyncMerge::faultMidMergeLeavesRowsAndFiles()
     QCOMPARE(readFile(b.documentPath("blocked.pdf")), QByteArray("document bytes"));
 }
 
+void TestSyncMerge::storedNameRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("a stored name") << "0b6f7f5e-3c55-4f27-9d4b-1b2c3d4e5f60.jpg" << true;
+    QTest::newRow("a sample photo's name") << "0b6f7f5e-3c55-4f27-9d4b-1b2c3d4e5f60-2.png" << true;
+    QTest::newRow("a device name") << "CON.jpg" << false;
+    QTest::newRow("a device name before spaces") << "aux .jpg" << false;
+    QTest::newRow("a colon") << "a:b.jpg" << false;
+    QTest::newRow("a right-to-left override") << QString::fromUtf8("photo\u202egpj.jpg") << false;
+    QTest::newRow("a line feed") << "a\nb.jpg" << false;
+    QTest::newRow("two dots") << "a..jpg" << false;
+    QTest::newRow("a zero-width space") << QString::fromUtf8("a\u200b.jpg") << false;
+    QTest::newRow("a question mark") << "a?.jpg" << false;
+}
+
+void TestSyncMerge::storedNameRule()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, usable);
+    // The photo store...
+    RepositoryFixture store;
+    const std::unique_ptr<PhotoService> photos =
+        await(PhotoService::createIn(store.repo, store.dir.filePath(QStringLiteral("photos"))));
+    VehiclePhoto photo = samplePhoto("p1", "v1", name, at(0));
+    QCOMPARE(photos->fileFor(photo).has_value(), usable);
+
+    // ...and the merge of a bundle that holds the row and its file.
+    SyncDevice device;
+    device.put(device.db->vehicles(), sampleVehicle("v1", at(0)));
+    SyncTables in;
+    in.vehiclePhotos.push_back(photo);
+    const QByteArray bytes = BundleBytes()
+                                 .entry("sync.json", documentOf(in))
+                                 .entry("photos/" + name.toUtf8(), "picture")
+                                 .end()
+                                 .bytes();
+    const QString path = device.dir.filePath("in.peld");
+    writeFile(path, bytes);
+    const SyncSummary summary = await(device.sync.mergeFromFile(path));
+    QCOMPARE(tableNamed(summary, "Photos").added, usable ? 1 : 0);
+    QCOMPARE(tableNamed(summary, "Photos").skipped, usable ? 0 : 1);
+    QCOMPARE(summary.filesCopied, usable ? 1 : 0);
+    QCOMPARE(device.rows(device.db->vehiclePhotos()).size(), size_t(usable ? 1 : 0));
+    QCOMPARE(entriesIn(device.folders.photos), usable ? QStringList{name} : QStringList());
+}
+
+void TestSyncMerge::aFailedMergeTakesBackTheFilesItCopied()
+{
+    SyncDevice a;
+    const QString bundle = bundleOfThreeFiles(a);
+    SyncDevice b;
+    // What a copy stopped part-way left behind, and one still being written.
+    writeFile(b.photoPath("stopped.jpg.part"), "half");
+    writeFile(b.documentPath("stopped.pdf.part"), "half");
+    const PartFile writing(b.photoPath("writing.jpg"));
+    writeFile(writing.path(), "in progress");
+    // A photo of this device whose file arrives by the merge: it stays with its row.
+    b.put(b.db->vehicles(), sampleVehicle("v1", at(0)));
+    b.put(b.db->vehiclePhotos(), samplePhoto("p2", "v1", "second.jpg", at(0)));
+
+    int copies = 0;
+    b.sync.setAfterFileCopied([&copies](const QString &) {
+        if (++copies == 2)
+            throw std::runtime_error("stopped after two copies");
+    });
+    QCOMPARE(failureText(b.sync.mergeFromFile(bundle)), QStringLiteral("stopped after two copies"));
+    QCOMPARE(copies, 2);
+    // Its local row still names second.jpg, copied in before the failure: it stays.
+    QCOMPARE(entriesIn(b.folders.photos), (QStringList{"second.jpg", "writing.jpg.part"}));
+    QCOMPARE(entriesIn(b.folders.documents), QStringList());
+    QCOMPARE(readFile(b.photoPath("second.jpg")), QByteArray("second"));
+    QCOMPARE(b.rows(b.db->vehiclePhotos()).size(), size_t(1));
+}
+
+void TestSyncMerge::aKilledMergeIsClearedByTheNext()
+{
+    QTemporaryDir home;
+    SyncDevice a;
+    const QString bundle = bundleOfThreeFiles(a);
+    {
+        SyncDevice b{home.path()};
+        b.put(b.db->vehicles(), sampleVehicle("v1", at(0)));
+        b.put(b.db->vehiclePhotos(), samplePhoto("p9", "v1", "mine.jpg", at(0)));
+        writeFile(b.photoPath("mine.jpg"), "mine");
+        await(b.db->close());
+    }
+
+    // Killed once its merge has copied its first file in.
+    QProcess merger;
+    merger.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--merge-and-hold"), home.path(), bundle});
+    QVERIFY2(merger.waitForStarted(60000), qPrintable(merger.errorString()));
+    QByteArray out;
+    const QDeadlineTimer deadline(120000);
+    while (!out.contains("holding") && merger.state() == QProcess::Running && !deadline.hasExpired()) {
+        merger.waitForReadyRead(500);
+        out += merger.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("holding"), merger.readAllStandardError().constData());
+    merger.kill();
+    QVERIFY(merger.waitForFinished(60000));
+
+    SyncDevice b{home.path()};
+    // What the kill left: a file no row names and the list that says the merge copied it;
+    // then a copy stopped part-way elsewhere.
+    QCOMPARE(entriesIn(b.folders.photos), (QStringList{".merge-copies", "first.jpg", "mine.jpg"}));
+    QCOMPARE(b.rows(b.db->vehiclePhotos()).size(), size_t(1));
+    writeFile(b.documentPath("stopped.pdf.part"), "half");
+
+    // The next merge, of a document that names no files, clears it all.
+    SyncTables nothing;
+    nothing.vehicles.push_back(sampleVehicle("v1", at(0)));
+    await(b.sync.mergeRecordsText(documentOf(nothing)));
+    QCOMPARE(entriesIn(b.folders.photos), QStringList{"mine.jpg"});
+    QCOMPARE(entriesIn(b.folders.documents), QStringList());
+    QCOMPARE(b.rows(b.db->vehiclePhotos()).size(), size_t(1));
+
+    // And the bundle itself now merges whole.
+    const SyncSummary summary = await(b.sync.mergeFromFile(bundle));
+    QCOMPARE(summary.filesCopied, 3);
+    QCOMPARE(entriesIn(b.folders.photos), (QStringList{"first.jpg", "mine.jpg", "second.jpg"}));
+}
+
 void TestSyncMerge::safetyCopies()
 {
     SyncDevice device;
@@ -457,5 +663,12 @@ void TestSyncMerge::busyFlag()
     QVERIFY(!device.busy.isBusy());
 }
 
-QTEST_GUILESS_MAIN(TestSyncMerge)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--merge-and-hold") == 0)
+        return mergeAndHold(argv[2], argv[3]);
+    TestSyncMerge test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sync_merge.moc"

@@ -102,13 +102,31 @@ QString importNotice(const ImportResult &result, const QString &noun, const QStr
 {
     if (result.added == 0 && result.skipped == 0)
         return {};
+    const auto plural = [](int n) { return n == 1 ? QString() : QStringLiteral("s"); };
     QString text = result.added < 1 ? QObject::tr("No %1s added").arg(noun)
-                                    : QObject::tr("Added %1 %2%3")
-                                          .arg(result.added)
-                                          .arg(noun, result.added == 1 ? QString() : QStringLiteral("s"));
-    if (result.skipped > 0)
-        text += QObject::tr(" (%1 skipped - %2)").arg(result.skipped).arg(skippedWhy);
-    return text;
+                                    : QObject::tr("Added %1 %2%3").arg(result.added).arg(noun, plural(result.added));
+    const int unsupported = result.skipped - result.notPictures - result.links - result.failed;
+    if (unsupported > 0)
+        text += QObject::tr(" (%1 skipped - %2)").arg(unsupported).arg(skippedWhy);
+    QStringList sentences;
+    if (result.notPictures == 1)
+        sentences << QObject::tr("1 file was not a picture.");
+    else if (result.notPictures > 1)
+        sentences << QObject::tr("%1 files were not pictures.").arg(result.notPictures);
+    if (result.links == 1)
+        sentences << QObject::tr("1 file was a link to another file and was not added.");
+    else if (result.links > 1)
+        sentences << QObject::tr("%1 files were links to other files and were not added.").arg(result.links);
+    if (result.failed > 0) {
+        QString reason = result.failure.trimmed();
+        if (!reason.isEmpty() && !reason.endsWith(u'.'))
+            reason += u'.';
+        const QString what = QObject::tr("Could not add %1 %2%3").arg(result.failed).arg(noun, plural(result.failed));
+        sentences << (reason.isEmpty() ? what + u'.' : what + QStringLiteral(": ") + reason);
+    }
+    if (sentences.isEmpty())
+        return text;
+    return text + QStringLiteral(". ") + sentences.join(u' ');
 }
 
 QString namePatterns(const QStringList &extensions)

@@ -27,7 +27,10 @@ QPushButton *sectionButton(const QString &text, const QString &iconName);
 QPushButton *recordDeleteButton(const QString &objectName, const QString &describes);
 
 // The notice after an import of `noun`s ("photo"): empty when nothing was given; "No
-// photos added" or "Added N photo(s)", then " (K skipped - " and `skippedWhy` and ")".
+// photos added" or "Added N photo(s)", then, for the files skipped without a reason of
+// their own, " (K skipped - " and `skippedWhy` and ")"; then a sentence each for the files
+// that were not pictures, the links, and the files that could not be added with the
+// system's reason ("Could not add 1 photo: No space left on device.").
 QString importNotice(const ImportResult &result, const QString &noun, const QString &skippedWhy);
 
 // "*.jpg *.png" for a list of extensions with their dots.

@@ -1,5 +1,7 @@
 #include "ui/vehicles/photo_image_cache.h"
 
+#include "records/picture_file.h"
+
 #include <QImageReader>
 #include <QMetaObject>
 
@@ -115,9 +117,8 @@ QImage PhotoImageCache::decode(const QString &file, int width)
     if (width > 0 && shownWidth > width) {
         const double scale = double(width) / shownWidth;
         size = QSize(std::max(1, int(size.width() * scale + 0.5)), std::max(1, int(size.height() * scale + 0.5)));
-        reader.setScaledSize(size);
     }
-    QImage image = reader.read();
+    QImage image = readPictureAt(reader, size);
     if (image.isNull())
         return {};
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void onePickedFileOffersItsNameAndNeedsATitle();
     void severalPickedFilesShareTheCategory();
     void unsupportedDropGivesTheSkippedNotice();
+    void linksAndFailedCopiesAreNamed();
     void opening_data();
     void opening();
     void editingAnUnknownCategoryStoresOther();
@@ -219,6 +220,27 @@ void TestDocumentSection::unsupportedDropGivesTheSkippedNotice()
     QTRY_COMPARE(shownNotice(detail), QStringLiteral("No documents added (1 skipped - unsupported file type)"));
     QCOMPARE(f.storedDocuments().size(), 0u);
     QVERIFY(QDir(f.documents->folder()).isEmpty());
+}
+
+void TestDocumentSection::linksAndFailedCopiesAreNamed()
+{
+    VehicleFilesFixture f;
+    auto *detail = openDetail(f);
+    const QString link = f.dir.filePath(QStringLiteral("passwords.txt"));
+    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), link));
+    detail->handleDrop({link, f.file(QStringLiteral("invoice.pdf"))});
+    QTRY_COMPARE(shownNotice(detail),
+                 QStringLiteral("Added 1 document. 1 file was a link to another file and was not added."));
+    QCOMPARE(f.storedDocuments().size(), 1u);
+
+    // A copy that fails as a full disk does.
+    const std::unique_ptr<DocumentService> full = await(DocumentService::createIn(
+        f.repo, f.dir.filePath(QStringLiteral("full")),
+        [](const QString &, const QString &) { return std::optional<QString>(QStringLiteral("No space left on device")); }));
+    importDroppedDocuments(detail, *full, f.vehicleId, {f.file(QStringLiteral("receipt.pdf"))});
+    QTRY_COMPARE(shownNotice(detail),
+                 QStringLiteral("No documents added. Could not add 1 document: No space left on device."));
+    QCOMPARE(f.storedDocuments().size(), 1u);
 }
 
 void TestDocumentSection::opening_data()

@@ -1,10 +1,12 @@
 #include "support/open_dialog.h"
 #include "support/shown_notice.h"
+#include "support/test_pictures.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/photo_drop_zone.h"
 #include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_image_cache.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/photo_viewer.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -82,6 +84,11 @@ class TestPhotoSection : public QObject {
 private Q_SLOTS:
     void importNotice_data();
     void importNotice();
+    void aPhotoThatCannotBeCopiedNamesTheFailure();
+    void everyPhotoKindIsTakenAndShown_data();
+    void everyPhotoKindIsTakenAndShown();
+    void aOneBitPictureKeepsItsColoursWhenScaled_data();
+    void aOneBitPictureKeepsItsColoursWhenScaled();
     void pickerAnswers_data();
     void pickerAnswers();
     void thumbnailsFollowTheListWithTheStarOnTheMain();
@@ -105,6 +112,14 @@ void TestPhotoSection::importNotice_data()
     QTest::newRow("only gone files") << QStringList{QStringLiteral("gone-1.jpg"), QStringLiteral("gone-2.png")}
                                      << QStringLiteral("No photos added (2 skipped - only JPG, PNG, WebP, GIF and BMP work)")
                                      << 0;
+    QTest::newRow("text named .png") << QStringList{QStringLiteral("text-notes.png")}
+                                     << QStringLiteral("No photos added. 1 file was not a picture.") << 0;
+    QTest::newRow("a picture, two texts, a TIFF and a link")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("text-1.jpg"), QStringLiteral("b.tiff"),
+                       QStringLiteral("text-2.gif"), QStringLiteral("link-c.jpg")}
+        << QStringLiteral("Added 1 photo (1 skipped - only JPG, PNG, WebP, GIF and BMP work). 2 files were not "
+                          "pictures. 1 file was a link to another file and was not added.")
+        << 1;
 }
 
 void TestPhotoSection::importNotice()
@@ -115,10 +130,17 @@ void TestPhotoSection::importNotice()
     VehicleFilesFixture f;
     auto *detail = openDetail(f);
     QStringList paths;
-    for (const QString &name : names)
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1String("link-"))) {
+            paths << f.dir.filePath(name);
+            QVERIFY(QFile::link(f.picture(QStringLiteral("target.jpg")), paths.last()));
+            continue;
+        }
         paths << (name.startsWith(QLatin1String("gone")) ? f.dir.filePath(name)
-                  : name.endsWith(QLatin1String(".tiff")) ? f.file(name, QByteArrayLiteral("II*\0"))
-                                                          : f.picture(name));
+                  : name.startsWith(QLatin1String("text-")) ? f.file(name, QByteArrayLiteral("not a picture"))
+                  : name.endsWith(QLatin1String(".tiff"))   ? f.file(name, QByteArrayLiteral("II*\0"))
+                                                            : f.picture(name));
+    }
     importDroppedFiles(detail, *f.photos, f.vehicleId, paths);
     if (notice.isEmpty()) {
         settle(*f.db);
@@ -128,6 +150,78 @@ void TestPhotoSection::importNotice()
     }
     QCOMPARE(int(f.storedPhotos().size()), stored);
     QTRY_COMPARE(int(detail->photoSection()->thumbnails().size()), stored);
+}
+
+void TestPhotoSection::aPhotoThatCannotBeCopiedNamesTheFailure()
+{
+    VehicleFilesFixture f;
+    // A copy that fails as a full disk does.
+    const std::unique_ptr<PhotoService> full =
+        await(PhotoService::createIn(f.repo, f.dir.filePath(QStringLiteral("full")), [](const QString &, const QString &) {
+            return std::optional<QString>(QStringLiteral("No space left on device"));
+        }));
+    auto *detail = openDetail(f);
+    importDroppedFiles(detail, *full, f.vehicleId, {f.picture(QStringLiteral("a.jpg")), f.picture(QStringLiteral("b.png"))});
+    QTRY_COMPARE(shownNotice(detail), QStringLiteral("No photos added. Could not add 2 photos: No space left on device."));
+    QVERIFY(f.storedPhotos().empty());
+}
+
+void TestPhotoSection::everyPhotoKindIsTakenAndShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QColor green(0, 160, 0);
+    QTest::newRow("jpg") << "a.jpg" << pictureBytes("jpeg", green);
+    QTest::newRow("jpeg") << "a.jpeg" << pictureBytes("jpeg", green);
+    QTest::newRow("png") << "a.png" << pictureBytes("png", green);
+    // The WebP reader and writer come with qt6-image-formats-plugins, which PELD needs.
+    QTest::newRow("webp") << "a.webp" << pictureBytes("webp", green);
+    QTest::newRow("gif") << "a.gif" << redPixelGif();
+    QTest::newRow("bmp") << "a.bmp" << pictureBytes("bmp", green);
+}
+
+void TestPhotoSection::everyPhotoKindIsTakenAndShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    VehicleFilesFixture f;
+    const ImportResult result = await(f.photos->addFromPaths(f.vehicleId, {f.file(name, bytes)}));
+    QCOMPARE(result.added, 1);
+    const std::vector<VehiclePhoto> stored = f.storedPhotos();
+    QCOMPARE(stored.size(), 1u);
+    QImage source;
+    QVERIFY(source.loadFromData(bytes));
+    const QImage shown = PhotoImageCache::decode(*f.photos->fileFor(stored.front()), 330);
+    QCOMPARE(shown.size(), source.size());
+    const QColor expected = source.pixelColor(0, 0);
+    const QColor seen = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    QVERIFY2(qAbs(seen.red() - expected.red()) < 8 && qAbs(seen.green() - expected.green()) < 8 &&
+                 qAbs(seen.blue() - expected.blue()) < 8,
+             qPrintable(seen.name()));
+}
+
+void TestPhotoSection::aOneBitPictureKeepsItsColoursWhenScaled_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("width");
+    QTest::newRow("PNG at a quarter") << QByteArray("png") << 100;
+    QTest::newRow("PNG at 7 pixels") << QByteArray("png") << 7;
+    QTest::newRow("PNG at its own size") << QByteArray("png") << 400;
+    QTest::newRow("BMP at a quarter") << QByteArray("bmp") << 100;
+}
+
+void TestPhotoSection::aOneBitPictureKeepsItsColoursWhenScaled()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, width);
+    VehicleFilesFixture f;
+    const QString file = f.file(QStringLiteral("mono.") + QString::fromLatin1(format),
+                                redBlueOneBitPicture(format.constData()));
+    const QImage shown = PhotoImageCache::decode(file, width);
+    QCOMPARE(shown.width(), width);
+    QCOMPARE(shown.height(), (width + 1) / 2);
+    QCOMPARE(shown.pixelColor(0, shown.height() / 2), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(width - 1, shown.height() / 2), QColor(Qt::blue));
 }
 
 void TestPhotoSection::pickerAnswers_data()
