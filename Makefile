@@ -42,7 +42,7 @@ check-layers:
 
 # The executable's hardening (stack protector, checked libc calls, PIE, full RELRO).
 check-hardening: build
-	@bash scripts/check-hardening.sh $(BUILD_DIR)/src/peld $(if $(filter ON,$(SANITIZE)),--sanitized)
+	@bash scripts/check-hardening.sh $(BUILD_DIR) $(if $(filter ON,$(SANITIZE)),--sanitized)
 
 # Every header under src/ compiles on its own, without the precompiled headers.
 check-headers: configure
