@@ -35,7 +35,7 @@
 #include "sync/sync_busy.h"
 #include "sync/sync_service.h"
 #include "store/db_safety.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
 #include "ui/app/automation_driver.h"
@@ -170,6 +170,20 @@ QCoro::Task<void> startUp(Running &run)
     steps.createDocumentService = [&run]() -> QCoro::Task<void> {
         run.documents = co_await DocumentService::create(*run.repository, run.paths);
     };
+    const auto eraseFolders = [&run] {
+        return DeviceEraseService::Folders{run.photos->folder(), run.documents->folder(),
+                                           DbSafety::backupsFolder(run.paths), run.paths.eraseMarkFile()};
+    };
+    // An erase that an earlier run began is finished before the lock asks for a password,
+    // and before the notifications, the lists and the settings read what it removes.
+    steps.eraseUnfinished = [&run] { return DeviceEraseService::isUnfinished(run.paths.eraseMarkFile()); };
+    steps.finishErase = [&run, &opened, eraseFolders]() -> QCoro::Task<QString> {
+        run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
+        DeviceEraseService erase(static_cast<AppRecordDatabase &>(*opened).database(), eraseFolders(), *run.settings,
+                                 run.preferences, *run.secrets, nullptr);
+        const EraseOutcome outcome = co_await erase.eraseEverything();
+        co_return DeviceEraseService::finishedText(outcome);
+    };
     steps.createNotificationService = [&run]() -> QCoro::Task<void> {
         run.notifier = std::make_unique<SystemNotifier>();
         DesktopNotificationService::Parts parts;
@@ -193,7 +207,8 @@ QCoro::Task<void> startUp(Running &run)
         co_return;
     };
     steps.createLookupService = [&run, &opened]() -> QCoro::Task<void> {
-        run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
+        if (!run.secrets)
+            run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
         run.lookup = co_await LookupService::create(*run.secrets);
     };
     steps.loadPreferences = [&run] { run.preferences.loadAll(); };
@@ -257,19 +272,22 @@ QCoro::Task<void> startUp(Running &run)
     env.secrets = run.secrets.get();
     env.biometric = &run.biometric;
     env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode); };
-    env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
-        const DeviceEraseService::Folders folders{run.photos->folder(), run.documents->folder(),
-                                                  DbSafety::backupsFolder(run.paths)};
-        return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(), folders,
-                                                    *run.settings, run.preferences, *run.secrets,
-                                                    live.notificationService,
-                                                    live.autoSync);
+    env.makeEraseService = [&run, eraseFolders](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
+        return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(),
+                                                    eraseFolders(), *run.settings, run.preferences, *run.secrets,
+                                                    live.notificationService, live.autoSync);
     };
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
     run.root->resize(1000, 720);
     run.root->show();
     if (const std::optional<QString> damaged = run.settings->damageNote())
-        Notice::post(run.root.get(), *damaged);
+        showNotice(run.root.get(), *damaged, NoticeKind::failure);
+    if (outcome.eraseFinished)
+        showNotice(run.root.get(), *outcome.eraseFinished);
+    // The upgrade went ahead without its safety copy: said once, as the next start has no
+    // upgrade to copy for.
+    if (const std::optional<QString> noCopy = run.safety.copyFailure())
+        showNotice(run.root.get(), DbSafety::copyFailedText(*noCopy), NoticeKind::failure);
 }
 
 } // namespace

@@ -40,4 +40,9 @@ QString AppPaths::secretsFile() const
     return QDir(appSupport_).filePath(QStringLiteral("secrets.json"));
 }
 
+QString AppPaths::eraseMarkFile() const
+{
+    return QDir(appSupport_).filePath(QStringLiteral("erase-in-progress"));
+}
+
 } // namespace peld

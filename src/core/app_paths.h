@@ -22,6 +22,9 @@ public:
     QString settingsFile() const;
     // The file of the owner-only secret store used where no OS secret service answers.
     QString secretsFile() const;
+    // The mark that an erase of everything has begun and not yet ended, in the
+    // application-support folder.
+    QString eraseMarkFile() const;
 
 private:
     QString documents_;

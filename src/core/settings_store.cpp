@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include "core/whole_file.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -204,14 +205,9 @@ bool SettingsStore::save(const QHash<QString, Entry> &values, const QJsonObject 
     }
     if (!moveDamagedAside())
         return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCDebug(lcSettings) << "Settings could not be written:" << file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qCDebug(lcSettings) << "Settings could not be written:" << file.errorString();
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (const std::optional<QString> failure = writeWholeFile(path_, text)) {
+        qCDebug(lcSettings) << "Settings could not be written:" << *failure;
         return false;
     }
     return true;

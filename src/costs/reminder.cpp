@@ -1,6 +1,6 @@
 #include "costs/reminder.h"
 
-#include "store/insurance_rules.h"
+#include "frame/format/due_colour.h"
 #include "store/vehicle.h"
 
 #include <algorithm>
@@ -43,9 +43,9 @@ std::vector<Reminder> buildReminders(std::span<const Vehicle> vehicles)
     return reminders;
 }
 
-qint64 daysUntilDate(const QDateTime &date, QDate today) { return today.daysTo(calendarDayOf(date)); }
+qint64 daysUntilDate(const QDateTime &date, QDate today) { return daysUntil(date, today); }
 
-qint64 daysUntilDate(const QDateTime &date, const Clock &clock) { return daysUntilDate(date, clock.localToday()); }
+qint64 daysUntilDate(const QDateTime &date, const Clock &clock) { return daysUntil(date, clock); }
 
 QString whenTextForDays(qint64 days)
 {

@@ -1,6 +1,7 @@
 #include "platform/file_secret_store.h"
 
 #include "core/errors.h"
+#include "platform/disk_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +9,6 @@
 #include <QJsonDocument>
 
 #include <filesystem>
-
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
 
 namespace peld {
 
@@ -26,32 +20,6 @@ QFuture<T> failed(const UserError &error)
     if (const auto *storeError = dynamic_cast<const SecretStoreError *>(&error))
         return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(*storeError));
     return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(UserError(error.message())));
-}
-
-// The bytes reach the disk before the rename makes them the store.
-bool syncFile(QFile &file)
-{
-#if defined(Q_OS_UNIX)
-    return ::fsync(file.handle()) == 0;
-#elif defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
-#else
-    return true;
-#endif
-}
-
-// The rename itself reaches the disk.
-void syncFolder(const QString &folder)
-{
-#if defined(Q_OS_UNIX)
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
 }
 
 } // namespace
@@ -89,7 +57,7 @@ void FileSecretStore::save(const QJsonObject &values) const
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw UserError(QStringLiteral("The secret store could not be written: %1").arg(tmp.errorString()));
     const QByteArray data = QJsonDocument(values).toJson(QJsonDocument::Compact);
-    if (tmp.write(data) != data.size() || !tmp.flush() || !syncFile(tmp)) {
+    if (tmp.write(data) != data.size() || !tmp.flush() || !syncFileToDisk(tmp)) {
         tmp.close();
         QFile::remove(tmpPath);
         throw UserError(QStringLiteral("The secret store could not be written: %1").arg(tmp.errorString()));
@@ -102,7 +70,7 @@ void FileSecretStore::save(const QJsonObject &values) const
         throw UserError(QStringLiteral("The secret store could not be written: %1")
                             .arg(QString::fromStdString(ec.message())));
     }
-    syncFolder(dir);
+    syncFolderToDisk(dir);
 }
 
 QFuture<std::optional<QString>> FileSecretStore::read(const QString &key)

@@ -22,6 +22,25 @@ QString describe(const QDBusError &error)
     return error.message().isEmpty() ? error.name() : error.message();
 }
 
+// A body for a server that reads markup in it: "&", "<" and ">" as entities, so that the
+// record text in it (vehicle names) shows as typed.
+QString markupSafe(const QString &body)
+{
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == u'&')
+            escaped += QStringLiteral("&amp;");
+        else if (c == u'<')
+            escaped += QStringLiteral("&lt;");
+        else if (c == u'>')
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -34,6 +53,13 @@ QCoro::Task<void> FreedesktopNotifier::setUp(const QString &appName)
     co_await call;
     if (call.isError())
         throw NotifierError(QStringLiteral("no notification server answers: %1").arg(describe(call.error())));
+    // Markup in bodies is the server's choice; one that does not say is taken to read it,
+    // so that a name is never read as markup.
+    QDBusPendingCall capabilities = bus_.asyncCall(notificationsCall(QStringLiteral("GetCapabilities")), callTimeoutMs);
+    co_await capabilities;
+    const QDBusMessage answer = capabilities.reply();
+    bodyMarkup_ = capabilities.isError() || answer.arguments().isEmpty()
+                  || answer.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
     appName_ = appName;
 }
 
@@ -44,7 +70,8 @@ QCoro::Task<void> FreedesktopNotifier::show(const QString &title, const QString 
     QDBusMessage message = notificationsCall(QStringLiteral("Notify"));
     // Application name, no notification to replace, no icon, summary, body, no actions,
     // no hints, the server's own display time.
-    message << appName_ << 0u << QString() << title << body << QStringList() << QVariantMap() << -1;
+    message << appName_ << 0u << QString() << title << (bodyMarkup_ ? markupSafe(body) : body) << QStringList()
+            << QVariantMap() << -1;
     QDBusPendingCall reply = bus_.asyncCall(message, callTimeoutMs);
     co_await reply;
     if (reply.isError())

@@ -8,7 +8,8 @@ namespace peld {
 
 // Notifications through the desktop's notification server (org.freedesktop.Notifications
 // on the session bus). The set-up asks the server who it is, so it fails when none
-// answers; every notification reports the server's real answer.
+// answers, and whether it reads markup in bodies, where "&", "<" and ">" are then sent
+// escaped; every notification reports the server's real answer.
 class FreedesktopNotifier final : public DesktopNotifier {
 public:
     static constexpr int callTimeoutMs = 10000;
@@ -21,6 +22,8 @@ public:
 private:
     QDBusConnection bus_;
     QString appName_;
+    // The server reads markup in bodies: record text in them is escaped.
+    bool bodyMarkup_ = true;
 };
 
 } // namespace peld

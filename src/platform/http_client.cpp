@@ -1,10 +1,12 @@
 #include "platform/http_client.h"
 
+#include "core/delay.h"
 #include "core/task_future.h"
 #include "platform/web_fetch_policy.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace peld {
@@ -59,6 +63,13 @@ HttpFailure failureOf(QNetworkReply::NetworkError error)
     }
 }
 
+// Methods whose requests carry a body: they always announce its length, 0 included,
+// since servers answer 411 to a body-less PUT without one.
+bool carriesBody(const QByteArray &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
 // One exchange: owns its client, reply and watchdog, and answers once.
 class Exchange final : public QObject {
 public:
@@ -71,6 +82,8 @@ public:
             else
                 fail(HttpFailure::network, QStringLiteral("could not connect in time"));
         });
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, &Exchange::onDeadline);
     }
 
     ~Exchange() override { fail(HttpFailure::network, QStringLiteral("abandoned")); }
@@ -86,7 +99,7 @@ public:
         QNetworkRequest request(request_.url);
         for (const auto &[name, value] : request_.headers)
             request.setRawHeader(name, value);
-        if (!request_.body.isEmpty() || request_.alwaysSendLength)
+        if (!request_.body.isEmpty() || request_.alwaysSendLength || carriesBody(request_.method))
             request.setHeader(QNetworkRequest::ContentLengthHeader, request_.body.size());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              request_.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
@@ -96,7 +109,11 @@ public:
             reply_ = manager_.sendCustomRequest(request, request_.method);
         else
             reply_ = manager_.sendCustomRequest(request, request_.method, request_.body);
+        // A body that goes to the sink is taken in as it is written out, never whole.
+        if (request_.sink)
+            reply_->setReadBufferSize(HttpRequest::sinkBufferBytes);
         arm(timeouts_.connect);
+        armDeadline(timeouts_.deadlineBase.count() + transferMs(request_.body.size()));
         connect(reply_, &QNetworkReply::socketStartedConnecting, this, [this] { arm(timeouts_.connect); });
         connect(reply_, &QNetworkReply::requestSent, this, &Exchange::onActivity);
         connect(reply_, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -104,7 +121,10 @@ public:
                 onActivity();
         });
         connect(reply_, &QNetworkReply::encrypted, this, &Exchange::onActivity);
-        connect(reply_, &QNetworkReply::metaDataChanged, this, &Exchange::onActivity);
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            onActivity();
+            noteAnnouncedLength();
+        });
         connect(reply_, &QNetworkReply::redirected, this, &Exchange::onRedirected);
         connect(reply_, &QNetworkReply::readyRead, this, [this] {
             onActivity();
@@ -115,6 +135,46 @@ public:
 
 private:
     void arm(std::chrono::milliseconds timeout) { watchdog_.start(timeout); }
+
+    // Milliseconds that `bytes` take at the slowest rate the deadline allows for.
+    qint64 transferMs(qint64 bytes) const
+    {
+        return timeouts_.slowestBytesPerSecond > 0 ? bytes * 1000 / timeouts_.slowestBytesPerSecond : 0;
+    }
+
+    void armDeadline(qint64 ms)
+    {
+        const int wait = int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+        if (!timeouts_.deadlineTimer) {
+            deadline_.start(wait);
+            return;
+        }
+        // A watcher of its own, so that a wait ending after this exchange is gone calls nothing.
+        auto *watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, &Exchange::onDeadline);
+        watcher->setFuture(timeouts_.deadlineTimer->wait(wait));
+    }
+
+    // The answer's announced length moves the deadline on by the time it takes to arrive.
+    void noteAnnouncedLength()
+    {
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (!extended_ && announced.isValid())
+            extension_ = transferMs(std::max<qint64>(0, announced.toLongLong()));
+    }
+
+    void onDeadline()
+    {
+        if (settled_)
+            return;
+        if (!extended_ && extension_ > 0) {
+            extended_ = true;
+            armDeadline(extension_);
+            return;
+        }
+        qCDebug(lcHttp) << "request passed its deadline";
+        fail(HttpFailure::deadline, QStringLiteral("took too long"));
+    }
 
     void onActivity()
     {
@@ -128,7 +188,7 @@ private:
     {
         if (!sameOrigin(request_.url, target) || !isFetchableAddress(target)) {
             qCDebug(lcHttp) << "redirect to another host refused";
-            fail(HttpFailure::refused, QStringLiteral("redirect refused"));
+            fail(HttpFailure::redirect, QStringLiteral("redirect refused"));
             return;
         }
         emit reply_->redirectAllowed();
@@ -140,16 +200,16 @@ private:
             return false;
         const QByteArray chunk = reply_->readAll();
         received_ += chunk.size();
-        if (received_ > request_.maxBodyBytes) {
-            fail(HttpFailure::tooLarge, QStringLiteral("body too large"));
-            return false;
-        }
         if (request_.sink && status() == 200) {
             if (request_.sink->write(chunk) != chunk.size()) {
                 fail(HttpFailure::sink, QStringLiteral("could not write the body"));
                 return false;
             }
         } else {
+            if (body_.size() + chunk.size() > request_.maxBodyBytes) {
+                fail(HttpFailure::tooLarge, QStringLiteral("body too large"));
+                return false;
+            }
             body_ += chunk;
         }
         return true;
@@ -202,6 +262,7 @@ private:
             return;
         settled_ = true;
         watchdog_.stop();
+        deadline_.stop();
         if (reply_) {
             reply_->disconnect(this);
             reply_->abort();
@@ -217,6 +278,9 @@ private:
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     QTimer watchdog_;
+    QTimer deadline_;
+    qint64 extension_ = 0;
+    bool extended_ = false;
     QByteArray body_;
     qint64 received_ = 0;
     bool connected_ = false;

@@ -13,13 +13,27 @@ class QIODevice;
 
 namespace peld {
 
+class Delay;
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // How long one exchange may take: `connect` until the connection stands, `inactivity`
-// for any silence after that (waiting for the answer or between parts of its body).
+// for any silence after that (waiting for the answer or between parts of its body), and
+// an overall deadline, so that a peer sending a trickle cannot hold an exchange for ever.
+//
+// The deadline is `deadlineBase` plus the time the exchange's bytes need at
+// `slowestBytesPerSecond`, the rate of a poor mobile connection: first the request body,
+// then, once the answer's head arrives, its announced length. With 3 minutes and 32 KiB/s
+// that is 3 minutes for a JSON answer, 4 min 36 s for a 3 MiB upload chunk and about
+// 38 minutes for a 65 MiB download.
 struct HttpTimeouts {
     std::chrono::milliseconds connect{30000};
     std::chrono::milliseconds inactivity{60000};
+    std::chrono::milliseconds deadlineBase{180000};
+    qint64 slowestBytesPerSecond = 32 * 1024;
+    // Where the deadline's waits come from; null for a timer of the exchange. Tests pass
+    // a delay they end themselves.
+    Delay *deadlineTimer = nullptr;
 };
 
 struct HttpRequest {
@@ -27,15 +41,20 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
-    // Sends "Content-Length: 0" also when the body is empty.
+    // Sends "Content-Length: 0" also when the body is empty. POST, PUT and PATCH always
+    // send their length, 0 included.
     bool alwaysSendLength = false;
     // Redirects are followed only when asked, and then only to the same host without
     // leaving https.
     bool followRedirects = false;
-    // A body of status 200 is written here as it arrives instead of being kept.
+    // A body of status 200 is written here as it arrives instead of being kept, whatever
+    // its size; the client holds no more than `sinkBufferBytes` of it at a time.
     QIODevice *sink = nullptr;
-    // A longer body ends the exchange with `HttpFailure::tooLarge`.
+    // A longer body that is kept (not written to the sink) ends the exchange with
+    // `HttpFailure::tooLarge`.
     qint64 maxBodyBytes = 64LL * 1024 * 1024;
+
+    static constexpr qint64 sinkBufferBytes = 256 * 1024;
 };
 
 struct HttpResponse {
@@ -53,8 +72,10 @@ enum class HttpFailure {
     network,  // no connection (including the connection time-out) or a broken one
     tls,      // the secure connection could not be made
     timeout,  // the peer went silent for longer than the inactivity time-out
+    deadline, // the exchange went on past its overall deadline
     tooLarge, // the body passed `maxBodyBytes`
     refused,  // the address is not one we may fetch (plain http off this machine)
+    redirect, // the peer redirected to another host, or from https to http
     sink,     // writing the body to the sink failed
 };
 

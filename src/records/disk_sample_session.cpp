@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/owner_only.h"
+#include "core/whole_file.h"
 #include "frame/startup/app_record_database.h"
 #include "frame/sample/sample_data.h"
 #include "frame/sample/sample_mode.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcSampleSession, "peld.sample")
 
@@ -72,9 +72,10 @@ QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths pat
         for (const SamplePhotoSpec &spec : data.photoSpecs) {
             const QByteArray png = co_await renderSampleVehicle(spec.kind, spec.colour);
             const std::optional<QString> file = pictures.fileFor(spec.fileName);
-            QSaveFile out(file.value_or(QString()));
-            if (!file || !out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+            if (!file)
                 throw UserError(QStringLiteral("Could not write the picture %1.").arg(spec.fileName));
+            if (const std::optional<QString> unwritten = writeWholeFile(*file, png))
+                throw UserError(QStringLiteral("Could not write the picture %1: %2").arg(spec.fileName, *unwritten));
         }
         flag.setActive(true);
     } catch (...) {

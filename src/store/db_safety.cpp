@@ -3,6 +3,7 @@
 #include "core/background.h"
 #include "core/errors.h"
 #include "core/owner_only.h"
+#include "core/whole_file.h"
 #include "platform/instance_lock.h"
 #include "store/app_database.h"
 
@@ -51,14 +52,14 @@ bool removeFile(const QString &path, QString *error = nullptr)
     return !ec;
 }
 
-// Copies `from` over `to`.
+// Copies `from` over `to`, with the system's reason when it cannot (the standard
+// library's copy says "Input/output error" for a full disk).
 bool copyFile(const QString &from, const QString &to, QString *error)
 {
-    std::error_code ec;
-    std::filesystem::copy_file(fsPath(from), fsPath(to), std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        *error = reason(ec);
-    return !ec;
+    const std::optional<QString> failure = copyFileContents(from, to);
+    if (failure)
+        *error = *failure;
+    return !failure;
 }
 
 // Moves `from` onto `to`, replacing `to` when it exists.
@@ -135,6 +136,7 @@ struct DbSafety::Known {
     mutable QMutex mutex;
     std::optional<QString> databasePath;
     std::optional<QString> backupsDirectory;
+    std::optional<QString> copyFailure;
 };
 
 DbSafety::DbSafety(AppPaths paths) : paths_(std::move(paths)), known_(std::make_shared<Known>()) {}
@@ -160,6 +162,17 @@ void DbSafety::setDatabasePath(const QString &path)
 {
     QMutexLocker lock(&known_->mutex);
     known_->databasePath = path;
+}
+
+std::optional<QString> DbSafety::copyFailure() const
+{
+    QMutexLocker lock(&known_->mutex);
+    return known_->copyFailure;
+}
+
+QString DbSafety::copyFailedText(const QString &reason)
+{
+    return QStringLiteral("PELD could not make a safety copy of your records before updating them: %1.").arg(reason);
 }
 
 QFuture<std::optional<QString>> DbSafety::findDatabase() const
@@ -253,6 +266,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
             QMutexLocker lock(&known->mutex);
             known->databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;
             known->backupsDirectory = folder;
+            known->copyFailure.reset();
         }
         if (!liveExists)
             return std::nullopt;
@@ -265,26 +279,33 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
                                                  [&](const QString &suffix) { return QFileInfo(live + suffix).size() > 0; });
         if (!headerVersion || (!isOlder(headerVersion) && !unfinishedWrite))
             return std::nullopt;
-
-        if (!makeOwnerOnlyFolder(folder)) {
-            qCDebug(lcDbSafety) << "Could not create the safety-copy folder" << folder;
+        // A copy that could not be made: start-up goes on, and tells the owner why when the
+        // file is known to be upgraded next.
+        const bool upgradeDue = isOlder(headerVersion);
+        const auto failed = [&known, upgradeDue](const QString &why) -> std::optional<QString> {
+            qCWarning(lcDbSafety).noquote() << "No safety copy before the upgrade:" << why;
+            if (upgradeDue) {
+                QMutexLocker lock(&known->mutex);
+                known->copyFailure = why;
+            }
             return std::nullopt;
-        }
+        };
+
+        if (!makeOwnerOnlyFolder(folder))
+            return failed(QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
         // The copy is written under a temporary name and made whole there; only a copy that
         // opens and passes the check takes its name, and only then are older copies pruned,
         // so an interrupted or damaged copy never replaces a good one.
         const QString temp = tempName(QDir(folder).filePath(upgradeBackupName(int(*headerVersion), now)));
         QString error;
         if (!copyWithCompanions(live, temp, &error)) {
-            qCDebug(lcDbSafety) << "Safety copy failed:" << error;
             removeWithCompanions(temp);
-            return std::nullopt;
+            return failed(error);
         }
         const std::optional<qint64> version = makeWhole(temp, &error);
         if (!version) {
-            qCDebug(lcDbSafety) << "The safety copy does not open:" << error;
             removeWithCompanions(temp);
-            return std::nullopt;
+            return failed(QStringLiteral("the copy does not open (%1)").arg(error));
         }
         if (!isOlder(version)) {
             removeWithCompanions(temp);
@@ -294,9 +315,8 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
         // Companions left from an earlier copy of the same name would not belong to this one.
         removeWithCompanions(copy);
         if (!replaceFile(temp, copy, &error)) {
-            qCDebug(lcDbSafety) << "Safety copy failed:" << error;
             removeWithCompanions(temp);
-            return std::nullopt;
+            return failed(error);
         }
         prune(folder);
         return copy;

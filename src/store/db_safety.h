@@ -43,6 +43,11 @@ public:
     // Copies the live database when its stored version lies between 1 and 14 and prunes
     // older copies; gives the new copy, or nothing when none was made. Never fails.
     QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock = SystemClock::instance());
+    // Why the copy due at this start could not be made (the system's reason, such as "No
+    // space left on device"); nothing when none was due or it was made.
+    std::optional<QString> copyFailure() const;
+    // The sentence that tells the owner so once start-up is done.
+    static QString copyFailedText(const QString &reason);
 
     // Puts `backup` back over the live database file, removing the live file's companions.
     // Nothing of the live file changes unless the copy opens. Fails with the error of the

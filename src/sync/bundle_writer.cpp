@@ -1,6 +1,7 @@
 #include "sync/bundle_writer.h"
 
 #include "core/errors.h"
+#include "core/whole_file.h"
 #include "sync/bundle_format.h"
 #include "sync/file_access_error.h"
 
@@ -19,10 +20,10 @@ QString writeFailure(const QString &path, const QString &reason)
 
 } // namespace
 
-BundleWriter::BundleWriter(const QString &path) : path_(path), file_(std::make_unique<QSaveFile>(path))
+BundleWriter::BundleWriter(const QString &path) : path_(path), file_(std::make_unique<WholeFileWriter>(path))
 {
-    if (!file_->open(QIODevice::WriteOnly))
-        throw FileAccessError(writeFailure(path, file_->errorString()));
+    if (!file_->open())
+        throw FileAccessError(writeFailure(path, file_->failure()));
     write(bundle::magic().constData(), bundle::magic().size());
 }
 
@@ -46,8 +47,11 @@ void BundleWriter::write(const char *data, qint64 size)
 {
     if (!file_)
         throw FileAccessError(writeFailure(path_, QStringLiteral("the file is already closed")));
-    if (size > 0 && file_->write(data, size) != size)
-        throw FileAccessError(writeFailure(path_, file_->errorString()));
+    if (size > 0 && !file_->write(data, size)) {
+        const QString reason = file_->failure();
+        file_.reset();
+        throw FileAccessError(writeFailure(path_, reason));
+    }
 }
 
 void BundleWriter::header(const QString &name, quint64 length)
@@ -97,7 +101,7 @@ void BundleWriter::close()
 {
     addBytes(bundle::endEntry(), {});
     if (!file_->commit()) {
-        const QString reason = file_->errorString();
+        const QString reason = file_->failure();
         file_.reset();
         throw FileAccessError(writeFailure(path_, reason));
     }
@@ -106,10 +110,7 @@ void BundleWriter::close()
 
 void BundleWriter::abort()
 {
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
+    file_.reset(); // an unfinished file is given up
 }
 
 } // namespace peld

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
 
 namespace peld {
+
+class WholeFileWriter;
 
 // Writes a sync bundle: the magic, then one entry after another (a 4-byte big-endian name
 // length, the UTF-8 name, an 8-byte big-endian data length, the data), closed by the empty
@@ -14,7 +15,8 @@ namespace peld {
 // the interface thread.
 class BundleWriter {
 public:
-    // Starts the bundle at `path`; fails with a FileAccessError.
+    // Starts the bundle at `path`; fails with a FileAccessError (as does every later step
+    // that cannot write, with the system's reason).
     explicit BundleWriter(const QString &path);
     ~BundleWriter();
     BundleWriter(const BundleWriter &) = delete;
@@ -38,7 +40,7 @@ private:
     void write(const char *data, qint64 size);
 
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<WholeFileWriter> file_;
 };
 
 } // namespace peld

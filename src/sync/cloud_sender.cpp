@@ -2,10 +2,12 @@
 
 #include "core/delay.h"
 #include "core/errors.h"
+#include "platform/disk_sync.h"
 #include "sync/device_code_auth.h"
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
@@ -25,6 +27,28 @@ QJsonObject jsonObjectOf(const QByteArray &body, bool *ok)
     return document.isObject() ? document.object() : QJsonObject();
 }
 
+QString httpFailureText(HttpFailure failure, const QString &peer)
+{
+    switch (failure) {
+    case HttpFailure::network:
+        return QStringLiteral("Could not reach %1. Check your internet connection.").arg(peer);
+    case HttpFailure::tls:
+        return QStringLiteral("Could not make a secure connection to %1.").arg(peer);
+    case HttpFailure::timeout:
+    case HttpFailure::deadline:
+        return QStringLiteral("%1 took too long to respond.").arg(peer);
+    case HttpFailure::tooLarge:
+        return QStringLiteral("%1 sent an answer that is too large.").arg(peer);
+    case HttpFailure::refused:
+        return QStringLiteral("PELD did not contact %1 over an address that is not secure.").arg(peer);
+    case HttpFailure::redirect:
+        return QStringLiteral("%1 redirected the request to another address, which PELD does not follow.").arg(peer);
+    case HttpFailure::sink:
+        break;
+    }
+    return QStringLiteral("Could not save what %1 sent on this computer.").arg(peer);
+}
+
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
                                    QString localPath, bool missingIsFalse)
 {
@@ -40,7 +64,8 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     } catch (const HttpError &e) {
         failure = e.failure();
     }
-    const bool complete = !failure && response.status == 200 && part.flush();
+    // On the disk before the rename gives it the final name.
+    const bool complete = !failure && response.status == 200 && part.flush() && syncFileToDisk(part);
     part.close();
     if (!complete)
         QFile::remove(partPath);
@@ -48,9 +73,10 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
         qCDebug(lcCloudSend) << driveName << "download failed:" << int(*failure);
         switch (*failure) {
         case HttpFailure::tls:
-            throw CloudError(QStringLiteral("Could not make a secure connection to %1.").arg(driveName));
+        case HttpFailure::deadline:
         case HttpFailure::tooLarge:
-            throw CloudError(QStringLiteral("Downloading %1 failed: the file is larger than 64 MiB.").arg(remotePath));
+        case HttpFailure::redirect:
+            throw CloudError(httpFailureText(*failure, driveName));
         case HttpFailure::sink:
             throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
         case HttpFailure::refused:
@@ -74,6 +100,7 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
             throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
         }
     }
+    syncFolderToDisk(QFileInfo(localPath).absolutePath());
     co_return true;
 }
 
@@ -81,18 +108,6 @@ CloudSender::CloudSender(CloudSendRules rules, DeviceCodeAuth &auth, Delay &dela
     : rules_(std::move(rules)), auth_(auth), delay_(delay), timeouts_(timeouts)
 {
 }
-
-QString CloudSender::unreachableText() const
-{
-    return QStringLiteral("Could not reach %1. Check your internet connection.").arg(rules_.driveName);
-}
-
-QString CloudSender::insecureText() const
-{
-    return QStringLiteral("Could not make a secure connection to %1.").arg(rules_.driveName);
-}
-
-QString CloudSender::tooSlowText() const { return QStringLiteral("%1 took too long to respond.").arg(rules_.driveName); }
 
 int CloudSender::retryWaitSeconds(const HttpResponse &response, int attempt)
 {
@@ -139,23 +154,27 @@ QCoro::Task<HttpResponse> CloudSender::send(CloudRequest request)
         if (failure) {
             qCDebug(lcCloudSend) << rules_.driveName << request.method << "try" << attempt << "failed:" << int(*failure);
             switch (*failure) {
-            case HttpFailure::tls:
-                throw CloudError(insecureText());
             case HttpFailure::timeout:
+                // A silence may pass; a request that went on past its deadline is not
+                // tried again, so that a trickling peer holds the run only once.
                 if (attempt < networkRetries)
                     continue;
-                throw CloudError(tooSlowText());
-            case HttpFailure::tooLarge:
-                throw CloudError(QStringLiteral("%1 sent an answer larger than 64 MiB.").arg(rules_.driveName));
+                break;
             case HttpFailure::network:
+                if (attempt < networkRetries) {
+                    co_await delay_.wait((2 << attempt) * 1000);
+                    continue;
+                }
+                break;
+            case HttpFailure::tls:
+            case HttpFailure::deadline:
+            case HttpFailure::tooLarge:
             case HttpFailure::refused:
+            case HttpFailure::redirect:
             case HttpFailure::sink:
                 break;
             }
-            if (*failure != HttpFailure::network || attempt >= networkRetries)
-                throw CloudError(unreachableText());
-            co_await delay_.wait((2 << attempt) * 1000);
-            continue;
+            throw CloudError(httpFailureText(*failure, rules_.driveName));
         }
         if (response.status == 401 && request.auth && !refreshed) {
             refreshed = true;

@@ -28,6 +28,8 @@ struct CloudSendRules {
     QString driveName; // "OneDrive", "Google Drive"
     // Whether an answer is waited on and repeated.
     std::function<bool(const HttpResponse &)> retryable;
+    // "Content-Length: 0" also on requests without a body (GET, DELETE); an upload
+    // (POST, PUT, PATCH) always says its length, 0 included.
     bool alwaysSendLength = false;
 };
 
@@ -51,11 +53,6 @@ public:
     const HttpTimeouts &timeouts() const { return timeouts_; }
     const QString &driveName() const { return rules_.driveName; }
 
-    // The network messages of this drive.
-    QString unreachableText() const;
-    QString insecureText() const;
-    QString tooSlowText() const;
-
     static constexpr int statusRetries = 4;
     static constexpr int networkRetries = 3;
 
@@ -66,9 +63,14 @@ private:
     HttpTimeouts timeouts_;
 };
 
-// Streams the body of `request` into "<localPath>.part" and renames that to `localPath`.
-// False for a 404 when `missingIsFalse`; any other status but 200 raises "Downloading
-// <remotePath> failed: HTTP <status>". A failure leaves no ".part" file behind.
+// The owner's sentence for an exchange with `peer` ("OneDrive", "Microsoft") that ended
+// without an answer.
+QString httpFailureText(HttpFailure failure, const QString &peer);
+
+// Streams the body of `request` into "<localPath>.part", whatever its size, makes sure it
+// is on the disk and renames that to `localPath`. False for a 404 when `missingIsFalse`;
+// any other status but 200 raises "Downloading <remotePath> failed: HTTP <status>". A
+// failure leaves no ".part" file behind.
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
                                    QString localPath, bool missingIsFalse);
 

@@ -4,6 +4,7 @@
 #include "core/delay.h"
 #include "platform/secret_store.h"
 #include "sync/cloud_errors.h"
+#include "sync/cloud_sender.h"
 
 #include <QCoroFuture>
 #include <QJsonDocument>
@@ -70,14 +71,27 @@ QCoro::Task<QJsonObject> DeviceCodeAuth::postForm(QUrl url, QStringList fieldOrd
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"},
                        {"Accept", "application/json"}};
     request.body = formBody(fieldOrder, values);
+    request.maxBodyBytes = maxAnswerBytes;
     HttpResponse response;
     try {
         response = co_await sendHttp(std::move(request), timeouts_);
     } catch (const HttpError &e) {
-        if (e.failure() == HttpFailure::tls)
-            throw CloudNetworkError(QStringLiteral("Could not make a secure connection to %1.").arg(provider_.companyName));
-        throw CloudNetworkError(
-            QStringLiteral("Could not reach %1. Check your internet connection.").arg(provider_.companyName));
+        const QString text = httpFailureText(e.failure(), provider_.companyName);
+        switch (e.failure()) {
+        // The network may come back: polling rides these out for a while.
+        case HttpFailure::network:
+        case HttpFailure::tls:
+        case HttpFailure::timeout:
+        case HttpFailure::deadline:
+            throw CloudNetworkError(text);
+        case HttpFailure::tooLarge:
+        case HttpFailure::refused:
+        case HttpFailure::redirect:
+        case HttpFailure::sink:
+            break;
+        }
+        qCDebug(lcCloudAuth) << provider_.driveName << "sign-in request failed:" << int(e.failure());
+        throw CloudAuthError(text, false);
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(response.body);
@@ -255,6 +269,11 @@ QCoro::Task<void> DeviceCodeAuth::completeSignIn(DeviceCode code, CancelTest can
                         + provider_.permissionsPage + QStringLiteral(" first."),
                     false);
             }
+            // Without a refresh token the sign-in would end with the next access token.
+            if (textOf(response, QStringLiteral("refresh_token")).isEmpty())
+                throw CloudAuthError(QStringLiteral("%1 did not grant PELD lasting access. Try signing in again.")
+                                         .arg(provider_.driveName),
+                                     false);
             co_await store(response);
             co_await fetchAccountName();
             co_return;
@@ -281,7 +300,7 @@ QCoro::Task<void> DeviceCodeAuth::fetchAccountName()
         HttpRequest request;
         request.url = provider_.profileUrl;
         request.headers = {{"Authorization", "Bearer " + accessToken_.toUtf8()}, {"Accept", "application/json"}};
-        request.maxBodyBytes = 1024 * 1024;
+        request.maxBodyBytes = maxAnswerBytes;
         const HttpResponse response = co_await sendHttp(std::move(request), timeouts_);
         if (response.status != 200)
             co_return;

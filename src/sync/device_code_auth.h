@@ -34,6 +34,8 @@ public:
     // How long polling rides out failures to reach the token endpoint.
     static constexpr int networkGraceSeconds = 180;
     static constexpr int renewalMarginSeconds = 120;
+    // The largest answer a sign-in endpoint may send; theirs are a few hundred bytes.
+    static constexpr qint64 maxAnswerBytes = 1024 * 1024;
 
 private:
     QCoro::Task<QJsonObject> postForm(QUrl url, QStringList fieldOrder, QHash<QString, QString> values);

@@ -2,7 +2,9 @@
 
 #include "core/background.h"
 #include "core/errors.h"
+#include "core/owner_only.h"
 #include "core/settings_store.h"
+#include "core/whole_file.h"
 #include "costs/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "platform/secret_store.h"
@@ -12,15 +14,62 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <filesystem>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcErase, "peld.erase")
 
 namespace peld {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fsPath(const QString &path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString shown(const fs::path &path) { return QDir::toNativeSeparators(QFile::decodeName(path.string().c_str())); }
+
+QString message(const std::error_code &error) { return QString::fromLocal8Bit(error.message()); }
+
+// Removes everything inside `folder`, never through a link; adds what stayed to `left`.
+void removeInside(const fs::path &folder, const DeviceEraseService::Remover &remove, QStringList &left)
+{
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    if (ec) {
+        // What could be listed is still tried; the folder stays with the rest.
+        qCWarning(lcErase).noquote() << "Could not list" << shown(folder) << ':' << message(ec);
+        left << shown(folder);
+    }
+    for (const fs::path &entry : entries) {
+        std::error_code statusError;
+        const bool realFolder = fs::symlink_status(entry, statusError).type() == fs::file_type::directory;
+        const qsizetype before = left.size();
+        if (realFolder)
+            removeInside(entry, remove, left);
+        if (left.size() > before)
+            continue; // a folder keeps what stayed inside it
+        if (const std::optional<QString> failure = remove(shown(entry))) {
+            qCWarning(lcErase).noquote() << "Could not delete" << shown(entry) << ':' << *failure;
+            left << shown(entry);
+        }
+    }
+}
+
+QString sentence(QString text)
+{
+    text = text.trimmed();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
 
 DeviceEraseService::DeviceEraseService(AppDatabase &database, Folders folders, SettingsStore &settings,
                                        AppPreferences &preferences, SecretStore &secrets,
@@ -30,70 +79,141 @@ DeviceEraseService::DeviceEraseService(AppDatabase &database, Folders folders, S
 {
 }
 
-QFuture<void> DeviceEraseService::emptyFolder(const QString &path)
+std::optional<QString> DeviceEraseService::removeOne(const QString &path)
 {
-    return runInBackground([path]() {
+    std::error_code ec;
+    fs::remove(fsPath(path), ec);
+    if (ec)
+        return message(ec);
+    return std::nullopt;
+}
+
+QFuture<QStringList> DeviceEraseService::emptyFolder(const QString &path, Remover remover)
+{
+    return runInBackground([path, remover = std::move(remover)]() {
+        QStringList left;
         std::error_code ec;
         // The folder itself is resolved once: an owner may have moved it to another disk and
         // left a link, and the stores write through that link.
-        const fs::path folder = fs::canonical(fs::path(QFile::encodeName(path).toStdString()), ec);
-        if (ec || !fs::is_directory(folder, ec))
-            return; // missing (or not a folder to empty)
-        const auto cannotEmpty = [&path](const std::error_code &error) {
-            return UserError(QStringLiteral("Could not delete everything in the folder %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
-        };
-        fs::directory_iterator it(folder, ec);
-        if (ec)
-            throw cannotEmpty(ec);
-        std::error_code firstFailure;
-        for (const fs::directory_entry &entry : it) {
-            std::error_code removeError;
-            // remove_all removes a link found inside the folder itself and never descends through one.
-            fs::remove_all(entry.path(), removeError);
-            if (removeError) {
-                qCDebug(lcErase) << "Could not delete" << QString::fromStdString(entry.path().string()) << ':'
-                                 << QString::fromStdString(removeError.message());
-                if (!firstFailure)
-                    firstFailure = removeError;
-            }
+        const fs::path folder = fs::canonical(fsPath(path), ec);
+        if (ec == std::errc::no_such_file_or_directory)
+            return left;
+        if (ec) {
+            qCWarning(lcErase).noquote() << "Could not reach" << path << ':' << message(ec);
+            left << QDir::toNativeSeparators(path);
+            return left;
         }
-        if (firstFailure)
-            throw cannotEmpty(firstFailure);
-        if (!fs::is_empty(folder, ec) || ec)
-            throw cannotEmpty(ec ? ec : std::make_error_code(std::errc::directory_not_empty));
+        if (!fs::is_directory(folder, ec))
+            return left; // not a folder to empty
+        removeInside(folder, remover, left);
+        return left;
     });
 }
 
-QCoro::Task<void> DeviceEraseService::eraseEverything()
+bool DeviceEraseService::isUnfinished(const QString &markFile) { return QFileInfo::exists(markFile); }
+
+QString DeviceEraseService::finishedText(const EraseOutcome &outcome)
 {
-    // Children before the vehicles they name; all nine or none.
-    co_await database_.transaction([this](Session &session) {
-        session.deleteWhere(database_.vehiclePhotos());
-        session.deleteWhere(database_.vehicleDocuments());
-        session.deleteWhere(database_.fuelRecords());
-        session.deleteWhere(database_.serviceRecords());
-        session.deleteWhere(database_.insurancePolicyRecords());
-        session.deleteWhere(database_.vehicles());
-        session.deleteWhere(database_.breakdownCovers());
-        session.deleteWhere(database_.garages());
-        session.deleteWhere(database_.storageLocations());
+    const QString finished = QStringLiteral("PELD finished deleting all data, which was interrupted the last time "
+                                            "PELD ran.");
+    if (outcome.leftBehind.isEmpty())
+        return finished;
+    return finished + QLatin1Char(' ') + leftBehindText(outcome.leftBehind);
+}
+
+void DeviceEraseService::passed(Step step) const
+{
+    if (stepHook_)
+        stepHook_(step);
+}
+
+QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
+{
+    // No erase begins without its mark: a run stopped part-way leaves it, and the next
+    // start finishes the erase before anything else.
+    const QString mark = folders_.mark;
+    const std::optional<QString> unmarked = co_await runInBackground([mark]() -> std::optional<QString> {
+        const QString folder = QFileInfo(mark).absolutePath();
+        if (!makeOwnerOnlyFolder(folder))
+            return QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(folder));
+        return writeWholeFile(mark, QByteArray());
     });
+    if (unmarked)
+        throw UserError(QStringLiteral("Could not begin deleting all data: %1.").arg(*unmarked));
+    passed(Step::markWritten);
 
-    co_await emptyFolder(folders_.photos);
-    co_await emptyFolder(folders_.documents);
-    co_await emptyFolder(folders_.backups);
+    // From here on every step runs whatever failed before it; the first failure is kept.
+    std::optional<QString> failure;
+    const auto keep = [&failure](const QString &what) {
+        qCWarning(lcErase).noquote() << "Erase step failed:" << what;
+        if (!failure)
+            failure = what;
+    };
 
+    // The secrets first: a file that cannot be deleted never leaves the old password in place.
+    try {
+        co_await secrets_.clearAll();
+    } catch (const std::exception &e) {
+        keep(errorText(e));
+    } catch (...) {
+        keep(QStringLiteral("The secret store could not be emptied."));
+    }
+    passed(Step::secretsRemoved);
+
+    QStringList left = co_await emptyFolder(folders_.backups, remover_);
+    passed(Step::copiesRemoved);
+
+    // Children before the vehicles they name; all nine or none.
+    try {
+        co_await database_.transaction([this](Session &session) {
+            session.deleteWhere(database_.vehiclePhotos());
+            session.deleteWhere(database_.vehicleDocuments());
+            session.deleteWhere(database_.fuelRecords());
+            session.deleteWhere(database_.serviceRecords());
+            session.deleteWhere(database_.insurancePolicyRecords());
+            session.deleteWhere(database_.vehicles());
+            session.deleteWhere(database_.breakdownCovers());
+            session.deleteWhere(database_.garages());
+            session.deleteWhere(database_.storageLocations());
+        });
+    } catch (const std::exception &e) {
+        keep(errorText(e));
+    } catch (...) {
+        keep(QStringLiteral("The records could not be deleted."));
+    }
+    passed(Step::recordsRemoved);
+
+    left += co_await emptyFolder(folders_.photos, remover_);
+    left += co_await emptyFolder(folders_.documents, remover_);
+    passed(Step::filesRemoved);
+
+    // The settings last: until then they name the secret store that a finishing start opens.
     if (!settings_.clear())
-        throw UserError(QStringLiteral("Could not clear the settings."));
+        keep(QStringLiteral("Could not clear the settings."));
     preferences_.resetAllInMemory();
     if (autoSync_)
         autoSync_->resetInMemory();
+    passed(Step::settingsRemoved);
 
-    co_await secrets_.clearAll();
+    if (notifications_) {
+        try {
+            co_await notifications_->reschedule();
+        } catch (const std::exception &e) {
+            qCWarning(lcErase).noquote() << "Could not plan the notifications afresh:" << errorText(e);
+        }
+    }
 
-    if (notifications_)
-        co_await notifications_->reschedule();
+    if (failure)
+        throw EraseUnfinished(sentence(*failure)
+                              + QStringLiteral(" PELD finishes deleting all data the next time it starts."));
+
+    Remover remover = remover_;
+    if (const std::optional<QString> stays = co_await runInBackground([mark, remover] { return remover(mark); })) {
+        // Left in place, it would erase the next start's records: the owner is told.
+        qCWarning(lcErase).noquote() << "Could not remove the erase mark" << mark << ':' << *stays;
+        left << QDir::toNativeSeparators(mark);
+    }
+    co_return EraseOutcome{left};
 }
 
 } // namespace peld

@@ -111,11 +111,16 @@ QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy
 {
     try {
         co_return co_await sync_.mergeRecordsText(text, held);
-    } catch (const SyncError &) {
-        // A newer document is refused as the merge says; anything else it refuses is
-        // damage, which only removing the drive's copy mends.
-        if (isNewerDocument(text))
-            throw;
+    } catch (const SyncError &e) {
+        // A newer document is refused as the merge says, naming the drive's copy rather
+        // than "That file"; anything else it refuses is damage, which only removing the
+        // drive's copy mends.
+        if (isNewerDocument(text)) {
+            const QString subject = QStringLiteral("That file ");
+            if (!e.message().startsWith(subject))
+                throw;
+            throw SyncError(QStringLiteral("The copy on %1 ").arg(name_) + e.message().mid(subject.size()));
+        }
     }
     throw SyncError(damagedRecordsText(name_));
 }

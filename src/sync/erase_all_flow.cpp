@@ -21,9 +21,9 @@ EraseAllFlow::EraseAllFlow(Parts parts) : state_(std::make_shared<State>(State{s
 
 EraseAllFlow::~EraseAllFlow() { state_->ownerGone = true; }
 
-QCoro::Task<void> EraseAllFlow::run(bool deleteCloud) { return runWith(state_, deleteCloud); }
+QCoro::Task<EraseOutcome> EraseAllFlow::run(bool deleteCloud) { return runWith(state_, deleteCloud); }
 
-QCoro::Task<void> EraseAllFlow::runWith(std::shared_ptr<State> state, bool deleteCloud)
+QCoro::Task<EraseOutcome> EraseAllFlow::runWith(std::shared_ptr<State> state, bool deleteCloud)
 {
     const Parts &parts = state->parts;
     // Refused before anything is touched while a merge, export or cloud run works on the data.
@@ -44,14 +44,14 @@ QCoro::Task<void> EraseAllFlow::runWith(std::shared_ptr<State> state, bool delet
         // The erase of the secret store below removes the sign-ins anyway.
     }
     if (state->ownerGone)
-        co_return;
+        co_return EraseOutcome{};
     if (!parts.erase)
         throw UserError(QObject::tr("Deleting all data is not available in this version."));
     // The cloud removal above takes the flag itself; from here on the erase holds it.
     std::optional<SyncBusy::Guard> syncGuard;
     if (parts.syncBusy)
         syncGuard = parts.syncBusy->acquire();
-    co_await parts.erase->eraseEverything();
+    EraseOutcome outcome = co_await parts.erase->eraseEverything();
     syncGuard.reset();
     if (parts.lookup)
         parts.lookup->clearCredentials();
@@ -62,6 +62,7 @@ QCoro::Task<void> EraseAllFlow::runWith(std::shared_ptr<State> state, bool delet
         Q_EMIT parts.locationTypes->changed();
     if (parts.vehicleMakes)
         Q_EMIT parts.vehicleMakes->changed();
+    co_return outcome;
 }
 
 } // namespace peld

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/erase_service.h"
+
 #include <QCoroTask>
 #include <QList>
 
@@ -8,7 +10,6 @@
 namespace peld {
 
 class CloudSyncService;
-class EraseService;
 class LocationTypeService;
 class LookupService;
 class SyncBusy;
@@ -40,15 +41,15 @@ public:
     EraseAllFlow(const EraseAllFlow &) = delete;
     EraseAllFlow &operator=(const EraseAllFlow &) = delete;
 
-    // Fails with the error of the step that failed.
-    QCoro::Task<void> run(bool deleteCloud);
+    // Gives what the erase could not delete; fails with the error of the step that failed.
+    QCoro::Task<EraseOutcome> run(bool deleteCloud);
 
 private:
     struct State {
         Parts parts;
         bool ownerGone = false;
     };
-    static QCoro::Task<void> runWith(std::shared_ptr<State> state, bool deleteCloud);
+    static QCoro::Task<EraseOutcome> runWith(std::shared_ptr<State> state, bool deleteCloud);
 
     std::shared_ptr<State> state_;
 };

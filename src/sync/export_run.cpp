@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/whole_file.h"
 #include "store/first_delivery.h"
 #include "store/vehicle_repository.h"
 #include "sync/calendar_export.h"
@@ -10,7 +11,6 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFutureWatcher>
-#include <QSaveFile>
 
 namespace peld {
 
@@ -82,16 +82,13 @@ QByteArray exportBytes(const QString &text, bool byteOrderMark)
 
 void writeExportFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw UserError(QObject::tr("The file could not be created (%1).").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw UserError(QObject::tr("The file could not be written (%1).").arg(reason));
-    }
+    WholeFileWriter file(path);
+    if (!file.open())
+        throw UserError(QObject::tr("The file could not be created (%1).").arg(file.failure()));
+    if (!file.write(bytes))
+        throw UserError(QObject::tr("The file could not be written (%1).").arg(file.failure()));
     if (!file.commit())
-        throw UserError(QObject::tr("The file could not be saved (%1).").arg(file.errorString()));
+        throw UserError(QObject::tr("The file could not be saved (%1).").arg(file.failure()));
 }
 
 QCoro::Task<QString> runExport(ExportKind kind, ExportContext context, QPointer<QObject> owner)

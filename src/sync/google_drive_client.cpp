@@ -76,6 +76,18 @@ std::optional<qint64> rangeEnd(const HttpResponse &response)
     return ok ? std::optional<qint64>(last + 1) : std::nullopt;
 }
 
+// One page of a files listing. An answer that is not the listing Drive sends raises, so
+// that a garbled page never reads as an empty folder (the run would then write a second
+// records document beside the first).
+QJsonObject listingPage(const HttpResponse &response, const QString &action)
+{
+    bool parsed = false;
+    QJsonObject page = jsonObjectOf(response.body, &parsed);
+    if (!parsed || !page.value(QStringLiteral("files")).isArray())
+        throw CloudError(action + QStringLiteral(" failed: Google Drive sent an unreadable listing."));
+    return page;
+}
+
 QString readFailure(const QString &remotePath)
 {
     return QStringLiteral("Could not read %1 on this computer.").arg(remotePath);
@@ -143,10 +155,11 @@ QCoro::Task<std::optional<QString>> GoogleDriveClient::findFolder()
                                                          + QStringLiteral("' and mimeType = '") + folderType
                                                          + QStringLiteral("' and 'root' in parents and trashed = false")}});
     const HttpResponse response = co_await sender_.send({.url = url, .followRedirects = true});
+    const QString action = QStringLiteral("Looking for the PELD Sync folder");
     if (response.status != 200)
-        throw CloudError(CloudSender::errorText(response, QStringLiteral("Looking for the PELD Sync folder")));
-    const QJsonValue id = jsonObjectOf(response.body).value(QStringLiteral("files")).toArray().at(0).toObject().value(
-        QStringLiteral("id"));
+        throw CloudError(CloudSender::errorText(response, action));
+    const QJsonValue id =
+        listingPage(response, action).value(QStringLiteral("files")).toArray().at(0).toObject().value(QStringLiteral("id"));
     if (!id.isString())
         co_return std::nullopt;
     if (!isPlausibleId(id.toString()))
@@ -201,9 +214,10 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
         if (pageToken)
             query.append({QStringLiteral("pageToken"), *pageToken});
         const HttpResponse response = co_await sender_.send({.url = filesUrl(query), .followRedirects = true});
+        const QString action = QStringLiteral("Listing files");
         if (response.status != 200)
-            throw CloudError(CloudSender::errorText(response, QStringLiteral("Listing files")));
-        const QJsonObject page = jsonObjectOf(response.body);
+            throw CloudError(CloudSender::errorText(response, action));
+        const QJsonObject page = listingPage(response, action);
         for (const QJsonValue &value : page.value(QStringLiteral("files")).toArray()) {
             const QJsonObject entry = value.toObject();
             const QJsonValue id = entry.value(QStringLiteral("id"));

@@ -3,6 +3,7 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/whole_file.h"
 #include "records/document_service.h"
 #include "records/location_type_service.h"
 #include "records/photo_service.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -116,9 +116,8 @@ std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base
         QString path = joined(folder, base + QStringLiteral(".json"));
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = joined(folder, base + QStringLiteral("-%1.json").arg(n));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-            qCWarning(lcSync) << "Could not write the safety copy" << path << file.errorString();
+        if (const std::optional<QString> failure = writeWholeFile(path, text)) {
+            qCWarning(lcSync) << "Could not write the safety copy" << path << *failure;
             return std::nullopt;
         }
         const QStringList names = QDir(folder).entryList({safetyPrefix + u'*'}, QDir::Files);

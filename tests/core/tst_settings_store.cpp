@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include "support/full_disk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void damagedFileIsMovedAsideKeepingWhatCanBeRead();
     void entriesThisBuildCannotReadAreKeptAsTheyWere();
     void failedWritesAreReported();
+    void aFullDiskKeepsTheStoredSettings_data();
+    void aFullDiskKeepsTheStoredSettings();
 };
 
 void TestSettingsStore::valuesKeepTheirKindAcrossARestart()
@@ -232,6 +236,35 @@ void TestSettingsStore::failedWritesAreReported()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("could not be written")));
     QVERIFY(!store.remove(QStringLiteral("a")));
     QVERIFY(store.contains(QStringLiteral("a")));
+}
+
+void TestSettingsStore::aFullDiskKeepsTheStoredSettings_data()
+{
+    test::FullDisk::addKindRows();
+}
+
+void TestSettingsStore::aFullDiskKeepsTheStoredSettings()
+{
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("support"));
+    test::FullDisk disk(test::FullDisk::Kind(kind), folder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    const QString path = folder + QStringLiteral("/settings.json");
+    SettingsStore store(path);
+    QVERIFY(store.setText(QStringLiteral("pref.currency"), QStringLiteral("EUR")));
+
+    // The write that finds no room fails, with the system's reason in the log, and the
+    // file keeps what it held: it is never replaced by a short or empty one.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(disk.reason())));
+    disk.fill();
+    const bool written = store.setText(QStringLiteral("pref.distanceUnit"), QString(8000, QLatin1Char('m')));
+    disk.release();
+    QVERIFY(!written);
+    SettingsStore again(path);
+    QCOMPARE(again.text(QStringLiteral("pref.currency")), std::optional<QString>(QStringLiteral("EUR")));
+    QVERIFY(!again.damageNote());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -95,6 +95,22 @@ void TestFreedesktopNotifier::showsThroughTheNotificationServer()
     QCOMPARE(showFailure(chosen, QStringLiteral("PELD"), QStringLiteral("chosen")), QString());
     QCOMPARE(server.received.size(), 2);
     QVERIFY(fallback->shown.isEmpty());
+
+    // Vehicle names in the body: sent as they are to a server that shows bodies as plain
+    // text, escaped for one that reads markup in them. The summary is never markup.
+    const QString hostile = QStringLiteral("<h1 style='color:red'>PAID</h1> B&Q Transit: MOT due today");
+    const QString title = QStringLiteral("R&D <b>van</b>");
+    QCOMPARE(showFailure(notifier, title, hostile), QString());
+    QCOMPARE(server.received.last().body, hostile);
+    server.capabilities = QStringList{QStringLiteral("body"), QStringLiteral("body-markup")};
+    FreedesktopNotifier markupNotifier;
+    await(markupNotifier.setUp(QStringLiteral("PELD")));
+    QCOMPARE(showFailure(markupNotifier, title, hostile), QString());
+    QCOMPARE(server.received.last().summary, title);
+    QCOMPARE(server.received.last().body,
+             QStringLiteral("&lt;h1 style='color:red'&gt;PAID&lt;/h1&gt; B&amp;Q Transit: MOT due today"));
+    QCOMPARE(showFailure(markupNotifier, title, QStringLiteral("line one\nline two")), QString());
+    QCOMPARE(server.received.last().body, QStringLiteral("line one\nline two"));
 }
 
 QTEST_GUILESS_MAIN(TestFreedesktopNotifier)

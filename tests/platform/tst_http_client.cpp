@@ -2,6 +2,7 @@
 
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/manual_delay.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -31,6 +32,28 @@ std::optional<HttpFailure> failureOf(HttpRequest request, HttpTimeouts timeouts)
     }
     return std::nullopt;
 }
+
+// A sink that notes the largest piece written to it at once.
+class MeasuringSink final : public QIODevice {
+public:
+    MeasuringSink() { open(QIODevice::WriteOnly); }
+    qint64 total = 0;
+    qint64 largestWrite = 0;
+    int writes = 0;
+    QByteArray head; // the first bytes written, to check the content
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (head.size() < 64)
+            head += QByteArray(data, qMin<qint64>(size, 64 - head.size()));
+        total += size;
+        largestWrite = qMax(largestWrite, size);
+        ++writes;
+        return size;
+    }
+};
 
 } // namespace
 
@@ -66,6 +89,27 @@ private slots:
                      .status,
                  404);
         QCOMPARE(server_->requestsTo("/gone").value(0).header("content-length"), QByteArray("0"));
+    }
+
+    void announcesTheLengthOfEveryUpload_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("length"); // empty: no header
+        QTest::newRow("PUT") << QByteArray("PUT") << QByteArray("0");
+        QTest::newRow("POST") << QByteArray("POST") << QByteArray("0");
+        QTest::newRow("PATCH") << QByteArray("PATCH") << QByteArray("0");
+        QTest::newRow("GET") << QByteArray("GET") << QByteArray();
+        QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray();
+    }
+    void announcesTheLengthOfEveryUpload()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, length);
+        server_->respond("/up", FakeResponse::empty(204));
+        QCOMPARE(test::await(sendHttp({.method = method, .url = server_->url("/up")}, roomy)).status, 204);
+        const test::RecordedRequest seen = server_->requestsTo("/up").value(0);
+        QCOMPARE(seen.method, method);
+        QCOMPARE(seen.header("content-length"), length);
     }
 
     void failsWithoutAnAnswer_data()
@@ -123,7 +167,7 @@ private slots:
         QUrl elsewhere = server_->url("/here");
         elsewhere.setHost(QStringLiteral("localhost"));
         server_->respond("/away", FakeResponse::empty(302).withHeader("Location", elsewhere.toEncoded()));
-        QCOMPARE(failureOf({.url = server_->url("/away"), .followRedirects = true}, roomy), HttpFailure::refused);
+        QCOMPARE(failureOf({.url = server_->url("/away"), .followRedirects = true}, roomy), HttpFailure::redirect);
     }
 
     void streamsOnlyASuccessfulBodyIntoTheSink()
@@ -143,6 +187,104 @@ private slots:
         QCOMPARE(missing.status, 404);
         QCOMPARE(missing.body, QByteArray("no such file"));
         QVERIFY(untouched.data().isEmpty());
+    }
+
+    // A body for the sink has no size limit and is written out as it comes, a bounded
+    // piece at a time; a body that is kept still has its limit.
+    void streamsABodyOfAnySizeIntoTheSink()
+    {
+        const qint64 size = 12 * 1024 * 1024 + 7;
+        QByteArray body(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            body[i] = char(i % 251);
+        server_->respond("/big", FakeResponse::withBody(body, 200, "application/octet-stream"));
+        MeasuringSink sink;
+        const HttpResponse response =
+            test::await(sendHttp({.url = server_->url("/big"), .sink = &sink, .maxBodyBytes = 4096}, roomy));
+        QCOMPARE(response.status, 200);
+        QVERIFY(response.body.isEmpty());
+        QCOMPARE(sink.total, size);
+        QCOMPARE(sink.head, body.left(64));
+        QVERIFY(sink.writes > 1);
+        // Qt may hand over a few bytes more than its read buffer holds.
+        QVERIFY2(sink.largestWrite <= 2 * HttpRequest::sinkBufferBytes, qPrintable(QString::number(sink.largestWrite)));
+
+        server_->respond("/refused", FakeResponse::text(QByteArray(5000, 'x'), 403));
+        MeasuringSink untouched;
+        QCOMPARE(failureOf({.url = server_->url("/refused"), .sink = &untouched, .maxBodyBytes = 4096}, roomy),
+                 HttpFailure::tooLarge);
+        QCOMPARE(untouched.total, 0);
+    }
+
+    // The deadline is the base and the request body's time at the slowest rate; when it
+    // passes after the answer's head, the answer's announced length adds its own time once.
+    void endsAnExchangeThatOutlastsItsDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::newRow("GET of a small answer") << QByteArray("GET") << 0 << 600 << QList<int>{180000, 18};
+        QTest::newRow("GET of 1 MiB") << QByteArray("GET") << 0 << 1048576 << QList<int>{180000, 32000};
+        QTest::newRow("PUT of 1 MiB") << QByteArray("PUT") << 1048576 << 600 << QList<int>{212000, 18};
+    }
+    void endsAnExchangeThatOutlastsItsDeadline()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, sent);
+        QFETCH(int, answered);
+        QFETCH(QList<int>, waits);
+        server_->respond("/slow", FakeResponse::text(QByteArray(answered, 'x')).trickling());
+        test::ManualDelay deadlines;
+        HttpTimeouts timeouts = roomy;
+        timeouts.deadlineTimer = &deadlines;
+
+        std::optional<HttpFailure> failure;
+        bool done = false;
+        auto exchange = [&]() -> QCoro::Task<void> {
+            try {
+                co_await sendHttp({.method = method, .url = server_->url("/slow"), .body = QByteArray(sent, 'b')}, timeouts);
+            } catch (const HttpError &e) {
+                failure = e.failure();
+            }
+            done = true;
+        };
+        const QCoro::Task<void> running = exchange();
+        // The body trickles in, one byte every 100 ms, without a silence long enough to end it.
+        QTRY_VERIFY(server_->slowBytesSent() >= 5);
+        QCOMPARE(deadlines.requested(), waits.mid(0, 1));
+        deadlines.finishAll();
+        QTRY_COMPARE(deadlines.requested().size(), 2);
+        QCOMPARE(deadlines.requested(), waits);
+        QVERIFY(!done);
+        deadlines.finishAll();
+        QTRY_VERIFY(done);
+        QCOMPARE(failure, std::optional(HttpFailure::deadline));
+        QVERIFY(server_->slowBytesSent() < answered);
+    }
+
+    // Without a timer from outside, the exchange's own timer keeps the deadline.
+    void theExchangesOwnTimerKeepsTheDeadline()
+    {
+        using namespace std::chrono_literals;
+        server_->respond("/slow", FakeResponse::text(QByteArray(600, 'x')).trickling());
+        HttpTimeouts timeouts = roomy;
+        timeouts.deadlineBase = 300ms;
+        QCOMPARE(failureOf({.url = server_->url("/slow")}, timeouts), HttpFailure::deadline);
+        QVERIFY(server_->slowBytesSent() < 600);
+    }
+
+    void anExchangeWithinItsDeadlineIsAnswered()
+    {
+        server_->respond("/quick", FakeResponse::text("done"));
+        test::ManualDelay deadlines;
+        HttpTimeouts timeouts = roomy;
+        timeouts.deadlineTimer = &deadlines;
+        QCOMPARE(test::await(sendHttp({.url = server_->url("/quick")}, timeouts)).body, QByteArray("done"));
+        // The deadline passing afterwards changes nothing.
+        deadlines.finishAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(deadlines.requested(), QList<int>{180000});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "support/await.h"
 #include "support/test_files.h"
 #include "support/fixed_clock.h"
+#include "support/full_disk.h"
 
 #include "core/errors.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void copyBesideALogHoldsTheLoggedData();
     void repeatedCrashedStartsKeepOnlyGoodCopies();
     void aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing();
+    void aCopyThatFindsNoRoomSaysWhy_data();
+    void aCopyThatFindsNoRoomSaysWhy();
     void restoreReplacesTheLiveFileAndItsCompanions();
     void restoreOverAHotJournalLeavesAnIntactFile();
     void restoreThatCannotCopyLeavesTheLiveFileAlone_data();
@@ -355,6 +359,40 @@ void TestDbSafety::aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing()
     QCOMPARE(QDir(backups()).entryList(QDir::Files), old);
     for (const QString &name : old)
         QCOMPARE(markerOf(QDir(backups()).filePath(name)), std::optional<QString>(name));
+}
+
+void TestDbSafety::aCopyThatFindsNoRoomSaysWhy_data()
+{
+    test::FullDisk::addKindRows();
+}
+
+void TestDbSafety::aCopyThatFindsNoRoomSaysWhy()
+{
+    QFETCH(int, kind);
+    writeDatabaseWithRows(live(), 10);
+    {
+        test::FullDisk disk(test::FullDisk::Kind(kind), backups());
+        if (const std::optional<QString> why = disk.unavailable())
+            QSKIP(qPrintable(*why));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(disk.reason())));
+        disk.fill(16384); // the copy is cut short, then the disk is full
+        const std::optional<QString> copy = await(safety_->backupBeforeUpgrade());
+        disk.release();
+        QCOMPARE(copy, std::optional<QString>());
+        QCOMPARE(safety_->copyFailure(), std::optional<QString>(disk.reason()));
+        QCOMPARE(DbSafety::copyFailedText(*safety_->copyFailure()),
+                 QStringLiteral("PELD could not make a safety copy of your records before updating them: %1.")
+                     .arg(disk.reason()));
+        QCOMPARE(QDir(backups()).entryList({QStringLiteral("before-upgrade-*")}, QDir::Files), QStringList());
+        QCOMPARE(contentOf(live()), std::optional<QString>(kCommitted));
+    }
+
+    // With room again the copy is made, and there is nothing to tell.
+    const std::optional<QString> made = await(safety_->backupBeforeUpgrade());
+    QVERIFY(made);
+    QCOMPARE(contentOf(*made), std::optional<QString>(kCommitted));
+    QCOMPARE(safety_->copyFailure(), std::optional<QString>());
 }
 
 void TestDbSafety::restoreReplacesTheLiveFileAndItsCompanions()

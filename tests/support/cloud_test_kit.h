@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
@@ -38,6 +40,47 @@ QString cloudFailureOf(QCoro::Task<T> &&task)
         return e.message();
     }
     return QStringLiteral("(no error)");
+}
+
+// A task under way while the test acts on its peers: `done` once it has ended, and then
+// `failure` holds the owner's sentence it ended with, if any.
+class RunningTask {
+public:
+    template <typename T>
+    explicit RunningTask(QCoro::Task<T> &&task) : running_(watch(std::move(task)))
+    {
+    }
+    RunningTask(const RunningTask &) = delete;
+    RunningTask &operator=(const RunningTask &) = delete;
+
+    bool done() const { return done_; }
+    const QString &failure() const { return failure_; }
+
+private:
+    template <typename T>
+    QCoro::Task<void> watch(QCoro::Task<T> task)
+    {
+        try {
+            co_await std::move(task);
+        } catch (const UserError &e) {
+            failure_ = e.message();
+        }
+        done_ = true;
+    }
+
+    bool done_ = false;
+    QString failure_;
+    QCoro::Task<void> running_; // last: it starts at once and sets the two above
+};
+
+// The SHA-256 of a file's content in hex, or nothing when it cannot be read.
+inline QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
 }
 
 // The peers of a cloud test: the fake server, a clock that stands still, a delay that

@@ -111,6 +111,12 @@ void FakeDriveBase::interject(const QByteArray &method, const QByteArray &pathPr
 
 std::optional<FakeResponse> FakeDriveBase::before(const RecordedRequest &request, bool needsToken)
 {
+    // As real servers do, a request that may carry a body must say how long it is.
+    const bool carriesBody = request.method == "PUT" || request.method == "POST" || request.method == "PATCH";
+    if (carriesBody && request.header("content-length").isEmpty()) {
+        faults.append(QStringLiteral("no Content-Length on ") + QString::fromLatin1(request.method + ' ' + request.pathOnly()));
+        return FakeResponse::text("length required", 411);
+    }
     for (qsizetype i = 0; i < interjections_.size(); ++i) {
         Interjection &next = interjections_[i];
         if (next.method == request.method && request.path.startsWith(next.prefix)

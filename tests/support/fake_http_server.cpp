@@ -26,6 +26,7 @@ QByteArray reasonFor(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 409: return "Conflict";
+    case 411: return "Length Required";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
@@ -84,6 +85,14 @@ FakeResponse &FakeResponse::withHeader(const QByteArray &name, const QByteArray 
 FakeResponse &FakeResponse::as(Behaviour b)
 {
     behaviour = b;
+    return *this;
+}
+
+FakeResponse &FakeResponse::trickling()
+{
+    behaviour = Behaviour::slow;
+    chunkBytes = 1;
+    chunkDelayMs = 100;
     return *this;
 }
 

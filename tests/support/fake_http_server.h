@@ -40,6 +40,8 @@ struct FakeResponse {
     static FakeResponse empty(int status);
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &as(Behaviour b);
+    // The body one byte every 100 ms, with its length announced.
+    FakeResponse &trickling();
 };
 
 } // namespace peld::test

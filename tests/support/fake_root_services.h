@@ -55,18 +55,23 @@ private:
 class FakeEraseService final : public EraseService {
 public:
     explicit FakeEraseService(QStringList &log) : log_(log) {}
-    QCoro::Task<void> eraseEverything() override
+    QCoro::Task<EraseOutcome> eraseEverything() override
     {
         log_ << QStringLiteral("erase.everything");
         if (fail)
             throw UserError(QStringLiteral("Could not empty the photo folder."));
         if (onErase)
             onErase();
-        co_return;
+        if (unfinished)
+            throw EraseUnfinished(QStringLiteral("Could not delete the records: disk I/O error. "
+                                                 "PELD finishes deleting all data the next time it starts."));
+        co_return EraseOutcome{leftBehind};
     }
 
-    bool fail = false;
+    bool fail = false;       // fails before touching anything
+    bool unfinished = false; // fails after onErase, with the password gone
     std::function<void()> onErase;
+    QStringList leftBehind; // what the erase reports it could not delete
 
 private:
     QStringList &log_;

@@ -49,7 +49,7 @@ uint NotificationServer::Notify(const QString &appName, uint, const QString &, c
     return ++lastId_;
 }
 
-QStringList NotificationServer::GetCapabilities() { return {QStringLiteral("body")}; }
+QStringList NotificationServer::GetCapabilities() { return capabilities; }
 
 QString NotificationServer::GetServerInformation(QString &vendor, QString &version, QString &specVersion)
 {

@@ -30,6 +30,8 @@ public:
     QString error() const { return error_; }
 
     bool refusing = false;
+    // What GetCapabilities answers ("body-markup" when the server reads markup in bodies).
+    QStringList capabilities{QStringLiteral("body")};
     QList<Received> received;
 
 public Q_SLOTS:

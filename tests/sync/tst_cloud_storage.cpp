@@ -7,8 +7,10 @@
 #include "support/await.h"
 #include "support/cloud_test_kit.h"
 #include "support/fake_cloud_peers.h"
+#include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -31,6 +33,8 @@ QByteArray patterned(qint64 size)
         bytes[i] = char((i * 7 + i / 251) & 0xff);
     return bytes;
 }
+
+QByteArray digestOf(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
 } // namespace
 
@@ -423,6 +427,155 @@ private slots:
         QCOMPARE(delay_->seconds, waits);
         QCOMPARE(google_->cancelledSessions, 1);
         QCOMPARE(google_->countNamed(QStringLiteral("photos/c.jpg")), 0);
+    }
+
+    // An empty file goes up with "Content-Length: 0" (the fake answers 411 without it,
+    // as real servers do) and comes back empty.
+    void sendsAnEmptyFileWithItsLength_data() { test::addBothProviders(); }
+    void sendsAnEmptyFileWithItsLength()
+    {
+        QFETCH(Kind, kind);
+        make(kind);
+        test::await(storage_->uploadFile(QStringLiteral("documents/empty.pdf"), localFile(QStringLiteral("e.pdf"), {}), {}));
+        QCOMPARE(drive().faults, QStringList());
+        const QByteArray upload = kind == Kind::microsoft ? "/v1.0/me/drive/special/approot:/documents/empty.pdf:/content"
+                                                          : "/upload/drive/v3/files";
+        int uploads = 0;
+        for (const test::RecordedRequest &request : server_->requests()) {
+            if (request.method == "PUT" || request.method == "POST" || request.method == "PATCH")
+                QCOMPARE(request.header("content-length"), QByteArray::number(request.body.size()));
+            uploads += request.pathOnly() == upload;
+        }
+        QCOMPARE(uploads, 1);
+        storage_->beginRun();
+        QCOMPARE(test::await(storage_->listNames(QStringLiteral("documents"))), QSet<QString>{QStringLiteral("empty.pdf")});
+        const QString target = dir_->filePath(QStringLiteral("back.pdf"));
+        QVERIFY(test::await(storage_->downloadFile(QStringLiteral("documents/empty.pdf"), target)));
+        QCOMPARE(QFileInfo(target).size(), 0);
+        QVERIFY(QFileInfo(target).isFile());
+    }
+
+    // Files are not held to the limit of an answer that is kept in memory.
+    void downloadsAFileLargerThan64MiB_data() { test::addBothProviders(); }
+    void downloadsAFileLargerThan64MiB()
+    {
+        QFETCH(Kind, kind);
+        make(kind);
+        const QByteArray content = patterned(64LL * 1024 * 1024 + 4099);
+        putRemote(QStringLiteral("documents/big.pdf"), content);
+        const QString target = dir_->filePath(QStringLiteral("big.pdf"));
+        QVERIFY(test::await(storage_->downloadFile(QStringLiteral("documents/big.pdf"), target)));
+        QCOMPARE(QFileInfo(target).size(), content.size());
+        QCOMPARE(test::fileDigest(target), digestOf(content));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    }
+
+    // A drive that sends its answer one byte every 100 ms is given up at the request's
+    // deadline, without trying again.
+    void givesUpOnATricklingDriveAtTheDeadline_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("OneDrive listing") << Kind::microsoft << false;
+        QTest::newRow("OneDrive download") << Kind::microsoft << true;
+        QTest::newRow("Google Drive listing") << Kind::google << false;
+        QTest::newRow("Google Drive download") << Kind::google << true;
+    }
+    void givesUpOnATricklingDriveAtTheDeadline()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, download);
+        test::ManualDelay deadlines;
+        HttpTimeouts timeouts;
+        timeouts.deadlineTimer = &deadlines;
+        make(kind, timeouts);
+        putRemote(QStringLiteral("photos/a.jpg"), patterned(3000));
+        const QByteArray prefix = !download ? listingPrefix()
+                                  : kind == Kind::microsoft ? QByteArray("/download/")
+                                                            : QByteArray("/drive/v3/files/");
+        const FakeResponse slow = download ? FakeResponse::withBody(patterned(3000), 200, "application/octet-stream")
+                                           : FakeResponse::json(R"({"value":[], "files":[]})" + QByteArray(2000, ' '));
+        drive().interject("GET", prefix, FakeResponse(slow).trickling());
+        const QString target = dir_->filePath(QStringLiteral("a.jpg"));
+
+        std::unique_ptr<test::RunningTask> request;
+        if (download)
+            request = std::make_unique<test::RunningTask>(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target));
+        else
+            request = std::make_unique<test::RunningTask>(storage_->listNames(QStringLiteral("photos")));
+        // The deadlines of the requests before the trickling one pass harmlessly.
+        QTRY_VERIFY(server_->slowBytesSent() >= 5);
+        QVERIFY(!request->done());
+        deadlines.finishAll();
+        QTRY_VERIFY(deadlines.pendingCount() > 0); // the time the announced body needs
+        QVERIFY(!request->done());
+        deadlines.finishAll();
+        QTRY_VERIFY(request->done());
+        QCOMPARE(request->failure(), QStringLiteral("%1 took too long to respond.").arg(name()));
+        int trickled = 0;
+        for (const test::RecordedRequest &r : server_->requests())
+            trickled += r.method == "GET" && r.path.startsWith(prefix);
+        QCOMPARE(trickled, 1);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    }
+
+    // A redirect to another host is not followed, and the owner reads why.
+    void aRedirectElsewhereIsRefused_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("OneDrive") << Kind::microsoft << "Listing photos failed: HTTP 302";
+        QTest::newRow("Google Drive") << Kind::google
+                                      << "Google Drive redirected the request to another address, which PELD does not "
+                                         "follow.";
+    }
+    void aRedirectElsewhereIsRefused()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, message);
+        make(kind);
+        putRemote(QStringLiteral("photos/a.jpg"), "a");
+        QUrl elsewhere = server_->url(QStringLiteral("/elsewhere"));
+        elsewhere.setHost(QStringLiteral("localhost"));
+        drive().interject("GET", listingPrefix(), FakeResponse::empty(302).withHeader("Location", elsewhere.toEncoded()));
+        QCOMPARE(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))), message);
+        QCOMPARE(server_->requestsTo("/elsewhere").size(), 0);
+        QCOMPARE(delay_->seconds, QList<int>());
+    }
+
+    // A listing answer that is not the listing Drive sends fails instead of reading as
+    // an empty folder.
+    void googleRefusesAListingItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        const QByteArray folder = "/drive/v3/files?fields=files";
+        const QByteArray listing = "/drive/v3/files?fields=nextPageToken";
+        const QString folderFailure =
+            QStringLiteral("Looking for the PELD Sync folder failed: Google Drive sent an unreadable listing.");
+        const QString listingFailure = QStringLiteral("Listing files failed: Google Drive sent an unreadable listing.");
+        QTest::newRow("listing, not JSON") << listing << FakeResponse::text("<html>Service unavailable</html>")
+                                           << listingFailure;
+        QTest::newRow("listing, cut JSON") << listing << FakeResponse::json(R"({"files":[{"id":"file1")") << listingFailure;
+        QTest::newRow("listing, an array") << listing << FakeResponse::json("[]") << listingFailure;
+        QTest::newRow("listing, no files") << listing << FakeResponse::json(R"({"nextPageToken":"page-2"})")
+                                           << listingFailure;
+        QTest::newRow("listing, files not a list") << listing << FakeResponse::json(R"({"files":{}})") << listingFailure;
+        QTest::newRow("folder, not JSON") << folder << FakeResponse::text("garbled") << folderFailure;
+        QTest::newRow("folder, no files") << folder << FakeResponse::json("{}") << folderFailure;
+    }
+    void googleRefusesAListingItCannotRead()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        make(Kind::google);
+        putRemote(QStringLiteral("records.json"), "{}");
+        google_->interject("GET", prefix, answer);
+        QCOMPARE(test::cloudFailureOf(storage_->listNames(QStringLiteral("photos"))), message);
+        QCOMPARE(google_->countNamed(QStringLiteral("records.json")), 1);
     }
 
     void noTokenReachesTheLog_data() { test::addBothProviders(); }

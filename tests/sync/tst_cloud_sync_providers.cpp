@@ -1,6 +1,7 @@
 #include "sync/drive_sync_service.h"
 
 #include "support/cloud_test_kit.h"
+#include "support/manual_delay.h"
 #include "support/sync_fixture.h"
 
 #include <QDir>
@@ -13,6 +14,14 @@ using Kind = FakeIdentity::Kind;
 namespace {
 
 QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+// A vehicle with one photo whose file is on the device.
+void withPhoto(SyncDevice &device, const QString &fileName, const QByteArray &content)
+{
+    device.put(device.db->vehicles(), sampleVehicle("v1", at(0)));
+    device.put(device.db->vehiclePhotos(), samplePhoto("pa", "v1", fileName, at(1)));
+    writeFile(device.photoPath(fileName), content);
+}
 
 } // namespace
 
@@ -38,6 +47,106 @@ private slots:
         QVERIFY(startDrivePeers());
     }
     void cleanup() { stopDrivePeers(); }
+
+    // A document above the limit of an answer kept in memory goes up in chunks and comes
+    // down streamed into its file.
+    void aLargeDocumentReachesTheOtherDevice_data() { addBothProviders(); }
+    void aLargeDocumentReachesTheOtherDevice()
+    {
+        QFETCH(Kind, kind);
+        makeDrive(kind);
+        SyncDevice first;
+        SyncDevice second;
+        first.put(first.db->vehicles(), sampleVehicle("v1", at(0)));
+        first.put(first.db->vehicleDocuments(), sampleDocument("da", "v1", "manual.pdf", at(1)));
+        {
+            QFile file(first.documentPath("manual.pdf"));
+            QVERIFY(QDir().mkpath(first.folders.documents));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray block(1024 * 1024, Qt::Uninitialized);
+            for (int mib = 0; mib < 65; ++mib) {
+                for (qsizetype i = 0; i < block.size(); ++i)
+                    block[i] = char((i * 13 + mib) & 0xff);
+                QCOMPARE(file.write(block), block.size());
+            }
+        }
+        QCOMPARE(QFileInfo(first.documentPath("manual.pdf")).size(), 65LL * 1024 * 1024);
+
+        QCOMPARE(syncNow(first, kind).uploaded, 1);
+        const CloudSyncResult fetched = syncNow(second, kind);
+        QCOMPARE(fetched.downloaded, 1);
+        QCOMPARE(tablesOf(second), tablesOf(first));
+        QCOMPARE(QFileInfo(second.documentPath("manual.pdf")).size(), 65LL * 1024 * 1024);
+        QCOMPARE(fileDigest(second.documentPath("manual.pdf")), fileDigest(first.documentPath("manual.pdf")));
+        QCOMPARE(filesIn(second.folders.documents), QStringList{"manual.pdf"});
+    }
+
+    // A drive that trickles a file ends the run at the request's deadline, and the busy
+    // flag is free for the next run, which finishes the work.
+    void aTricklingDriveEndsTheRunAtItsDeadline_data() { addBothProviders(); }
+    void aTricklingDriveEndsTheRunAtItsDeadline()
+    {
+        QFETCH(Kind, kind);
+        ManualDelay deadlines;
+        HttpTimeouts timeouts;
+        timeouts.deadlineTimer = &deadlines;
+        makeDrive(kind, timeouts);
+        SyncDevice first;
+        SyncDevice second;
+        const QByteArray photo(3000, 'p');
+        withPhoto(first, "first.jpg", photo);
+        syncNow(first, kind);
+
+        const QByteArray download = kind == Kind::microsoft ? "/download/" : "/drive/v3/files/";
+        drive().interject("GET", download, FakeResponse::withBody(photo, 200, "image/jpeg").trickling());
+        const QString name = kind == Kind::microsoft ? "OneDrive" : "Google Drive";
+        DriveSyncService service(second.sync, *auth_, *storage_, name);
+        const RunningTask run(service.run({}));
+        QTRY_VERIFY(server_->slowBytesSent() >= 5);
+        QVERIFY(second.busy.isBusy());
+        deadlines.finishAll();
+        QTRY_VERIFY(deadlines.pendingCount() > 0);
+        QVERIFY(!run.done());
+        deadlines.finishAll();
+        QTRY_VERIFY(run.done());
+        QCOMPARE(run.failure(), name + QStringLiteral(" took too long to respond."));
+        QVERIFY(!second.busy.isBusy());
+        QCOMPARE(filesIn(second.folders.photos), QStringList());
+        QVERIFY(second.rows(second.db->vehicles()).empty());
+
+        QCOMPARE(syncNow(second, kind).downloaded, 1);
+        QCOMPARE(readFile(second.photoPath("first.jpg")), photo);
+    }
+
+    // A Google Drive listing that cannot be read fails the run before anything is
+    // merged or sent, instead of counting as an empty folder.
+    void aGarbledGoogleListingSendsNothing()
+    {
+        makeDrive(Kind::google);
+        SyncDevice first;
+        SyncDevice second;
+        withPhoto(first, "first.jpg", "photo of the first device");
+        syncNow(first, Kind::google);
+        second.put(second.db->vehicles(), sampleVehicle("v2", at(5)));
+        const QJsonObject before = tablesOf(second);
+
+        server_->clearRequests();
+        google_->interject("GET", "/drive/v3/files?fields=nextPageToken", FakeResponse::text("<html>oops</html>"));
+        DriveSyncService service(second.sync, *auth_, *storage_, "Google Drive");
+        QCOMPARE(cloudFailureOf(service.run({})),
+                 QStringLiteral("Listing files failed: Google Drive sent an unreadable listing."));
+        for (const RecordedRequest &request : server_->requests())
+            QVERIFY2(request.method == "GET" || request.path.startsWith(identity_->tokenPath()),
+                     request.method + ' ' + request.path);
+        QCOMPARE(google_->countNamed("records.json"), 1);
+        QCOMPARE(tablesOf(second), before);
+        QVERIFY(!second.busy.isBusy());
+
+        // The next run, with a readable listing, merges into the one records document.
+        syncNow(second, Kind::google);
+        QCOMPARE(google_->countNamed("records.json"), 1);
+        QCOMPARE(second.rows(second.db->vehicles()).size(), size_t(2));
+    }
 
     void twoDevicesConverge_data() { addBothProviders(); }
     void twoDevicesConverge()

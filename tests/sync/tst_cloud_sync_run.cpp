@@ -261,26 +261,32 @@ private slots:
 
     void unreadableRecordsOnTheDrive_data()
     {
+        QTest::addColumn<QString>("driveName");
         QTest::addColumn<QByteArray>("records");
         QTest::addColumn<QString>("message");
         const QString damaged = DriveSyncService::damagedRecordsText("OneDrive");
-        QTest::newRow("not JSON") << QByteArray("{\"format\":\"peld-sync\", cut off") << damaged;
-        QTest::newRow("another program's JSON") << QByteArray("{\"hello\":1}") << damaged;
-        QTest::newRow("damaged table") << documentWithHeader("6", "15", R"({"vehicles":5})") << damaged;
-        QTest::newRow("no version") << QByteArray(R"({"format":"peld-sync","tables":{}})") << damaged;
-        QTest::newRow("newer format") << documentWithHeader("7", "15")
-                                      << "That file was made by a newer version of PELD. Update this device to the "
-                                         "same version first, then try again.";
+        QTest::newRow("not JSON") << "OneDrive" << QByteArray("{\"format\":\"peld-sync\", cut off") << damaged;
+        QTest::newRow("another program's JSON") << "OneDrive" << QByteArray("{\"hello\":1}") << damaged;
+        QTest::newRow("damaged table") << "OneDrive" << documentWithHeader("6", "15", R"({"vehicles":5})") << damaged;
+        QTest::newRow("no version") << "OneDrive" << QByteArray(R"({"format":"peld-sync","tables":{}})") << damaged;
+        QTest::newRow("newer format") << "OneDrive" << documentWithHeader("7", "15")
+                                      << "The copy on OneDrive was made by a newer version of PELD. Update this device "
+                                         "to the same version first, then try again.";
+        QTest::newRow("newer schema on Google Drive")
+            << "Google Drive" << documentWithHeader("6", "16")
+            << "The copy on Google Drive was made by a newer version of PELD. Update this device to the same version "
+               "first, then try again.";
     }
     void unreadableRecordsOnTheDrive()
     {
+        QFETCH(QString, driveName);
         QFETCH(QByteArray, records);
         QFETCH(QString, message);
         putPhoto(*here_, "p1", "mine.jpg");
         drive_->files.insert("records.json", records);
         const QJsonObject before = tablesOf(*here_);
 
-        DriveSyncService drive = service(*here_, *drive_);
+        DriveSyncService drive = service(*here_, *drive_, driveName);
         try {
             await(drive.run({}));
             QFAIL("the run went ahead");

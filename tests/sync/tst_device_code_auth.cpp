@@ -255,6 +255,83 @@ private slots:
         }
     }
 
+    // Only a failure to connect reads as an unreachable provider; the others say what
+    // went wrong.
+    void saysWhatWentWrongWithASignInRequest_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        for (Kind kind : {Kind::microsoft, Kind::google}) {
+            const QString company = kind == Kind::microsoft ? "Microsoft" : "Google";
+            const char *name = kind == Kind::microsoft ? "Microsoft" : "Google";
+            QTest::addRow("%s, connection refused", name)
+                << kind << "refused" << QStringLiteral("Could not reach %1. Check your internet connection.").arg(company);
+            QTest::addRow("%s, oversized answer", name)
+                << kind << "oversized" << QStringLiteral("%1 sent an answer that is too large.").arg(company);
+            QTest::addRow("%s, insecure address", name)
+                << kind << "insecure" << QStringLiteral("PELD did not contact %1 over an address that is not secure.").arg(company);
+            QTest::addRow("%s, silent", name) << kind << "silent" << QStringLiteral("%1 took too long to respond.").arg(company);
+            QTest::addRow("%s, redirect elsewhere", name) << kind << "redirect" << QStringLiteral("HTTP 302");
+        }
+    }
+    void saysWhatWentWrongWithASignInRequest()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(Kind, kind);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        identity_ = std::make_unique<FakeIdentity>(kind, *server_);
+        CloudProvider provider = identity_->provider();
+        const QByteArray path = identity_->deviceCodePath();
+        if (fault == QLatin1String("refused")) {
+            server_->stopListening();
+        } else if (fault == QLatin1String("oversized")) {
+            server_->respond(path, FakeResponse::json("{\"pad\":\"" + QByteArray(DeviceCodeAuth::maxAnswerBytes, 'x') + "\"}"));
+        } else if (fault == QLatin1String("insecure")) {
+            provider.deviceAuthorizationUrl = QUrl(QStringLiteral("http://login.example.com/devicecode"));
+        } else if (fault == QLatin1String("silent")) {
+            server_->respond(path, FakeResponse::json("{}").as(FakeResponse::Behaviour::neverAnswer));
+        } else {
+            QUrl elsewhere = server_->url(QStringLiteral("/elsewhere"));
+            elsewhere.setHost(QStringLiteral("localhost"));
+            server_->respond(path, FakeResponse::empty(302).withHeader("Location", elsewhere.toEncoded()));
+        }
+        DeviceCodeAuth auth(provider, *secrets_, *clock_, *delay_, HttpTimeouts{10s, 300ms});
+        QCOMPARE(test::cloudFailureOf([&auth]() -> QCoro::Task<void> { co_await auth.beginSignIn(); }()), message);
+        QCOMPARE(server_->requestsTo("/elsewhere").size(), 0);
+    }
+
+    // An approval without a refresh token would last only as long as its access token.
+    void aSignInWithoutLastingAccessKeepsNothing_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("earlier"); // the refresh token stored before, if any
+        QTest::newRow("OneDrive") << Kind::microsoft << QString();
+        QTest::newRow("Google Drive") << Kind::google << QString();
+        QTest::newRow("OneDrive, signed in before") << Kind::microsoft << QStringLiteral("refresh-0");
+    }
+    void aSignInWithoutLastingAccessKeepsNothing()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, earlier);
+        makeAuth(kind);
+        if (!earlier.isEmpty())
+            secrets_->values.insert(refreshKey(), earlier);
+        server_->respondInTurn(identity_->tokenPath(),
+                               {FakeIdentity::token("access-1"), FakeIdentity::error("invalid_grant")});
+        server_->respond(identity_->profilePath(), FakeResponse::json(R"({"userPrincipalName":"sam@example.com","email":"sam@example.com"})"));
+        QCOMPARE(test::cloudFailureOf(auth_->completeSignIn(codeFor(), {})),
+                 QStringLiteral("%1 did not grant PELD lasting access. Try signing in again.").arg(drive()));
+        QCOMPARE(test::await(auth_->isSignedIn()), !earlier.isEmpty());
+        QCOMPARE(secrets_->values.value(refreshKey()), earlier);
+        QVERIFY(!secrets_->values.contains(accountKey()));
+        QCOMPARE(server_->requestsTo(identity_->profilePath()).size(), 0);
+        // The access token of that answer is not kept either.
+        if (earlier.isEmpty())
+            QCOMPARE(test::cloudFailureOf(auth_->accessToken()), QStringLiteral("Not signed in to %1.").arg(drive()));
+    }
+
     void googleNeedsTheDrivePermission_data()
     {
         QTest::addColumn<QByteArray>("scope");

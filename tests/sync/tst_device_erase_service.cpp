@@ -3,7 +3,11 @@
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/sync_preferences.h"
+#include "frame/startup/app_record_database.h"
+#include "frame/startup/startup_sequence.h"
+#include "platform/file_secret_store.h"
 #include "store/app_database.h"
+#include "store/db_safety.h"
 #include "support/await.h"
 #include "support/fake_network_connection.h"
 #include "support/fake_root_services.h"
@@ -11,13 +15,16 @@
 #include "sync/auto_sync.h"
 #include "support/memory_secret_store.h"
 #include "support/sample_records.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace peld;
 using peld::test::await;
@@ -37,6 +44,83 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
+// Where the application keeps its files under `paths`.
+DeviceEraseService::Folders foldersOf(const AppPaths &paths)
+{
+    const QDir docs(paths.documents());
+    return {docs.filePath(QStringLiteral("tessaly_photos")), docs.filePath(QStringLiteral("tessaly_documents")),
+            DbSafety::backupsFolder(paths), paths.eraseMarkFile()};
+}
+
+qint64 rowCount(AppDatabase &db)
+{
+    qint64 rows = 0;
+    for (const TableBase *table : db.allSchemaEntities()) {
+        const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table->entityName());
+        const auto found = await(db.rawSelect(count));
+        rows += std::get<qint64>(*found.first().value(u"n"));
+    }
+    return rows;
+}
+
+// A device in use: records (a deleted one too), photos, documents, safety copies,
+// settings and the lock's secrets, all where the application keeps them.
+void fillDevice(const AppPaths &paths)
+{
+    {
+        AppDatabase db(paths);
+        const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        Vehicle deleted = test::sampleVehicle(QStringLiteral("v2"), at);
+        deleted.deletedAt = at;
+        await(db.insert(db.vehicles(), test::sampleVehicle(QStringLiteral("v1"), at)));
+        await(db.insert(db.vehicles(), deleted));
+        await(db.insert(db.fuelRecords(), test::sampleFuelRecord(QStringLiteral("f1"), at, at)));
+        await(db.insert(db.garages(), test::sampleGarage(QStringLiteral("g1"), QStringLiteral("Hillside"), at)));
+        await(db.close());
+    }
+    const DeviceEraseService::Folders folders = foldersOf(paths);
+    writeFile(QDir(folders.photos).filePath(QStringLiteral("a.jpg")));
+    writeFile(QDir(folders.photos).filePath(QStringLiteral("sub/b.jpg")));
+    writeFile(QDir(folders.documents).filePath(QStringLiteral("inner/c.pdf")));
+    writeFile(QDir(folders.backups).filePath(QStringLiteral("before-upgrade-v9-to-v15-20260101-000000.sqlite")));
+    writeFile(QDir(folders.backups).filePath(QStringLiteral("before-import-20260101-1200.json")));
+    SettingsStore settings(paths.settingsFile());
+    QVERIFY(settings.setText(QStringLiteral("custom_vehicle_types_v2"), QStringLiteral("[\"Tractor\"]")));
+    QVERIFY(settings.setText(QStringLiteral("pref.currency"), QStringLiteral("EUR")));
+    FileSecretStore secrets(paths.secretsFile());
+    await(secrets.write(QStringLiteral("auth.hash"), QStringLiteral("pbkdf2$hash")));
+    await(secrets.write(QStringLiteral("gdrive_refresh_token"), QStringLiteral("token")));
+}
+
+// The exit status of an erase stopped by its step hook.
+constexpr int stoppedExit = 75;
+
+// This program started again (see main) to erase the device under `home` as the
+// application does, stopping the process dead once step `step` is done, as a crash or a
+// power cut would.
+int eraseAndStop(const QString &home, int step)
+{
+    const AppPaths paths = AppPaths::under(home);
+    AppDatabase db(paths);
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    preferences.loadAll();
+    FileSecretStore secrets(paths.secretsFile());
+    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    erase.setStepHook([step](DeviceEraseService::Step done) {
+        if (int(done) == step)
+            std::_Exit(stoppedExit);
+    });
+    try {
+        await(erase.eraseEverything());
+    } catch (const std::exception &) {
+        return 1;
+    }
+    await(db.close());
+    return 0;
+}
+
 } // namespace
 
 class TestDeviceEraseService : public QObject {
@@ -47,9 +131,15 @@ private Q_SLOTS:
     void cleanup();
     void erasesEverythingOnTheDevice();
     void emptyingAFolderNeverFollowsLinks();
-    void anEntryThatStaysFailsTheErase();
+    void anEntryThatStaysIsNamedAndTheRestIsErased_data();
+    void anEntryThatStaysIsNamedAndTheRestIsErased();
+    void whatStaysIsNamedInOneSentence_data();
+    void whatStaysIsNamedInOneSentence();
     void aMissingFolderIsLeftAlone();
-    void aFailingSecretStoreStopsTheErase();
+    void aFailingSecretStoreLeavesTheEraseToTheNextStart();
+    void noEraseBeginsWithoutItsMark();
+    void aStoppedEraseIsFinishedAtTheNextStart_data();
+    void aStoppedEraseIsFinishedAtTheNextStart();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -74,9 +164,7 @@ void TestDeviceEraseService::init()
     settings_ = std::make_unique<SettingsStore>(paths_.settingsFile());
     preferences_ = std::make_unique<AppPreferences>();
     preferences_->useStore(settings_.get());
-    const QDir docs(paths_.documents());
-    folders_ = {docs.filePath(QStringLiteral("tessaly_photos")), docs.filePath(QStringLiteral("tessaly_documents")),
-                docs.filePath(QStringLiteral("PELD/backups"))};
+    folders_ = foldersOf(paths_);
     secrets_.values.clear();
 }
 
@@ -112,7 +200,7 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     await(autoSync.attempt());
     QVERIFY(autoSync.statusText());
     DeviceEraseService erase = makeService(&autoSync);
-    await(erase.eraseEverything());
+    QCOMPARE(await(erase.eraseEverything()).leftBehind, QStringList());
 
     for (const TableBase *table : db_->allSchemaEntities()) {
         const auto rows = await(db_->rawSelect(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table->entityName())));
@@ -127,6 +215,7 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     QCOMPARE(preferences_->distance.unit(), DistanceUnit::miles);
     QVERIFY(secrets_.values.isEmpty());
     QCOMPARE(autoSync.statusText(), std::nullopt);
+    QVERIFY(!QFileInfo::exists(folders_.mark));
 
     // The database stays open and usable.
     await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v3"), at)));
@@ -148,7 +237,7 @@ void TestDeviceEraseService::emptyingAFolderNeverFollowsLinks()
     writeFile(photos.filePath(QStringLiteral("sub/deeper/x.png")));
     QVERIFY(QFile::link(keptDir, photos.filePath(QStringLiteral("sub/link-inside"))));
 
-    await(DeviceEraseService::emptyFolder(folders_.photos));
+    QCOMPARE(await(DeviceEraseService::emptyFolder(folders_.photos)), QStringList());
     QVERIFY(entries(folders_.photos).isEmpty());
     QVERIFY(QFileInfo::exists(keptFile));
     QVERIFY(QFileInfo::exists(QDir(keptDir).filePath(QStringLiteral("inside.txt"))));
@@ -162,42 +251,87 @@ void TestDeviceEraseService::emptyingAFolderNeverFollowsLinks()
     QVERIFY(QFile::link(keptDir, QDir(movedPhotos).filePath(QStringLiteral("dir-link"))));
     const QString linkedFolder = QDir(paths_.documents()).filePath(QStringLiteral("linked"));
     QVERIFY(QFile::link(movedPhotos, linkedFolder));
-    await(DeviceEraseService::emptyFolder(linkedFolder));
+    QCOMPARE(await(DeviceEraseService::emptyFolder(linkedFolder)), QStringList());
     QVERIFY(entries(movedPhotos).isEmpty());
     QVERIFY(QFileInfo(linkedFolder).isSymLink());
     QVERIFY(QFileInfo::exists(QDir(keptDir).filePath(QStringLiteral("inside.txt"))));
 }
 
-void TestDeviceEraseService::anEntryThatStaysFailsTheErase()
+void TestDeviceEraseService::anEntryThatStaysIsNamedAndTheRestIsErased_data()
 {
-    const QString stuck = QDir(folders_.photos).filePath(QStringLiteral("sub/stuck.jpg"));
-    writeFile(stuck);
-    writeFile(QDir(folders_.photos).filePath(QStringLiteral("other.jpg")));
-    // An undeletable file: immutable where the file system allows it, else a read-only folder.
-    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), stuck}) == 0;
-    const auto release = qScopeGuard([&] {
-        if (immutable)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), stuck});
-        QFile::setPermissions(QFileInfo(stuck).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    if (!immutable) {
-        QFile::setPermissions(QFileInfo(stuck).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
-        QFile probe(QFileInfo(stuck).absolutePath() + QStringLiteral("/probe"));
-        if (probe.open(QIODevice::WriteOnly))
-            QSKIP("Nothing here can make a file undeletable (running as root without chattr)");
-    }
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a photo") << "photos";
+    QTest::newRow("a document") << "documents";
+    QTest::newRow("a safety copy") << "backups";
+}
 
+void TestDeviceEraseService::anEntryThatStaysIsNamedAndTheRestIsErased()
+{
+    QFETCH(QString, folder);
+    const QString where = folder == u"photos" ? folders_.photos : folder == u"documents" ? folders_.documents
+                                                                                          : folders_.backups;
+    const QString stuck = QDir(where).filePath(QStringLiteral("sub/stuck.jpg"));
+    writeFile(stuck);
+    writeFile(QDir(where).filePath(QStringLiteral("sub/other.jpg")));
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    writeFile(QDir(folders_.documents).filePath(QStringLiteral("b.pdf")));
+    writeFile(QDir(folders_.backups).filePath(QStringLiteral("before-import-1.json")));
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v1"), at)));
     settings_->setText(QStringLiteral("pref.x"), QStringLiteral("1"));
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    secrets_.values.insert(QStringLiteral("auth.rhash"), QStringLiteral("r"));
+
+    // A file the system will not let go (immutable, or open elsewhere), whoever runs this.
     DeviceEraseService erase = makeService();
-    try {
-        await(erase.eraseEverything());
-        QFAIL("The erase reported success with a photo left");
-    } catch (const UserError &e) {
-        QVERIFY2(e.message().contains(QDir::toNativeSeparators(folders_.photos)), qPrintable(e.message()));
+    QStringList tried;
+    erase.setRemover([&tried](const QString &path) -> std::optional<QString> {
+        tried << path;
+        if (path.endsWith(QLatin1String("stuck.jpg")))
+            return QStringLiteral("Operation not permitted");
+        return DeviceEraseService::removeOne(path);
+    });
+    const EraseOutcome outcome = await(erase.eraseEverything());
+
+    const QString stuckPath = QDir::toNativeSeparators(QFileInfo(stuck).canonicalFilePath());
+    QCOMPARE(outcome.leftBehind, QStringList{stuckPath});
+    QCOMPARE(EraseService::leftBehindText(outcome.leftBehind),
+             QStringLiteral("PELD could not delete 1 file: ") + stuckPath);
+    QVERIFY(tried.contains(stuckPath));
+    // Only the file and the folder holding it stay; everything else went, the password too.
+    QCOMPARE(entries(where), QStringList{QStringLiteral("sub")});
+    QCOMPARE(entries(QDir(where).filePath(QStringLiteral("sub"))), QStringList{QStringLiteral("stuck.jpg")});
+    for (const QString &other : {folders_.photos, folders_.documents, folders_.backups}) {
+        if (other != where)
+            QVERIFY2(entries(other).isEmpty(), qPrintable(other));
     }
-    // Every other entry was still tried; nothing after the failing step ran.
-    QVERIFY(!QFileInfo::exists(QDir(folders_.photos).filePath(QStringLiteral("other.jpg"))));
-    QCOMPARE(settings_->text(QStringLiteral("pref.x")), QStringLiteral("1"));
+    QVERIFY(secrets_.values.isEmpty());
+    QVERIFY(settings_->keys().isEmpty());
+    QCOMPARE(rowCount(*db_), qint64(0));
+    // The device is as new: the next start has nothing to finish.
+    QVERIFY(!QFileInfo::exists(folders_.mark));
+}
+
+void TestDeviceEraseService::whatStaysIsNamedInOneSentence_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("nothing") << QStringList{} << QString();
+    QTest::newRow("one") << QStringList{"/p/a.jpg"} << "PELD could not delete 1 file: /p/a.jpg";
+    QTest::newRow("two") << QStringList{"/p/a.jpg", "/d/b.pdf"} << "PELD could not delete 2 files: /p/a.jpg, /d/b.pdf";
+    QTest::newRow("three") << QStringList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}
+                           << "PELD could not delete 3 files: /p/a.jpg, /p/b.jpg, /p/c.jpg";
+    QTest::newRow("many") << QStringList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg", "/p/f.jpg"}
+                          << "PELD could not delete 6 files: /p/a.jpg, /p/b.jpg, /p/c.jpg and 3 more";
+    QTest::newRow("a name with a per cent sign") << QStringList{"/p/100%1.jpg", "/p/%2.jpg"}
+                                                  << "PELD could not delete 2 files: /p/100%1.jpg, /p/%2.jpg";
+}
+
+void TestDeviceEraseService::whatStaysIsNamedInOneSentence()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, sentence);
+    QCOMPARE(EraseService::leftBehindText(paths), sentence);
 }
 
 void TestDeviceEraseService::aMissingFolderIsLeftAlone()
@@ -207,17 +341,148 @@ void TestDeviceEraseService::aMissingFolderIsLeftAlone()
     QVERIFY(!QFileInfo::exists(missing));
 }
 
-void TestDeviceEraseService::aFailingSecretStoreStopsTheErase()
+void TestDeviceEraseService::aFailingSecretStoreLeavesTheEraseToTheNextStart()
 {
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v1"), at)));
     settings_->setText(QStringLiteral("pref.x"), QStringLiteral("1"));
     secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
     secrets_.failNext = 1;
     DeviceEraseService erase = makeService();
-    QVERIFY_THROWS_EXCEPTION(UserError, await(erase.eraseEverything()));
-    // What came before stays erased; the secret is still there.
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase reported success with the password left");
+    } catch (const UserError &e) {
+        QVERIFY2(e.message().endsWith(QLatin1String(" PELD finishes deleting all data the next time it starts.")),
+                 qPrintable(e.message()));
+    }
+    // Every other step still ran: no records behind a password that stays.
+    QCOMPARE(rowCount(*db_), qint64(0));
+    QVERIFY(entries(folders_.photos).isEmpty());
     QVERIFY(settings_->keys().isEmpty());
+    QCOMPARE(secrets_.values.value(QStringLiteral("auth.hash")), QStringLiteral("h"));
+    QVERIFY(DeviceEraseService::isUnfinished(folders_.mark));
+
+    // The next attempt (the next start) carries it through.
+    QCOMPARE(await(erase.eraseEverything()).leftBehind, QStringList());
+    QVERIFY(secrets_.values.isEmpty());
+    QVERIFY(!DeviceEraseService::isUnfinished(folders_.mark));
+}
+
+void TestDeviceEraseService::noEraseBeginsWithoutItsMark()
+{
+    // The support folder cannot be made: a file stands in its way.
+    const QString blocker = home_->filePath(QStringLiteral("blocker"));
+    writeFile(blocker);
+    folders_.mark = QDir(blocker).filePath(QStringLiteral("erase-in-progress"));
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    settings_->setText(QStringLiteral("pref.x"), QStringLiteral("1"));
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    DeviceEraseService erase = makeService();
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase began without its mark");
+    } catch (const UserError &e) {
+        QVERIFY2(e.message().startsWith(QLatin1String("Could not begin deleting all data: ")), qPrintable(e.message()));
+    }
+    QCOMPARE(entries(folders_.photos), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(settings_->text(QStringLiteral("pref.x")), std::optional<QString>(QStringLiteral("1")));
     QCOMPARE(secrets_.values.value(QStringLiteral("auth.hash")), QStringLiteral("h"));
 }
 
-QTEST_GUILESS_MAIN(TestDeviceEraseService)
+void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart_data()
+{
+    using Step = DeviceEraseService::Step;
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("passwordLeft");
+    QTest::addColumn<bool>("recordsLeft");
+    QTest::newRow("after its mark") << int(Step::markWritten) << true << true;
+    QTest::newRow("after the secrets") << int(Step::secretsRemoved) << false << true;
+    QTest::newRow("after the safety copies") << int(Step::copiesRemoved) << false << true;
+    QTest::newRow("after the records") << int(Step::recordsRemoved) << false << false;
+    QTest::newRow("after the photos and documents") << int(Step::filesRemoved) << false << false;
+    QTest::newRow("after the settings") << int(Step::settingsRemoved) << false << false;
+}
+
+void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart()
+{
+    QFETCH(int, step);
+    QFETCH(bool, passwordLeft);
+    QFETCH(bool, recordsLeft);
+    QTemporaryDir device;
+    const AppPaths paths = AppPaths::under(device.path());
+    fillDevice(paths);
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--erase-and-stop"), device.path(), QString::number(step)});
+    QVERIFY(run.waitForFinished(test::kWaitMs));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), stoppedExit);
+    // Stopped where it was told to, with its mark still there.
+    QVERIFY(DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
+    QCOMPARE(await(FileSecretStore(paths.secretsFile()).read(QStringLiteral("auth.hash"))).has_value(), passwordLeft);
+    {
+        AppDatabase db(paths);
+        QCOMPARE(rowCount(db) > 0, recordsLeft);
+        await(db.close());
+    }
+
+    // The next start finishes it before anything else, as start-up does.
+    DbSafety safety(paths);
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    FileSecretStore secrets(paths.secretsFile());
+    RecordDatabase *opened = nullptr;
+    StartupSequence::Steps steps;
+    steps.eraseUnfinished = [&paths] { return DeviceEraseService::isUnfinished(paths.eraseMarkFile()); };
+    steps.backupBeforeUpgrade = [&safety] { return safety.backupBeforeUpgrade(); };
+    steps.openDatabase = [&paths]() -> std::unique_ptr<RecordDatabase> { return AppRecordDatabase::openLive(paths); };
+    steps.createRepository = [&opened](RecordDatabase &db) { opened = &db; };
+    steps.finishErase = [&]() -> QCoro::Task<QString> {
+        DeviceEraseService erase(static_cast<AppRecordDatabase &>(*opened).database(), foldersOf(paths), settings,
+                                 preferences, secrets, nullptr);
+        co_return DeviceEraseService::finishedText(co_await erase.eraseEverything());
+    };
+    steps.loadPreferences = [&preferences] { preferences.loadAll(); };
+    StartupSequence::Outcome outcome = await(StartupSequence::run(std::move(steps)));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    QCOMPARE(outcome.eraseFinished,
+             std::optional<QString>(
+                 QStringLiteral("PELD finished deleting all data, which was interrupted the last time PELD ran.")));
+
+    // As new: no password material, no rows, no files, no settings, no mark.
+    QCOMPARE(test::readFile(paths.secretsFile()), QByteArray("{}"));
+    QCOMPARE(rowCount(static_cast<AppRecordDatabase &>(*outcome.database).database()), qint64(0));
+    const DeviceEraseService::Folders folders = foldersOf(paths);
+    for (const QString &folder : {folders.photos, folders.documents, folders.backups})
+        QVERIFY2(entries(folder).isEmpty(), qPrintable(folder));
+    QVERIFY(SettingsStore(paths.settingsFile()).keys().isEmpty());
+    QVERIFY(!QFileInfo::exists(paths.eraseMarkFile()));
+    QVERIFY(!outcome.backup);
+    await(outcome.database->close());
+
+    // Said once: a start after that has nothing to finish.
+    StartupSequence::Steps again;
+    again.eraseUnfinished = [&paths] { return DeviceEraseService::isUnfinished(paths.eraseMarkFile()); };
+    again.finishErase = []() -> QCoro::Task<QString> { co_return QStringLiteral("finished again"); };
+    QCOMPARE(await(StartupSequence::run(std::move(again))).eraseFinished, std::optional<QString>());
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--erase-and-stop") == 0) {
+        QCoreApplication app(argc, argv);
+        return eraseAndStop(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TestDeviceEraseService test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_device_erase_service.moc"

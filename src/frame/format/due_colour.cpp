@@ -2,15 +2,13 @@
 
 #include "frame/preferences/app_preferences.h"
 #include "frame/process_objects.h"
+#include "store/insurance_rules.h"
 
 namespace peld {
 
-qint64 daysUntil(const QDateTime &due, const Clock &clock)
-{
-    constexpr qint64 msPerDay = 86'400'000;
-    const QDateTime today = utcMidnight(clock.nowUtc().toUTC().date());
-    return (due.toMSecsSinceEpoch() - today.toMSecsSinceEpoch()) / msPerDay;
-}
+qint64 daysUntil(const QDateTime &due, QDate today) { return today.daysTo(calendarDayOf(due)); }
+
+qint64 daysUntil(const QDateTime &due, const Clock &clock) { return daysUntil(due, clock.localToday()); }
 
 DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock)
 {

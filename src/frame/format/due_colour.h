@@ -13,8 +13,11 @@ namespace peld {
 // shade.
 enum class DueColour { none, orange, red };
 
-// Whole days from midnight UTC of the clock's UTC day to `due` (truncated toward zero;
-// negative once passed).
+// Whole days from `today` to the calendar day of `due` (its UTC date, as calendar dates
+// are held); negative once passed. Calendar days on both sides, so no time of day or
+// summer-time change can shift the count.
+qint64 daysUntil(const QDateTime &due, QDate today);
+// The same from the owner's local today by `clock`: the day the reminders count from too.
 qint64 daysUntil(const QDateTime &due, const Clock &clock);
 
 DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock = SystemClock::instance());

@@ -71,10 +71,11 @@ QCoro::Task<void> done() { co_return; }
 QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
 {
     Outcome outcome;
+    const bool erasing = steps.eraseUnfinished && steps.eraseUnfinished();
     if (steps.deleteSampleLeftovers)
         co_await ignoringFailure("Removing old sample data", [&]() { return steps.deleteSampleLeftovers(); });
 
-    if (steps.backupBeforeUpgrade) {
+    if (steps.backupBeforeUpgrade && !erasing) {
         try {
             outcome.backup = co_await steps.backupBeforeUpgrade();
         } catch (...) {
@@ -123,6 +124,11 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
         co_await required(couldNot.arg(QStringLiteral("prepare the photo folder")), task(steps.createPhotoService));
         co_await required(couldNot.arg(QStringLiteral("prepare the document folder")),
                           task(steps.createDocumentService));
+        if (erasing && steps.finishErase) {
+            co_await required(couldNot.arg(QStringLiteral("finish deleting all data")), [&]() -> QCoro::Task<void> {
+                outcome.eraseFinished = co_await steps.finishErase();
+            });
+        }
         co_await required(couldNot.arg(QStringLiteral("start the notifications")),
                           task(steps.createNotificationService));
         co_await required(couldNot.arg(QStringLiteral("load the vehicle types")), task(steps.createVehicleTypeService));

@@ -14,13 +14,22 @@ class RecordDatabase;
 
 // Brings the application up in one fixed order, each step awaited before the next:
 // remove what an earlier sample session left, take a safety copy when an upgrade is due,
-// open and probe the live database, and then either stop for the upgrade-failed screen or
-// make every long-lived service once. The steps themselves are handed in, so the order
-// and what each failure means live here and nowhere else. A step left empty is not part
-// of this build and is passed over.
+// open and probe the live database, finish an erase of everything that an earlier run
+// began and did not end, and then either stop for the upgrade-failed screen or make every
+// long-lived service once. The steps themselves are handed in, so the order and what each
+// failure means live here and nowhere else. A step left empty is not part of this build
+// and is passed over.
 class StartupSequence {
 public:
     struct Steps {
+        // Whether an erase of everything began in an earlier run and did not end. Then no
+        // safety copy is taken (the owner asked for every record to go), and the erase is
+        // finished once the photo and document folders are known, before any other
+        // service reads what it removes and before the lock asks for a password.
+        std::function<bool()> eraseUnfinished;
+        // Finishes that erase and gives the sentence that tells the owner. A failure stops
+        // start-up, so that nothing the owner asked to delete is shown.
+        std::function<QCoro::Task<QString>()> finishErase;
         // Never fails (a failure is only logged).
         std::function<QFuture<void>()> deleteSampleLeftovers;
         // The safety copy made, or nothing. Never fails (a failure gives nothing).
@@ -53,6 +62,7 @@ public:
         std::unique_ptr<RecordDatabase> database; // when ready
         QString error;                            // the probe's error, or the failed step's
         std::optional<QString> backup;            // the safety copy of this start
+        std::optional<QString> eraseFinished;     // when an unfinished erase was finished: what to tell the owner
     };
 
     static QCoro::Task<Outcome> run(Steps steps);

@@ -44,7 +44,7 @@ QCoro::Task<void> UpdateCheckFlow::runChecked(std::shared_ptr<State> state, bool
 {
     if (state->checking) {
         if (manual)
-            hooks.showNotice(updateAlreadyRunningNotice());
+            hooks.showNotice(updateAlreadyRunningNotice(), NoticeKind::info);
         co_return;
     }
     state->checking = true;
@@ -53,22 +53,22 @@ QCoro::Task<void> UpdateCheckFlow::runChecked(std::shared_ptr<State> state, bool
         if (!manual && !updatesEnabled)
             co_return;
         if (manual)
-            hooks.showNotice(updateCheckingNotice());
+            hooks.showNotice(updateCheckingNotice(), NoticeKind::info);
         if (!state->checker)
             co_return;
         const UpdateFetch fetched = co_await state->checker->fetch();
         if (!fetched.ok) {
             if (manual)
-                hooks.showNotice(updateFailedNotice());
+                hooks.showNotice(updateFailedNotice(), NoticeKind::failure);
             co_return;
         }
         const std::optional<UpdateOffer> offer = parseUpdateOffer(fetched.body);
         if (!offer) {
             if (manual)
-                hooks.showNotice(updateLatestNotice());
+                hooks.showNotice(updateLatestNotice(), NoticeKind::info);
             co_return;
         }
-        hooks.hideNotice();
+        hooks.withdrawNotices();
         if (!hooks.mayOffer())
             co_return;
         qCDebug(lcUpdateFlow) << "offering" << offer->toString();
@@ -77,7 +77,7 @@ QCoro::Task<void> UpdateCheckFlow::runChecked(std::shared_ptr<State> state, bool
             co_return;
         const std::optional<QUrl> address = storeAddressToOpen(*offer);
         if (!address || !hooks.openAddress(*address))
-            hooks.showNotice(updateStoreFailedNotice(offer->url));
+            hooks.showNotice(updateStoreFailedNotice(offer->url), NoticeKind::failure);
     } catch (const std::exception &e) {
         qCDebug(lcUpdateFlow) << "update check failed:" << e.what();
     } catch (...) {

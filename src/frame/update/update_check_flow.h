@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notice_kind.h"
 #include "frame/update/update_checker.h"
 #include "frame/update/update_offer.h"
 
@@ -15,10 +16,12 @@ namespace peld {
 
 // What one update check asks of the screen that runs it (the application root).
 struct UpdateCheckHooks {
-    // Shows a short notice, replacing any notice on screen.
-    std::function<void(const QString &)> showNotice;
-    // Hides the notice on screen, if any.
-    std::function<void()> hideNotice;
+    // Shows a short notice of the check; a newer one of the check takes the place of an
+    // info notice of it still on screen.
+    std::function<void(const QString &, NoticeKind)> showNotice;
+    // Takes away the check's own info notices still on screen or waiting (the "Checking"
+    // notice once the offer is ready); failures and other notices stay.
+    std::function<void()> withdrawNotices;
     // Whether an offer may be shown now: the root is still there, locked, without a
     // sample session, and has a place to show the dialog.
     std::function<bool()> mayOffer;

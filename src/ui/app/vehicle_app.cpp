@@ -15,7 +15,7 @@
 #include "sync/auto_sync.h"
 #include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 #include "ui/shell/app_shell.h"
@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
 #include <QShowEvent>
@@ -291,7 +292,7 @@ QCoro::Task<void> VehicleApp::openSample()
     openingSample_ = false;
     if (!session) {
         rebuild();
-        showNotice(this, tr("Could not open the sample data: %1").arg(error));
+        showNotice(this, tr("Could not open the sample data: %1").arg(error), NoticeKind::failure);
         co_return;
     }
     sampleSession_ = std::move(session);
@@ -321,22 +322,53 @@ EraseAllAction VehicleApp::eraseAction()
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
     QPointer<VehicleApp> self(this);
-    co_await eraseFlow_->run(deleteCloud);
-    if (self)
-        self->lock();
+    EraseOutcome outcome;
+    std::optional<QString> unfinished;
+    try {
+        outcome = co_await eraseFlow_->run(deleteCloud);
+    } catch (const EraseUnfinished &e) {
+        unfinished = e.message();
+    }
+    if (!self)
+        co_return;
+    self->lock();
+    if (unfinished) {
+        // The password may be gone while the records are still there: this run offers
+        // nothing more, and the next start finishes the erase before anything else.
+        self->stopAfterUnfinishedErase(*unfinished);
+        co_return;
+    }
+    // The device is as new all the same; what could not be deleted is named over the lock.
+    if (!outcome.leftBehind.isEmpty())
+        showNotice(self, EraseService::leftBehindText(outcome.leftBehind));
+}
+
+void VehicleApp::stopAfterUnfinishedErase(const QString &reason)
+{
+    stack_->setEnabled(false);
+    auto *box = new QMessageBox(QMessageBox::Critical, tr("Could not finish deleting all data"), reason,
+                                QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(tr("Close PELD"), QMessageBox::AcceptRole);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QDialog::finished, this, [this] { window()->close(); });
+    box->open();
 }
 
 UpdateCheckHooks VehicleApp::updateHooks()
 {
     QPointer<VehicleApp> self(this);
     UpdateCheckHooks hooks;
-    hooks.showNotice = [self](const QString &text) {
+    // One topic for all the check's notices: its result takes the place of "Checking...".
+    const QString topic = QStringLiteral("updateCheck");
+    hooks.showNotice = [self, topic](const QString &text, NoticeKind kind) {
         if (self)
-            showNotice(self, text);
+            showNotice(self, text, kind, topic);
     };
-    hooks.hideNotice = [self] {
-        if (Notice *notice = self ? Notice::of(self) : nullptr)
-            notice->hide();
+    hooks.withdrawNotices = [self, topic] {
+        if (self)
+            withdrawNotices(self, topic);
     };
     hooks.mayOffer = [self] { return self && !self->unlocked_ && !self->sampleSession_ && self->isVisible(); };
     hooks.askOwner = [self](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {

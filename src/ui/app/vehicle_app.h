@@ -115,6 +115,8 @@ private:
     ShellServices shellServices() const;
     EraseAllAction eraseAction();
     void closeDialogs();
+    // After an erase that began and failed: the window offers only to close.
+    void stopAfterUnfinishedErase(const QString &reason);
     UpdateCheckHooks updateHooks();
 
     Services services_;

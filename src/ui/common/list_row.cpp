@@ -1,6 +1,7 @@
 #include "ui/common/list_row.h"
 
 #include "ui/common/icons.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 
 #include <QEvent>
@@ -21,8 +22,9 @@ ListRow::ListRow(const QString &iconName, const QString &title, const QString &s
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(title);
-    setText(title);
+    // The button's own text, for whoever reads it; doubled "&"s, as the title may be
+    // record text ("R&D report") and must not become a shortcut.
+    setPlainButtonText(this, title);
     for (QLabel *label : {title_, subtitle_}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

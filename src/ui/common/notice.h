@@ -2,39 +2,35 @@
 
 #include <QLabel>
 
-class QTimer;
-
 namespace peld {
 
-// The short notice at the bottom of a window. It stays four seconds; a new notice
-// replaces the one shown.
+class NoticeHost;
+
+// The label of the short notices at the bottom of a window, made and driven by that
+// window's NoticeHost (show notices with showNotice, notice_host.h). It draws in the
+// theme's inverse colours over whatever screen the window shows, and stays above the
+// window's other children, also those added while it shows.
 class Notice : public QLabel {
     Q_OBJECT
 
 public:
-    static constexpr int durationMs = 4000;
-
-    // Shows `text` (plain text) at the bottom of the window holding `anyWidget`.
-    static Notice *post(QWidget *anyWidget, const QString &text);
-    // The notice of that window, if one was ever shown there.
+    // The notice label of that window, if a notice was ever shown there.
     static Notice *of(QWidget *anyWidget);
     // Notices of `widget`'s window sit above it while it is shown (a footer, a row of
     // buttons at the bottom), so they never cover what the owner may want to press.
     static void keepClearOf(QWidget *widget);
 
-    QTimer *timer() const { return timer_; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    friend class NoticeHost;
     explicit Notice(QWidget *window);
+    // Shows `text` (plain text) at the bottom of the window, on top of everything in it.
+    void present(const QString &text);
+    // Sizes the label to its whole text at the width the window allows.
     void place();
-
-    QTimer *timer_;
 };
-
-// Shorthand for Notice::post.
-inline void showNotice(QWidget *anyWidget, const QString &text) { Notice::post(anyWidget, text); }
 
 } // namespace peld

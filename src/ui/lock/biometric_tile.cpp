@@ -5,7 +5,7 @@
 #include "frame/lock/auth_service.h"
 #include "platform/biometric_service.h"
 #include "ui/common/dialog_answer.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/theme.h"
 
@@ -163,13 +163,15 @@ void BiometricTile::turnOn()
                    [this](EnableOutcome outcome) {
                        switch (outcome) {
                        case EnableOutcome::wrongPassword:
-                           showNotice(this, tr("That password is not correct. Nothing was changed."));
+                           showNotice(this, tr("That password is not correct. Nothing was changed."),
+                                      NoticeKind::failure);
                            break;
                        case EnableOutcome::enabled:
                            showNotice(this, tr("Biometric unlock is on."));
                            break;
                        case EnableOutcome::notChecked:
-                           showNotice(this, tr("Biometric check was not completed. Nothing was changed."));
+                           showNotice(this, tr("Biometric check was not completed. Nothing was changed."),
+                                      NoticeKind::failure);
                            break;
                        case EnableOutcome::failed:
                            break;

@@ -7,6 +7,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/theme.h"
 
 #include <QCheckBox>
@@ -78,7 +79,7 @@ public:
 
         connect(copy, &QPushButton::clicked, this, [this, code] {
             QGuiApplication::clipboard()->setText(code);
-            showNotice(this, tr("Copied. Paste it somewhere safe."));
+            showNotice(this, tr("Copied. Paste it somewhere safe."), NoticeKind::info, copiedNoticeTopic());
         });
         connect(stored_, &QCheckBox::toggled, done_, &QPushButton::setEnabled);
         connect(done_, &QPushButton::clicked, this, &QDialog::accept);
@@ -207,7 +208,7 @@ void RecoveryCodeTile::makeCode()
         },
         [this](const std::exception &e) {
             working_ = false;
-            showNotice(this, tr("Could not create a recovery code: %1").arg(errorText(e)));
+            showNotice(this, tr("Could not create a recovery code: %1").arg(errorText(e)), NoticeKind::failure);
         });
 }
 

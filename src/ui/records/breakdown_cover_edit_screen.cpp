@@ -7,6 +7,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/flow_layout.h"
+#include "ui/common/record_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@ namespace peld {
 namespace {
 
 const QString separator = QStringLiteral(", ");
+// The service type a chip stands for (its text has the "&"s doubled).
+constexpr const char *serviceTypeProperty = "peldServiceType";
 
 const Clock &clockOf(const ShellServices &services)
 {
@@ -120,12 +123,14 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
 
 QPushButton *BreakdownCoverEditScreen::addChip(const QString &type, bool chosen, bool kept)
 {
-    auto *chip = new QPushButton(type);
+    auto *chip = new QPushButton;
     chip->setObjectName(QStringLiteral("serviceTypeChip"));
+    // A kept type is record text ("Keys & locks"): shown as it is, never a shortcut.
+    setPlainButtonText(chip, type);
+    chip->setProperty(serviceTypeProperty, type);
     chip->setCheckable(true);
     chip->setChecked(chosen);
     chip->setAutoDefault(false);
-    chip->setAccessibleName(type);
     if (kept)
         chip->setToolTip(tr("Kept from this record: not one of the usual types"));
     auto look = [chip] { setVariant(chip, chip->isChecked() ? "tonal" : "outlined"); };
@@ -143,7 +148,7 @@ QStringList BreakdownCoverEditScreen::chosenTypes() const
     QStringList chosen;
     for (const QPushButton *chip : chips_) {
         if (chip->isChecked())
-            chosen.append(chip->text());
+            chosen.append(chip->property(serviceTypeProperty).toString());
     }
     return chosen;
 }

@@ -13,9 +13,10 @@
 #include "ui/common/date_field.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -225,7 +226,7 @@ void InsuranceEditScreen::showVehicles(const std::vector<Vehicle> &vehicles)
         if (chosenVehicle_ && vehicle.id == *chosenVehicle_)
             chosen = vehicle_->count();
         vehicle_->addItem(text, vehicle.id);
-        vehicle_->setItemData(vehicle_->count() - 1, text, Qt::ToolTipRole);
+        vehicle_->setItemData(vehicle_->count() - 1, plainToolTip(text), Qt::ToolTipRole);
     }
     vehicle_->setCurrentIndex(chosen);
     placeholder_ = nullptr;
@@ -305,7 +306,7 @@ QCoro::Task<void> openForVehicle(ShellServices services, QPointer<QWidget> from,
     std::optional<InsurancePolicyRecord> policy = pickRelevantPolicy(
         policies, &InsurancePolicyRecord::startDate, &InsurancePolicyRecord::endDate, today);
     if (!policy)
-        queueNotice(from, InsuranceEditScreen::tr("No insurance policy recorded for this vehicle yet - add one."));
+        showNotice(from, InsuranceEditScreen::tr("No insurance policy recorded for this vehicle yet - add one."));
     auto *screen = new InsuranceEditScreen(services, std::move(policy), vehicleId,
                                            vehicle ? vehicle->insuranceDue : std::nullopt);
     co_await Navigator::pushForResult(from, screen);

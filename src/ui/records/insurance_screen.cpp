@@ -14,7 +14,7 @@
 #include "ui/records/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_card.h"
 
 #include <QHash>
@@ -214,7 +214,7 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
 void InsuranceScreen::addRecord()
 {
     if (!vehicles_->hasValue() || vehicles_->value().empty()) {
-        queueNotice(this, tr("Add a vehicle first, then add its insurance here."));
+        showNotice(this, tr("Add a vehicle first, then add its insurance here."), NoticeKind::failure);
         return;
     }
     Navigator::push(this, new InsuranceEditScreen(services_, std::nullopt));

@@ -6,6 +6,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/flow_layout.h"
+#include "ui/common/record_text.h"
 #include "ui/records/record_list_model.h"
 
 #include <QComboBox>
@@ -99,7 +100,7 @@ void LocationEditScreen::refreshChips()
     chipNames_ = names;
     chipRow_->clear();
     for (const QString &name : names) {
-        auto *chip = new QPushButton(name);
+        auto *chip = new QPushButton(mnemonicSafe(name));
         chip->setObjectName(QStringLiteral("roadChip"));
         setVariant(chip, "tonal");
         chip->setAccessibleName(tr("Use %1 as the road").arg(name));

@@ -5,7 +5,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_card.h"
 
 #include <QCoroFuture>
@@ -60,7 +60,7 @@ QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
         vehicles = co_await firstDelivery(services_.repository->watchVehicles(this));
     } catch (const std::exception &e) {
         if (self)
-            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
+            showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
         co_return;
     }
     if (!self || !isVisible())

@@ -4,7 +4,8 @@
 #include "platform/clipboard.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
+#include "ui/common/record_text.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -28,7 +29,8 @@ QToolButton *smallButton(const QString &iconName, const QString &toolTip)
     button->setProperty("peldIcon", iconName);
     button->setIcon(materialIcon(iconName, Theme::current().primary, lineIconSize));
     button->setIconSize(QSize(lineIconSize, lineIconSize));
-    button->setToolTip(toolTip);
+    // The tip often names record text ("Copy 01234 567890").
+    setPlainToolTip(button, toolTip);
     button->setAccessibleName(toolTip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -96,7 +98,7 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
         const OpenAddress open = options.open ? options.open : OpenAddress(openWithPlatform);
         connect(line.open, &QToolButton::clicked, this, [this, link, open] {
             if (!open(link))
-                queueNotice(this, tr("Could not open %1").arg(link.toDisplayString()));
+                showNotice(this, tr("Could not open %1").arg(link.toDisplayString()), NoticeKind::failure);
         });
         row->addWidget(line.open, 0, Qt::AlignTop);
     }
@@ -131,14 +133,16 @@ void RecordCard::copy(Clipboard *clipboard, const QString &text)
 {
     [](QPointer<RecordCard> self, Clipboard *board, QString copied) -> QCoro::Task<void> {
         QString notice;
+        NoticeKind kind = NoticeKind::info;
         try {
             co_await board->setText(copied);
             notice = tr("Copied %1").arg(copied);
         } catch (const std::exception &e) {
             notice = tr("Could not copy: %1").arg(errorText(e));
+            kind = NoticeKind::failure;
         }
         if (self)
-            queueNotice(self, notice);
+            showNotice(self, notice, kind, copiedNoticeTopic());
     }(this, clipboard, text);
 }
 

@@ -5,7 +5,7 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 
 #include <QCoroFuture>
 #include <QLineEdit>
@@ -101,7 +101,7 @@ QCoro::Task<void> RecordFormScreen::runSave()
         if (!failing.isEmpty())
             checkFailed(failing);
         if (!refusedNotice_.isEmpty())
-            queueNotice(this, refusedNotice_);
+            showNotice(this, refusedNotice_, NoticeKind::failure);
         co_return;
     }
     QPointer<RecordFormScreen> self(this);
@@ -117,7 +117,7 @@ QCoro::Task<void> RecordFormScreen::runSave()
             co_return;
         saving_ = false;
         saveButton_->setEnabled(true);
-        queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+        showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }
 

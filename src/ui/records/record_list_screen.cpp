@@ -6,7 +6,7 @@
 #include "ui/records/card_list.h"
 #include "ui/records/floating_add_button.h"
 #include "ui/records/list_scaffold.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_card.h"
 #include "ui/records/record_list_model.h"
 
@@ -86,7 +86,7 @@ QCoro::Task<void> RecordListScreen::confirmAndRemove(QString question, std::func
         co_await remove();
     } catch (const std::exception &e) {
         if (self)
-            queueNotice(this, tr("Could not delete: %1").arg(errorText(e)));
+            showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/reports/report_section_model.h"
 
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 
 #include <QFont>
@@ -29,8 +30,9 @@ QVariant ReportSectionModel::data(const QModelIndex &index, int role) const
     const bool overdue = markOverdue_ && text.startsWith(QStringLiteral("Overdue"));
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return text;
+    case Qt::ToolTipRole:
+        return plainToolTip(text);
     case Qt::ForegroundRole:
         return overdue ? QVariant(Theme::current().error) : QVariant();
     case Qt::FontRole:

@@ -10,8 +10,9 @@
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/flow_layout.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/system_print_dialog.h"
@@ -62,7 +63,7 @@ void fill(QComboBox *box, const QList<std::pair<QString, QVariant>> &items, cons
     int shown = 0;
     for (int i = 0; i < items.size(); ++i) {
         box->addItem(items.at(i).first, items.at(i).second);
-        box->setItemData(i, items.at(i).first, Qt::ToolTipRole);
+        box->setItemData(i, plainToolTip(items.at(i).first), Qt::ToolTipRole);
         if (items.at(i).second == current)
             shown = i;
     }
@@ -377,7 +378,7 @@ void ReportsScreen::print()
     QCoro::connect(printOrError(services_.printDialog, report_), this, [this](std::optional<QString> error) {
         printing_ = false;
         if (error)
-            showNotice(this, tr("Could not print: ") + *error);
+            showNotice(this, tr("Could not print: ") + *error, NoticeKind::failure);
     });
 }
 

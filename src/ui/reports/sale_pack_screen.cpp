@@ -12,6 +12,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reports/system_print_dialog.h"
 
@@ -154,7 +155,7 @@ void SalePackScreen::showVehicles(std::vector<Vehicle> vehicles)
         const QString label = v.make + QLatin1Char(' ') + v.model + QStringLiteral(" (") +
                               regOrNoReg(v.registration) + QLatin1Char(')');
         vehicleBox_->addItem(label, v.id);
-        vehicleBox_->setItemData(vehicleBox_->count() - 1, label, Qt::ToolTipRole);
+        vehicleBox_->setItemData(vehicleBox_->count() - 1, plainToolTip(label), Qt::ToolTipRole);
     }
     vehicleBox_->setCurrentIndex(-1);
     vehicles_ = std::move(vehicles);

@@ -9,7 +9,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/setting_block.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/setting_switch_block.h"
@@ -228,7 +228,8 @@ void PreferencesScreen::sendTest()
         return;
     const auto shown = [this](bool sent) {
         if (isVisible())
-            showNotice(this, sent ? tr("Test notification sent") : tr("Could not show a notification"));
+            showNotice(this, sent ? tr("Test notification sent") : tr("Could not show a notification"),
+                       sent ? NoticeKind::info : NoticeKind::failure);
     };
     bindResult(this, notifications_->sendTest(), shown, [shown](const std::exception &) { shown(false); });
 }

@@ -13,7 +13,7 @@
 #include "ui/sync/sync_screen.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
@@ -220,7 +220,7 @@ void SettingsScreen::openWebAddress(const QString &address)
         opened = false;
     }
     if (!opened && noticeArea)
-        showNotice(noticeArea, tr("Could not open the link. The address is ") + address);
+        showNotice(noticeArea, tr("Could not open the link. The address is ") + address, NoticeKind::failure);
 }
 
 QFuture<void> SettingsScreen::deleteAll()
@@ -245,7 +245,8 @@ QFuture<void> SettingsScreen::deleteAll()
                 showNotice(this, (cloud ? tr("Not deleted: could not remove the cloud copy, and nothing was erased "
                                              "on this device. ")
                                         : tr("Could not delete everything: "))
-                                     + errorText(e));
+                                     + errorText(e),
+                           NoticeKind::failure);
                 ended.answer();
             });
     });

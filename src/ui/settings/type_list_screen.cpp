@@ -12,7 +12,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/list_row.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/settings/reference_row.h"
@@ -139,17 +139,19 @@ void TypeListScreen::removeName(QString name)
         this, countUsers_(this, name),
         [this, name](int count) {
             if (count != 0) {
-                showNotice(this, inUseText(name, count, texts_.usedWord));
+                showNotice(this, inUseText(name, count, texts_.usedWord), NoticeKind::failure);
                 return;
             }
             bindResult(this, confirmDialog(this, tr("Remove the type \"%1\"?").arg(name)), [this, name](bool confirmed) {
                 if (!confirmed)
                     return;
                 if (const std::optional<QString> failure = list_.remove(name))
-                    showNotice(this, *failure);
+                    showNotice(this, *failure, NoticeKind::failure);
             });
         },
-        [this](const std::exception &e) { showNotice(this, tr("Could not check the records: %1").arg(errorText(e))); });
+        [this](const std::exception &e) {
+            showNotice(this, tr("Could not check the records: %1").arg(errorText(e)), NoticeKind::failure);
+        });
 }
 
 VehicleTypesScreen::VehicleTypesScreen(VehicleTypeService &types, VehicleRepository &repository, QWidget *parent)

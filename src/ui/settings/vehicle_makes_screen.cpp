@@ -7,7 +7,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/list_row.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -158,7 +158,7 @@ void VehicleMakesScreen::removeMake(VehicleMakeEntry entry)
                    if (!confirmed)
                        return;
                    if (const std::optional<QString> failure = makes_.remove(entry))
-                       showNotice(this, *failure);
+                       showNotice(this, *failure, NoticeKind::failure);
                });
 }
 

@@ -3,7 +3,7 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/clipboard.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -98,8 +98,11 @@ void CodeDialog::copyCode()
 {
     const QString copied = userCode_;
     bindResult(
-        this, clipboard_.setText(copied), [this, copied] { showNotice(this, tr("Copied %1").arg(copied)); },
-        [this](const std::exception &e) { showNotice(this, tr("Could not copy: %1").arg(errorText(e))); });
+        this, clipboard_.setText(copied),
+        [this, copied] { showNotice(this, tr("Copied %1").arg(copied), NoticeKind::info, copiedNoticeTopic()); },
+        [this](const std::exception &e) {
+            showNotice(this, tr("Could not copy: %1").arg(errorText(e)), NoticeKind::failure);
+        });
 }
 
 } // namespace peld

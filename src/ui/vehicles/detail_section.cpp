@@ -5,7 +5,7 @@
 #include "platform/file_picker.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/photo_drop_zone.h"
 
 #include <QFrame>
@@ -133,7 +133,7 @@ void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &title, con
                 onPicked(paths);
         },
         [from](const std::exception &e) {
-            queueNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)));
+            showNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)), NoticeKind::failure);
         });
 }
 

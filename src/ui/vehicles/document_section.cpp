@@ -11,7 +11,8 @@
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
+#include "ui/common/record_text.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -79,7 +80,7 @@ void importAndReport(QWidget *from, DocumentService &documents, const QString &v
                                   details.title),
                [from](const ImportResult &result) {
                    if (const QString text = documentImportNotice(result); !text.isEmpty())
-                       queueNotice(from, text);
+                       showNotice(from, text);
                });
 }
 
@@ -134,7 +135,7 @@ void openDocument(QWidget *from, const ShellServices &services, const VehicleDoc
         }
     }
     if (problem)
-        queueNotice(from, QObject::tr("Could not open the file: %1").arg(*problem));
+        showNotice(from, QObject::tr("Could not open the file: %1").arg(*problem), NoticeKind::failure);
 }
 
 // --- row ---------------------------------------------------------------------------
@@ -161,7 +162,7 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
     setObjectName(QStringLiteral("documentRow"));
     // Record text, not a link: the title in the page's text colour (a button's is the accent).
     titleLabel()->setForegroundRole(QPalette::WindowText);
-    setToolTip(tr("Open %1").arg(document.title));
+    setPlainToolTip(this, tr("Open %1").arg(document.title));
     menuButton_->setObjectName(QStringLiteral("documentMenu"));
     menuButton_->setToolTip(tr("More"));
     menuButton_->setAccessibleName(tr("More"));
@@ -272,7 +273,7 @@ void DocumentSection::edit(const VehicleDocument &document)
                        return;
                    bindResult(this, repository->updateDocument(id, details->category, *details->title), [] {},
                               [this](const std::exception &e) {
-                                  queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+                                  showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
                               });
                });
 }

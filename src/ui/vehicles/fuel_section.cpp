@@ -13,7 +13,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -286,7 +286,9 @@ void FuelSection::addRecord()
         return;
     bindResult(
         this, askAndAdd(services_, vehicle_, this), [] {},
-        [this](const std::exception &e) { queueNotice(this, tr("Could not save: %1").arg(errorText(e))); });
+        [this](const std::exception &e) {
+            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+        });
 }
 
 void FuelSection::deleteRecord(const QString &recordId)

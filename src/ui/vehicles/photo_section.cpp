@@ -7,7 +7,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_viewer.h"
@@ -37,7 +37,7 @@ void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehi
 {
     bindResult(from, photos.addFromPaths(vehicleId, paths), [from](const ImportResult &result) {
         if (const QString text = photoImportNotice(result); !text.isEmpty())
-            queueNotice(from, text);
+            showNotice(from, text);
     });
 }
 

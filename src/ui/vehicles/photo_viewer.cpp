@@ -6,7 +6,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -215,7 +215,7 @@ void PhotoViewerScreen::setAsMain()
     if (!shown || !services_.repository)
         return;
     bindResult(this, services_.repository->setMainPhoto(vehicleId_, shown->id),
-               [this] { queueNotice(this, tr("Set as main photo")); });
+               [this] { showNotice(this, tr("Set as main photo")); });
 }
 
 void PhotoViewerScreen::deleteShown()

@@ -17,7 +17,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -613,7 +613,7 @@ QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QF
         co_await remove();
     } catch (const std::exception &e) {
         if (self)
-            queueNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)));
+            showNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
         co_return false;
     }
     co_return bool(self);
@@ -646,7 +646,7 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
         co_await services_.repository->addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {
         if (self)
-            queueNotice(this, tr("Could not save: %1").arg(errorText(e)));
+            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }
 

@@ -19,10 +19,11 @@
 #include "ui/common/date_field.h"
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/common/wheel_guard.h"
 #include "ui/records/make_picker_dialog.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -517,7 +518,7 @@ void VehicleEditScreen::showInsurance()
 QCoro::Task<void> VehicleEditScreen::openInsurance()
 {
     if (!vehicle_) {
-        queueNotice(this, tr("Save the vehicle first, then add its insurance policy."));
+        showNotice(this, tr("Save the vehicle first, then add its insurance policy."), NoticeKind::failure);
         co_return;
     }
     if (!services_.openInsuranceForVehicle)
@@ -563,7 +564,7 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
     for (const StorageLocation &place : locations) {
         const QString text = QStringLiteral("%1 (%2)").arg(place.name, place.locationType);
         location_->addItem(location_->fontMetrics().elidedText(text, Qt::ElideRight, 420), place.id);
-        location_->setItemData(location_->count() - 1, text, Qt::ToolTipRole);
+        location_->setItemData(location_->count() - 1, plainToolTip(text), Qt::ToolTipRole);
         if (locationId_ && place.id == *locationId_)
             current = location_->count() - 1;
     }
@@ -595,8 +596,9 @@ void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)
             break;
         }
     }
-    queueNotice(this, failed_.isEmpty() ? tr("Not saved - please check the highlighted fields.")
-                                        : tr("Not saved - please check: %1").arg(failed_.join(QStringLiteral(", "))));
+    showNotice(this, failed_.isEmpty() ? tr("Not saved - please check the highlighted fields.")
+                                        : tr("Not saved - please check: %1").arg(failed_.join(QStringLiteral(", "))),
+               NoticeKind::failure);
 }
 
 VehicleDraft VehicleEditScreen::draft() const

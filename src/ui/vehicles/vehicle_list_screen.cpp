@@ -10,7 +10,7 @@
 #include "ui/common/theme.h"
 #include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/photo_image.h"

@@ -24,8 +24,8 @@ private Q_SLOTS:
     void formatDate();
     void dueColour_data();
     void dueColour();
-    void todayIsTheUtcDay_data();
-    void todayIsTheUtcDay();
+    void todayIsTheLocalDay_data();
+    void todayIsTheLocalDay();
     void dueColourForFollowsTheLeadTimeOfTheKind();
     void vehicleIcon_data();
     void vehicleIcon();
@@ -77,37 +77,39 @@ void TestScreenHelpers::dueColour()
     QFETCH(int, daysAhead);
     QFETCH(int, leadDays);
     QFETCH(DueColour, colour);
-    // Late in the UTC day, so the time of day does not count.
-    const test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59), Qt::UTC));
+    // Late in the day, so the time of day does not count.
+    test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59), Qt::UTC));
+    clock.setLocalToday(QDate(2026, 3, 14));
     const QDate due = QDate(2026, 3, 14).addDays(daysAhead);
     QCOMPARE(peld::dueColour(utcMidnight(due), leadDays, clock), colour);
     QCOMPARE(peld::dueColour(due, leadDays, clock), colour);
 }
 
-void TestScreenHelpers::todayIsTheUtcDay_data()
+void TestScreenHelpers::todayIsTheLocalDay_data()
 {
     QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<DueColour>("dueTheFourteenth");
-    // 14 March 00:30 in UTC+2 is still the 13th in UTC: the 14th is a day ahead.
-    QTest::newRow("local day ahead of UTC")
-        << QDateTime(QDate(2026, 3, 14), QTime(0, 30), QTimeZone(2 * 3600)) << DueColour::orange;
-    // 14 March 23:30 in UTC-3 is already the 15th in UTC: the 14th has passed.
-    QTest::newRow("local day behind UTC")
-        << QDateTime(QDate(2026, 3, 14), QTime(23, 30), QTimeZone(-3 * 3600)) << DueColour::red;
+    // 14 March 00:30 in UTC+2 is still the 13th in UTC, and 14 March 23:30 in UTC-3 is
+    // already the 15th: on the owner's calendar it is the 14th all the same.
+    QTest::newRow("local day ahead of UTC") << QDateTime(QDate(2026, 3, 14), QTime(0, 30), QTimeZone(2 * 3600));
+    QTest::newRow("local day behind UTC") << QDateTime(QDate(2026, 3, 14), QTime(23, 30), QTimeZone(-3 * 3600));
 }
 
-void TestScreenHelpers::todayIsTheUtcDay()
+void TestScreenHelpers::todayIsTheLocalDay()
 {
     QFETCH(QDateTime, now);
-    QFETCH(DueColour, dueTheFourteenth);
-    const test::FixedClock clock(now);
-    QCOMPARE(peld::dueColour(QDate(2026, 3, 14), 1, clock), dueTheFourteenth);
-    QCOMPARE(daysUntil(utcMidnight(QDate(2026, 3, 24)), clock), dueTheFourteenth == DueColour::red ? 9 : 11);
+    test::FixedClock clock(now);
+    clock.setLocalToday(now.date());
+    QCOMPARE(peld::dueColour(QDate(2026, 3, 14), 0, clock), DueColour::orange);
+    QCOMPARE(peld::dueColour(QDate(2026, 3, 13), 30, clock), DueColour::red);
+    QCOMPARE(peld::dueColour(QDate(2026, 3, 15), 0, clock), DueColour::none);
+    QCOMPARE(daysUntil(utcMidnight(QDate(2026, 3, 24)), clock), 10);
+    QCOMPARE(daysUntil(utcMidnight(QDate(2026, 3, 24)), QDate(2026, 3, 14)), 10);
 }
 
 void TestScreenHelpers::dueColourForFollowsTheLeadTimeOfTheKind()
 {
-    const test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(8, 0), Qt::UTC));
+    test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(8, 0), Qt::UTC));
+    clock.setLocalToday(QDate(2026, 3, 14));
     const QDate in20Days(2026, 4, 3);
     QCOMPARE(dueColourFor(in20Days, ReminderType::mot, clock), DueColour::orange); // 30 by default
     ProcessObjects::preferences().leadTimes.set(ReminderType::mot, 14);

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void otherFailuresStopWithTheStepNamed_data();
     void otherFailuresStopWithTheStepNamed();
     void stepsNotInThisBuildArePassedOver();
+    void anUnfinishedEraseIsFinishedFirstAndTakesNoCopy();
+    void anEraseThatCannotBeFinishedStopsStartUp();
 
 private:
     StartupSequence::Steps steps();
@@ -39,6 +41,7 @@ private:
     QStringList log;
     test::FakeRecordDatabase *database = nullptr;
     bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+    bool eraseUnfinished = false;
     QString failingStep;
 };
 
@@ -49,6 +52,7 @@ void TestStartupSequence::init()
     log.clear();
     database = nullptr;
     failProbe = failRefresh = failNormalise = failClose = false;
+    eraseUnfinished = false;
     failingStep.clear();
 }
 
@@ -70,6 +74,13 @@ StartupSequence::Steps TestStartupSequence::steps()
         };
     };
     StartupSequence::Steps s;
+    s.eraseUnfinished = [this] { return eraseUnfinished; };
+    s.finishErase = [this]() -> QCoro::Task<QString> {
+        log << "finishErase";
+        if (failingStep == "finishErase")
+            throw UserError(QStringLiteral("The secret store could not be written: No space left on device."));
+        co_return QStringLiteral("PELD finished deleting all data.");
+    };
     s.deleteSampleLeftovers = [this] {
         log << "deleteSampleLeftovers";
         return failingStep == "deleteSampleLeftovers" ? test::failedFuture("busy") : test::doneFuture();
@@ -210,6 +221,42 @@ void TestStartupSequence::stepsNotInThisBuildArePassedOver()
     QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
     QCOMPARE(log, QStringList{"loadPreferences"});
     QVERIFY(!outcome.database);
+}
+
+void TestStartupSequence::anUnfinishedEraseIsFinishedFirstAndTakesNoCopy()
+{
+    // An upgrade is due, but the owner asked for every record to go: no copy of them is made.
+    test::writeDatabaseFile(live(), 9, QStringLiteral("records to erase"));
+    eraseUnfinished = true;
+    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    // Once the photo and document folders are known, before anything that reads records,
+    // lists, settings or secrets (and so before the lock).
+    QStringList expected = everyStep;
+    expected.removeAll(QStringLiteral("backupBeforeUpgrade"));
+    expected.insert(expected.indexOf(QStringLiteral("createNotificationService")), QStringLiteral("finishErase"));
+    QCOMPARE(log, expected);
+    QVERIFY(!outcome.backup);
+    QVERIFY(!QFileInfo::exists(DbSafety::backupsFolder(AppPaths::under(home->path()))));
+    QCOMPARE(outcome.eraseFinished, std::optional<QString>(QStringLiteral("PELD finished deleting all data.")));
+
+    // With nothing unfinished there is nothing to finish or to say.
+    init();
+    StartupSequence::Outcome plain = await(StartupSequence::run(steps()));
+    QCOMPARE(log, everyStep);
+    QCOMPARE(plain.eraseFinished, std::optional<QString>());
+}
+
+void TestStartupSequence::anEraseThatCannotBeFinishedStopsStartUp()
+{
+    eraseUnfinished = true;
+    failingStep = QStringLiteral("finishErase");
+    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
+    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not finish deleting all data: The secret store could not be "
+                                           "written: No space left on device."));
+    QCOMPARE(log.last(), QStringLiteral("finishErase"));
+    QVERIFY(!log.contains(QStringLiteral("createNotificationService")));
 }
 
 QTEST_GUILESS_MAIN(TestStartupSequence)

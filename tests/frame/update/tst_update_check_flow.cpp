@@ -24,8 +24,10 @@ struct Screen {
     UpdateCheckHooks hooks()
     {
         return {
-            [this](const QString &text) { events.append("notice: " + text); },
-            [this] { events.append("hide"); },
+            [this](const QString &text, NoticeKind kind) {
+                events.append((kind == NoticeKind::failure ? "failure: " : "notice: ") + text);
+            },
+            [this] { events.append("withdraw"); },
             [this] { return mayOffer; },
             [this](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {
                 events.append("dialog: " + updateOfferTexts(offer).message.section(u'(', 1, 1).section(u')', 0, 0));
@@ -64,13 +66,13 @@ private slots:
         QTest::addColumn<QByteArray>("feed");
         QTest::addColumn<QStringList>("events");
         const QString checking = "notice: " + updateCheckingNotice();
-        const QString failed = "notice: " + updateFailedNotice();
+        const QString failed = "failure: " + updateFailedNotice();
         const QString offered = "dialog: 0.47.0; you have 0.46.0";
         const QString open = "open: https://apps.example.com/peld";
         QTest::newRow("automatic, switched off") << false << false << 200 << offerFeed << QStringList{};
-        QTest::newRow("automatic offer") << false << true << 200 << offerFeed << QStringList{"hide", offered, open};
+        QTest::newRow("automatic offer") << false << true << 200 << offerFeed << QStringList{"withdraw", offered, open};
         QTest::newRow("manual offer while switched off")
-            << true << false << 200 << offerFeed << QStringList{checking, "hide", offered, open};
+            << true << false << 200 << offerFeed << QStringList{checking, "withdraw", offered, open};
         QTest::newRow("automatic failure is silent") << false << true << 404 << offerFeed << QStringList{};
         QTest::newRow("manual failure") << true << true << 404 << offerFeed << QStringList{checking, failed};
         QTest::newRow("automatic, up to date") << false << true << 200 << sameFeed << QStringList{};
@@ -104,7 +106,7 @@ private slots:
         screen.mayOffer = false;
         UpdateCheckFlow flow(checker_.get());
         test::await(flow.run(true, true, screen.hooks()));
-        QCOMPARE(screen.events, (QStringList{"notice: " + updateCheckingNotice(), "hide"}));
+        QCOMPARE(screen.events, (QStringList{"notice: " + updateCheckingNotice(), "withdraw"}));
     }
 
     void opensNothingWhenTheOwnerSaysNo()
@@ -126,7 +128,7 @@ private slots:
         screen.opens = false;
         UpdateCheckFlow flow(checker_.get());
         test::await(flow.run(false, true, screen.hooks()));
-        QCOMPARE(screen.events.last(), "notice: Could not open the store page. The address is ms-windows-store://pdp/?productid=9N");
+        QCOMPARE(screen.events.last(), "failure: Could not open the store page. The address is ms-windows-store://pdp/?productid=9N");
     }
 
     void dropsASecondCheckWhileOneRuns()
@@ -160,7 +162,7 @@ private slots:
         checker_.reset();
         test::await(std::move(running));
         QCOMPARE(screen.events,
-                 (QStringList{"notice: " + updateCheckingNotice(), "notice: " + updateFailedNotice()}));
+                 (QStringList{"notice: " + updateCheckingNotice(), "failure: " + updateFailedNotice()}));
     }
 
 private:

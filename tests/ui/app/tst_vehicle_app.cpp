@@ -15,9 +15,12 @@
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/shown_notice.h"
 #include "support/shown_windows.h"
 #include "sync/auto_sync.h"
+#include "support/shown_notice.h"
 #include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
 #include "ui/shell/app_shell.h"
@@ -35,6 +38,7 @@
 #include <QSignalSpy>
 #include "sync/sync_busy.h"
 
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -68,8 +72,12 @@ private Q_SLOTS:
     void eraseAllOrderAndFailures_data();
     void eraseAllOrderAndFailures();
     void forgottenPasswordEraseUsesTheSameFlow();
+    void filesTheEraseLeftAreNamedOverTheLock();
+    void anUnfinishedEraseOffersOnlyToClose();
     void eraseRefusesWhileASyncRuns();
     void updateOfferOnlyWhileLocked();
+    void aFailureOverTheLockScreenIsReadAndKept_data();
+    void aFailureOverTheLockScreenIsReadAndKept();
     void disposeStopsNotificationsAndClosesTheDatabaseOnce();
     void disposeWaitsForTheSampleSessionBeingLeft();
 
@@ -533,6 +541,41 @@ void TestVehicleApp::forgottenPasswordEraseUsesTheSameFlow()
     QTRY_COMPARE(lockScreen()->isSetUp(), false);
 }
 
+void TestVehicleApp::filesTheEraseLeftAreNamedOverTheLock()
+{
+    open();
+    const QString stuck = QDir::toNativeSeparators(QStringLiteral("/home/owner/Documents/tessaly_photos/stuck.jpg"));
+    erase->leftBehind = {stuck};
+    await(app->auth().setUp(QStringLiteral("a long password")));
+    app->onUnlocked();
+    await(app->eraseAll(false));
+    // The device is as new all the same: locked, asking for a new password.
+    QCOMPARE(app->state(), VehicleApp::State::locked);
+    QTRY_COMPARE(lockScreen()->isSetUp(), false);
+    QCOMPARE(test::noticeText(app.get()), QStringLiteral("PELD could not delete 1 file: ") + stuck);
+}
+
+void TestVehicleApp::anUnfinishedEraseOffersOnlyToClose()
+{
+    open();
+    erase->unfinished = true;
+    await(app->auth().setUp(QStringLiteral("a long password")));
+    app->onUnlocked();
+    await(app->eraseAll(false));
+    // The password is gone but the records may not be: no new password can be set over
+    // them in this run; the window offers only to close.
+    QCOMPARE(app->state(), VehicleApp::State::locked);
+    auto *box = app->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(box->text().startsWith(QLatin1String("Could not delete the records: disk I/O error.")));
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->buttons().constFirst()->text(), QStringLiteral("Close PELD"));
+    QVERIFY(!lockScreen()->isEnabledTo(app.get()));
+    box->buttons().constFirst()->click();
+    QTRY_VERIFY(!app->window()->isVisible());
+}
+
 void TestVehicleApp::updateOfferOnlyWhileLocked()
 {
     server->respond("/latest.json", test::FakeResponse::json(offerFeed));
@@ -556,6 +599,50 @@ void TestVehicleApp::updateOfferOnlyWhileLocked()
     QTRY_VERIFY(test::openDialog("confirmDialog"));
     test::openDialog("confirmDialog")->findChild<QPushButton *>(QStringLiteral("accept"))->click();
     QTRY_VERIFY(log.contains(QStringLiteral("open https://apps.example.com/peld")));
+}
+
+void TestVehicleApp::aFailureOverTheLockScreenIsReadAndKept_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
+    for (const bool dark : {false, true})
+        for (const int width : {600, 1400})
+            QTest::addRow("%s, %d wide", dark ? "dark" : "light", width) << dark << width;
+}
+
+void TestVehicleApp::aFailureOverTheLockScreenIsReadAndKept()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, width);
+    preferences->displayMode.set(dark ? DisplayMode::dark : DisplayMode::light);
+    open();
+    app->resize(width, 700);
+    QTRY_VERIFY(!app->isCheckingUpdate()); // the automatic check after the first frame
+    const QString setAside =
+        QStringLiteral("Your settings file could not be read, so it was set aside as settings.json.damaged-20260314 "
+                       "and PELD started with the usual settings.");
+    showNotice(app.get(), setAside, NoticeKind::failure);
+    QCOMPARE(test::unreadableNotice(app.get()), QString());
+    NoticeHost *host = NoticeHost::of(app.get());
+
+    // The owner's own update check says what it does, after the failure, not over it.
+    QTest::mouseClick(test::footerButton(lockScreen()), Qt::LeftButton);
+    QTRY_VERIFY(!app->isCheckingUpdate());
+    QCOMPARE(test::noticeText(app.get()), setAside);
+    QCOMPARE(host->waiting(), 1); // "Checking..." gave way to its outcome
+    showNotice(lockScreen(), QStringLiteral("Copied ABCD"), NoticeKind::info, copiedNoticeTopic());
+    QCOMPARE(test::noticeText(app.get()), setAside);
+
+    // Unlocking puts the shell in the window: the failure stays on top of it, readable.
+    app->onUnlocked();
+    QVERIFY(shell());
+    QCOMPARE(test::noticeText(app.get()), setAside);
+    QCOMPARE(test::unreadableNotice(app.get()), QString());
+
+    QVERIFY(QMetaObject::invokeMethod(host->timer(), "timeout"));
+    QVERIFY(test::noticeText(app.get()).startsWith(QStringLiteral("You have the latest version of PELD")));
+    QVERIFY(QMetaObject::invokeMethod(host->timer(), "timeout"));
+    QCOMPARE(test::noticeText(app.get()), QStringLiteral("Copied ABCD"));
 }
 
 void TestVehicleApp::disposeStopsNotificationsAndClosesTheDatabaseOnce()

@@ -1,5 +1,4 @@
 #include "ui/common/app_bar.h"
-#include "ui/common/notice.h"
 #include "ui/common/screen_stack.h"
 
 #include <QApplication>
@@ -34,7 +33,6 @@ private Q_SLOTS:
     void pushPopAndDeletion();
     void backButtonAndEscape();
     void screenCanRefuseBack();
-    void noticeStaysFourSecondsAndIsReplaced();
     void pushedScreensStartInTheirFirstField();
 };
 
@@ -150,34 +148,6 @@ void TestScreenStack::screenCanRefuseBack()
     ScreenStack::setBackAllowed(busy, true);
     QVERIFY(stack.goBack());
     QCOMPARE(stack.depth(), 1);
-}
-
-void TestScreenStack::noticeStaysFourSecondsAndIsReplaced()
-{
-    QWidget window;
-    window.resize(500, 400);
-    auto *inner = new QLabel(QStringLiteral("content"), &window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    Notice *notice = Notice::post(inner, QStringLiteral("Saved <b>x</b>"));
-    QVERIFY(notice->isVisible());
-    QCOMPARE(notice->parentWidget(), &window);
-    QCOMPARE(notice->textFormat(), Qt::PlainText);
-    QVERIFY(notice->geometry().bottom() > window.height() - 40); // at the bottom
-    QVERIFY(notice->timer()->isActive());
-    QCOMPARE(notice->timer()->interval(), 4000);
-
-    showNotice(&window, QStringLiteral("Second"));
-    QCOMPARE(window.findChildren<Notice *>().size(), 1);
-    QCOMPARE(notice->text(), QStringLiteral("Second"));
-    QVERIFY(notice->timer()->isActive());
-
-    window.resize(700, 500); // follows the window
-    QVERIFY(notice->geometry().bottom() > 500 - 40);
-
-    QVERIFY(QMetaObject::invokeMethod(notice->timer(), "timeout"));
-    QVERIFY(!notice->isVisible());
 }
 
 QTEST_MAIN(TestScreenStack)

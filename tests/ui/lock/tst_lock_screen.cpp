@@ -6,6 +6,7 @@
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
 #include "ui/lock/forgot_password_screen.h"
 #include "ui/lock/lock_screen.h"
@@ -237,8 +238,9 @@ void TestLockScreen::wrongPasswordsWaitLongerAndDisableTheActions()
 void TestLockScreen::noticesKeepClearOfTheFooter()
 {
     open();
-    Notice *notice = Notice::post(screen, QStringLiteral("A notice long enough to wrap onto a second line at this "
-                                                         "narrow width of the window, and so take more room"));
+    showNotice(screen, QStringLiteral("A notice long enough to wrap onto a second line at this "
+                                      "narrow width of the window, and so take more room"));
+    Notice *notice = Notice::of(screen);
     QVERIFY(notice->isVisible());
     const QRect footer(test::footerButton(screen)->mapTo(stack.get(), QPoint(0, 0)), test::footerButton(screen)->size());
     QVERIFY(!notice->geometry().intersects(footer));

@@ -37,7 +37,7 @@ BreakdownDraft coverDraft(const QString &provider, const QDateTime &renewal, con
 QPushButton *chip(BreakdownCoverEditScreen *screen, const QString &type)
 {
     for (QPushButton *button : screen->chips()) {
-        if (button->text() == type)
+        if (button->accessibleName() == type)
             return button;
     }
     return nullptr;
@@ -48,7 +48,7 @@ QStringList chosen(BreakdownCoverEditScreen *screen)
     QStringList texts;
     for (QPushButton *button : screen->chips()) {
         if (button->isChecked())
-            texts.append(button->text());
+            texts.append(button->accessibleName());
     }
     return texts;
 }

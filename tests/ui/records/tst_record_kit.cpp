@@ -7,7 +7,7 @@
 #include "ui/records/form_field.h"
 #include "ui/records/list_scaffold.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/records/record_card.h"
 #include "ui/records/record_links.h"
 #include "ui/records/record_list_model.h"
@@ -419,12 +419,12 @@ void TestRecordKit::noticesWaitTheirTurn()
     QCOMPARE(Notice::of(&window)->text(), QStringLiteral("Second"));
 
     // Its time over, the next one shows on its own.
-    host->post(QStringLiteral("Third"), 50);
+    host->post(QStringLiteral("Third"));
     QCOMPARE(noticeText(&window), QStringLiteral("Second"));
-    Notice::of(&window)->timer()->setInterval(1);
-    Notice::of(&window)->timer()->start();
+    host->timer()->start(1);
     QTRY_COMPARE(noticeText(&window), QStringLiteral("Third"));
-    QTRY_COMPARE_WITH_TIMEOUT(host->current(), QString(), 10000);
+    host->timer()->start(1);
+    QTRY_COMPARE(host->current(), QString());
 }
 
 void TestRecordKit::firstDeliveryOfAGoneWatchFails()

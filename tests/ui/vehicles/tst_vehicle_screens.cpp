@@ -7,7 +7,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/records/navigator.h"
-#include "ui/records/notice_host.h"
+#include "ui/common/notice_host.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"

@@ -1,0 +1,154 @@
+#include "core/whole_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <system_error>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace peld {
+
+namespace {
+
+// Why a step of `file` failed: Qt's text where it knows one, else the error number the
+// failing call left behind (a short write, for one, sets no text of Qt's).
+QString reasonOf(const QFileDevice &file, int errorNumber)
+{
+    static const QString unknown = QFile().errorString();
+    const QString text = file.errorString();
+    if (file.error() != QFileDevice::NoError && !text.isEmpty() && text != unknown)
+        return text;
+    if (errorNumber != 0)
+        return systemReason(errorNumber);
+    return text.isEmpty() ? unknown : text;
+}
+
+// Writes every byte, going on after a short write so that the call that fails says why.
+std::optional<QString> writeAll(QFileDevice &file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        errno = 0;
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return reasonOf(file, errno);
+        data += written;
+        size -= written;
+    }
+    return std::nullopt;
+}
+
+// Some file systems say that the disk is full only once the bytes are sent to it.
+std::optional<QString> syncToDisk(QFileDevice &file)
+{
+#if defined(Q_OS_UNIX)
+    if (::fsync(file.handle()) != 0)
+        return systemReason(errno);
+#else
+    Q_UNUSED(file);
+#endif
+    return std::nullopt;
+}
+
+} // namespace
+
+QString systemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::error_code(errorNumber, std::generic_category()).message());
+}
+
+WholeFileWriter::WholeFileWriter(const QString &path) : path_(path), file_(path) {}
+
+WholeFileWriter::~WholeFileWriter() { cancel(); }
+
+bool WholeFileWriter::open()
+{
+    errno = 0;
+    // Unbuffered, so that each write reaches the file at once and a full disk shows there.
+    if (file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    failure_ = reasonOf(file_, errno);
+    return false;
+}
+
+bool WholeFileWriter::write(const char *data, qint64 size)
+{
+    if (!file_.isOpen()) {
+        failure_ = QStringLiteral("the file is not open");
+        return false;
+    }
+    if (const std::optional<QString> failed = writeAll(file_, data, size)) {
+        failure_ = *failed;
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (!file_.isOpen()) {
+        failure_ = QStringLiteral("the file is not open");
+        return false;
+    }
+    if (const std::optional<QString> failed = syncToDisk(file_)) {
+        failure_ = *failed;
+        cancel();
+        return false;
+    }
+    errno = 0;
+    if (!file_.commit()) {
+        failure_ = reasonOf(file_, errno);
+        return false;
+    }
+    return true;
+}
+
+void WholeFileWriter::cancel()
+{
+    if (!file_.isOpen())
+        return;
+    file_.cancelWriting();
+    file_.commit(); // removes the temporary file
+}
+
+std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    WholeFileWriter file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        return file.failure();
+    return std::nullopt;
+}
+
+std::optional<QString> copyFileContents(const QString &from, const QString &to)
+{
+    QFile source(from);
+    errno = 0;
+    if (!source.open(QIODevice::ReadOnly))
+        return reasonOf(source, errno);
+    QFile target(to);
+    errno = 0;
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, source.permissions()))
+        return reasonOf(target, errno);
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        errno = 0;
+        const qint64 got = source.read(piece.data(), piece.size());
+        if (got < 0)
+            return reasonOf(source, errno);
+        if (got == 0)
+            break;
+        if (const std::optional<QString> failed = writeAll(target, piece.constData(), got))
+            return failed;
+    }
+    if (const std::optional<QString> failed = syncToDisk(target))
+        return failed;
+    target.close();
+    if (target.error() != QFileDevice::NoError)
+        return reasonOf(target, 0);
+    return std::nullopt;
+}
+
+} // namespace peld

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+#include <optional>
+
+namespace peld {
+
+// The operating system's words for an error number, such as "No space left on device".
+QString systemReason(int errorNumber);
+
+// Writes a file whole or not at all: the bytes go to a temporary file beside it, which
+// takes the file's place only once every byte has reached the disk. A failure keeps the
+// system's own reason. (Qt's save file, written through its buffer, reports a commit
+// whose last bytes never reached a full disk as a success, and its reason after a failed
+// write or commit is often "Unknown error".)
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const QString &path);
+    // An unfinished file is given up: the file at `path` stays as it was.
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter &) = delete;
+    WholeFileWriter &operator=(const WholeFileWriter &) = delete;
+
+    // Each step gives false when it failed; failure() then says why. After a failed
+    // step the file is given up.
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Every byte to the disk, then the file in place of the old one.
+    bool commit();
+    void cancel();
+
+    const QString &path() const { return path_; }
+    // The system's reason for the step that failed.
+    const QString &failure() const { return failure_; }
+
+private:
+    bool fail(int errorNumber);
+
+    QString path_;
+    QSaveFile file_;
+    QString failure_;
+};
+
+// Writes `bytes` as the whole content of `path`; the system's reason when it could not
+// (the file at `path` then stays as it was).
+std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// Copies the content of `from` over `to` (created with the permissions of `from` when it
+// does not exist yet), every byte on the disk before it gives nothing; the system's
+// reason when it could not (a partial `to` may then remain).
+std::optional<QString> copyFileContents(const QString &from, const QString &to);
+
+} // namespace peld

@@ -1,0 +1,97 @@
+// What the owner is told when an export or a sync file finds no room: the system's own
+// reason, and the file that stood at the chosen place is left as it was.
+
+#include "sync/bundle_writer.h"
+#include "sync/export_run.h"
+#include "sync/file_access_error.h"
+
+#include "support/full_disk.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace peld;
+
+class TestWritesOnAFullDisk : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void anExportSaysWhyItCouldNotBeWritten_data();
+    void anExportSaysWhyItCouldNotBeWritten();
+    void aSyncFileSaysWhyItCouldNotBeWritten_data();
+    void aSyncFileSaysWhyItCouldNotBeWritten();
+};
+
+void TestWritesOnAFullDisk::anExportSaysWhyItCouldNotBeWritten_data() { test::FullDisk::addKindRows(); }
+
+void TestWritesOnAFullDisk::anExportSaysWhyItCouldNotBeWritten()
+{
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("usb stick"));
+    test::FullDisk disk(test::FullDisk::Kind(kind), folder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("PELD-fuel-20260102.csv"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier export");
+    }
+
+    // A little room is left: the export is cut short, then the disk is full.
+    const QString csv = QStringLiteral("Registration,Date\r\n") + QStringLiteral("AB12 CDE,2026-01-02\r\n").repeated(4000);
+    QString said;
+    disk.fill(16384);
+    try {
+        writeExportFile(path, exportBytes(csv, true));
+    } catch (const UserError &e) {
+        said = e.message();
+    }
+    disk.release();
+    QCOMPARE(said, QStringLiteral("The file could not be written (%1).").arg(disk.reason()));
+    QCOMPARE(test::readFile(path), QByteArray("an earlier export"));
+}
+
+void TestWritesOnAFullDisk::aSyncFileSaysWhyItCouldNotBeWritten_data() { test::FullDisk::addKindRows(); }
+
+void TestWritesOnAFullDisk::aSyncFileSaysWhyItCouldNotBeWritten()
+{
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile f(photo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300000, 'p'));
+    }
+    const QString folder = dir.filePath(QStringLiteral("usb stick"));
+    test::FullDisk disk(test::FullDisk::Kind(kind), folder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("PELD-sync.peldsync"));
+
+    QString said;
+    disk.fill(16384);
+    try {
+        BundleWriter writer(path);
+        writer.addBytes(QStringLiteral("sync.json"), QByteArray("{}"));
+        writer.addFile(QStringLiteral("photos/photo.jpg"), photo);
+        writer.close();
+    } catch (const FileAccessError &e) {
+        said = e.message();
+    }
+    disk.release();
+    QCOMPARE(said, QStringLiteral("Could not write %1: %2").arg(path, disk.reason()));
+    QVERIFY(!QFileInfo::exists(path));
+    // Nothing of the unfinished file is left beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestWritesOnAFullDisk)
+#include "tst_writes_on_a_full_disk.moc"
