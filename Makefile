@@ -6,14 +6,17 @@ export CCACHE_DIR ?= $(HOME)/.cache/peld-ccache
 # Paths relative to the checkout, so a second clone or worktree hits the same cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
-# The shared precompiled headers carry no time stamp; these let the cache use them.
+# The shared precompiled headers carry no time stamp; these let the cache use them, and the
+# `.sum` beside each header stands for its bytes, which differ between checkouts
+# (cmake/Pch.cmake).
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_PCH_EXTSUM ?= 1
 
 # Warnings stop the build here (and so in CI); a plain CMake build leaves that off.
 WERROR ?= ON
 SANITIZE ?= OFF
 
-.PHONY: run test test-asan check-layers bench fuzz deps configure build clean
+.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,7 +40,15 @@ run: build
 check-layers:
 	@bash scripts/check-layers.sh
 
-test: check-layers build
+# The executable's hardening (stack protector, checked libc calls, PIE, full RELRO).
+check-hardening: build
+	@bash scripts/check-hardening.sh $(BUILD_DIR) $(if $(filter ON,$(SANITIZE)),--sanitized)
+
+# Every header under src/ compiles on its own, without the precompiled headers.
+check-headers: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target peld_header_check
+
+test: check-layers build check-hardening
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build

@@ -5,27 +5,62 @@
 #   widgets       the widgets layer and the executable
 #   test_logic    the tests of the layers below the widgets, and their doubles
 #   test_widgets  the other tests, and their doubles
+#
+# The compiler cache and a second checkout: a precompiled header holds the absolute paths
+# of the checkout it was built in, so its bytes differ between two clones of the same
+# commit and every object that uses it would miss the cache. Three things make the cache
+# work across checkouts:
+#   - the header is used through `-include-pch <file>` alone, a path the cache rewrites
+#     relative to the checkout (CMake's own reuse also adds an absolute `-include`);
+#   - next to each header lies a `.sum` file that names what it was built from, which the
+#     cache hashes in place of the header's bytes (the Makefile sets
+#     CCACHE_PCH_EXTSUM); the headers inside it are still checked one by one, as they are
+#     listed among each object's dependencies;
+#   - the header itself is never taken from the cache, so it always holds this checkout's
+#     paths.
 option(PELD_PCH "Reuse shared precompiled headers" ON)
 
 set(_peld_pch_dir "${CMAKE_CURRENT_LIST_DIR}/pch")
 set(_peld_pch_libs_logic Qt6::Core Qt6::Gui QCoro6::Core)
 set(_peld_pch_libs_widgets ${_peld_pch_libs_logic} Qt6::Widgets)
-set(_peld_pch_libs_test_logic ${_peld_pch_libs_logic} Qt6::Test)
-set(_peld_pch_libs_test_widgets ${_peld_pch_libs_widgets} Qt6::Test)
+set(_peld_pch_libs_test_logic ${_peld_pch_libs_logic} peld_qt_test)
+set(_peld_pch_libs_test_widgets ${_peld_pch_libs_widgets} peld_qt_test)
 
-# Builds the precompiled header of `kind`. The test kinds are added from tests/, as
-# QtTest defines the folder of the target (QT_TESTCASE_BUILDDIR) and the header must see
-# the same definition as the tests that reuse it.
+# Qt Test as the tests use it. Qt6::Test itself also defines the test's source and build
+# folders (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR) as absolute paths, which only
+# QFINDTESTDATA reads (the tests find their data through PELD_TEST_SOURCE_DIR) and which
+# would make every test object differ between two checkouts.
+add_library(peld_qt_test INTERFACE)
+get_target_property(_peld_qt_test_includes Qt6::Test INTERFACE_INCLUDE_DIRECTORIES)
+get_target_property(_peld_qt_test_links Qt6::Test INTERFACE_LINK_LIBRARIES)
+target_include_directories(peld_qt_test SYSTEM INTERFACE ${_peld_qt_test_includes})
+target_link_libraries(peld_qt_test INTERFACE "$<TARGET_FILE:Qt6::Test>" ${_peld_qt_test_links})
+target_compile_definitions(peld_qt_test INTERFACE QT_TESTLIB_LIB)
+
+# Builds the precompiled header of `kind`. The test kinds are added from tests/, where
+# the tests' own options (tests/CMakeLists.txt) apply to the header too.
 function(peld_add_pch_host kind)
-  if(PELD_PCH)
-    add_library(peld_pch_${kind} STATIC "${_peld_pch_dir}/host.cpp")
-    target_link_libraries(peld_pch_${kind} PRIVATE ${_peld_pch_libs_${kind}})
-    target_precompile_headers(peld_pch_${kind} PRIVATE "${_peld_pch_dir}/${kind}.h")
-    # No time stamp in the header, so the compiler cache can reuse what was built with it.
-    target_compile_options(peld_pch_${kind} PRIVATE
-      $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
-    set_target_properties(peld_pch_${kind} PROPERTIES AUTOMOC OFF)
+  if(NOT PELD_PCH)
+    return()
   endif()
+  set(target peld_pch_${kind})
+  add_library(${target} STATIC "${_peld_pch_dir}/host.cpp")
+  target_link_libraries(${target} PRIVATE ${_peld_pch_libs_${kind}})
+  target_precompile_headers(${target} PRIVATE "${_peld_pch_dir}/${kind}.h")
+  # No time stamp in the header, so objects built with it can come from the cache.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "")
+
+  set(pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch")
+  set_property(GLOBAL PROPERTY PELD_PCH_FILE_${kind} "${pch}")
+  # What the header is built from, apart from the headers it includes: its kind, its
+  # own text, the compiler and the options of this build.
+  file(READ "${_peld_pch_dir}/${kind}.h" text)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  # The binary folder above stands relative to the checkout, as the cache sees it.
+  file(RELATIVE_PATH relative_binary "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+  string(SHA256 sum "${kind}|${text}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}|${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}|${PELD_WERROR}|${PELD_SANITIZE}|${PELD_HARDEN}|${relative_binary}")
+  file(WRITE "${pch}.sum" "${sum}\n")
 endfunction()
 
 peld_add_pch_host(logic)
@@ -33,7 +68,10 @@ peld_add_pch_host(widgets)
 
 # Lets `target` compile with the shared precompiled header of `kind`.
 function(peld_use_pch target kind)
-  if(PELD_PCH)
-    target_precompile_headers(${target} REUSE_FROM peld_pch_${kind})
+  if(NOT PELD_PCH)
+    return()
   endif()
+  get_property(pch GLOBAL PROPERTY PELD_PCH_FILE_${kind})
+  add_dependencies(${target} peld_pch_${kind})
+  target_compile_options(${target} PRIVATE -Winvalid-pch "SHELL:-include-pch ${pch}")
 endfunction()

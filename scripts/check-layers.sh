@@ -17,6 +17,13 @@ if [ -z "$layers" ]; then
   exit 2
 fi
 
+# The notes draw the same order ("core  <  platform  <  ..." in docs/ARCHITECTURE.md).
+drawn=$(sed -n 's/^core  *<  *\(.*\)$/core < \1/p' docs/ARCHITECTURE.md | head -n 1 | sed -E 's/[[:space:]]*<[[:space:]]*/ /g')
+if [ "$drawn" != "$layers" ]; then
+  echo "check-layers: docs/ARCHITECTURE.md draws the layers as \"$drawn\"; src/CMakeLists.txt has \"$layers\"" >&2
+  exit 1
+fi
+
 # Every quoted include as "file<TAB>line<TAB>header".
 includes() {
   grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$@" 2>/dev/null |

@@ -1,6 +1,6 @@
 #include "frame/lock/pbkdf2.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/background.h"
 
 #include <openssl/evp.h>
 
@@ -26,7 +26,7 @@ QByteArray Pbkdf2::deriveNow(const QByteArray &password, const QByteArray &salt,
 QFuture<QByteArray> Pbkdf2::deriveBytes(const QByteArray &password, const QByteArray &salt, int length) const
 {
     const int iterations = iterations_;
-    return QtConcurrent::run([password, salt, iterations, length] {
+    return runInBackground([password, salt, iterations, length] {
         return deriveNow(password, salt, iterations, length);
     });
 }

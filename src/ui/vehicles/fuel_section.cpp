@@ -300,6 +300,8 @@ void FuelSection::deleteRecord(const QString &recordId)
     });
 }
 
+bool FuelSection::showsAll() const { return showAll_->isVisible() && showingAll_; }
+
 QLabel *FuelSection::emptyText() const
 {
     return body_ ? body_->findChild<QLabel *>(QStringLiteral("noFuelRecords")) : nullptr;

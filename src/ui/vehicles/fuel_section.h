@@ -43,7 +43,7 @@ public:
     QPushButton *addButton() const { return add_; }
     // "Show all N" / "Show fewer"; hidden while there are ten records or fewer.
     QPushButton *showAllButton() const { return showAll_; }
-    bool showsAll() const { return showAll_->isVisible() && showingAll_; }
+    bool showsAll() const;
     // "No records yet.", or null while there are records.
     QLabel *emptyText() const;
 
