@@ -4,14 +4,23 @@
 
 #include <QScrollArea>
 
+#include <vector>
+
+class QLabel;
 class QVBoxLayout;
 
 namespace peld {
+
+class ReportTable;
 
 // The report as the screen shows it: a card, centred in a vertical scroll area, with the
 // title, the filter line, every section (a ruled grid for a grid section once the card
 // is at least 900 wide inside, else a sideways-scrolling table), the notes and the
 // "Generated" line.
+//
+// A new report changes only what differs: texts are set again, each section keeps its
+// table and its table's model takes the new rows (a column switched on or off is one
+// column inserted or removed), and only sections that come or go are made or dropped.
 class ReportPreview final : public QScrollArea {
     Q_OBJECT
 
@@ -19,6 +28,7 @@ public:
     static constexpr int gridMinimumWidth = 900;
 
     explicit ReportPreview(QWidget *parent = nullptr);
+    ~ReportPreview() override;
 
     void setReport(const ReportData &report);
     const ReportData &report() const { return report_; }
@@ -26,17 +36,27 @@ public:
     bool showsGrids() const { return wide_; }
     // The width inside the card at the current size.
     int cardInnerWidth() const;
+    // The table of each section in order (hidden for a section without rows).
+    std::vector<ReportTable *> tables() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
-    QWidget *sectionTable(const ReportSection &section, bool markOverdue);
+    struct Block;
+
+    void showSection(Block &block, const ReportSection &section);
+    void applyLooks();
 
     ReportData report_;
     bool wide_ = false;
-    QWidget *card_ = nullptr;
+    QWidget *card_;
+    QLabel *title_;
+    QLabel *subtitle_;
+    QVBoxLayout *sections_;
+    QVBoxLayout *notes_;
+    QLabel *generated_;
+    std::vector<Block> blocks_;
 };
 
 } // namespace peld

@@ -1,12 +1,15 @@
 #include "ui/reports/reports_screen.h"
 
+#include "core/background.h"
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/vehicle_type_names.h"
 #include "costs/report_builder.h"
 #include "costs/report_pdf.h"
-#include "frame/preferences/app_preferences.h"
+#include "frame/format/money_format.h"
 #include "frame/format/registration_format.h"
+#include "frame/preferences/app_preferences.h"
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/flow_layout.h"
@@ -25,7 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcReportsScreen, "peld.reports.screen")
 
 namespace peld {
 
@@ -33,10 +40,22 @@ namespace {
 
 const QString allTypes() { return QObject::tr("All types"); }
 
-// A drop-down under its small caption, `width` wide.
+// A drop-down under its small caption: `width` wide, narrower only when the window is
+// (the row of controls wraps first).
+class LabelledField final : public QWidget {
+public:
+    explicit LabelledField(int width) : width_(width) { setMaximumWidth(width); }
+
+    QSize sizeHint() const override { return {width_, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {std::min(width_, 120), QWidget::minimumSizeHint().height()}; }
+
+private:
+    int width_;
+};
+
 QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
 {
-    auto *field = new QWidget;
+    auto *field = new LabelledField(width);
     auto *column = new QVBoxLayout(field);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -45,12 +64,9 @@ QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
     label->setBuddy(box);
     column->addWidget(label);
     box->setAccessibleName(caption);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(8);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     box->view()->setTextElideMode(Qt::ElideRight);
     column->addWidget(box);
-    // `width` wide, narrower only when the window is.
-    field->setMaximumWidth(width);
     return field;
 }
 
@@ -95,6 +111,7 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
     s.repository = services.repository;
     s.vehicleTypeService = services.vehicleTypeService;
     s.distanceSetting = &services.preferences->distance;
+    s.currencySetting = &services.preferences->currency;
     s.reportDefaults = &services.preferences->reportDefaults;
     s.clock = services.clock;
     return s;
@@ -128,6 +145,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     // Controls.
     auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, controls);
+    flow->setLineSpacing(12);
     flow->setContentsMargins(16, 16, 16, 16);
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
@@ -200,10 +218,12 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     loadDefaults();
     if (services_.repository) {
         locations_ = services_.repository->watchLocations(this);
-        connect(locations_, &WatchBase::updated, this, &ReportsScreen::scheduleRefresh);
+        follow(locations_, locationList_);
     }
     if (services_.distanceSetting)
         connect(services_.distanceSetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
+    if (services_.currencySetting)
+        connect(services_.currencySetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
     if (services_.reportDefaults)
         connect(services_.reportDefaults, &PreferenceObject::changed, this, [this] {
             loadDefaults();
@@ -241,8 +261,19 @@ void ReportsScreen::openLists()
     policies_ = repo.watchInsurancePolicies(this);
     fuel_ = repo.watchAllFuelRecords(this);
     serviceRecords_ = repo.watchAllServiceRecords(this);
-    for (WatchBase *watch : std::initializer_list<WatchBase *>{vehicles_, policies_, fuel_, serviceRecords_})
-        connect(watch, &WatchBase::updated, this, &ReportsScreen::scheduleRefresh);
+    follow(vehicles_, vehicleList_);
+    follow(policies_, policyList_);
+    follow(fuel_, fuelList_);
+    follow(serviceRecords_, serviceList_);
+}
+
+template <typename T>
+void ReportsScreen::follow(ListWatch<T> *watch, Snapshot<T> &snapshot)
+{
+    connect(watch, &WatchBase::updated, this, [this, watch, &snapshot] {
+        snapshot = std::make_shared<const std::vector<T>>(watch->value());
+        scheduleRefresh();
+    });
 }
 
 void ReportsScreen::scheduleRefresh()
@@ -259,8 +290,8 @@ QStringList ReportsScreen::typeChoices() const
     choices += VehicleTypeNames::builtIn();
     if (services_.vehicleTypeService)
         choices += services_.vehicleTypeService->custom();
-    if (vehicles_ && vehicles_->hasValue())
-        for (const Vehicle &v : vehicles_->value())
+    if (vehicleList_)
+        for (const Vehicle &v : *vehicleList_)
             choices.append(v.vehicleType);
     choices.removeDuplicates();
     choices.removeAll(QString());
@@ -270,10 +301,10 @@ QStringList ReportsScreen::typeChoices() const
 std::vector<Vehicle> ReportsScreen::offeredVehicles() const
 {
     std::vector<Vehicle> offered;
-    if (!vehicles_ || !vehicles_->hasValue())
+    if (!vehicleList_)
         return offered;
     const bool anyType = !typeChoices().contains(typeChoice_) || typeChoice_ == allTypes();
-    for (const Vehicle &v : vehicles_->value())
+    for (const Vehicle &v : *vehicleList_)
         if ((!ownedOnly_ || v.owned) && (anyType || v.vehicleType == typeChoice_))
             offered.push_back(v);
     const auto key = [](const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); };
@@ -326,15 +357,24 @@ void ReportsScreen::refresh()
 {
     refreshScheduled_ = false;
     refreshControls();
-    if (!vehicles_ || !vehicles_->hasValue()) {
+    if (!vehicleList_) {
         body_->setCurrentIndex(0);
         return;
     }
+    startBuild();
+}
+
+void ReportsScreen::startBuild()
+{
+    if (building_) {
+        buildAgain_ = true;
+        return;
+    }
+    building_ = true;
     // A choice no longer offered (a type removed, a vehicle sold or deleted) shows and
     // reports as "All".
-    const QStringList types = typeChoices();
     std::optional<QString> typeFilter;
-    if (typeChoice_ != allTypes() && types.contains(typeChoice_))
+    if (typeChoice_ != allTypes() && typeChoices().contains(typeChoice_))
         typeFilter = typeChoice_;
     std::optional<QString> vehicleId;
     if (chosenVehicle_) {
@@ -342,26 +382,54 @@ void ReportsScreen::refresh()
         if (std::any_of(offered.begin(), offered.end(), [&](const Vehicle &v) { return v.id == *chosenVehicle_; }))
             vehicleId = chosenVehicle_;
     }
-    const auto listOf = [](const auto *watch) {
-        using List = std::decay_t<decltype(watch->value())>;
-        return watch && watch->hasValue() ? watch->value() : List{};
-    };
-    const std::vector<InsurancePolicyRecord> policies = listOf(policies_);
-    const std::vector<FuelRecord> fuel = listOf(fuel_);
-    const std::vector<ServiceRecord> serviceRecords = listOf(serviceRecords_);
-    const std::vector<StorageLocation> locations = listOf(locations_);
+    // Everything the build reads is taken now, on this thread: the lists as delivered
+    // (shared, not copied), the controls and the owner's choices.
     ReportOptions options;
     options.typeFilter = typeFilter;
-    options.policies = policies;
     options.currentOnly = currentOnly_;
-    options.fuel = fuel;
-    options.services = serviceRecords;
     options.period = period_;
     options.includeCosts = includeCosts_;
-    options.locations = locations;
     options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
+    options.currency = services_.currencySetting ? services_.currencySetting->currency() : chosenCurrency();
     options.clock = services_.clock;
-    report_ = buildReport(kind_, vehicles_->value(), ownedOnly_, vehicleId, options);
+    auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, vehicles = vehicleList_,
+                  policies = policyList_, fuel = fuelList_, services = serviceList_,
+                  locations = locationList_]() mutable {
+        // A list not yet delivered counts as empty.
+        const auto all = [](const auto &list) {
+            using Span = std::span<const typename std::decay_t<decltype(*list)>::value_type>;
+            return list ? Span(*list) : Span();
+        };
+        options.policies = all(policies);
+        options.fuel = all(fuel);
+        options.services = all(services);
+        options.locations = all(locations);
+        return buildReport(kind, *vehicles, ownedOnly, vehicleId, options);
+    };
+    const auto done = [this] {
+        building_ = false;
+        // Something changed meanwhile: that newer report replaces this one before it shows.
+        if (std::exchange(buildAgain_, false)) {
+            startBuild();
+            return false;
+        }
+        return true;
+    };
+    bindResult(
+        this, runInBackground(std::move(build)),
+        [this, done](ReportData report) {
+            if (done())
+                showReport(std::move(report));
+        },
+        [done](const std::exception &e) {
+            qCWarning(lcReportsScreen) << "a report could not be built:" << e.what();
+            done();
+        });
+}
+
+void ReportsScreen::showReport(ReportData report)
+{
+    report_ = std::move(report);
     hasReport_ = true;
     preview_->setReport(report_);
     print_->setEnabled(true);

@@ -20,6 +20,7 @@ namespace peld {
 
 class AppBar;
 class Clock;
+class CurrencySetting;
 class DistanceSetting;
 class ReportDefaults;
 class ReportPreview;
@@ -27,7 +28,8 @@ class ReportPrintDialog;
 class VehicleTypeService;
 
 // The Reports destination: the report kind and its filters, the report rebuilt from the
-// live records at every change (once per event-loop turn), its preview, and printing.
+// live records at every change (once per event-loop turn, off the interface thread), its
+// preview, and printing.
 class ReportsScreen : public QWidget {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ public:
         VehicleRepository *repository = nullptr;
         VehicleTypeService *vehicleTypeService = nullptr; // optional
         DistanceSetting *distanceSetting = nullptr;
+        CurrencySetting *currencySetting = nullptr; // the process's chosen currency when absent
         ReportDefaults *reportDefaults = nullptr;
         const Clock *clock = nullptr; // the system clock when absent
         // The platform's print dialog when absent.
@@ -48,8 +51,11 @@ public:
     // The shell's services as the screen needs them.
     static Services fromShell(const ShellServices &services);
 
+    // The report shown (and printed); a newer one may be on its way.
     const ReportData &report() const { return report_; }
     bool hasReport() const { return hasReport_; }
+    // Whether a change is waiting to show: a rebuild is scheduled or being built.
+    bool isUpdating() const { return refreshScheduled_ || building_; }
     ReportKind kind() const { return kind_; }
     const std::optional<QString> &chosenVehicle() const { return chosenVehicle_; }
 
@@ -73,9 +79,13 @@ protected:
 
 private:
     void openLists();
+    template <typename T>
+    void follow(ListWatch<T> *watch, std::shared_ptr<const std::vector<T>> &snapshot);
     void loadDefaults();
     void scheduleRefresh();
     void refresh();
+    void startBuild();
+    void showReport(ReportData report);
     void refreshControls();
     QStringList typeChoices() const;
     std::vector<Vehicle> offeredVehicles() const;
@@ -98,7 +108,19 @@ private:
     ListWatch<FuelRecord> *fuel_ = nullptr;
     ListWatch<ServiceRecord> *serviceRecords_ = nullptr;
 
+    // What the next build reads: each list as last delivered, copied once per delivery so
+    // that a rebuild for a changed control copies nothing.
+    template <typename T>
+    using Snapshot = std::shared_ptr<const std::vector<T>>;
+    Snapshot<Vehicle> vehicleList_;
+    Snapshot<InsurancePolicyRecord> policyList_;
+    Snapshot<FuelRecord> fuelList_;
+    Snapshot<ServiceRecord> serviceList_;
+    Snapshot<StorageLocation> locationList_;
+
     bool refreshScheduled_ = false;
+    bool building_ = false;     // one build at a time
+    bool buildAgain_ = false;   // something changed while it ran
     bool printing_ = false;
     bool hasReport_ = false;
     ReportData report_;
