@@ -359,7 +359,7 @@ class PdfFilePrintDialog final : public ReportPrintDialog {
 public:
     explicit PdfFilePrintDialog(QString path) : path_(std::move(path)) {}
 
-    QCoro::Task<void> print(ReportPages pages) override
+    QCoro::Task<PrintOutcome> print(ReportPages pages) override
     {
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -369,6 +369,7 @@ public:
         printer->setPageOrientation(pages.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         co_await paintReportPagesInBackground(std::move(pages), printer);
         ++printed;
+        co_return PrintOutcome{PrintOutcome::Kind::sentToPrinter, path_};
     }
     int printed = 0;
 

@@ -7,15 +7,14 @@
 #include "costs/report_layout.h"
 #include "costs/report_pdf.h"
 #include "support/cost_records.h"
+#include "support/poppler.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace peld;
@@ -87,31 +86,6 @@ QByteArray picture(int width, int height)
     return bytes;
 }
 
-// Output of a poppler tool run on the PDF bytes.
-QString poppler(const QString &tool, QStringList arguments, const QByteArray &pdf)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("report.pdf"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
-        return {};
-    out.close();
-    QProcess process;
-    arguments << file;
-    if (tool == QStringLiteral("pdftotext"))
-        arguments << QStringLiteral("-");
-    process.start(tool, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString infoField(const QString &info, const QString &field)
-{
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
-    return re.match(info).captured(1).trimmed();
-}
-
 } // namespace
 
 class TestReportPages : public QObject {
@@ -134,6 +108,7 @@ private Q_SLOTS:
     void pdfReadsBack();
     void pdfLandscape();
     void otherPaperScalesToFit();
+    void sheetMarginsMoveNothing();
 };
 
 void TestReportPages::summariesStartPagesAndNumberThem()
@@ -368,6 +343,39 @@ void TestReportPages::otherPaperScalesToFit()
     QVERIFY2(m.hasMatch(), qPrintable(bbox.left(2000)));
     QVERIFY2(m.captured(4).toDouble() <= 792 - 18, qPrintable(m.captured(0)));
     QVERIFY2(m.captured(3).toDouble() <= 612 - 18, qPrintable(m.captured(0)));
+}
+
+void TestReportPages::sheetMarginsMoveNothing()
+{
+    // A printer's page layout keeps its own margins (here 20 pt all round): the pages,
+    // which carry theirs, land where the report writer puts them, unscaled.
+    const ReportFonts fonts;
+    const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 3)}), fonts);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(720);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                         QPageLayout::Point));
+        paintReportPages(pages, writer, fonts);
+    }
+    const PdfWords printed = pdfWords(buffer.data());
+    const PdfWords written = pdfWords(writeReportPdf(pages, fonts));
+    QCOMPARE(printed.pages.size(), 1);
+    QCOMPARE(written.pages.size(), 1);
+    const QList<PdfWord> &a = printed.words.first();
+    const QList<PdfWord> &b = written.words.first();
+    QVERIFY(!b.isEmpty());
+    QCOMPARE(b.first().text, QStringLiteral("PELD"));
+    QVERIFY2(std::abs(b.first().xMin - g::margin) < 0.5, qPrintable(QString::number(b.first().xMin)));
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i].text, b[i].text);
+        QVERIFY2(std::abs(a[i].xMin - b[i].xMin) < 0.05 && std::abs(a[i].yMin - b[i].yMin) < 0.05 &&
+                     std::abs(a[i].xMax - b[i].xMax) < 0.05,
+                 qPrintable(a[i].text));
+    }
 }
 
 QTEST_MAIN(TestReportPages)

@@ -91,16 +91,15 @@ QString vehicleLabel(const Vehicle &v)
            QLatin1Char(')');
 }
 
-QCoro::Task<std::optional<QString>> printOrError(std::shared_ptr<ReportPrintDialog> dialog, ReportData report)
+// The notice after printing: where the report went, why it did not, or none when the
+// owner cancelled.
+QCoro::Task<std::optional<QString>> printAndSay(std::shared_ptr<ReportPrintDialog> dialog, ReportData report)
 {
     try {
-        co_await printReport(*dialog, std::move(report));
-    } catch (const UserError &e) {
-        co_return e.message();
+        co_return printOutcomeText(co_await printReport(*dialog, std::move(report)));
     } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
+        co_return QObject::tr("Could not print: ") + errorText(e);
     }
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -114,6 +113,7 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
     s.currencySetting = &services.preferences->currency;
     s.reportDefaults = &services.preferences->reportDefaults;
     s.clock = services.clock;
+    s.lastFolders = services.lastFolders;
     return s;
 }
 
@@ -126,7 +126,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
 {
     setObjectName(QStringLiteral("reportsScreen"));
     if (!services_.printDialog)
-        services_.printDialog = std::make_shared<SystemPrintDialog>(this);
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
     print_ = appBar_->addActionButton(QStringLiteral("print"), tr("Print / save as PDF"));
     print_->setAccessibleName(tr("Print / save as PDF"));
     print_->setEnabled(false);
@@ -442,10 +442,10 @@ void ReportsScreen::print()
     if (printing_ || !hasReport_)
         return;
     printing_ = true;
-    QCoro::connect(printOrError(services_.printDialog, report_), this, [this](std::optional<QString> error) {
+    QCoro::connect(printAndSay(services_.printDialog, report_), this, [this](std::optional<QString> notice) {
         printing_ = false;
-        if (error)
-            showNotice(this, tr("Could not print: ") + *error);
+        if (notice)
+            showNotice(this, *notice);
     });
 }
 

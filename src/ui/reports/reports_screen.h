@@ -22,6 +22,7 @@ class AppBar;
 class Clock;
 class CurrencySetting;
 class DistanceSetting;
+class LastFolders;
 class ReportDefaults;
 class ReportPreview;
 class ReportPrintDialog;
@@ -41,8 +42,9 @@ public:
         CurrencySetting *currencySetting = nullptr; // the process's chosen currency when absent
         ReportDefaults *reportDefaults = nullptr;
         const Clock *clock = nullptr; // the system clock when absent
-        // The platform's print dialog when absent.
+        // The platform's print dialog when absent, starting where PDFs were last saved.
         std::shared_ptr<ReportPrintDialog> printDialog;
+        LastFolders *lastFolders = nullptr;
     };
 
     ReportsScreen(Services services, LockAction onLock, QWidget *parent = nullptr);

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void includeCostsChangesOnlyItsColumn();
     void controlsKeepTheirWidths_data();
     void controlsKeepTheirWidths();
+    void printsTheShownReport_data();
     void printsTheShownReport();
     void failedPrintShowsNotice();
 
@@ -346,14 +347,35 @@ void TestReportsScreen::controlsKeepTheirWidths()
     QCOMPARE(screen_->policiesBox()->width(), 160);
 }
 
+void TestReportsScreen::printsTheShownReport_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("cancelled") << int(PrintOutcome::Kind::cancelled) << QString() << QString();
+    QTest::newRow("saved") << int(PrintOutcome::Kind::savedToFile) << QStringLiteral("/home/owner/Documents/mot.pdf")
+                           << QStringLiteral("Saved to /home/owner/Documents/mot.pdf");
+    QTest::newRow("printed") << int(PrintOutcome::Kind::sentToPrinter) << QStringLiteral("Office_LaserJet")
+                             << QStringLiteral("Sent to Office_LaserJet");
+}
+
 void TestReportsScreen::printsTheShownReport()
 {
+    QFETCH(int, kind);
+    QFETCH(QString, where);
+    QFETCH(QString, notice);
     addVehicles();
     open();
+    dialog_->outcome = PrintOutcome{static_cast<PrintOutcome::Kind>(kind), where};
     screen_->printButton()->click();
     QTRY_COMPARE(dialog_->printed.size(), 1);
     QCOMPARE(dialog_->printed.first().title, QStringLiteral("PELD - MOT due by vehicle"));
-    QCOMPARE(noticeText(screen_.get()), QString());
+    if (notice.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(noticeText(screen_.get()), QString());
+    } else {
+        QTRY_COMPARE(noticeText(screen_.get()), notice);
+    }
 }
 
 void TestReportsScreen::failedPrintShowsNotice()
