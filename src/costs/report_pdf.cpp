@@ -36,6 +36,16 @@ void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const
     const double unit = device.logicalDpiX() / 72.0;
     const double offsetX = ((sheet.width() - pages.pageSize.width() * fit) / 2 - origin.x()) * unit;
     const double offsetY = (0.0 - origin.y()) * unit;
+    // The few fonts of a report, each made once; set only when the next text needs another.
+    QList<std::pair<ReportFont, QFont>> made;
+    const auto fontFor = [&](const ReportFont &spec) -> const QFont & {
+        for (const auto &[kept, font] : made)
+            if (kept == spec)
+                return font;
+        made.append({spec, fonts.font(spec)});
+        return made.last().second;
+    };
+    ReportFont current{ReportFace::regular, -1};
     QPen rule(QColor(g::ruleGrey, g::ruleGrey, g::ruleGrey));
     rule.setWidthF(g::ruleWidth);
     rule.setJoinStyle(Qt::MiterJoin);
@@ -60,7 +70,10 @@ void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const
             painter.drawImage(picture.rect, picture.image);
         painter.setPen(Qt::black);
         for (const PageText &text : page.texts) {
-            painter.setFont(fonts.font(text.font));
+            if (!(text.font == current)) {
+                painter.setFont(fontFor(text.font));
+                current = text.font;
+            }
             painter.drawText(text.baseline, text.text);
         }
     }
