@@ -56,8 +56,9 @@ struct ReportPreview::Block {
 
 ReportPreview::ReportPreview(QWidget *parent)
     : QScrollArea(parent), card_(new QFrame), title_(textLabel(22)), subtitle_(textLabel(12)),
-      sections_(new QVBoxLayout), notes_(new QVBoxLayout), generated_(textLabel(12))
+      sections_(new QVBoxLayout), notes_(new QVBoxLayout), generated_(textLabel(12)), styleProbe_(new ReportTable(this))
 {
+    styleProbe_->hide();
     setObjectName(QStringLiteral("reportPreview"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -99,10 +100,50 @@ ReportPreview::ReportPreview(QWidget *parent)
 
 ReportPreview::~ReportPreview() = default;
 
-int ReportPreview::cardInnerWidth() const
+int ReportPreview::innerWidth(int viewportWidth, const ReportData &report)
 {
-    const int available = viewport()->width() - 2 * outerMargin;
-    return std::min(available, maxCardWidth(report_)) - 2 * cardPadding;
+    return std::min(viewportWidth - 2 * outerMargin, maxCardWidth(report)) - 2 * cardPadding;
+}
+
+int ReportPreview::cardInnerWidth() const { return innerWidth(viewport()->width(), report_); }
+
+ReportPreview::LayoutRequest ReportPreview::layoutRequest() const
+{
+    LayoutRequest request;
+    const QScrollBar *bar = verticalScrollBar();
+    request.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    request.viewportWidth = viewport()->width() + (bar->isVisible() ? request.scrollBarWidth : 0);
+    request.viewportHeight = viewport()->height();
+    request.style = styleProbe_->layoutStyle();
+    return request;
+}
+
+ReportPreview::Prepared ReportPreview::prepare(const ReportData &report, const LayoutRequest &request)
+{
+    const auto layOut = [&](int viewportWidth) {
+        Prepared p;
+        p.width = innerWidth(viewportWidth, report);
+        p.wide = p.width >= gridMinimumWidth;
+        for (const ReportSection &section : report.sections) {
+            if (section.rows.isEmpty()) {
+                p.tables.emplace_back();
+                continue;
+            }
+            const auto look = section.grid && p.wide ? ReportTable::Look::grid : ReportTable::Look::plain;
+            p.tables.push_back(ReportTable::layoutFor(section, !section.grid, look, p.width, request.style));
+        }
+        return p;
+    };
+    // A report taller than the page brings the scroll bar, which narrows the card.
+    Prepared withBar = layOut(request.viewportWidth - request.scrollBarWidth);
+    qint64 height = 0;
+    for (const auto &table : withBar.tables)
+        if (table)
+            for (int row : table->rows)
+                height += row;
+    if (height > request.viewportHeight || request.scrollBarWidth <= 0)
+        return withBar;
+    return layOut(request.viewportWidth);
 }
 
 std::vector<ReportTable *> ReportPreview::tables() const
@@ -113,12 +154,16 @@ std::vector<ReportTable *> ReportPreview::tables() const
     return out;
 }
 
-void ReportPreview::setReport(const ReportData &report)
+void ReportPreview::setReport(const ReportData &report, const Prepared *prepared)
 {
     const bool sameNotes = report.notes == report_.notes && notes_->count() == report.notes.size();
     report_ = report;
     card_->setMaximumWidth(maxCardWidth(report_));
-    wide_ = cardInnerWidth() >= gridMinimumWidth;
+    if (prepared && prepared->tables.size() != std::size_t(report_.sections.size()))
+        prepared = nullptr;
+    // Laid out ahead: at the width the card will have once the page has settled.
+    const int width = prepared ? prepared->width : cardInnerWidth();
+    wide_ = prepared ? prepared->wide : width >= gridMinimumWidth;
     setTextIfChanged(title_, report_.title);
     setTextIfChanged(subtitle_, report_.subtitle);
     setTextIfChanged(generated_, report_.generated);
@@ -144,8 +189,10 @@ void ReportPreview::setReport(const ReportData &report)
         sections_->addWidget(block.widget);
         blocks_.push_back(block);
     }
-    for (std::size_t i = 0; i < count; ++i)
-        showSection(blocks_[i], report_.sections.at(qsizetype(i)));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<ReportTable::Layout> *ahead = prepared ? &prepared->tables[i] : nullptr;
+        showSection(blocks_[i], report_.sections.at(qsizetype(i)), ahead && *ahead ? &**ahead : nullptr, width);
+    }
 
     if (!sameNotes) {
         while (QLayoutItem *item = notes_->takeAt(0)) {
@@ -161,7 +208,8 @@ void ReportPreview::setReport(const ReportData &report)
     }
 }
 
-void ReportPreview::showSection(Block &block, const ReportSection &section)
+void ReportPreview::showSection(Block &block, const ReportSection &section, const ReportTable::Layout *prepared,
+                                int width)
 {
     block.heading->setVisible(section.heading.has_value());
     setTextIfChanged(block.heading, section.heading.value_or(QString()));
@@ -173,10 +221,9 @@ void ReportPreview::showSection(Block &block, const ReportSection &section)
     block.table->sectionModel()->setSection(section, !section.grid);
     block.table->setLook(section.grid && wide_ ? ReportTable::Look::grid : ReportTable::Look::plain);
     // Laid out at the width the card gives it, not at whatever it had before it was placed.
-    const int inner = cardInnerWidth();
-    if (inner > 0 && block.table->width() != inner)
-        block.table->resize(inner, block.table->height());
-    block.table->relayout();
+    if (width > 0 && block.table->width() != width)
+        block.table->resize(width, block.table->height());
+    block.table->relayout(prepared);
 }
 
 void ReportPreview::applyLooks()
@@ -191,14 +238,27 @@ void ReportPreview::applyLooks()
     }
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *event)
+void ReportPreview::followWidth()
 {
-    QScrollArea::resizeEvent(event);
     const bool wide = cardInnerWidth() >= gridMinimumWidth;
     if (wide != wide_) {
         wide_ = wide;
         applyLooks();
     }
+}
+
+void ReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    followWidth();
+}
+
+bool ReportPreview::viewportEvent(QEvent *event)
+{
+    // The viewport also narrows when the scroll bar comes.
+    if (event->type() == QEvent::Resize)
+        followWidth();
+    return QScrollArea::viewportEvent(event);
 }
 
 } // namespace peld

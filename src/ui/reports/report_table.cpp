@@ -68,16 +68,15 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        painter->save();
         const bool selected = option.state & QStyle::State_Selected;
         if (selected)
             painter->fillRect(option.rect, option.palette.highlight());
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         drawLines(painter, table_->gridMetrics(), option.rect,
                   table_->sectionModel()->text(index.row(), index.column()));
-        painter->setPen(gridRule());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->restore();
+        // The rule under the row: a filled pixel row draws faster than a translucent line.
+        const QRect &r = option.rect;
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), gridRule());
     }
 
 private:
@@ -102,9 +101,8 @@ protected:
         painter->setPen(palette().color(QPalette::WindowText));
         drawLines(painter, table_->gridHeaderMetrics(), rect.adjusted(0, 1, 0, 0),
                   model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
-        painter->setPen(gridRule());
-        painter->drawLine(rect.topLeft(), rect.topRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), gridRule());
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), gridRule());
         painter->restore();
     }
 
@@ -176,7 +174,99 @@ bool ReportTable::event(QEvent *event)
 
 int ReportTable::availableWidth() const { return std::max(0, width() - 2 * frameWidth()); }
 
-void ReportTable::relayout()
+ReportTable::Style ReportTable::layoutStyle() const
+{
+    Style s;
+    s.plain = font();
+    s.grid = gridText_->font();
+    const QStyle *st = style();
+    // What the style puts round a cell's text and a heading's, and a row of one line.
+    s.cellMargin = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    s.headingMargin = 2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_) + 8;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    s.plainRowHeight = st->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    return s;
+}
+
+ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool markOverdue, Look look, int width,
+                                           const Style &style)
+{
+    Layout out;
+    out.look = look;
+    out.style = style;
+    out.width = width;
+    const int columns = int(section.columns.size());
+    const int rows = int(section.rows.size());
+    const auto cell = [&](int r, int c) -> const QString & { return section.rows.at(r).at(c); };
+    out.rows.assign(std::size_t(rows), 0);
+
+    if (look == Look::plain) {
+        QFont overdue = style.plain;
+        overdue.setWeight(QFont::DemiBold);
+        QFont bold = style.plain;
+        bold.setBold(true);
+        const CellTextMetrics text(style.plain), overdueText(overdue), heading(bold);
+        std::vector<qreal> widths(std::size_t(columns), 0);
+        for (int c = 0; c < columns; ++c)
+            widths[std::size_t(c)] = heading.width(section.columns.at(c)) + style.headingMargin - style.cellMargin;
+        for (int r = 0; r < rows; ++r) {
+            int lines = 1;
+            for (int c = 0; c < columns; ++c) {
+                const QString &t = cell(r, c);
+                const bool late = markOverdue && t.startsWith(QStringLiteral("Overdue"));
+                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], (late ? overdueText : text).width(t));
+                lines = std::max(lines, int(t.count(QLatin1Char('\n'))) + 1);
+            }
+            out.rows[std::size_t(r)] = style.plainRowHeight + int(std::ceil(text.lineSpacing() * (lines - 1)));
+        }
+        for (int c = 0; c < columns; ++c) {
+            out.columns.push_back(int(std::ceil(widths[std::size_t(c)])) + style.cellMargin);
+            out.contentWidth += out.columns.back();
+        }
+        return out;
+    }
+
+    // The grid: the width shared by the weights, the last column taking what rounding left.
+    const bool weighted = section.flex && section.flex->size() == columns;
+    int weightSum = 0;
+    for (int c = 0; c < columns; ++c)
+        weightSum += weighted ? std::max(1, section.flex->at(c)) : 1;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int weight = weighted ? std::max(1, section.flex->at(c)) : 1;
+        const int w = c + 1 == columns ? width - used : width * weight / std::max(1, weightSum);
+        out.columns.push_back(std::max(1, w));
+        used += w;
+    }
+    out.contentWidth = width;
+    const auto textWidth = [&](int c) { return qreal(out.columns[std::size_t(c)] - 2 * gridPadding); };
+    QFont bold = style.grid;
+    bold.setBold(true);
+    const CellTextMetrics text(style.grid), heading(bold);
+    qsizetype headerLines = 1;
+    for (int c = 0; c < columns; ++c)
+        headerLines = std::max(headerLines, heading.lineCount(section.columns.at(c), textWidth(c)));
+    out.header = gridHeight(headerLines, heading, 2);
+    for (int r = 0; r < rows; ++r) {
+        qsizetype lines = 1;
+        for (int c = 0; c < columns; ++c)
+            lines = std::max(lines, text.lineCount(cell(r, c), textWidth(c)));
+        out.rows[std::size_t(r)] = gridHeight(lines, text, 1);
+    }
+    return out;
+}
+
+bool ReportTable::fits(const Layout &layout) const
+{
+    return layout.look == look_ && layout.columns.size() == std::size_t(model_->columnCount()) &&
+           layout.rows.size() == std::size_t(model_->rowCount()) &&
+           (look_ == Look::plain || layout.width == availableWidth()) && layout.style == layoutStyle();
+}
+
+void ReportTable::relayout(const Layout *prepared)
 {
     if (!layoutDirty_ && width() == laidOutWidth_)
         return;
@@ -188,96 +278,28 @@ void ReportTable::relayout()
     header_->viewport()->setAutoFillBackground(!grid);
     setHorizontalScrollBarPolicy(grid ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     header_->setStretchLastSection(!grid);
-    if (grid)
-        layoutGrid();
+    if (prepared && fits(*prepared))
+        apply(*prepared);
     else
-        layoutPlain();
+        apply(layoutFor(model_->section(), model_->marksOverdue(), look_, availableWidth(), layoutStyle()));
     laidOutWidth_ = width();
     takeHeight();
     viewport()->update();
     header_->viewport()->update();
 }
 
-void ReportTable::layoutPlain()
+void ReportTable::apply(const Layout &layout)
 {
-    header_->setMinimumHeight(0);
-    header_->setMaximumHeight(QWIDGETSIZE_MAX);
-    const QFont base = font();
-    QFont overdue = base;
-    overdue.setWeight(QFont::DemiBold);
-    QFont bold = base;
-    bold.setBold(true);
-    const CellTextMetrics text(base), overdueText(overdue), heading(bold);
-    const QStyle *s = style();
-    // What the style puts round a cell's text and a heading's.
-    const int cellMargin = 2 * (s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
-    const int headingMargin = 2 * s->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_) + 8;
-
-    const int rows = model_->rowCount();
-    const int columns = model_->columnCount();
-    std::vector<qreal> widths(std::size_t(columns), 0);
-    std::vector<int> lines(std::size_t(rows), 1);
-    for (int c = 0; c < columns; ++c)
-        widths[std::size_t(c)] = heading.width(model_->section().columns.at(c)) + headingMargin - cellMargin;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const QString &cell = model_->text(r, c);
-            const CellTextMetrics &m = model_->isOverdue(r, c) ? overdueText : text;
-            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], m.width(cell));
-            lines[std::size_t(r)] = std::max(lines[std::size_t(r)], int(cell.count(QLatin1Char('\n'))) + 1);
-        }
+    for (std::size_t c = 0; c < layout.columns.size(); ++c)
+        header_->resizeSection(int(c), layout.columns[c]);
+    if (layout.look == Look::grid) {
+        header_->setFixedHeight(layout.header);
+    } else {
+        header_->setMinimumHeight(0);
+        header_->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    plainContentWidth_ = 0;
-    for (int c = 0; c < columns; ++c) {
-        const int w = int(std::ceil(widths[std::size_t(c)])) + cellMargin;
-        header_->resizeSection(c, w);
-        plainContentWidth_ += w;
-    }
-    // A row of one line as the style sizes it.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("Xg");
-    const int oneLine = s->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
-    std::vector<int> heights(std::size_t(rows), 0);
-    for (int r = 0; r < rows; ++r)
-        heights[std::size_t(r)] = oneLine + int(std::ceil(text.lineSpacing() * (lines[std::size_t(r)] - 1)));
-    setRowHeights(heights);
-}
-
-void ReportTable::layoutGrid()
-{
-    const ReportSection &section = model_->section();
-    const int columns = model_->columnCount();
-    const int rows = model_->rowCount();
-    const bool weighted = section.flex && section.flex->size() == columns;
-    int weightSum = 0;
-    for (int c = 0; c < columns; ++c)
-        weightSum += weighted ? std::max(1, section.flex->at(c)) : 1;
-    const int available = availableWidth();
-    std::vector<int> widths(std::size_t(columns), 0);
-    int used = 0;
-    for (int c = 0; c < columns; ++c) {
-        const int weight = weighted ? std::max(1, section.flex->at(c)) : 1;
-        widths[std::size_t(c)] = c + 1 == columns ? available - used : available * weight / std::max(1, weightSum);
-        used += widths[std::size_t(c)];
-        header_->resizeSection(c, std::max(1, widths[std::size_t(c)]));
-    }
-    const auto textWidth = [&](int c) { return qreal(widths[std::size_t(c)] - 2 * gridPadding); };
-
-    qsizetype headerLines = 1;
-    for (int c = 0; c < columns; ++c)
-        headerLines = std::max(headerLines, gridHeader_->lineCount(section.columns.at(c), textWidth(c)));
-    header_->setFixedHeight(gridHeight(headerLines, *gridHeader_, 2));
-
-    std::vector<int> heights(std::size_t(rows), 0);
-    for (int r = 0; r < rows; ++r) {
-        qsizetype lines = 1;
-        for (int c = 0; c < columns; ++c)
-            lines = std::max(lines, gridText_->lineCount(model_->text(r, c), textWidth(c)));
-        heights[std::size_t(r)] = gridHeight(lines, *gridText_, 1);
-    }
-    setRowHeights(heights);
+    contentWidth_ = layout.contentWidth;
+    setRowHeights(layout.rows);
 }
 
 void ReportTable::setRowHeights(const std::vector<int> &heights)
@@ -301,7 +323,7 @@ void ReportTable::takeHeight()
     int height = verticalHeader()->length() + 2 * frameWidth();
     if (!header_->isHidden())
         height += look_ == Look::grid ? header_->maximumHeight() : header_->sizeHint().height();
-    if (look_ == Look::plain && plainContentWidth_ > availableWidth())
+    if (look_ == Look::plain && contentWidth_ > availableWidth())
         height += horizontalScrollBar()->sizeHint().height();
     setFixedHeight(height);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "costs/report_data.h"
 #include "ui/reports/cell_text_metrics.h"
 
 #include <QTableView>
 
 #include <memory>
+#include <vector>
 
 namespace peld {
 
@@ -28,6 +30,33 @@ public:
     static constexpr int gridPadding = 8;
     static constexpr int gridTextPixels = 13;
 
+    // What a layout reads besides the rows: the fonts and the style's spacing, taken on the
+    // interface thread so that a layout can be worked out on any thread.
+    struct Style {
+        QFont plain; // plain cells (overdue ones semi-bold, headings bold)
+        QFont grid;  // grid cells (headings bold)
+        int cellMargin = 0;
+        int headingMargin = 0;
+        int plainRowHeight = 0; // one line
+
+        friend bool operator==(const Style &, const Style &) = default;
+    };
+
+    // The columns' widths and the rows' heights of one section in one look; a grid's also
+    // hold for one width only.
+    struct Layout {
+        Look look = Look::plain;
+        Style style;
+        int width = 0;
+        std::vector<int> columns;
+        std::vector<int> rows;
+        int header = 0;       // the grid's header row
+        int contentWidth = 0; // the columns together
+    };
+
+    // Works out the layout of `section` at `width`; any thread.
+    static Layout layoutFor(const ReportSection &section, bool markOverdue, Look look, int width, const Style &style);
+
     explicit ReportTable(QWidget *parent = nullptr);
     ~ReportTable() override;
 
@@ -36,10 +65,14 @@ public:
     // Takes effect at the next relayout().
     void setLook(Look look);
 
+    // The style this table lays out with.
+    Style layoutStyle() const;
+
     // Works out the column widths and row heights for the model's rows at the current
     // width, and takes the height that shows them all; nothing when neither the rows, the
-    // columns, the look nor the width changed since the last time.
-    void relayout();
+    // columns, the look nor the width changed since the last time. `prepared`, when it was
+    // made for these rows in this look, style and width, is taken as it is.
+    void relayout(const Layout *prepared = nullptr);
     // How many times the layout was worked out (tests).
     int layoutCount() const { return layoutCount_; }
 
@@ -61,8 +94,8 @@ private:
     class Delegate;
     class Header;
 
-    void layoutPlain();
-    void layoutGrid();
+    bool fits(const Layout &layout) const;
+    void apply(const Layout &layout);
     void setRowHeights(const std::vector<int> &heights);
     void takeHeight();
     int availableWidth() const;
@@ -74,7 +107,7 @@ private:
     int laidOutWidth_ = -1;
     bool layoutDirty_ = true;
     int layoutCount_ = 0;
-    int plainContentWidth_ = 0; // the columns' widths together, plain look
+    int contentWidth_ = 0; // the columns' widths together
     std::unique_ptr<CellTextMetrics> gridText_;
     std::unique_ptr<CellTextMetrics> gridHeader_;
 };

@@ -392,9 +392,10 @@ void ReportsScreen::startBuild()
     options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
     options.currency = services_.currencySetting ? services_.currencySetting->currency() : chosenCurrency();
     options.clock = services_.clock;
+    // The tables are laid out there too, at the width the preview will give them.
     auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, vehicles = vehicleList_,
-                  policies = policyList_, fuel = fuelList_, services = serviceList_,
-                  locations = locationList_]() mutable {
+                  policies = policyList_, fuel = fuelList_, services = serviceList_, locations = locationList_,
+                  request = preview_->layoutRequest()]() mutable {
         // A list not yet delivered counts as empty.
         const auto all = [](const auto &list) {
             using Span = std::span<const typename std::decay_t<decltype(*list)>::value_type>;
@@ -404,7 +405,10 @@ void ReportsScreen::startBuild()
         options.fuel = all(fuel);
         options.services = all(services);
         options.locations = all(locations);
-        return buildReport(kind, *vehicles, ownedOnly, vehicleId, options);
+        Built built;
+        built.report = buildReport(kind, *vehicles, ownedOnly, vehicleId, options);
+        built.layouts = ReportPreview::prepare(built.report, request);
+        return built;
     };
     const auto done = [this] {
         building_ = false;
@@ -417,9 +421,9 @@ void ReportsScreen::startBuild()
     };
     bindResult(
         this, runInBackground(std::move(build)),
-        [this, done](ReportData report) {
+        [this, done](Built built) {
             if (done())
-                showReport(std::move(report));
+                showReport(std::move(built));
         },
         [done](const std::exception &e) {
             qCWarning(lcReportsScreen) << "a report could not be built:" << e.what();
@@ -427,11 +431,11 @@ void ReportsScreen::startBuild()
         });
 }
 
-void ReportsScreen::showReport(ReportData report)
+void ReportsScreen::showReport(Built built)
 {
-    report_ = std::move(report);
+    report_ = std::move(built.report);
     hasReport_ = true;
-    preview_->setReport(report_);
+    preview_->setReport(report_, &built.layouts);
     print_->setEnabled(true);
     body_->setCurrentIndex(1);
     Q_EMIT reportShown();

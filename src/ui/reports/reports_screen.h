@@ -4,6 +4,7 @@
 #include "costs/report_data.h"
 #include "costs/report_kind.h"
 #include "store/vehicle_repository.h"
+#include "ui/reports/report_preview.h"
 #include "ui/shell/shell_services.h"
 
 #include <QWidget>
@@ -24,7 +25,6 @@ class CurrencySetting;
 class DistanceSetting;
 class LastFolders;
 class ReportDefaults;
-class ReportPreview;
 class ReportPrintDialog;
 class VehicleTypeService;
 
@@ -86,8 +86,13 @@ private:
     void loadDefaults();
     void scheduleRefresh();
     void refresh();
+    // A report built off the interface thread, its tables laid out there too.
+    struct Built {
+        ReportData report;
+        ReportPreview::Prepared layouts;
+    };
     void startBuild();
-    void showReport(ReportData report);
+    void showReport(Built built);
     void refreshControls();
     QStringList typeChoices() const;
     std::vector<Vehicle> offeredVehicles() const;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace peld;
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void gridWrapsLongCells();
     void plainColumnsHoldTheirTexts();
     void relayoutOnlyWhenSomethingChanged();
+    void layoutMadeOnAnotherThreadIsTheSame_data();
+    void layoutMadeOnAnotherThreadIsTheSame();
     void copyGivesTheSelectedCells();
 };
 
@@ -301,6 +304,60 @@ void TestReportTable::relayoutOnlyWhenSomethingChanged()
     table.relayout();
     QCOMPARE(table.layoutCount(), laidOut + 1);
     QCOMPARE(table.horizontalHeader()->count(), 4);
+}
+
+void TestReportTable::layoutMadeOnAnotherThreadIsTheSame_data()
+{
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("grid") << true;
+    QTest::newRow("plain") << false;
+}
+
+void TestReportTable::layoutMadeOnAnotherThreadIsTheSame()
+{
+    QFETCH(bool, grid);
+    const auto look = grid ? ReportTable::Look::grid : ReportTable::Look::plain;
+    ReportSection s = history(60, true);
+    s.rows[7][3] = QStringLiteral("Oil and filter changed, brake pads front replaced, tyres rotated and checked, "
+                                  "coolant topped up, wiper blades renewed.");
+    s.rows[9][2] = QStringLiteral("Two lines\nof garage");
+    ReportTable table;
+    table.resize(900, 100);
+    table.sectionModel()->setSection(s, false);
+    table.setLook(look);
+    table.relayout();
+    const ReportTable::Style style = table.layoutStyle();
+    // What the screen does: the layout made on a worker, for the table's width.
+    ReportTable::Layout ahead;
+    QThread *worker = QThread::create([&] { ahead = ReportTable::layoutFor(s, false, look, 900, style); });
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    delete worker;
+    QCOMPARE(ahead.rows.size(), std::size_t(60));
+    for (int r = 0; r < 60; ++r)
+        QCOMPARE(ahead.rows[std::size_t(r)], table.rowHeight(r));
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(ahead.columns[std::size_t(c)], table.columnWidth(c));
+
+    // Taken as it is by a fresh table (its own would be the same): the heights it carries.
+    ReportTable fresh;
+    fresh.resize(900, 100);
+    fresh.sectionModel()->setSection(s, false);
+    fresh.setLook(look);
+    ReportTable::Layout marked = ahead;
+    marked.rows[0] += 5;
+    fresh.relayout(&marked);
+    QCOMPARE(fresh.rowHeight(0), table.rowHeight(0) + 5);
+    // Made for another width, a grid's is not taken.
+    if (grid) {
+        ReportTable other;
+        other.resize(700, 100);
+        other.sectionModel()->setSection(s, false);
+        other.setLook(look);
+        other.relayout(&marked);
+        QCOMPARE(other.columnWidth(0), ReportTable::layoutFor(s, false, look, 700, style).columns[0]);
+        QVERIFY(other.rowHeight(0) != table.rowHeight(0) + 5);
+    }
 }
 
 void TestReportTable::copyGivesTheSelectedCells()
