@@ -70,6 +70,23 @@ QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
     return field;
 }
 
+// A tick box level with the drop-downs beside it: under a caption's height of space.
+QWidget *checkField(QCheckBox *box, const QComboBox *levelWith)
+{
+    auto *field = new QWidget;
+    auto *column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *room = new QLabel(QStringLiteral(" "));
+    setRole(room, "small");
+    room->setAccessibleName(QString());
+    column->addWidget(room);
+    // As tall as a drop-down, the box in its middle.
+    box->setMinimumHeight(levelWith->sizeHint().height());
+    column->addWidget(box);
+    return field;
+}
+
 // Puts the items in the box without announcing a choice, and shows `current`.
 void fill(QComboBox *box, const QList<std::pair<QString, QVariant>> &items, const QVariant &current)
 {
@@ -143,6 +160,13 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         label->setMinimumWidth(1);
 
     // Controls.
+    reportBox_->setObjectName(QStringLiteral("reportBox"));
+    typeBox_->setObjectName(QStringLiteral("typeBox"));
+    owned_->setObjectName(QStringLiteral("ownedBox"));
+    vehicleBox_->setObjectName(QStringLiteral("vehicleBox"));
+    periodBox_->setObjectName(QStringLiteral("periodBox"));
+    includeCostsBox_->setObjectName(QStringLiteral("includeCostsBox"));
+    policiesBox_->setObjectName(QStringLiteral("policiesBox"));
     auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, controls);
     flow->setLineSpacing(12);
@@ -150,14 +174,16 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
     owned_->setAccessibleName(tr("Owned"));
-    flow->addWidget(owned_);
+    QWidget *ownedField = checkField(owned_, reportBox_);
+    flow->addWidget(ownedField);
     QWidget *vehicleField = labelledBox(tr("Vehicle"), vehicleBox_, 320);
     flow->addWidget(vehicleField);
-    vehicleFields_ = {owned_, vehicleField};
+    vehicleFields_ = {ownedField, vehicleField};
     periodField_ = labelledBox(tr("Period"), periodBox_, 220);
     flow->addWidget(periodField_);
     includeCostsBox_->setAccessibleName(tr("Include costs"));
-    flow->addWidget(includeCostsBox_);
+    includeCostsField_ = checkField(includeCostsBox_, reportBox_);
+    flow->addWidget(includeCostsField_);
     policiesField_ = labelledBox(tr("Policies"), policiesBox_, 160);
     flow->addWidget(policiesField_);
 
@@ -319,7 +345,7 @@ void ReportsScreen::refreshControls()
     for (QWidget *w : vehicleFields_)
         w->setVisible(byVehicle);
     periodField_->setVisible(kind_ == ReportKind::runningCosts);
-    includeCostsBox_->setVisible(kind_ == ReportKind::serviceHistory);
+    includeCostsField_->setVisible(kind_ == ReportKind::serviceHistory);
     policiesField_->setVisible(kind_ == ReportKind::insuranceDetails);
 
     fill(reportBox_, [] {

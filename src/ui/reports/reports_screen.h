@@ -144,6 +144,7 @@ private:
     QComboBox *policiesBox_;
     QList<QWidget *> vehicleFields_; // "Owned" and "Vehicle"
     QWidget *periodField_;
+    QWidget *includeCostsField_;
     QWidget *policiesField_;
     ReportPreview *preview_;
 };

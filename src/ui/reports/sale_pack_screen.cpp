@@ -132,6 +132,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     auto *vehicleLabel = new QLabel(tr("Vehicle"));
     vehicleLabel->setBuddy(vehicleBox_);
     body.column->addWidget(vehicleLabel);
+    vehicleBox_->setObjectName(QStringLiteral("salePackVehicle"));
     vehicleBox_->setAccessibleName(tr("Vehicle"));
     vehicleBox_->setPlaceholderText(tr("Select a vehicle"));
     vehicleBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
