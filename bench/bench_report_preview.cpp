@@ -307,15 +307,5 @@ BENCHMARK(BM_ToggleIncludeCosts)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(buildAppTheme());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    garages.clear();
-    return 0;
+    return peld::bench::runWidgetBenchmarks(argc, argv, [] { garages.clear(); });
 }

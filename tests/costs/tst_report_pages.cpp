@@ -86,6 +86,23 @@ QByteArray picture(int width, int height)
     return bytes;
 }
 
+// The pages painted on a PDF writer set up as a printer would be: its paper, its own
+// margins (points, all round) and resolution.
+QByteArray paintedOn(const ReportPages &pages, QPageSize::PageSizeId paper, double margins, int resolution,
+                     const ReportFonts &fonts)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(resolution);
+        writer.setPageLayout(QPageLayout(QPageSize(paper), QPageLayout::Portrait,
+                                         QMarginsF(margins, margins, margins, margins), QPageLayout::Point));
+        paintReportPages(pages, writer, fonts);
+    }
+    return buffer.data();
+}
+
 } // namespace
 
 class TestReportPages : public QObject {
@@ -327,16 +344,8 @@ void TestReportPages::otherPaperScalesToFit()
     // US Letter is shorter than A4: the footer must still be on the sheet.
     const ReportFonts fonts;
     const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 3)}), fonts);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                                         QPageLayout::Point));
-        paintReportPages(pages, writer, fonts);
-    }
-    const QString bbox = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, buffer.data());
+    const QByteArray pdf = paintedOn(pages, QPageSize::Letter, 18, 300, fonts);
+    const QString bbox = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, pdf);
     const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
                                                  "yMax=\"([0-9.]+)\">of</word>"));
     const QRegularExpressionMatch m = word.match(bbox);
@@ -351,16 +360,7 @@ void TestReportPages::sheetMarginsMoveNothing()
     // which carry theirs, land where the report writer puts them, unscaled.
     const ReportFonts fonts;
     const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 3)}), fonts);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(720);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
-                                         QPageLayout::Point));
-        paintReportPages(pages, writer, fonts);
-    }
-    const PdfWords printed = pdfWords(buffer.data());
+    const PdfWords printed = pdfWords(paintedOn(pages, QPageSize::A4, 20, 720, fonts));
     const PdfWords written = pdfWords(writeReportPdf(pages, fonts));
     QCOMPARE(printed.pages.size(), 1);
     QCOMPARE(written.pages.size(), 1);
