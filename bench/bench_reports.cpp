@@ -14,9 +14,9 @@
 // against a baseline in the same run that paints the same cell texts with the same
 // embedded font on a QPdfWriter with no layout: one baseline per row, cells at fixed
 // column positions, no measuring or wrapping, no rules or shading, spread over the same
-// number of pages. "ratio" = report / baseline. Peak memory is the growth of the peak
-// resident size (VmHWM) over the run, each case in a child process of its own so
-// that the peaks do not mix: "peak_mb" and "baseline_peak_mb".
+// number of pages. "ratio" = report / baseline (goal: at most 3). Peak memory is the
+// growth of the peak resident size (VmHWM) over the run, each case in a child process of
+// its own so that the peaks do not mix: "peak_mb" and "baseline_peak_mb".
 // BM_SalePackStall: the sale pack of a vehicle with ten 12-megapixel JPEG photos made on
 // the real screen over a real database and photo folder, printed through a stand-in for
 // the print dialog that does what the system one does once "Print" is pressed (the pages
@@ -359,7 +359,7 @@ class PdfFilePrintDialog final : public ReportPrintDialog {
 public:
     explicit PdfFilePrintDialog(QString path) : path_(std::move(path)) {}
 
-    QCoro::Task<void> print(ReportPages pages) override
+    QCoro::Task<PrintOutcome> print(ReportPages pages) override
     {
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -369,6 +369,7 @@ public:
         printer->setPageOrientation(pages.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         co_await paintReportPagesInBackground(std::move(pages), printer);
         ++printed;
+        co_return PrintOutcome{PrintOutcome::Kind::sentToPrinter, path_};
     }
     int printed = 0;
 

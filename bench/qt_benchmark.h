@@ -4,6 +4,9 @@
 // event loop without spinning (a busy wait competes with the database worker for the CPU
 // and inflates whatever is measured), and a main that starts Qt before Google Benchmark.
 
+#include "ui/common/theme.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
@@ -74,6 +77,25 @@ int runBenchmarks(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    return 0;
+}
+
+// For programs that show widgets: on the offscreen platform unless another one is asked
+// for, in the application's look. `beforeQuit` runs once the benchmarks are done, while the
+// application still exists (to drop what they kept between runs).
+template <typename BeforeQuit>
+int runWidgetBenchmarks(int argc, char **argv, BeforeQuit beforeQuit)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyTheme(buildAppTheme());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    beforeQuit();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
 #include "frame/process_objects.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/startup/app_record_database.h"
@@ -74,6 +75,8 @@ struct Running {
     AppPaths paths;
     DbSafety safety;
     std::unique_ptr<SettingsStore> settings;
+    // Where every file dialog starts; given the settings store once it is open.
+    LastFolders lastFolders{paths.documents()};
     AppPreferences &preferences = ProcessObjects::preferences();
     SampleMode sampleMode;
     UnavailableBiometricService biometric;
@@ -89,13 +92,13 @@ struct Running {
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     std::unique_ptr<LookupService> lookup;
     SystemClipboard clipboard;
-    DialogFilePicker filePicker;
+    DialogFilePicker filePicker{&lastFolders};
     SystemDocumentOpener documentOpener;
     std::unique_ptr<SyncBusy> syncBusy;
     std::unique_ptr<SyncService> sync;
     std::unique_ptr<CloudServices> cloud;
     std::unique_ptr<AutoSync> autoSync;
-    DialogSaveLocationPicker saveLocationPicker;
+    DialogSaveLocationPicker saveLocationPicker{&lastFolders};
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
 };
@@ -147,6 +150,7 @@ QCoro::Task<void> startUp(Running &run)
 {
     run.settings = std::make_unique<SettingsStore>(run.paths.settingsFile());
     run.preferences.useStore(run.settings.get());
+    run.lastFolders.useStore(run.settings.get());
 
     StartupSequence::Steps steps;
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
@@ -265,6 +269,7 @@ QCoro::Task<void> startUp(Running &run)
     services.autoSync = run.autoSync.get();
     services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
+    services.lastFolders = &run.lastFolders;
     services.preferences = &run.preferences;
     services.sampleMode = &run.sampleMode;
     services.dbSafety = &run.safety;

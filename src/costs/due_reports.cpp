@@ -113,7 +113,7 @@ ReportData insuranceDetails(const Context &context)
                 dateCell(p->startDate),
                 dateCell(p->endDate),
                 policyStatusWord(policyStatusOn(p->startDate, p->endDate, context.today)),
-                p->annualCostPence ? moneyCell(*p->annualCostPence) : kDash,
+                p->annualCostPence ? context.money(*p->annualCostPence) : kDash,
                 asStoredCell(p->claimsPhone),
                 asStoredCell(p->claimsEmail),
                 asStoredCell(p->claimsWebsite),
@@ -211,7 +211,7 @@ ReportData serviceHistory(const Context &context)
                             s->garage ? textCell(s->garage->trimmed()) : kDash,
                             s->notes ? textCell(s->notes->trimmed()) : kDash};
             if (options.includeCosts)
-                row.append(s->costPence ? moneyCell(*s->costPence) : kDash);
+                row.append(s->costPence ? context.money(*s->costPence) : kDash);
             section.rows.append(std::move(row));
         }
         section.emptyText = QStringLiteral("Nothing to show.");

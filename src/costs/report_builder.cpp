@@ -47,7 +47,7 @@ QString statusCell(const QDateTime &date, QDate today)
 
 QString distanceCell(qint64 miles, DistanceUnit unit) { return formatDistance(miles, unit); }
 
-QString moneyCell(qint64 pence) { return formatMoney(pence); }
+QString Context::money(qint64 pence) const { return formatMoneyIn(currency, pence); }
 
 void addSection(ReportData &report, ReportSection section)
 {
@@ -125,6 +125,7 @@ ReportData buildReport(ReportKind kind, std::span<const Vehicle> vehicles, bool 
             + localNow.time().toString(QStringLiteral("HH:mm")),
         today,
         options,
+        options.currency ? *options.currency : chosenCurrency(),
     };
     switch (kind) {
     case ReportKind::mot:

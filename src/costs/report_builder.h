@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/cost_period.h"
+#include "core/currency.h"
 #include "costs/report_data.h"
 #include "costs/report_kind.h"
 #include "frame/preferences/distance_setting.h"
@@ -31,6 +32,9 @@ struct ReportOptions {
     bool includeCosts = true;                        // service history
     std::span<const StorageLocation> locations;      // vehicles by location
     DistanceUnit unit = DistanceUnit::miles;         // service due, service history, running costs
+    // The currency of the money cells; none: the owner's chosen one, read from the
+    // process's preferences (so a build off the interface thread passes it in).
+    std::optional<Currency> currency;
     // The time the report is built at: its local today and its "Generated" line.
     const Clock *clock = nullptr; // none: the system clock
 };

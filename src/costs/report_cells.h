@@ -22,9 +22,12 @@ struct Context {
     QString generated;
     QDate today; // the owner's local date
     const ReportOptions &options;
+    Currency currency; // the money cells'
 
     // A report of the context's kind with its title, filter line and generated line.
     ReportData start() const;
+    // An amount in the report's currency: "£1,234.56".
+    QString money(qint64 pence) const;
 };
 
 // Make, one space, model, as stored.
@@ -45,7 +48,6 @@ QString dateCell(const QDateTime &date);
 QString statusCell(const QDateTime &date, QDate today);
 // "12,345 miles" / "19,867 km".
 QString distanceCell(qint64 miles, DistanceUnit unit);
-QString moneyCell(qint64 pence);
 
 // Adds a section, checking in debug builds that it has one cell per column in every row
 // and one width per column.

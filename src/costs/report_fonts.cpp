@@ -54,11 +54,30 @@ ReportFonts::ReportFonts()
 {
     const LoadedFonts &fonts = loadedFonts();
     family_ = fonts.family;
-    for (std::size_t i = 0; i < raw_.size(); ++i) {
-        raw_[i] = QRawFont(fonts.data[i], referenceSize, QFont::PreferNoHinting);
-        if (!raw_[i].isValid())
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        Face &f = faces_[i];
+        f.raw = QRawFont(fonts.data[i], referenceSize, QFont::PreferNoHinting);
+        if (!f.raw.isValid())
             throw UserError(QStringLiteral("The report font could not be loaded."));
+        for (char16_t c = 0; c < 256; ++c) {
+            const QChar character(c);
+            f.glyphs[c] = f.raw.supportsCharacter(character);
+            const QList<quint32> glyph = f.raw.glyphIndexesForString(QString(character));
+            const QList<QPointF> advance = f.raw.advancesForGlyphIndexes(glyph);
+            f.advances[c] = advance.isEmpty() ? 0 : advance.first().x();
+        }
     }
+}
+
+double ReportFonts::unitsFor(const Face &f, char32_t codePoint) const
+{
+    if (codePoint < 256)
+        return f.advances[codePoint];
+    const QList<quint32> glyphs = f.raw.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+    double width = 0;
+    for (const QPointF &a : f.raw.advancesForGlyphIndexes(glyphs))
+        width += a.x();
+    return width;
 }
 
 QFont ReportFonts::font(const ReportFont &spec) const
@@ -76,22 +95,32 @@ QFont ReportFonts::font(const ReportFont &spec) const
 
 double ReportFonts::advance(const QString &text, const ReportFont &spec) const
 {
-    const QRawFont &f = raw(spec.face);
-    const QList<quint32> glyphs = f.glyphIndexesForString(text);
+    // The glyphs' own advances, one after another (no kerning), summed at the reference
+    // size and scaled once.
+    const Face &f = face(spec.face);
     double width = 0;
-    for (const QPointF &a : f.advancesForGlyphIndexes(glyphs))
-        width += a.x();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 256) {
+            width += f.advances[unit];
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            width += unitsFor(f, QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
+            ++i;
+        } else {
+            width += unitsFor(f, unit);
+        }
+    }
     return width * spec.size / referenceSize;
 }
 
 double ReportFonts::ascent(const ReportFont &spec) const
 {
-    return raw(spec.face).ascent() * spec.size / referenceSize;
+    return face(spec.face).raw.ascent() * spec.size / referenceSize;
 }
 
 double ReportFonts::lineHeight(const ReportFont &spec) const
 {
-    const QRawFont &f = raw(spec.face);
+    const QRawFont &f = face(spec.face).raw;
     return (f.ascent() + f.descent() + f.leading()) * spec.size / referenceSize;
 }
 
@@ -99,7 +128,10 @@ bool ReportFonts::hasGlyph(char32_t codePoint, ReportFace face) const
 {
     if (codePoint == U' ')
         return true;
-    return raw(face).supportsCharacter(static_cast<uint>(codePoint));
+    const Face &f = this->face(face);
+    if (codePoint < 256)
+        return f.glyphs[codePoint];
+    return f.raw.supportsCharacter(static_cast<uint>(codePoint));
 }
 
 } // namespace peld

@@ -27,10 +27,21 @@ public:
     bool hasGlyph(char32_t codePoint, ReportFace face) const override;
 
 private:
-    const QRawFont &raw(ReportFace face) const { return raw_.at(static_cast<std::size_t>(face)); }
+    // One face: its font, and the advance and glyph of every character below 256 (all a
+    // report prints but the odd symbol), measured once so that laying out a long report
+    // never asks the font again.
+    struct Face {
+        QRawFont raw;
+        std::array<double, 256> advances{}; // at the reference size
+        std::array<bool, 256> glyphs{};
+    };
+
+    const Face &face(ReportFace face) const { return faces_.at(static_cast<std::size_t>(face)); }
+    // The advance of one code point at the reference size.
+    double unitsFor(const Face &face, char32_t codePoint) const;
 
     QString family_;
-    std::array<QRawFont, 3> raw_;
+    std::array<Face, 3> faces_;
 };
 
 } // namespace peld

@@ -3,7 +3,6 @@
 #include "core/errors.h"
 
 #include <QImage>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -301,8 +300,10 @@ QStringList wrapText(const QString &text, const ReportFont &font, double width, 
         QString line;
         qsizetype wordEnd = 0; // where the previous word ended in the paragraph
         for (qsizetype at = 0; at < paragraph.size();) {
-            const qsizetype start = paragraph.indexOf(QRegularExpression(QStringLiteral("[^ ]")), at);
-            if (start < 0)
+            qsizetype start = at;
+            while (start < paragraph.size() && paragraph.at(start) == QLatin1Char(' '))
+                ++start;
+            if (start == paragraph.size())
                 break;
             qsizetype end = paragraph.indexOf(QLatin1Char(' '), start);
             if (end < 0)

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <QCoroFuture>
 
@@ -24,11 +25,27 @@ void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const
     QPainter painter;
     if (!painter.begin(&device))
         throw UserError(QStringLiteral("The printer could not be started."));
-    // Device units per point, then the report scaled down to the printable area.
-    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
-    const double fit = std::min({1.0, area.width() / pages.pageSize.width(), area.height() / pages.pageSize.height()});
+    // Device units per point. The painter starts at the printable area's corner (the
+    // sheet's own when the device paints the full page); the pages are placed from the
+    // sheet's corner, scaled down only to fit a smaller sheet.
+    const QPageLayout layout = device.pageLayout();
+    const QRectF sheet = layout.fullRect(QPageLayout::Point);
+    const QPointF origin = layout.paintRect(QPageLayout::Point).topLeft();
+    const double fit =
+        std::min({1.0, sheet.width() / pages.pageSize.width(), sheet.height() / pages.pageSize.height()});
     const double unit = device.logicalDpiX() / 72.0;
-    const double offsetX = (area.width() - pages.pageSize.width() * fit) / 2 * unit;
+    const double offsetX = ((sheet.width() - pages.pageSize.width() * fit) / 2 - origin.x()) * unit;
+    const double offsetY = (0.0 - origin.y()) * unit;
+    // The few fonts of a report, each made once; set only when the next text needs another.
+    QList<std::pair<ReportFont, QFont>> made;
+    const auto fontFor = [&](const ReportFont &spec) -> const QFont & {
+        for (const auto &[kept, font] : made)
+            if (kept == spec)
+                return font;
+        made.append({spec, fonts.font(spec)});
+        return made.last().second;
+    };
+    ReportFont current{ReportFace::regular, -1};
     QPen rule(QColor(g::ruleGrey, g::ruleGrey, g::ruleGrey));
     rule.setWidthF(g::ruleWidth);
     rule.setJoinStyle(Qt::MiterJoin);
@@ -38,7 +55,7 @@ void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const
             throw UserError(QStringLiteral("The printer could not start a new page."));
         const ReportPage &page = pages.pages.at(i);
         painter.resetTransform();
-        painter.translate(offsetX, 0);
+        painter.translate(offsetX, offsetY);
         painter.scale(unit * fit, unit * fit);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const PageBox &box : page.boxes) {
@@ -53,7 +70,10 @@ void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const
             painter.drawImage(picture.rect, picture.image);
         painter.setPen(Qt::black);
         for (const PageText &text : page.texts) {
-            painter.setFont(fonts.font(text.font));
+            if (!(text.font == current)) {
+                painter.setFont(fontFor(text.font));
+                current = text.font;
+            }
             painter.drawText(text.baseline, text.text);
         }
     }
@@ -86,6 +106,35 @@ QByteArray writeReportPdf(const ReportPages &pages, const ReportFonts &fonts)
     return buffer.data();
 }
 
+void writeReportPdfFile(const ReportPages &pages, const QString &path)
+{
+    const ReportFonts fonts;
+    const QByteArray bytes = writeReportPdf(pages, fonts);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw UserError(QStringLiteral("The PDF file could not be created (%1).").arg(file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw UserError(QStringLiteral("The PDF file could not be written (%1).").arg(reason));
+    }
+    if (!file.commit())
+        throw UserError(QStringLiteral("The PDF file could not be saved (%1).").arg(file.errorString()));
+}
+
+std::optional<QString> printOutcomeText(const PrintOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case PrintOutcome::Kind::savedToFile:
+        return QStringLiteral("Saved to ") + outcome.where;
+    case PrintOutcome::Kind::sentToPrinter:
+        return QStringLiteral("Sent to ") + outcome.where;
+    case PrintOutcome::Kind::cancelled:
+        break;
+    }
+    return std::nullopt;
+}
+
 QFuture<QByteArray> buildReportPdf(ReportData data, QList<QByteArray> galleryPhotos, std::optional<QByteArray> heroPhoto)
 {
     return runInBackground([data = std::move(data), gallery = std::move(galleryPhotos), hero = std::move(heroPhoto)] {
@@ -94,15 +143,15 @@ QFuture<QByteArray> buildReportPdf(ReportData data, QList<QByteArray> galleryPho
     });
 }
 
-QCoro::Task<void> printReport(ReportPrintDialog &dialog, ReportData data, std::optional<QByteArray> heroPhoto,
-                              QList<QByteArray> galleryPhotos)
+QCoro::Task<PrintOutcome> printReport(ReportPrintDialog &dialog, ReportData data, std::optional<QByteArray> heroPhoto,
+                                      QList<QByteArray> galleryPhotos)
 {
     ReportPages pages = co_await runInBackground(
         [data = std::move(data), gallery = std::move(galleryPhotos), hero = std::move(heroPhoto)] {
             const ReportFonts fonts;
             return layoutReport(data, fonts, hero, gallery);
         });
-    co_await dialog.print(std::move(pages));
+    co_return co_await dialog.print(std::move(pages));
 }
 
 } // namespace peld

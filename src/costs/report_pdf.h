@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QFuture>
 #include <QList>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -18,8 +19,10 @@ namespace peld {
 class ReportFonts;
 
 // Paints the pages on a device that has already been given its page layout, one device
-// page each: on a sheet of another size than the report's the pages are scaled down to
-// fit, keeping their proportions.
+// page each, in the sheet's own coordinates: the pages carry their margins, so the
+// device's margins move nothing (a printer's printable area only clips). On a sheet
+// smaller than the report's the pages are scaled down to fit it, keeping their
+// proportions, and centred across it.
 void paintReportPages(const ReportPages &pages, QPagedPaintDevice &device, const ReportFonts &fonts);
 
 // Paints the pages on `device` (a printer set up by its dialog, or a PDF writer) off the
@@ -29,6 +32,24 @@ QFuture<void> paintReportPagesInBackground(ReportPages pages, std::shared_ptr<QP
 
 // The pages as a PDF document with the fonts embedded.
 QByteArray writeReportPdf(const ReportPages &pages, const ReportFonts &fonts);
+
+// Writes that document to `path` as a whole: a failed write leaves what was there. Fails
+// with a UserError naming the problem.
+void writeReportPdfFile(const ReportPages &pages, const QString &path);
+
+// What became of a print: nothing (cancelled), the document saved as a PDF file, or the
+// pages sent to a printer.
+struct PrintOutcome {
+    enum class Kind { cancelled, savedToFile, sentToPrinter };
+    Kind kind = Kind::cancelled;
+    QString where; // the file's path, or the printer's name
+
+    friend bool operator==(const PrintOutcome &, const PrintOutcome &) = default;
+};
+
+// The line the screen shows afterwards: "Saved to <path>" or "Sent to <printer>";
+// nothing for a cancelled print.
+std::optional<QString> printOutcomeText(const PrintOutcome &outcome);
 
 // Lays the report out and writes its PDF, off the calling thread. Fails with a
 // UserError when a picture cannot be read.
@@ -40,13 +61,13 @@ class ReportPrintDialog {
 public:
     virtual ~ReportPrintDialog() = default;
     // Shows the dialog for `pages` with `pages.title` as the job name and completes when
-    // the owner has printed, saved or cancelled; which one is not reported. Fails with
-    // a UserError when printing fails.
-    virtual QCoro::Task<void> print(ReportPages pages) = 0;
+    // the owner has printed, saved or cancelled, with which one it was. Fails with a
+    // UserError when printing or saving fails.
+    virtual QCoro::Task<PrintOutcome> print(ReportPages pages) = 0;
 };
 
 // Lays the report out off the calling thread, then hands the pages to the print dialog.
-QCoro::Task<void> printReport(ReportPrintDialog &dialog, ReportData data,
+QCoro::Task<PrintOutcome> printReport(ReportPrintDialog &dialog, ReportData data,
                               std::optional<QByteArray> heroPhoto = std::nullopt,
                               QList<QByteArray> galleryPhotos = {});
 

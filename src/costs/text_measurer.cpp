@@ -1,9 +1,17 @@
 #include "costs/text_measurer.h"
 
+#include <algorithm>
+
 namespace peld {
 
 QString printableText(const QString &text, ReportFace face, const TextMeasurer &measurer)
 {
+    // Most texts print as they are: then they are not copied.
+    const bool asItIs = std::all_of(text.begin(), text.end(), [&](QChar c) {
+        return !c.isSurrogate() && c != u'\t' && c != u'\r' && (c == u'\n' || measurer.hasGlyph(c.unicode(), face));
+    });
+    if (asItIs)
+        return text;
     QString out;
     out.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {

@@ -7,7 +7,6 @@
 #include "costs/report_cells.h"
 #include "costs/running_costs.h"
 #include "frame/format/distance_format.h"
-#include "frame/format/money_format.h"
 #include "frame/format/location_format.h"
 #include "frame/format/pressure_format.h"
 
@@ -23,8 +22,9 @@ const QString kDash = QStringLiteral("-");
 
 QString yesNo(bool yes) { return yes ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
-QList<QStringList> summaryRows(const Vehicle &v, QDate today)
+QList<QStringList> summaryRows(const Vehicle &v, const Context &context)
 {
+    const QDate today = context.today;
     QList<QStringList> rows;
     const auto add = [&](const char *label, const QString &value) { rows.append({QString::fromUtf8(label), value}); };
     add("Type", textCell(v.vehicleType));
@@ -47,9 +47,9 @@ QList<QStringList> summaryRows(const Vehicle &v, QDate today)
     add("Tyre pressure front", formatPressure(v.tyrePressureFront, v.tyrePressureFrontUnit));
     add("Tyre pressure rear", formatPressure(v.tyrePressureRear, v.tyrePressureRearUnit));
     if (v.purchasePricePence)
-        add("Purchase price", moneyCell(*v.purchasePricePence));
+        add("Purchase price", context.money(*v.purchasePricePence));
     if (v.salePricePence)
-        add("Sale price", moneyCell(*v.salePricePence));
+        add("Sale price", context.money(*v.salePricePence));
     if (v.purchaseDate)
         add("Purchase date", dateCell(*v.purchaseDate));
     add("Currently owned", yesNo(v.owned));
@@ -83,7 +83,7 @@ ReportData summary(const Context &context)
         ReportSection section;
         section.heading = vehicleHeading(*v);
         section.columns = {QStringLiteral("Detail"), QStringLiteral("Value")};
-        section.rows = summaryRows(*v, context.today);
+        section.rows = summaryRows(*v, context);
         section.emptyText = QStringLiteral("Nothing to show.");
         section.newPage = !first;
         section.flex = QList<int>{1, 2};
@@ -105,7 +105,7 @@ ReportData runningCosts(const Context &context)
 {
     const ReportOptions &options = context.options;
     const bool km = options.unit == DistanceUnit::km;
-    const QString minorUnit = chosenCurrency().minorUnit;
+    const QString minorUnit = context.currency.minorUnit;
 
     // Each list is split by vehicle once, so a vehicle's costs read only its own records.
     const auto fuelByVehicle = groupByVehicle(options.fuel);
@@ -140,8 +140,8 @@ ReportData runningCosts(const Context &context)
                 perUnit = formatFixed(pencePer, 1) + minorUnit;
             }
         }
-        section.rows.append({vehicleName(*v), registrationCell(*v), moneyCell(c.fuelPence), moneyCell(c.chargingPence),
-                             moneyCell(c.servicePence), moneyCell(c.insurancePence), moneyCell(total), distance,
+        section.rows.append({vehicleName(*v), registrationCell(*v), context.money(c.fuelPence), context.money(c.chargingPence),
+                             context.money(c.servicePence), context.money(c.insurancePence), context.money(total), distance,
                              perUnit});
         fuel += c.fuelPence;
         charging += c.chargingPence;
@@ -150,8 +150,8 @@ ReportData runningCosts(const Context &context)
         uncosted += c.uncostedCount;
     }
     if (context.vehicles.size() >= 2)
-        section.rows.append({QStringLiteral("All vehicles"), QString(), moneyCell(fuel), moneyCell(charging),
-                             moneyCell(service), moneyCell(insurance), moneyCell(fuel + charging + service + insurance),
+        section.rows.append({QStringLiteral("All vehicles"), QString(), context.money(fuel), context.money(charging),
+                             context.money(service), context.money(insurance), context.money(fuel + charging + service + insurance),
                              QString(), QString()});
     section.emptyText = QStringLiteral("No vehicles match.");
     section.flex = QList<int>{3, 2, 2, 2, 2, 2, 2, 2, 2};

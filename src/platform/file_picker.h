@@ -14,6 +14,9 @@ struct FilePickRequest {
     // Name filters as the system dialog takes them: "Images (*.jpg *.png)".
     QStringList nameFilters;
     bool multiple = false;
+    // What is being opened ("photos", "documents"): the dialog starts in the folder last
+    // used for that kind.
+    QString kind = {};
 };
 
 // The system's "open file" dialog. The future gives the chosen files' full paths, an

@@ -9,7 +9,8 @@ class QWidget;
 
 namespace peld {
 
-// What to ask the owner for: a place to save one file of one type.
+// What to ask the owner for: a place to save one file of one type. The dialog starts in the
+// folder last used for files of that extension.
 struct SaveRequest {
     QString proposedName; // "PELD-vehicles-20261214.csv"
     QString typeLabel;    // the one file type offered: "CSV"

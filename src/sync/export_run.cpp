@@ -1,5 +1,6 @@
 #include "sync/export_run.h"
 
+#include "core/background.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/whole_file.h"
@@ -20,7 +21,8 @@ namespace {
 QCoro::Task<QString> save(ExportKind kind, QString proposedName, QString text, ExportContext context)
 {
     const ExportFileKind file = exportFileKind(kind);
-    const QByteArray bytes = exportBytes(text, file.byteOrderMark);
+    const QByteArray bytes = co_await runInBackground(
+        [text = std::move(text), bom = file.byteOrderMark] { return exportBytes(text, bom); });
     QFuture<std::optional<QString>> asked =
         context.chooseLocation(SaveRequest{proposedName, file.extension.toUpper(), file.extension});
     if (!asked.isFinished()) {
@@ -34,7 +36,7 @@ QCoro::Task<QString> save(ExportKind kind, QString proposedName, QString text, E
     const std::optional<QString> path = asked.resultCount() > 0 ? asked.result() : std::nullopt;
     if (!path)
         co_return QObject::tr("Cancelled.");
-    writeExportFile(*path, bytes);
+    co_await runInBackground([path = *path, bytes] { writeExportFile(path, bytes); });
     co_return QObject::tr("Saved to %1").arg(*path);
 }
 
@@ -97,43 +99,53 @@ QCoro::Task<QString> runExport(ExportKind kind, ExportContext context, QPointer<
         // Named for the day the export was asked for, whatever the reading takes.
         const QString name = proposedFileName(kind, context.clock->localToday());
         VehicleRepository *repository = context.repository;
-        const std::optional<std::vector<Vehicle>> vehicles =
+        std::optional<std::vector<Vehicle>> vehicles =
             co_await readOnce(&VehicleRepository::watchVehicles, repository, owner);
         if (!vehicles)
             co_return QString();
 
+        // The texts are built off the interface thread: a long history takes longer than a
+        // frame. The owner's choices are read here, as they are when the export starts.
         QString text;
         switch (kind) {
-        case ExportKind::vehicles: {
-            const ExportChoices choices = context.choices();
-            text = vehiclesCsv(*vehicles, choices.currencyCode, choices.unit);
+        case ExportKind::vehicles:
+            text = co_await runInBackground([vehicles = std::move(*vehicles), choices = context.choices()] {
+                return vehiclesCsv(vehicles, choices.currencyCode, choices.unit);
+            });
             break;
-        }
         case ExportKind::fuel: {
-            const auto records = co_await readOnce(&VehicleRepository::watchAllFuelRecords, repository, owner);
+            auto records = co_await readOnce(&VehicleRepository::watchAllFuelRecords, repository, owner);
             if (!records)
                 co_return QString();
-            const ExportChoices choices = context.choices();
-            text = fuelCsv(*vehicles, *records, choices.currencyCode, choices.unit);
+            text = co_await runInBackground(
+                [vehicles = std::move(*vehicles), records = std::move(*records), choices = context.choices()] {
+                    return fuelCsv(vehicles, records, choices.currencyCode, choices.unit);
+                });
             break;
         }
         case ExportKind::services: {
-            const auto records = co_await readOnce(&VehicleRepository::watchAllServiceRecords, repository, owner);
+            auto records = co_await readOnce(&VehicleRepository::watchAllServiceRecords, repository, owner);
             if (!records)
                 co_return QString();
-            const ExportChoices choices = context.choices();
-            text = servicesCsv(*vehicles, *records, choices.currencyCode, choices.unit);
+            text = co_await runInBackground(
+                [vehicles = std::move(*vehicles), records = std::move(*records), choices = context.choices()] {
+                    return servicesCsv(vehicles, records, choices.currencyCode, choices.unit);
+                });
             break;
         }
         case ExportKind::insurance: {
-            const auto policies = co_await readOnce(&VehicleRepository::watchInsurancePolicies, repository, owner);
+            auto policies = co_await readOnce(&VehicleRepository::watchInsurancePolicies, repository, owner);
             if (!policies)
                 co_return QString();
-            text = insuranceCsv(*vehicles, *policies, context.choices().currencyCode);
+            text = co_await runInBackground([vehicles = std::move(*vehicles), policies = std::move(*policies),
+                                             code = context.choices().currencyCode] {
+                return insuranceCsv(vehicles, policies, code);
+            });
             break;
         }
         case ExportKind::dueDates: {
-            const CalendarExport calendar = buildIcs(*vehicles, *context.clock);
+            const CalendarExport calendar = co_await runInBackground(
+                [vehicles = std::move(*vehicles), clock = context.clock] { return buildIcs(vehicles, *clock); });
             if (calendar.eventCount == 0)
                 co_return QObject::tr("No upcoming due dates to export.");
             QString message = co_await save(kind, name, calendar.text, context);

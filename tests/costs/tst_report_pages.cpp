@@ -7,15 +7,14 @@
 #include "costs/report_layout.h"
 #include "costs/report_pdf.h"
 #include "support/cost_records.h"
+#include "support/poppler.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace peld;
@@ -87,29 +86,21 @@ QByteArray picture(int width, int height)
     return bytes;
 }
 
-// Output of a poppler tool run on the PDF bytes.
-QString poppler(const QString &tool, QStringList arguments, const QByteArray &pdf)
+// The pages painted on a PDF writer set up as a printer would be: its paper, its own
+// margins (points, all round) and resolution.
+QByteArray paintedOn(const ReportPages &pages, QPageSize::PageSizeId paper, double margins, int resolution,
+                     const ReportFonts &fonts)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("report.pdf"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
-        return {};
-    out.close();
-    QProcess process;
-    arguments << file;
-    if (tool == QStringLiteral("pdftotext"))
-        arguments << QStringLiteral("-");
-    process.start(tool, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString infoField(const QString &info, const QString &field)
-{
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
-    return re.match(info).captured(1).trimmed();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(resolution);
+        writer.setPageLayout(QPageLayout(QPageSize(paper), QPageLayout::Portrait,
+                                         QMarginsF(margins, margins, margins, margins), QPageLayout::Point));
+        paintReportPages(pages, writer, fonts);
+    }
+    return buffer.data();
 }
 
 } // namespace
@@ -134,6 +125,7 @@ private Q_SLOTS:
     void pdfReadsBack();
     void pdfLandscape();
     void otherPaperScalesToFit();
+    void sheetMarginsMoveNothing();
 };
 
 void TestReportPages::summariesStartPagesAndNumberThem()
@@ -352,22 +344,38 @@ void TestReportPages::otherPaperScalesToFit()
     // US Letter is shorter than A4: the footer must still be on the sheet.
     const ReportFonts fonts;
     const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 3)}), fonts);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                                         QPageLayout::Point));
-        paintReportPages(pages, writer, fonts);
-    }
-    const QString bbox = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, buffer.data());
+    const QByteArray pdf = paintedOn(pages, QPageSize::Letter, 18, 300, fonts);
+    const QString bbox = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, pdf);
     const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
                                                  "yMax=\"([0-9.]+)\">of</word>"));
     const QRegularExpressionMatch m = word.match(bbox);
     QVERIFY2(m.hasMatch(), qPrintable(bbox.left(2000)));
     QVERIFY2(m.captured(4).toDouble() <= 792 - 18, qPrintable(m.captured(0)));
     QVERIFY2(m.captured(3).toDouble() <= 612 - 18, qPrintable(m.captured(0)));
+}
+
+void TestReportPages::sheetMarginsMoveNothing()
+{
+    // A printer's page layout keeps its own margins (here 20 pt all round): the pages,
+    // which carry theirs, land where the report writer puts them, unscaled.
+    const ReportFonts fonts;
+    const ReportPages pages = layoutReport(report({table(QStringLiteral("History"), 3)}), fonts);
+    const PdfWords printed = pdfWords(paintedOn(pages, QPageSize::A4, 20, 720, fonts));
+    const PdfWords written = pdfWords(writeReportPdf(pages, fonts));
+    QCOMPARE(printed.pages.size(), 1);
+    QCOMPARE(written.pages.size(), 1);
+    const QList<PdfWord> &a = printed.words.first();
+    const QList<PdfWord> &b = written.words.first();
+    QVERIFY(!b.isEmpty());
+    QCOMPARE(b.first().text, QStringLiteral("PELD"));
+    QVERIFY2(std::abs(b.first().xMin - g::margin) < 0.5, qPrintable(QString::number(b.first().xMin)));
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i].text, b[i].text);
+        QVERIFY2(std::abs(a[i].xMin - b[i].xMin) < 0.05 && std::abs(a[i].yMin - b[i].yMin) < 0.05 &&
+                     std::abs(a[i].xMax - b[i].xMax) < 0.05,
+                 qPrintable(a[i].text));
+    }
 }
 
 QTEST_MAIN(TestReportPages)

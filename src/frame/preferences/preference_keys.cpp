@@ -80,6 +80,13 @@ PreferenceField<int> PreferenceKeys::leadDays(ReminderType type, int fallback) c
     return choice(QStringLiteral("pref.lead.") + reminderTypeName(type), fallback, leadDayChoices);
 }
 
+PreferenceField<QString> PreferenceKeys::lastFolder(const QString &kind) const
+{
+    return {QStringLiteral("pref.lastFolder.") + kind, QString(),
+            [](const SettingsStore &s, const QString &k) { return s.text(k); },
+            [](SettingsStore &s, const QString &k, const QString &folder) { s.setText(k, folder); }};
+}
+
 const PreferenceKeys &preferenceKeys()
 {
     static const PreferenceKeys keys = makeKeys();

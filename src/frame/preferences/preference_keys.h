@@ -48,6 +48,10 @@ struct PreferenceKeys {
     // The lead time of one reminder type (one of leadDayChoices; the default is the legacy
     // lead time).
     PreferenceField<int> leadDays(ReminderType type, int fallback) const;
+
+    // The folder a file dialog for one kind of file last went to ("csv", "photos"...);
+    // none before the first time.
+    PreferenceField<QString> lastFolder(const QString &kind) const;
 };
 
 const PreferenceKeys &preferenceKeys();

@@ -1,14 +1,18 @@
 #include "ui/common/dialog_file_picker.h"
 
+#include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
 
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace peld {
 
 QFuture<QStringList> DialogFilePicker::pickFiles(QWidget *parent, const FilePickRequest &request)
 {
-    auto *dialog = new QFileDialog(parent, request.title);
+    const QString folder = folders_ ? folders_->folderFor(request.kind)
+                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto *dialog = new QFileDialog(parent, request.title, folder);
     dialog->setObjectName(QStringLiteral("filePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -16,7 +20,15 @@ QFuture<QStringList> DialogFilePicker::pickFiles(QWidget *parent, const FilePick
     if (!request.nameFilters.isEmpty())
         dialog->setNameFilters(request.nameFilters);
     QFuture<QStringList> answer = dialogAnswer<QStringList>(
-        dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->selectedFiles() : QStringList(); },
+        dialog,
+        [dialog, folders = folders_, kind = request.kind](int result) {
+            if (result != QDialog::Accepted)
+                return QStringList();
+            const QStringList chosen = dialog->selectedFiles();
+            if (folders && !chosen.isEmpty())
+                folders->remember(kind, chosen.front());
+            return chosen;
+        },
         QStringList());
     dialog->open();
     return answer;

@@ -1,5 +1,6 @@
 #include "ui/common/dialog_save_location_picker.h"
 
+#include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
 
 #include <QDir>
@@ -11,7 +12,8 @@ namespace peld {
 QFuture<std::optional<QString>> DialogSaveLocationPicker::chooseSaveLocation(QWidget *parent,
                                                                              const SaveRequest &request)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = folders_ ? folders_->folderFor(request.extension)
+                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     auto *dialog = new QFileDialog(parent, QObject::tr("Save %1 file").arg(request.typeLabel),
                                    QDir(folder).filePath(request.proposedName),
                                    QStringLiteral("%1 (*.%2)").arg(request.typeLabel, request.extension));
@@ -23,10 +25,12 @@ QFuture<std::optional<QString>> DialogSaveLocationPicker::chooseSaveLocation(QWi
     using Answer = std::optional<QString>;
     QFuture<Answer> answer = dialogAnswer<Answer>(
         dialog,
-        [dialog](int result) -> Answer {
+        [dialog, folders = folders_, kind = request.extension](int result) -> Answer {
             const QStringList chosen = dialog->selectedFiles();
             if (result != QDialog::Accepted || chosen.isEmpty())
                 return std::nullopt;
+            if (folders)
+                folders->remember(kind, chosen.front());
             return chosen.front();
         },
         std::nullopt);

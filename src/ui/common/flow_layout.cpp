@@ -18,6 +18,12 @@ FlowLayout::~FlowLayout()
 
 void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
 
+void FlowLayout::setLineSpacing(int spacing)
+{
+    lineSpacing_ = spacing;
+    invalidate();
+}
+
 QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= items_.size())
@@ -70,6 +76,7 @@ int FlowLayout::arrange(const QRect &rect, bool place) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int gap = qMax(0, spacing());
+    const int lineGap = lineSpacing_ >= 0 ? lineSpacing_ : gap;
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
@@ -79,7 +86,7 @@ int FlowLayout::arrange(const QRect &rect, bool place) const
         QSize size = item->sizeHint().boundedTo(QSize(qMax(1, area.width()), QWIDGETSIZE_MAX));
         if (x > area.x() && x + size.width() > area.x() + area.width()) {
             x = area.x();
-            y += rowHeight + gap;
+            y += rowHeight + lineGap;
             rowHeight = 0;
         }
         if (place)

@@ -15,6 +15,9 @@ public:
     explicit FlowLayout(int spacing = 8, QWidget *parent = nullptr);
     ~FlowLayout() override;
 
+    // Between one row and the next; the spacing between items when not set.
+    void setLineSpacing(int spacing);
+
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(items_.size()); }
     QLayoutItem *itemAt(int index) const override { return items_.value(index); }
@@ -33,6 +36,7 @@ private:
     int arrange(const QRect &rect, bool place) const;
 
     QList<QLayoutItem *> items_;
+    int lineSpacing_ = -1;
 };
 
 } // namespace peld

@@ -1,16 +1,14 @@
 #include "ui/reports/report_preview.h"
 
 #include "ui/common/theme.h"
-#include "ui/reports/report_grid.h"
 #include "ui/reports/report_section_model.h"
+#include "ui/reports/report_table.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,10 +19,12 @@ namespace {
 
 constexpr int outerMargin = 16;
 constexpr int cardPadding = 16;
+constexpr int headingGap = 8;
+constexpr int sectionGap = 20;
 
-QLabel *textLabel(const QString &text, int pixelSize, bool bold = false, bool italic = false)
+QLabel *textLabel(int pixelSize, bool bold = false, bool italic = false)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -36,119 +36,229 @@ QLabel *textLabel(const QString &text, int pixelSize, bool bold = false, bool it
     return label;
 }
 
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
 int maxCardWidth(const ReportData &report) { return report.landscape ? 1800 : 1000; }
 
 } // namespace
 
-ReportPreview::ReportPreview(QWidget *parent) : QScrollArea(parent)
+// One section: its heading, its empty text or its table.
+struct ReportPreview::Block {
+    QWidget *widget = nullptr;
+    QLabel *heading = nullptr;
+    QLabel *empty = nullptr;
+    ReportTable *table = nullptr;
+};
+
+ReportPreview::ReportPreview(QWidget *parent)
+    : QScrollArea(parent), card_(new QFrame), title_(textLabel(22)), subtitle_(textLabel(12)),
+      sections_(new QVBoxLayout), notes_(new QVBoxLayout), generated_(textLabel(12)), styleProbe_(new ReportTable(this))
 {
+    styleProbe_->hide();
     setObjectName(QStringLiteral("reportPreview"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rebuild();
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("reportPreviewContent"));
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+    card_->setObjectName(QStringLiteral("reportCard"));
+    setRole(card_, "card");
+    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    card_->setMaximumWidth(maxCardWidth(report_));
+    // Full width up to the card's maximum, then centred.
+    outer->addStretch(0);
+    outer->addWidget(card_, 1, Qt::AlignTop);
+    outer->addStretch(0);
+
+    auto *column = new QVBoxLayout(card_);
+    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setSpacing(0);
+    title_->setObjectName(QStringLiteral("reportTitle"));
+    column->addWidget(title_);
+    column->addSpacing(4);
+    setRole(subtitle_, "secondary");
+    column->addWidget(subtitle_);
+    column->addSpacing(16);
+    sections_->setContentsMargins(0, 0, 0, 0);
+    sections_->setSpacing(0);
+    column->addLayout(sections_);
+    notes_->setContentsMargins(0, 0, 0, 0);
+    notes_->setSpacing(4);
+    column->addLayout(notes_);
+    column->addSpacing(8);
+    setRole(generated_, "secondary");
+    column->addWidget(generated_);
+    setWidget(content);
 }
 
-int ReportPreview::cardInnerWidth() const
+ReportPreview::~ReportPreview() = default;
+
+int ReportPreview::innerWidth(int viewportWidth, const ReportData &report)
 {
-    const int available = viewport()->width() - 2 * outerMargin;
-    return std::min(available, maxCardWidth(report_)) - 2 * cardPadding;
+    return std::min(viewportWidth - 2 * outerMargin, maxCardWidth(report)) - 2 * cardPadding;
 }
 
-void ReportPreview::setReport(const ReportData &report)
+int ReportPreview::cardInnerWidth() const { return innerWidth(viewport()->width(), report_); }
+
+ReportPreview::LayoutRequest ReportPreview::layoutRequest() const
 {
-    if (report == report_ && card_)
-        return;
+    LayoutRequest request;
+    const QScrollBar *bar = verticalScrollBar();
+    request.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    request.viewportWidth = viewport()->width() + (bar->isVisible() ? request.scrollBarWidth : 0);
+    request.viewportHeight = viewport()->height();
+    request.style = styleProbe_->layoutStyle();
+    return request;
+}
+
+ReportPreview::Prepared ReportPreview::prepare(const ReportData &report, const LayoutRequest &request)
+{
+    const auto layOut = [&](int viewportWidth) {
+        Prepared p;
+        p.width = innerWidth(viewportWidth, report);
+        p.wide = p.width >= gridMinimumWidth;
+        for (const ReportSection &section : report.sections) {
+            if (section.rows.isEmpty()) {
+                p.tables.emplace_back();
+                continue;
+            }
+            const auto look = section.grid && p.wide ? ReportTable::Look::grid : ReportTable::Look::plain;
+            p.tables.push_back(ReportTable::layoutFor(section, !section.grid, look, p.width, request.style));
+        }
+        return p;
+    };
+    // A report taller than the page brings the scroll bar, which narrows the card.
+    Prepared withBar = layOut(request.viewportWidth - request.scrollBarWidth);
+    qint64 height = 0;
+    for (const auto &table : withBar.tables)
+        if (table)
+            for (int row : table->rows)
+                height += row;
+    if (height > request.viewportHeight || request.scrollBarWidth <= 0)
+        return withBar;
+    return layOut(request.viewportWidth);
+}
+
+std::vector<ReportTable *> ReportPreview::tables() const
+{
+    std::vector<ReportTable *> out;
+    for (const Block &block : blocks_)
+        out.push_back(block.table);
+    return out;
+}
+
+void ReportPreview::setReport(const ReportData &report, const Prepared *prepared)
+{
+    const bool sameNotes = report.notes == report_.notes && notes_->count() == report.notes.size();
     report_ = report;
-    rebuild();
+    card_->setMaximumWidth(maxCardWidth(report_));
+    if (prepared && prepared->tables.size() != std::size_t(report_.sections.size()))
+        prepared = nullptr;
+    // Laid out ahead: at the width the card will have once the page has settled.
+    const int width = prepared ? prepared->width : cardInnerWidth();
+    wide_ = prepared ? prepared->wide : width >= gridMinimumWidth;
+    setTextIfChanged(title_, report_.title);
+    setTextIfChanged(subtitle_, report_.subtitle);
+    setTextIfChanged(generated_, report_.generated);
+
+    const auto count = std::size_t(report_.sections.size());
+    while (blocks_.size() > count) {
+        delete blocks_.back().widget;
+        blocks_.pop_back();
+    }
+    while (blocks_.size() < count) {
+        Block block;
+        block.widget = new QWidget;
+        auto *layout = new QVBoxLayout(block.widget);
+        layout->setContentsMargins(0, 0, 0, sectionGap);
+        layout->setSpacing(0);
+        block.heading = textLabel(15, true);
+        block.heading->setContentsMargins(0, 0, 0, headingGap);
+        block.empty = textLabel(14);
+        block.table = new ReportTable;
+        layout->addWidget(block.heading);
+        layout->addWidget(block.empty);
+        layout->addWidget(block.table);
+        sections_->addWidget(block.widget);
+        blocks_.push_back(block);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<ReportTable::Layout> *ahead = prepared ? &prepared->tables[i] : nullptr;
+        showSection(blocks_[i], report_.sections.at(qsizetype(i)), ahead && *ahead ? &**ahead : nullptr, width);
+    }
+
+    if (!sameNotes) {
+        while (QLayoutItem *item = notes_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const QString &note : report_.notes) {
+            QLabel *label = textLabel(12, false, true);
+            label->setText(note);
+            setRole(label, "secondary");
+            notes_->addWidget(label);
+        }
+    }
+}
+
+void ReportPreview::showSection(Block &block, const ReportSection &section, const ReportTable::Layout *prepared,
+                                int width)
+{
+    block.heading->setVisible(section.heading.has_value());
+    setTextIfChanged(block.heading, section.heading.value_or(QString()));
+    block.empty->setVisible(section.rows.isEmpty());
+    setTextIfChanged(block.empty, section.emptyText);
+    block.table->setVisible(!section.rows.isEmpty());
+    block.table->setAccessibleName(section.heading.value_or(report_.title));
+    // A grid section on a narrow card is the plain table, without the overdue colouring.
+    block.table->sectionModel()->setSection(section, !section.grid);
+    block.table->setLook(section.grid && wide_ ? ReportTable::Look::grid : ReportTable::Look::plain);
+    // Laid out at the width the card gives it, not at whatever it had before it was placed.
+    if (width > 0 && block.table->width() != width)
+        block.table->resize(width, block.table->height());
+    block.table->relayout(prepared);
+}
+
+void ReportPreview::applyLooks()
+{
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const ReportSection &section = report_.sections.at(qsizetype(i));
+        const auto look = section.grid && wide_ ? ReportTable::Look::grid : ReportTable::Look::plain;
+        if (blocks_[i].table->look() != look) {
+            blocks_[i].table->setLook(look);
+            blocks_[i].table->relayout();
+        }
+    }
+}
+
+void ReportPreview::followWidth()
+{
+    const bool wide = cardInnerWidth() >= gridMinimumWidth;
+    if (wide != wide_) {
+        wide_ = wide;
+        applyLooks();
+    }
 }
 
 void ReportPreview::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    if ((cardInnerWidth() >= gridMinimumWidth) != wide_)
-        rebuild();
+    followWidth();
 }
 
-QWidget *ReportPreview::sectionTable(const ReportSection &section, bool markOverdue)
+bool ReportPreview::viewportEvent(QEvent *event)
 {
-    auto *view = new QTableView;
-    view->setModel(new ReportSectionModel(section, markOverdue, view));
-    view->setAccessibleName(section.heading.value_or(report_.title));
-    view->verticalHeader()->hide();
-    view->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setWordWrap(false);
-    view->setShowGrid(false);
-    view->setFocusPolicy(Qt::TabFocus);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    view->resizeColumnsToContents();
-    view->resizeRowsToContents();
-    // Tall enough for every row: the page scrolls, the table only sideways.
-    int height = view->horizontalHeader()->sizeHint().height() + 2 * view->frameWidth();
-    for (int r = 0; r < view->model()->rowCount(); ++r)
-        height += view->rowHeight(r);
-    height += view->horizontalScrollBar()->sizeHint().height();
-    view->setFixedHeight(height);
-    return view;
-}
-
-void ReportPreview::rebuild()
-{
-    wide_ = cardInnerWidth() >= gridMinimumWidth;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("reportPreviewContent"));
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
-    card_ = new QFrame;
-    card_->setObjectName(QStringLiteral("reportCard"));
-    setRole(card_, "card");
-    card_->setMaximumWidth(maxCardWidth(report_));
-    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    // Full width up to the card's maximum, then centred.
-    outer->addStretch(0);
-    outer->addWidget(card_, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(card_);
-    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
-    column->setSpacing(0);
-
-    auto *title = textLabel(report_.title, 22);
-    title->setObjectName(QStringLiteral("reportTitle"));
-    column->addWidget(title);
-    column->addSpacing(4);
-    auto *filter = textLabel(report_.subtitle, 12);
-    setRole(filter, "secondary");
-    column->addWidget(filter);
-    column->addSpacing(16);
-    for (const ReportSection &section : report_.sections) {
-        if (section.heading) {
-            column->addWidget(textLabel(*section.heading, 15, true));
-            column->addSpacing(8);
-        }
-        if (section.rows.isEmpty())
-            column->addWidget(textLabel(section.emptyText, 14));
-        else if (section.grid && wide_)
-            column->addWidget(new ReportGrid(section));
-        else
-            column->addWidget(sectionTable(section, !section.grid));
-        column->addSpacing(20);
-    }
-    for (const QString &note : report_.notes) {
-        auto *label = textLabel(note, 12, false, true);
-        setRole(label, "secondary");
-        column->addWidget(label);
-        column->addSpacing(4);
-    }
-    column->addSpacing(8);
-    auto *generated = textLabel(report_.generated, 12);
-    setRole(generated, "secondary");
-    column->addWidget(generated);
-    setWidget(content); // deletes the previous content
+    // The viewport also narrows when the scroll bar comes.
+    if (event->type() == QEvent::Resize)
+        followWidth();
+    return QScrollArea::viewportEvent(event);
 }
 
 } // namespace peld

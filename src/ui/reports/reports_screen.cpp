@@ -1,12 +1,15 @@
 #include "ui/reports/reports_screen.h"
 
+#include "core/background.h"
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/vehicle_type_names.h"
 #include "costs/report_builder.h"
 #include "costs/report_pdf.h"
-#include "frame/preferences/app_preferences.h"
+#include "frame/format/money_format.h"
 #include "frame/format/registration_format.h"
+#include "frame/preferences/app_preferences.h"
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/flow_layout.h"
@@ -26,7 +29,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcReportsScreen, "peld.reports.screen")
 
 namespace peld {
 
@@ -34,10 +41,22 @@ namespace {
 
 const QString allTypes() { return QObject::tr("All types"); }
 
-// A drop-down under its small caption, `width` wide.
+// A drop-down under its small caption: `width` wide, narrower only when the window is
+// (the row of controls wraps first).
+class LabelledField final : public QWidget {
+public:
+    explicit LabelledField(int width) : width_(width) { setMaximumWidth(width); }
+
+    QSize sizeHint() const override { return {width_, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {std::min(width_, 120), QWidget::minimumSizeHint().height()}; }
+
+private:
+    int width_;
+};
+
 QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
 {
-    auto *field = new QWidget;
+    auto *field = new LabelledField(width);
     auto *column = new QVBoxLayout(field);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -46,12 +65,26 @@ QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
     label->setBuddy(box);
     column->addWidget(label);
     box->setAccessibleName(caption);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(8);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     box->view()->setTextElideMode(Qt::ElideRight);
     column->addWidget(box);
-    // `width` wide, narrower only when the window is.
-    field->setMaximumWidth(width);
+    return field;
+}
+
+// A tick box level with the drop-downs beside it: under a caption's height of space.
+QWidget *checkField(QCheckBox *box, const QComboBox *levelWith)
+{
+    auto *field = new QWidget;
+    auto *column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *room = new QLabel(QStringLiteral(" "));
+    setRole(room, "small");
+    room->setAccessibleName(QString());
+    column->addWidget(room);
+    // As tall as a drop-down, the box in its middle.
+    box->setMinimumHeight(levelWith->sizeHint().height());
+    column->addWidget(box);
     return field;
 }
 
@@ -76,16 +109,21 @@ QString vehicleLabel(const Vehicle &v)
            QLatin1Char(')');
 }
 
-QCoro::Task<std::optional<QString>> printOrError(std::shared_ptr<ReportPrintDialog> dialog, ReportData report)
+// The notice after printing: where the report went, why it did not, or none when the
+// owner cancelled.
+// What to tell the owner afterwards, and whether it is a failure; nothing when cancelled.
+QCoro::Task<std::optional<std::pair<QString, NoticeKind>>> printAndSay(std::shared_ptr<ReportPrintDialog> dialog,
+                                                                        ReportData report)
 {
+    std::optional<QString> outcome;
     try {
-        co_await printReport(*dialog, std::move(report));
-    } catch (const UserError &e) {
-        co_return e.message();
+        outcome = printOutcomeText(co_await printReport(*dialog, std::move(report)));
     } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
+        co_return std::pair{QObject::tr("Could not print: ") + errorText(e), NoticeKind::failure};
     }
-    co_return std::nullopt;
+    if (!outcome)
+        co_return std::nullopt;
+    co_return std::pair{*outcome, NoticeKind::info};
 }
 
 } // namespace
@@ -96,8 +134,10 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
     s.repository = services.repository;
     s.vehicleTypeService = services.vehicleTypeService;
     s.distanceSetting = &services.preferences->distance;
+    s.currencySetting = &services.preferences->currency;
     s.reportDefaults = &services.preferences->reportDefaults;
     s.clock = services.clock;
+    s.lastFolders = services.lastFolders;
     return s;
 }
 
@@ -110,7 +150,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
 {
     setObjectName(QStringLiteral("reportsScreen"));
     if (!services_.printDialog)
-        services_.printDialog = std::make_shared<SystemPrintDialog>(this);
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
     print_ = appBar_->addActionButton(QStringLiteral("print"), tr("Print / save as PDF"));
     print_->setAccessibleName(tr("Print / save as PDF"));
     print_->setEnabled(false);
@@ -127,20 +167,30 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         label->setMinimumWidth(1);
 
     // Controls.
+    reportBox_->setObjectName(QStringLiteral("reportBox"));
+    typeBox_->setObjectName(QStringLiteral("typeBox"));
+    owned_->setObjectName(QStringLiteral("ownedBox"));
+    vehicleBox_->setObjectName(QStringLiteral("vehicleBox"));
+    periodBox_->setObjectName(QStringLiteral("periodBox"));
+    includeCostsBox_->setObjectName(QStringLiteral("includeCostsBox"));
+    policiesBox_->setObjectName(QStringLiteral("policiesBox"));
     auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, controls);
+    flow->setLineSpacing(12);
     flow->setContentsMargins(16, 16, 16, 16);
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
     owned_->setAccessibleName(tr("Owned"));
-    flow->addWidget(owned_);
+    QWidget *ownedField = checkField(owned_, reportBox_);
+    flow->addWidget(ownedField);
     QWidget *vehicleField = labelledBox(tr("Vehicle"), vehicleBox_, 320);
     flow->addWidget(vehicleField);
-    vehicleFields_ = {owned_, vehicleField};
+    vehicleFields_ = {ownedField, vehicleField};
     periodField_ = labelledBox(tr("Period"), periodBox_, 220);
     flow->addWidget(periodField_);
     includeCostsBox_->setAccessibleName(tr("Include costs"));
-    flow->addWidget(includeCostsBox_);
+    includeCostsField_ = checkField(includeCostsBox_, reportBox_);
+    flow->addWidget(includeCostsField_);
     policiesField_ = labelledBox(tr("Policies"), policiesBox_, 160);
     flow->addWidget(policiesField_);
 
@@ -201,10 +251,12 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     loadDefaults();
     if (services_.repository) {
         locations_ = services_.repository->watchLocations(this);
-        connect(locations_, &WatchBase::updated, this, &ReportsScreen::scheduleRefresh);
+        follow(locations_, locationList_);
     }
     if (services_.distanceSetting)
         connect(services_.distanceSetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
+    if (services_.currencySetting)
+        connect(services_.currencySetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
     if (services_.reportDefaults)
         connect(services_.reportDefaults, &PreferenceObject::changed, this, [this] {
             loadDefaults();
@@ -242,8 +294,19 @@ void ReportsScreen::openLists()
     policies_ = repo.watchInsurancePolicies(this);
     fuel_ = repo.watchAllFuelRecords(this);
     serviceRecords_ = repo.watchAllServiceRecords(this);
-    for (WatchBase *watch : std::initializer_list<WatchBase *>{vehicles_, policies_, fuel_, serviceRecords_})
-        connect(watch, &WatchBase::updated, this, &ReportsScreen::scheduleRefresh);
+    follow(vehicles_, vehicleList_);
+    follow(policies_, policyList_);
+    follow(fuel_, fuelList_);
+    follow(serviceRecords_, serviceList_);
+}
+
+template <typename T>
+void ReportsScreen::follow(ListWatch<T> *watch, Snapshot<T> &snapshot)
+{
+    connect(watch, &WatchBase::updated, this, [this, watch, &snapshot] {
+        snapshot = std::make_shared<const std::vector<T>>(watch->value());
+        scheduleRefresh();
+    });
 }
 
 void ReportsScreen::scheduleRefresh()
@@ -260,8 +323,8 @@ QStringList ReportsScreen::typeChoices() const
     choices += VehicleTypeNames::builtIn();
     if (services_.vehicleTypeService)
         choices += services_.vehicleTypeService->custom();
-    if (vehicles_ && vehicles_->hasValue())
-        for (const Vehicle &v : vehicles_->value())
+    if (vehicleList_)
+        for (const Vehicle &v : *vehicleList_)
             choices.append(v.vehicleType);
     choices.removeDuplicates();
     choices.removeAll(QString());
@@ -271,10 +334,10 @@ QStringList ReportsScreen::typeChoices() const
 std::vector<Vehicle> ReportsScreen::offeredVehicles() const
 {
     std::vector<Vehicle> offered;
-    if (!vehicles_ || !vehicles_->hasValue())
+    if (!vehicleList_)
         return offered;
     const bool anyType = !typeChoices().contains(typeChoice_) || typeChoice_ == allTypes();
-    for (const Vehicle &v : vehicles_->value())
+    for (const Vehicle &v : *vehicleList_)
         if ((!ownedOnly_ || v.owned) && (anyType || v.vehicleType == typeChoice_))
             offered.push_back(v);
     const auto key = [](const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); };
@@ -289,7 +352,7 @@ void ReportsScreen::refreshControls()
     for (QWidget *w : vehicleFields_)
         w->setVisible(byVehicle);
     periodField_->setVisible(kind_ == ReportKind::runningCosts);
-    includeCostsBox_->setVisible(kind_ == ReportKind::serviceHistory);
+    includeCostsField_->setVisible(kind_ == ReportKind::serviceHistory);
     policiesField_->setVisible(kind_ == ReportKind::insuranceDetails);
 
     fill(reportBox_, [] {
@@ -327,15 +390,24 @@ void ReportsScreen::refresh()
 {
     refreshScheduled_ = false;
     refreshControls();
-    if (!vehicles_ || !vehicles_->hasValue()) {
+    if (!vehicleList_) {
         body_->setCurrentIndex(0);
         return;
     }
+    startBuild();
+}
+
+void ReportsScreen::startBuild()
+{
+    if (building_) {
+        buildAgain_ = true;
+        return;
+    }
+    building_ = true;
     // A choice no longer offered (a type removed, a vehicle sold or deleted) shows and
     // reports as "All".
-    const QStringList types = typeChoices();
     std::optional<QString> typeFilter;
-    if (typeChoice_ != allTypes() && types.contains(typeChoice_))
+    if (typeChoice_ != allTypes() && typeChoices().contains(typeChoice_))
         typeFilter = typeChoice_;
     std::optional<QString> vehicleId;
     if (chosenVehicle_) {
@@ -343,28 +415,60 @@ void ReportsScreen::refresh()
         if (std::any_of(offered.begin(), offered.end(), [&](const Vehicle &v) { return v.id == *chosenVehicle_; }))
             vehicleId = chosenVehicle_;
     }
-    const auto listOf = [](const auto *watch) {
-        using List = std::decay_t<decltype(watch->value())>;
-        return watch && watch->hasValue() ? watch->value() : List{};
-    };
-    const std::vector<InsurancePolicyRecord> policies = listOf(policies_);
-    const std::vector<FuelRecord> fuel = listOf(fuel_);
-    const std::vector<ServiceRecord> serviceRecords = listOf(serviceRecords_);
-    const std::vector<StorageLocation> locations = listOf(locations_);
+    // Everything the build reads is taken now, on this thread: the lists as delivered
+    // (shared, not copied), the controls and the owner's choices.
     ReportOptions options;
     options.typeFilter = typeFilter;
-    options.policies = policies;
     options.currentOnly = currentOnly_;
-    options.fuel = fuel;
-    options.services = serviceRecords;
     options.period = period_;
     options.includeCosts = includeCosts_;
-    options.locations = locations;
     options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
+    options.currency = services_.currencySetting ? services_.currencySetting->currency() : chosenCurrency();
     options.clock = services_.clock;
-    report_ = buildReport(kind_, vehicles_->value(), ownedOnly_, vehicleId, options);
+    // The tables are laid out there too, at the width the preview will give them.
+    auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, vehicles = vehicleList_,
+                  policies = policyList_, fuel = fuelList_, services = serviceList_, locations = locationList_,
+                  request = preview_->layoutRequest()]() mutable {
+        // A list not yet delivered counts as empty.
+        const auto all = [](const auto &list) {
+            using Span = std::span<const typename std::decay_t<decltype(*list)>::value_type>;
+            return list ? Span(*list) : Span();
+        };
+        options.policies = all(policies);
+        options.fuel = all(fuel);
+        options.services = all(services);
+        options.locations = all(locations);
+        Built built;
+        built.report = buildReport(kind, *vehicles, ownedOnly, vehicleId, options);
+        built.layouts = ReportPreview::prepare(built.report, request);
+        return built;
+    };
+    const auto done = [this] {
+        building_ = false;
+        // Something changed meanwhile: that newer report replaces this one before it shows.
+        if (std::exchange(buildAgain_, false)) {
+            startBuild();
+            return false;
+        }
+        return true;
+    };
+    bindResult(
+        this, runInBackground(std::move(build)),
+        [this, done](Built built) {
+            if (done())
+                showReport(std::move(built));
+        },
+        [done](const std::exception &e) {
+            qCWarning(lcReportsScreen) << "a report could not be built:" << e.what();
+            done();
+        });
+}
+
+void ReportsScreen::showReport(Built built)
+{
+    report_ = std::move(built.report);
     hasReport_ = true;
-    preview_->setReport(report_);
+    preview_->setReport(report_, &built.layouts);
     print_->setEnabled(true);
     body_->setCurrentIndex(1);
     Q_EMIT reportShown();
@@ -375,10 +479,10 @@ void ReportsScreen::print()
     if (printing_ || !hasReport_)
         return;
     printing_ = true;
-    QCoro::connect(printOrError(services_.printDialog, report_), this, [this](std::optional<QString> error) {
+    QCoro::connect(printAndSay(services_.printDialog, report_), this, [this](std::optional<std::pair<QString, NoticeKind>> notice) {
         printing_ = false;
-        if (error)
-            showNotice(this, tr("Could not print: ") + *error, NoticeKind::failure);
+        if (notice)
+            showNotice(this, notice->first, notice->second);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "costs/report_data.h"
 #include "costs/report_kind.h"
 #include "store/vehicle_repository.h"
+#include "ui/reports/report_preview.h"
 #include "ui/shell/shell_services.h"
 
 #include <QWidget>
@@ -20,14 +21,16 @@ namespace peld {
 
 class AppBar;
 class Clock;
+class CurrencySetting;
 class DistanceSetting;
+class LastFolders;
 class ReportDefaults;
-class ReportPreview;
 class ReportPrintDialog;
 class VehicleTypeService;
 
 // The Reports destination: the report kind and its filters, the report rebuilt from the
-// live records at every change (once per event-loop turn), its preview, and printing.
+// live records at every change (once per event-loop turn, off the interface thread), its
+// preview, and printing.
 class ReportsScreen : public QWidget {
     Q_OBJECT
 
@@ -36,10 +39,12 @@ public:
         VehicleRepository *repository = nullptr;
         VehicleTypeService *vehicleTypeService = nullptr; // optional
         DistanceSetting *distanceSetting = nullptr;
+        CurrencySetting *currencySetting = nullptr; // the process's chosen currency when absent
         ReportDefaults *reportDefaults = nullptr;
         const Clock *clock = nullptr; // the system clock when absent
-        // The platform's print dialog when absent.
+        // The platform's print dialog when absent, starting where PDFs were last saved.
         std::shared_ptr<ReportPrintDialog> printDialog;
+        LastFolders *lastFolders = nullptr;
     };
 
     ReportsScreen(Services services, LockAction onLock, QWidget *parent = nullptr);
@@ -48,8 +53,11 @@ public:
     // The shell's services as the screen needs them.
     static Services fromShell(const ShellServices &services);
 
+    // The report shown (and printed); a newer one may be on its way.
     const ReportData &report() const { return report_; }
     bool hasReport() const { return hasReport_; }
+    // Whether a change is waiting to show: a rebuild is scheduled or being built.
+    bool isUpdating() const { return refreshScheduled_ || building_; }
     ReportKind kind() const { return kind_; }
     const std::optional<QString> &chosenVehicle() const { return chosenVehicle_; }
 
@@ -73,9 +81,18 @@ protected:
 
 private:
     void openLists();
+    template <typename T>
+    void follow(ListWatch<T> *watch, std::shared_ptr<const std::vector<T>> &snapshot);
     void loadDefaults();
     void scheduleRefresh();
     void refresh();
+    // A report built off the interface thread, its tables laid out there too.
+    struct Built {
+        ReportData report;
+        ReportPreview::Prepared layouts;
+    };
+    void startBuild();
+    void showReport(Built built);
     void refreshControls();
     QStringList typeChoices() const;
     std::vector<Vehicle> offeredVehicles() const;
@@ -98,7 +115,19 @@ private:
     ListWatch<FuelRecord> *fuel_ = nullptr;
     ListWatch<ServiceRecord> *serviceRecords_ = nullptr;
 
+    // What the next build reads: each list as last delivered, copied once per delivery so
+    // that a rebuild for a changed control copies nothing.
+    template <typename T>
+    using Snapshot = std::shared_ptr<const std::vector<T>>;
+    Snapshot<Vehicle> vehicleList_;
+    Snapshot<InsurancePolicyRecord> policyList_;
+    Snapshot<FuelRecord> fuelList_;
+    Snapshot<ServiceRecord> serviceList_;
+    Snapshot<StorageLocation> locationList_;
+
     bool refreshScheduled_ = false;
+    bool building_ = false;     // one build at a time
+    bool buildAgain_ = false;   // something changed while it ran
     bool printing_ = false;
     bool hasReport_ = false;
     ReportData report_;
@@ -115,6 +144,7 @@ private:
     QComboBox *policiesBox_;
     QList<QWidget *> vehicleFields_; // "Owned" and "Vehicle"
     QWidget *periodField_;
+    QWidget *includeCostsField_;
     QWidget *policiesField_;
     ReportPreview *preview_;
 };

@@ -11,6 +11,8 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
+#include "ui/common/icons.h"
+#include "ui/common/notice.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
@@ -18,9 +20,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <QCoroFuture>
@@ -49,7 +53,32 @@ QCoro::Task<T> firstOf(Watch<T> *watch)
     co_return watch->value();
 }
 
-QCoro::Task<std::optional<QString>> makeAndPrint(VehicleRepository *repository, PhotoService *photos,
+constexpr int iconPixels = 18;
+
+// Where a push button draws its icon: centred with its text inside the style's contents
+// rectangle, the icon first.
+QRect iconRect(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const QSize icon = button->iconSize();
+    const int label = icon.width() + 4 + button->fontMetrics().boundingRect(contents, Qt::TextShowMnemonic,
+                                                                            button->text()).width();
+    return {contents.x() + (contents.width() - label) / 2, contents.y() + (contents.height() - icon.height()) / 2,
+            icon.width(), icon.height()};
+}
+
+// What the owner is told once the pack is made: where it went, or why it could not be.
+struct PackOutcome {
+    std::optional<QString> notice;
+    std::optional<QString> error;
+};
+
+QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository *repository, PhotoService *photos,
                                                  std::shared_ptr<ReportPrintDialog> dialog, Vehicle vehicle,
                                                  bool includeCosts, bool includePhotos, DistanceUnit unit,
                                                  const Clock *clock)
@@ -64,13 +93,12 @@ QCoro::Task<std::optional<QString>> makeAndPrint(VehicleRepository *repository, 
             pictures = co_await shrinkSalePackPhotos(std::move(list),
                                                      [photos](const VehiclePhoto &p) { return photos->fileFor(p); });
         }
-        co_await printReport(*dialog, std::move(pack), std::move(pictures.hero), std::move(pictures.gallery));
-    } catch (const UserError &e) {
-        co_return e.message();
+        const PrintOutcome printed =
+            co_await printReport(*dialog, std::move(pack), std::move(pictures.hero), std::move(pictures.gallery));
+        co_return PackOutcome{printOutcomeText(printed), std::nullopt};
     } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
+        co_return PackOutcome{std::nullopt, errorText(e)};
     }
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -81,11 +109,12 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
       noRegistration_(plainLabel(tr("Registration unknown: this vehicle has no registration recorded. The Sale pack "
                                     "will say so."))),
       includeCosts_(new QCheckBox(tr("Include service costs"))), includePhotos_(new QCheckBox(tr("Include photos"))),
-      make_(new QPushButton(tr("Print / Save as PDF"))), error_(plainLabel(QString()))
+      make_(new QPushButton(tr("Print / Save as PDF"))), ring_(new ProgressRing(iconPixels, make_)),
+      error_(plainLabel(QString()))
 {
     setObjectName(QStringLiteral("salePackScreen"));
     if (!services_.printDialog)
-        services_.printDialog = std::make_shared<SystemPrintDialog>(this);
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -104,6 +133,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     auto *vehicleLabel = new QLabel(tr("Vehicle"));
     vehicleLabel->setBuddy(vehicleBox_);
     body.column->addWidget(vehicleLabel);
+    vehicleBox_->setObjectName(QStringLiteral("salePackVehicle"));
     vehicleBox_->setAccessibleName(tr("Vehicle"));
     vehicleBox_->setPlaceholderText(tr("Select a vehicle"));
     vehicleBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -126,7 +156,13 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     option(includeCosts_, tr("Adds a cost column and a total to the service history. Off by default."));
     option(includePhotos_, tr("The main photo large, then up to 7 more, reduced in size."));
     setVariant(make_, "filled");
+    make_->setObjectName(QStringLiteral("makeSalePack"));
     make_->setDefault(true);
+    make_->setIconSize(QSize(iconPixels, iconPixels));
+    ring_->hide();
+    make_->installEventFilter(this);
+    // The PDF icon in the button's text colour, in either display mode and when disabled.
+    followTheme(make_, [this] { showButtonState(); });
     body.column->addWidget(make_, 0, Qt::AlignLeft);
     setRole(error_, "error");
     body.column->addWidget(error_);
@@ -174,8 +210,34 @@ void SalePackScreen::refresh()
                 chosen = &v;
     noRegistration_->setVisible(chosen && !hasRegistration(chosen->registration));
     make_->setEnabled(chosen && !busy_);
-    make_->setText(busy_ ? tr("Preparing…") : tr("Print / Save as PDF"));
+    showButtonState();
     error_->setVisible(!error_->text().isEmpty());
+}
+
+void SalePackScreen::showButtonState()
+{
+    const Theme &theme = Theme::current();
+    if (busy_) {
+        // The ring takes the icon's place; the text stays where it was.
+        QPixmap blank(iconPixels, iconPixels);
+        blank.fill(Qt::transparent);
+        make_->setIcon(QIcon(blank));
+        ring_->setGeometry(iconRect(make_));
+        ring_->show();
+        return;
+    }
+    ring_->hide();
+    QIcon icon = materialIcon(QStringLiteral("picture_as_pdf"), theme.onPrimary, iconPixels);
+    icon.addPixmap(materialPixmap(QStringLiteral("picture_as_pdf"), theme.disabled, iconPixels), QIcon::Disabled);
+    make_->setIcon(icon);
+}
+
+bool SalePackScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == make_ && ring_->isVisible() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::StyleChange))
+        ring_->setGeometry(iconRect(make_));
+    return QWidget::eventFilter(watched, event);
 }
 
 void SalePackScreen::make()
@@ -191,11 +253,13 @@ void SalePackScreen::make()
     const DistanceUnit unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
     QCoro::connect(makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
                                 includeCosts_->isChecked(), includePhotos_->isChecked(), unit, services_.clock),
-                   this, [this](std::optional<QString> error) {
+                   this, [this](const PackOutcome &outcome) {
                        busy_ = false;
-                       if (error)
-                           error_->setText(tr("Sorry, the Sale pack could not be made: ") + *error);
+                       if (outcome.error)
+                           error_->setText(tr("Sorry, the Sale pack could not be made: ") + *outcome.error);
                        refresh();
+                       if (outcome.notice)
+                           showNotice(this, *outcome.notice);
                    });
 }
 

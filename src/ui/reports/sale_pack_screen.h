@@ -16,7 +16,9 @@ class QPushButton;
 namespace peld {
 
 class DistanceSetting;
+class LastFolders;
 class PhotoService;
+class ProgressRing;
 class ReportPrintDialog;
 class VehicleRepository;
 class Clock;
@@ -33,6 +35,7 @@ public:
         DistanceSetting *distanceSetting = nullptr;
         const Clock *clock = nullptr;
         std::shared_ptr<ReportPrintDialog> printDialog; // the platform's when absent
+        LastFolders *lastFolders = nullptr; // where the platform's dialog starts
     };
 
     explicit SalePackScreen(Services services, QWidget *parent = nullptr);
@@ -41,6 +44,8 @@ public:
     QCheckBox *includeCostsBox() const { return includeCosts_; }
     QCheckBox *includePhotosBox() const { return includePhotos_; }
     QPushButton *makeButton() const { return make_; }
+    // Turns in place of the button's PDF icon while the pack is being made.
+    ProgressRing *busyRing() const { return ring_; }
     QLabel *errorLabel() const { return error_; }
     bool isBusy() const { return busy_; }
 
@@ -48,6 +53,8 @@ private:
     void showVehicles(std::vector<Vehicle> vehicles);
     void refresh();
     void make();
+    void showButtonState();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     Services services_;
     std::optional<std::vector<Vehicle>> vehicles_;
@@ -62,6 +69,7 @@ private:
     QCheckBox *includeCosts_;
     QCheckBox *includePhotos_;
     QPushButton *make_;
+    ProgressRing *ring_;
     QLabel *error_;
 };
 

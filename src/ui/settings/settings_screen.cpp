@@ -130,6 +130,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
                                       sync.oneDrive = services_.oneDrive;
                                       sync.googleDrive = services_.googleDrive;
                                       sync.clipboard = services_.clipboard;
+                                      sync.lastFolders = services_.lastFolders;
                                       push(new SyncScreen(*services_.syncService, std::move(sync)));
                                   });
         syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));

@@ -78,7 +78,7 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
          [services]() -> QWidget * {
              return new SalePackScreen({services.repository, services.photoService, &services.preferences->distance,
-                                        services.clock, nullptr});
+                                        services.clock, nullptr, services.lastFolders});
          }},
     };
 }

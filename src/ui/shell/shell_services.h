@@ -24,6 +24,7 @@ class DocumentOpener;
 class DocumentService;
 class LocationTypeService;
 class FilePicker;
+class LastFolders;
 class NotificationService;
 class PhotoImageCache;
 class PhotoService;
@@ -64,6 +65,8 @@ struct ShellServices {
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
     SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved
+    // Where the print and sync file dialogs start; the documents folder when absent.
+    LastFolders *lastFolders = nullptr;
     // Opens the insurance policy of a vehicle (or the form for its first one) over
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;

@@ -1,6 +1,7 @@
 #include "ui/sync/sync_screen.h"
 
 #include "core/errors.h"
+#include "frame/preferences/last_folders.h"
 #include "platform/clipboard.h"
 #include "sync/sync_service.h"
 #include "sync/sync_texts.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -30,12 +32,16 @@ namespace peld {
 namespace {
 
 const QString fileFilterLabel = QStringLiteral("PELD sync file");
+const QString syncFileKind = QStringLiteral("peld");
 
-// A file dialog of ours, opened (never exec'd); its answer arrives through the future.
+// A file dialog of ours, opened (never exec'd) in the folder last used for sync files; its
+// answer arrives through the future.
 QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString &filter,
-                                               const QString &proposed)
+                                               const QString &proposed, LastFolders *folders)
 {
-    auto *dialog = new QFileDialog(parent, QString(), QString(), filter);
+    const QString folder = folders ? folders->folderFor(syncFileKind)
+                                   : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto *dialog = new QFileDialog(parent, QString(), folder, filter);
     dialog->setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("saveSyncFile")
                                                           : QStringLiteral("openSyncFile"));
     dialog->setAcceptMode(mode);
@@ -49,10 +55,13 @@ QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::Acc
     // A dialog closed with its parent never answers: that is a cancel.
     QFuture<std::optional<QString>> answer = dialogAnswer<std::optional<QString>>(
         dialog,
-        [dialog](int result) {
+        [dialog, folders](int result) {
             const QStringList chosen = dialog->selectedFiles();
-            return result == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QString>(chosen.first())
-                                                                    : std::nullopt;
+            if (result != QDialog::Accepted || chosen.isEmpty())
+                return std::optional<QString>();
+            if (folders)
+                folders->remember(syncFileKind, chosen.first());
+            return std::optional<QString>(chosen.first());
         },
         std::nullopt);
     dialog->open();
@@ -82,14 +91,14 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("syncScreen"));
     if (!options_.pickSavePath)
-        options_.pickSavePath = [](QWidget *owner, const QString &proposed) {
+        options_.pickSavePath = [folders = options_.lastFolders](QWidget *owner, const QString &proposed) {
             return showFileDialog(owner, QFileDialog::AcceptSave, fileFilterLabel + QStringLiteral(" (*.peld)"),
-                                  proposed);
+                                  proposed, folders);
         };
     if (!options_.pickOpenPath)
-        options_.pickOpenPath = [](QWidget *owner) {
+        options_.pickOpenPath = [folders = options_.lastFolders](QWidget *owner) {
             return showFileDialog(owner, QFileDialog::AcceptOpen,
-                                  fileFilterLabel + QStringLiteral(" (*.peld *.json)"), QString());
+                                  fileFilterLabel + QStringLiteral(" (*.peld *.json)"), QString(), folders);
         };
 
     auto *layout = new QVBoxLayout(this);

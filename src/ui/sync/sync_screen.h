@@ -20,6 +20,7 @@ namespace peld {
 class Clipboard;
 class CloudCard;
 class CloudSyncService;
+class LastFolders;
 class ProgressRing;
 class SyncService;
 
@@ -41,6 +42,8 @@ public:
         CloudSyncService *oneDrive = nullptr;
         CloudSyncService *googleDrive = nullptr;
         Clipboard *clipboard = nullptr; // the system clipboard when absent
+        // Where the platform's dialogs start; the documents folder when absent.
+        LastFolders *lastFolders = nullptr;
     };
 
     explicit SyncScreen(SyncService &service, QWidget *parent = nullptr);

@@ -137,11 +137,12 @@ QString namePatterns(const QStringList &extensions)
     return patterns.join(QLatin1Char(' '));
 }
 
-void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &title, const QStringList &nameFilters,
-                    std::function<void(const QStringList &)> onPicked)
+void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &kind, const QString &title,
+                    const QStringList &nameFilters, std::function<void(const QStringList &)> onPicked)
 {
     FilePickRequest request;
     request.title = title;
+    request.kind = kind;
     request.nameFilters = nameFilters;
     request.multiple = true;
     bindResult(

@@ -36,10 +36,11 @@ QString importNotice(const ImportResult &result, const QString &noun, const QStr
 // "*.jpg *.png" for a list of extensions with their dots.
 QString namePatterns(const QStringList &extensions);
 
-// Opens the file picker over `from` for several files; the local files picked (none
+// Opens the file picker over `from` for several files of `kind` ("photos",
+// "documents": the picker starts where that kind was last opened); the local files picked (none
 // when the owner cancelled) go to `onPicked` while `from` exists. A picker that cannot
 // open gives the notice "Could not open picker: " and its sentence.
-void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &title, const QStringList &nameFilters,
-                    std::function<void(const QStringList &)> onPicked);
+void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &kind, const QString &title,
+                    const QStringList &nameFilters, std::function<void(const QStringList &)> onPicked);
 
 } // namespace peld

@@ -105,7 +105,7 @@ void addDocumentsFlow(QWidget *from, const ShellServices &services, const QStrin
     if (!services.filePicker || !documents)
         return;
     pickLocalFiles(
-        from, *services.filePicker, QObject::tr("Add document"),
+        from, *services.filePicker, QStringLiteral("documents"), QObject::tr("Add document"),
         {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))},
         [from, documents, vehicleId](const QStringList &paths) {
             const bool one = paths.size() == 1;

@@ -46,7 +46,7 @@ void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &
     PhotoService *photos = services.photoService;
     if (!services.filePicker || !photos)
         return;
-    pickLocalFiles(from, *services.filePicker, QObject::tr("Add photos"),
+    pickLocalFiles(from, *services.filePicker, QStringLiteral("photos"), QObject::tr("Add photos"),
                    {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
                     QObject::tr("All files (*)")},
                    [from, photos, vehicleId](const QStringList &paths) {

@@ -1,8 +1,11 @@
 #include "ui/common/dialog_save_location_picker.h"
 
+#include "core/settings_store.h"
+#include "frame/preferences/last_folders.h"
 #include "support/await.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void offersTheProposedNameAndOneType();
     void answersThePathOrNothing_data();
     void answersThePathOrNothing();
+    void startsWhereThatKindWasLastSaved();
 };
 
 void TestDialogSaveLocationPicker::offersTheProposedNameAndOneType()
@@ -81,6 +85,47 @@ void TestDialogSaveLocationPicker::answersThePathOrNothing()
     else
         QCOMPARE(chosen, std::optional<QString>());
     QTRY_VERIFY(!openPicker());
+}
+
+void TestDialogSaveLocationPicker::startsWhereThatKindWasLastSaved()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("documents")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sheets")));
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    const QString sheets = dir.filePath(QStringLiteral("sheets"));
+    SettingsStore store(dir.filePath(QStringLiteral("settings.json")));
+    LastFolders folders(documents, &store);
+    DialogSaveLocationPicker picker(&folders);
+    const SaveRequest csv{QStringLiteral("PELD-fuel-20261214.csv"), QStringLiteral("CSV"), QStringLiteral("csv")};
+
+    // At first the documents folder, with the proposed name.
+    QFuture<std::optional<QString>> answer = picker.chooseSaveLocation(nullptr, csv);
+    QTRY_VERIFY(openPicker());
+    QFileDialog *dialog = openPicker();
+    QCOMPARE(dialog->directory().absolutePath(), documents);
+    const QString path = QDir(sheets).filePath(QStringLiteral("fuel.csv"));
+    dialog->setDirectory(sheets);
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCOMPARE(await(answer), std::optional<QString>(path));
+    QTRY_VERIFY(!openPicker());
+
+    // The next spreadsheet starts where that one went; a calendar still in the documents.
+    for (const auto &[request, folder] :
+         {std::pair{csv, sheets},
+          std::pair{SaveRequest{QStringLiteral("PELD-due-dates-20261214.ics"), QStringLiteral("ICS"),
+                                QStringLiteral("ics")},
+                    documents}}) {
+        answer = picker.chooseSaveLocation(nullptr, request);
+        QTRY_VERIFY(openPicker());
+        dialog = openPicker();
+        QCOMPARE(dialog->directory().absolutePath(), folder);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().front()).fileName(), request.proposedName);
+        dialog->reject();
+        QCOMPARE(await(answer), std::optional<QString>());
+        QTRY_VERIFY(!openPicker());
+    }
 }
 
 QTEST_MAIN(TestDialogSaveLocationPicker)

@@ -1,5 +1,6 @@
 // The Reports destination over a real database: its controls, their clearing rules, the
-// preview's two table forms, and printing through a stand-in dialog.
+// preview's two table forms, a toggle changing only its column, and printing through a
+// stand-in dialog.
 
 #include "costs/report_pdf.h"
 #include "frame/preferences/distance_setting.h"
@@ -8,8 +9,9 @@
 #include "support/repository_fixture.h"
 #include "support/recording_print_dialog.h"
 #include "support/shown_notice.h"
-#include "ui/reports/report_grid.h"
 #include "ui/reports/report_preview.h"
+#include "ui/reports/report_section_model.h"
+#include "ui/reports/report_table.h"
 #include "ui/reports/reports_screen.h"
 
 #include <QCheckBox>
@@ -50,6 +52,10 @@ private Q_SLOTS:
     void unitChangeRebuilds();
     void gridFromNinehundred_data();
     void gridFromNinehundred();
+    void includeCostsChangesOnlyItsColumn();
+    void controlsKeepTheirWidths_data();
+    void controlsKeepTheirWidths();
+    void printsTheShownReport_data();
     void printsTheShownReport();
     void failedPrintShowsNotice();
 
@@ -114,7 +120,7 @@ void TestReportsScreen::open()
 void TestReportsScreen::settleScreen()
 {
     settle(*fx_->db);
-    QTRY_VERIFY(screen_->hasReport());
+    QTRY_VERIFY(screen_->hasReport() && !screen_->isUpdating());
     QCoreApplication::processEvents();
 }
 
@@ -249,18 +255,127 @@ void TestReportsScreen::gridFromNinehundred()
     screen_->resize(screen_->width() + inner - preview->cardInnerWidth(), 800);
     QTRY_COMPARE(preview->cardInnerWidth(), inner);
     QTRY_COMPARE(preview->showsGrids(), grid);
-    QCOMPARE(preview->findChildren<ReportGrid *>().isEmpty(), !grid);
-    QCOMPARE(preview->findChildren<QTableView *>().isEmpty(), grid);
+    // The sections with a policy; the others show their empty text.
+    std::vector<ReportTable *> tables = preview->tables();
+    std::erase_if(tables, [](ReportTable *t) { return t->isHidden(); });
+    QCOMPARE(tables.size(), std::size_t(1));
+    QCOMPARE(tables.front()->look(), grid ? ReportTable::Look::grid : ReportTable::Look::plain);
+    // The narrow form scrolls sideways; the grid fits the card.
+    QCOMPARE(tables.front()->horizontalScrollBarPolicy(), grid ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void TestReportsScreen::includeCostsChangesOnlyItsColumn()
+{
+    addVehicles();
+    for (int i = 0; i < 30; ++i) {
+        ServiceRecord s = costService("a", utcDay(2025, 1, 1).addDays(i), 10000 + i, 20000 + i * 100);
+        s.notes = QStringLiteral("Oil and filter, visit %1").arg(i);
+        s.createdAt = s.updatedAt = fx_->now();
+        await(fx_->db->insert(fx_->db->serviceRecords(), s));
+    }
+    open();
+    choose(screen_->reportBox(), QStringLiteral("Service history by vehicle"));
+    settleScreen();
+    std::vector<ReportTable *> tables = screen_->preview()->tables();
+    QCOMPARE(tables.size(), std::size_t(1));
+    ReportTable *table = tables.front();
+    ReportSectionModel *model = table->sectionModel();
+    QCOMPARE(model->rowCount(), 30);
+    QCOMPARE(model->columnCount(), 5);
+    QCOMPARE(model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Cost"));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model, &QAbstractItemModel::columnsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::columnsInserted);
+    QSignalSpy rowChanges(model, &QAbstractItemModel::rowsRemoved);
+
+    screen_->includeCostsBox()->click();
+    settleScreen();
+    QCOMPARE(screen_->preview()->tables(), tables); // the same table, not a new one
+    QCOMPARE(model->columnCount(), 4);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 4);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(rowChanges.size(), 0);
+    QVERIFY(screen_->report().subtitle.contains(QStringLiteral("Costs: Not included")));
+
+    screen_->includeCostsBox()->click();
+    settleScreen();
+    QCOMPARE(model->columnCount(), 5);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(model->data(model->index(0, 4), Qt::DisplayRole).toString(), screen_->report().sections[0].rows[0][4]);
+}
+
+void TestReportsScreen::controlsKeepTheirWidths_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("narrow") << 600;
+    QTest::newRow("wide") << 1400;
+}
+
+void TestReportsScreen::controlsKeepTheirWidths()
+{
+    QFETCH(int, windowWidth);
+    addVehicles();
+    open();
+    screen_->resize(windowWidth, 800);
+    choose(screen_->reportBox(), QStringLiteral("Running costs by vehicle"));
+    settleScreen();
+    QCoreApplication::processEvents();
+    const struct {
+        QComboBox *box;
+        int width;
+    } fields[] = {{screen_->reportBox(), 320}, {screen_->typeBox(), 220}, {screen_->vehicleBox(), 320},
+                  {screen_->periodBox(), 220}};
+    for (const auto &field : fields) {
+        QVERIFY(field.box->isVisible());
+        QCOMPARE(field.box->width(), field.width);
+        // Every choice shows whole in the field.
+        const QFontMetrics metrics(field.box->font());
+        for (int i = 0; i < field.box->count(); ++i)
+            QVERIFY2(metrics.horizontalAdvance(field.box->itemText(i)) + 40 <= field.box->width(),
+                     qPrintable(field.box->itemText(i)));
+        // Inside the window, and never over another control.
+        const QRect placed(field.box->mapTo(screen_.get(), QPoint(0, 0)), field.box->size());
+        QVERIFY2(screen_->rect().contains(placed), qPrintable(field.box->accessibleName()));
+        for (const auto &other : fields)
+            if (other.box != field.box)
+                QVERIFY(!placed.intersects(QRect(other.box->mapTo(screen_.get(), QPoint(0, 0)), other.box->size())));
+    }
+    choose(screen_->reportBox(), QStringLiteral("Insurance details by vehicle"));
+    settleScreen();
+    QCOMPARE(screen_->policiesBox()->width(), 160);
+}
+
+void TestReportsScreen::printsTheShownReport_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("cancelled") << int(PrintOutcome::Kind::cancelled) << QString() << QString();
+    QTest::newRow("saved") << int(PrintOutcome::Kind::savedToFile) << QStringLiteral("/home/owner/Documents/mot.pdf")
+                           << QStringLiteral("Saved to /home/owner/Documents/mot.pdf");
+    QTest::newRow("printed") << int(PrintOutcome::Kind::sentToPrinter) << QStringLiteral("Office_LaserJet")
+                             << QStringLiteral("Sent to Office_LaserJet");
 }
 
 void TestReportsScreen::printsTheShownReport()
 {
+    QFETCH(int, kind);
+    QFETCH(QString, where);
+    QFETCH(QString, notice);
     addVehicles();
     open();
+    dialog_->outcome = PrintOutcome{static_cast<PrintOutcome::Kind>(kind), where};
     screen_->printButton()->click();
     QTRY_COMPARE(dialog_->printed.size(), 1);
     QCOMPARE(dialog_->printed.first().title, QStringLiteral("PELD - MOT due by vehicle"));
-    QCOMPARE(noticeText(screen_.get()), QString());
+    if (notice.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(noticeText(screen_.get()), QString());
+    } else {
+        QTRY_COMPARE(noticeText(screen_.get()), notice);
+    }
 }
 
 void TestReportsScreen::failedPrintShowsNotice()

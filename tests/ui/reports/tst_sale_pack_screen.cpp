@@ -3,6 +3,8 @@
 #include "support/cost_records.h"
 #include "support/recording_print_dialog.h"
 #include "support/repository_fixture.h"
+#include "support/shown_notice.h"
+#include "ui/common/progress_ring.h"
 #include "ui/reports/sale_pack_screen.h"
 
 #include <QCheckBox>
@@ -19,6 +21,7 @@ class TestSalePackScreen : public QObject {
 
 private Q_SLOTS:
     void choosesAndPrints();
+    void busyShowsTheRingInPlaceOfTheIcon();
     void failureShowsTheError();
 
 private:
@@ -55,6 +58,45 @@ void TestSalePackScreen::choosesAndPrints()
     QTRY_VERIFY(!screen->isBusy());
     QCOMPARE(dialog->printed.first().title, QStringLiteral("PELD - Sale pack - Audi A3"));
     QVERIFY(screen->errorLabel()->text().isEmpty());
+    // Cancelled: nothing said.
+    QCOMPARE(noticeText(screen.get()), QString());
+
+    dialog->outcome = PrintOutcome{PrintOutcome::Kind::savedToFile, QStringLiteral("/home/owner/pack.pdf")};
+    screen->makeButton()->click();
+    QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Saved to /home/owner/pack.pdf"));
+    dialog->outcome = PrintOutcome{PrintOutcome::Kind::sentToPrinter, QStringLiteral("Office_LaserJet")};
+    screen->makeButton()->click();
+    QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Sent to Office_LaserJet"));
+}
+
+void TestSalePackScreen::busyShowsTheRingInPlaceOfTheIcon()
+{
+    RepositoryFixture fx;
+    auto dialog = std::make_shared<RecordingPrintDialog>();
+    auto screen = openWith(fx, dialog);
+    QTRY_COMPARE(screen->vehicleBox()->count(), 1);
+    QPushButton *button = screen->makeButton();
+    // A PDF icon, drawn also for the disabled button.
+    QVERIFY(!button->icon().isNull());
+    QVERIFY(!button->icon().pixmap(18, QIcon::Disabled).isNull());
+    QVERIFY(!screen->busyRing()->isVisible());
+    screen->vehicleBox()->setCurrentIndex(0);
+    Q_EMIT screen->vehicleBox()->activated(0);
+    const QImage idle = button->icon().pixmap(18).toImage();
+    button->click();
+    // Busy: the text stays, the ring turns where the icon was, and the icon is gone.
+    QVERIFY(screen->isBusy());
+    QCOMPARE(button->text(), QStringLiteral("Print / Save as PDF"));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(screen->busyRing()->isVisible());
+    QCOMPARE(screen->busyRing()->parentWidget(), button);
+    const QRect ring = screen->busyRing()->geometry();
+    QVERIFY(button->rect().contains(ring));
+    QVERIFY(ring.right() < button->width() / 2); // before the text, on the left of the middle
+    QVERIFY(button->icon().pixmap(18).toImage() != idle);
+    QTRY_VERIFY(!screen->isBusy());
+    QVERIFY(!screen->busyRing()->isVisible());
+    QCOMPARE(button->icon().pixmap(18).toImage(), idle);
 }
 
 void TestSalePackScreen::failureShowsTheError()

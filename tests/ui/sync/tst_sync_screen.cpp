@@ -1,3 +1,5 @@
+#include "core/settings_store.h"
+#include "frame/preferences/last_folders.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
 #include "ui/sync/code_dialog.h"
@@ -9,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -56,6 +60,7 @@ private slots:
     void importAsksThenMerges();
     void importFailureShowsTheSentence();
     void showsTheTwoCloudCardsFirst();
+    void fileDialogsStartWhereSyncFilesLastWent();
 };
 
 void TestSyncScreen::exportCancelledAndDone()
@@ -179,6 +184,41 @@ void TestSyncScreen::showsTheTwoCloudCardsFirst()
     openDialog("codeDialog")->findChild<QPushButton *>("cancelSignIn")->click();
     googleDrive.answerPoll();
     QTRY_VERIFY_WITH_TIMEOUT(!google->isBusy(), 10000);
+}
+
+void TestSyncScreen::fileDialogsStartWhereSyncFilesLastWent()
+{
+    SyncDevice device;
+    QVERIFY(QDir(device.dir.path()).mkpath(QStringLiteral("documents")));
+    QVERIFY(QDir(device.dir.path()).mkpath(QStringLiteral("transfer")));
+    SettingsStore store(device.dir.filePath(QStringLiteral("dialogs.json")));
+    LastFolders folders(device.dir.filePath(QStringLiteral("documents")), &store);
+    SyncScreen::Options options;
+    options.lastFolders = &folders;
+    SyncScreen screen(device.sync, options);
+    screen.resize(600, 800);
+    screen.show();
+
+    // The save dialog first opens in the documents folder; the folder chosen is kept.
+    screen.findChild<QPushButton *>("exportSyncFile")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(screen.findChild<QFileDialog *>("saveSyncFile"), 10000);
+    auto *save = screen.findChild<QFileDialog *>("saveSyncFile");
+    QCOMPARE(save->directory().absolutePath(), device.dir.filePath(QStringLiteral("documents")));
+    const QString target = device.dir.filePath(QStringLiteral("transfer/out.peld"));
+    save->setOption(QFileDialog::DontUseNativeDialog);
+    save->setDirectory(device.dir.filePath(QStringLiteral("transfer")));
+    save->selectFile(target);
+    QMetaObject::invokeMethod(save, "accept");
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
+    QVERIFY(QFile::exists(target));
+
+    // The open dialog then starts there.
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(screen.findChild<QFileDialog *>("openSyncFile"), 10000);
+    auto *open = screen.findChild<QFileDialog *>("openSyncFile");
+    QCOMPARE(open->directory().absolutePath(), device.dir.filePath(QStringLiteral("transfer")));
+    open->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
 }
 
 QTEST_MAIN(TestSyncScreen)

@@ -1,0 +1,391 @@
+#include "ui/reports/report_table.h"
+
+#include "ui/common/theme.h"
+#include "ui/reports/report_section_model.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace peld {
+
+namespace {
+
+// The card the table sits on shows through the grid; shade and rules go over it, so both
+// show in the light and the dark theme.
+QColor gridShade()
+{
+    QColor shade = Theme::current().onSurface;
+    shade.setAlpha(22);
+    return shade;
+}
+
+QColor gridRule()
+{
+    QColor rule = Theme::current().outline;
+    rule.setAlpha(140);
+    return rule;
+}
+
+void drawLines(QPainter *painter, const CellTextMetrics &metrics, const QRect &cell, const QString &text)
+{
+    const int pad = ReportTable::gridPadding;
+    const qreal x = cell.left() + pad;
+    qreal y = cell.top() + pad + metrics.ascent();
+    painter->setFont(metrics.font());
+    for (const QStringView line : metrics.lines(text, cell.width() - 2 * pad)) {
+        if (!line.isEmpty())
+            painter->drawText(QPointF(x, y), line.toString());
+        y += metrics.lineSpacing();
+    }
+}
+
+// The height of `lines` lines of text in a grid cell, with its padding and the rule under it.
+int gridHeight(qsizetype lines, const CellTextMetrics &metrics, int rules)
+{
+    return int(std::ceil(qreal(lines) * metrics.lineSpacing())) + 2 * ReportTable::gridPadding + rules;
+}
+
+} // namespace
+
+// Plain cells as the style draws them; grid cells wrapped as the layout broke them, with
+// the rule under the row.
+class ReportTable::Delegate final : public QStyledItemDelegate {
+public:
+    explicit Delegate(ReportTable *table) : QStyledItemDelegate(table), table_(table) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (table_->look() == Look::plain) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        drawLines(painter, table_->gridMetrics(), option.rect,
+                  table_->sectionModel()->text(index.row(), index.column()));
+        // The rule under the row: a filled pixel row draws faster than a translucent line.
+        const QRect &r = option.rect;
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), gridRule());
+    }
+
+private:
+    ReportTable *table_;
+};
+
+// The column headings: the style's in the plain look; in the grid look shaded, bold,
+// wrapped, between the rule above the table and the one under the header.
+class ReportTable::Header final : public QHeaderView {
+public:
+    explicit Header(ReportTable *table) : QHeaderView(Qt::Horizontal, table), table_(table) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (table_->look() == Look::plain) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        painter->save();
+        painter->fillRect(rect, gridShade());
+        painter->setPen(palette().color(QPalette::WindowText));
+        drawLines(painter, table_->gridHeaderMetrics(), rect.adjusted(0, 1, 0, 0),
+                  model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
+        painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), gridRule());
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), gridRule());
+        painter->restore();
+    }
+
+private:
+    ReportTable *table_;
+};
+
+ReportTable::ReportTable(QWidget *parent)
+    : QTableView(parent), model_(new ReportSectionModel({}, false, this)), header_(new Header(this))
+{
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(new Delegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    header_->setSectionResizeMode(QHeaderView::Fixed);
+    header_->setMinimumSectionSize(1);
+    header_->setHighlightSections(false);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setShowGrid(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    updateFonts();
+    // Any change of the rows or columns needs a new layout; nothing else does.
+    const auto changed = [this] { layoutDirty_ = true; };
+    connect(model_, &QAbstractItemModel::modelReset, this, changed);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model_, &QAbstractItemModel::columnsInserted, this, changed);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, changed);
+    connect(model_, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+ReportTable::~ReportTable() = default;
+
+void ReportTable::setLook(Look look)
+{
+    if (look != look_)
+        layoutDirty_ = true;
+    look_ = look;
+}
+
+void ReportTable::updateFonts()
+{
+    QFont cell = font();
+    cell.setPixelSize(gridTextPixels);
+    QFont heading = cell;
+    heading.setBold(true);
+    gridText_ = std::make_unique<CellTextMetrics>(cell);
+    gridHeader_ = std::make_unique<CellTextMetrics>(heading);
+}
+
+bool ReportTable::event(QEvent *event)
+{
+    const bool handled = QTableView::event(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateFonts();
+        layoutDirty_ = true;
+        relayout();
+    }
+    return handled;
+}
+
+int ReportTable::availableWidth() const { return std::max(0, width() - 2 * frameWidth()); }
+
+ReportTable::Style ReportTable::layoutStyle() const
+{
+    Style s;
+    s.plain = font();
+    s.grid = gridText_->font();
+    const QStyle *st = style();
+    // What the style puts round a cell's text and a heading's, and a row of one line.
+    s.cellMargin = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    s.headingMargin = 2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_) + 8;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    s.plainRowHeight = st->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    return s;
+}
+
+ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool markOverdue, Look look, int width,
+                                           const Style &style)
+{
+    Layout out;
+    out.look = look;
+    out.style = style;
+    out.width = width;
+    const int columns = int(section.columns.size());
+    const int rows = int(section.rows.size());
+    const auto cell = [&](int r, int c) -> const QString & { return section.rows.at(r).at(c); };
+    out.rows.assign(std::size_t(rows), 0);
+
+    if (look == Look::plain) {
+        QFont overdue = style.plain;
+        overdue.setWeight(QFont::DemiBold);
+        QFont bold = style.plain;
+        bold.setBold(true);
+        const CellTextMetrics text(style.plain), overdueText(overdue), heading(bold);
+        std::vector<qreal> widths(std::size_t(columns), 0);
+        for (int c = 0; c < columns; ++c)
+            widths[std::size_t(c)] = heading.width(section.columns.at(c)) + style.headingMargin - style.cellMargin;
+        for (int r = 0; r < rows; ++r) {
+            int lines = 1;
+            for (int c = 0; c < columns; ++c) {
+                const QString &t = cell(r, c);
+                const bool late = markOverdue && t.startsWith(QStringLiteral("Overdue"));
+                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], (late ? overdueText : text).width(t));
+                lines = std::max(lines, int(t.count(QLatin1Char('\n'))) + 1);
+            }
+            out.rows[std::size_t(r)] = style.plainRowHeight + int(std::ceil(text.lineSpacing() * (lines - 1)));
+        }
+        for (int c = 0; c < columns; ++c) {
+            out.columns.push_back(int(std::ceil(widths[std::size_t(c)])) + style.cellMargin);
+            out.contentWidth += out.columns.back();
+        }
+        return out;
+    }
+
+    // The grid: the width shared by the weights, the last column taking what rounding left.
+    const bool weighted = section.flex && section.flex->size() == columns;
+    int weightSum = 0;
+    for (int c = 0; c < columns; ++c)
+        weightSum += weighted ? std::max(1, section.flex->at(c)) : 1;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int weight = weighted ? std::max(1, section.flex->at(c)) : 1;
+        const int w = c + 1 == columns ? width - used : width * weight / std::max(1, weightSum);
+        out.columns.push_back(std::max(1, w));
+        used += w;
+    }
+    out.contentWidth = width;
+    const auto textWidth = [&](int c) { return qreal(out.columns[std::size_t(c)] - 2 * gridPadding); };
+    QFont bold = style.grid;
+    bold.setBold(true);
+    const CellTextMetrics text(style.grid), heading(bold);
+    qsizetype headerLines = 1;
+    for (int c = 0; c < columns; ++c)
+        headerLines = std::max(headerLines, heading.lineCount(section.columns.at(c), textWidth(c)));
+    out.header = gridHeight(headerLines, heading, 2);
+    for (int r = 0; r < rows; ++r) {
+        qsizetype lines = 1;
+        for (int c = 0; c < columns; ++c)
+            lines = std::max(lines, text.lineCount(cell(r, c), textWidth(c)));
+        out.rows[std::size_t(r)] = gridHeight(lines, text, 1);
+    }
+    return out;
+}
+
+bool ReportTable::fits(const Layout &layout) const
+{
+    return layout.look == look_ && layout.columns.size() == std::size_t(model_->columnCount()) &&
+           layout.rows.size() == std::size_t(model_->rowCount()) &&
+           (look_ == Look::plain || layout.width == availableWidth()) && layout.style == layoutStyle();
+}
+
+void ReportTable::relayout(const Layout *prepared)
+{
+    if (!layoutDirty_ && width() == laidOutWidth_)
+        return;
+    layoutDirty_ = false;
+    ++layoutCount_;
+    const bool grid = look_ == Look::grid;
+    setFrameShape(grid ? QFrame::NoFrame : QFrame::StyledPanel);
+    viewport()->setAutoFillBackground(!grid);
+    header_->viewport()->setAutoFillBackground(!grid);
+    setHorizontalScrollBarPolicy(grid ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    header_->setStretchLastSection(!grid);
+    if (prepared && fits(*prepared))
+        apply(*prepared);
+    else
+        apply(layoutFor(model_->section(), model_->marksOverdue(), look_, availableWidth(), layoutStyle()));
+    laidOutWidth_ = width();
+    takeHeight();
+    viewport()->update();
+    header_->viewport()->update();
+}
+
+void ReportTable::apply(const Layout &layout)
+{
+    for (std::size_t c = 0; c < layout.columns.size(); ++c)
+        header_->resizeSection(int(c), layout.columns[c]);
+    if (layout.look == Look::grid) {
+        header_->setFixedHeight(layout.header);
+    } else {
+        header_->setMinimumHeight(0);
+        header_->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    contentWidth_ = layout.contentWidth;
+    setRowHeights(layout.rows);
+}
+
+void ReportTable::setRowHeights(const std::vector<int> &heights)
+{
+    QHeaderView *rows = verticalHeader();
+    // Quietly, row by row: with updates on, every resize would place every row again.
+    const QSignalBlocker quiet(rows);
+    rows->setUpdatesEnabled(false);
+    const bool uniform = std::adjacent_find(heights.begin(), heights.end(), std::not_equal_to<>()) == heights.end();
+    if (uniform && !heights.empty())
+        rows->setDefaultSectionSize(heights.front());
+    else
+        for (std::size_t r = 0; r < heights.size(); ++r)
+            rows->resizeSection(int(r), heights[r]);
+    rows->setUpdatesEnabled(true);
+    updateGeometries();
+}
+
+void ReportTable::takeHeight()
+{
+    int height = verticalHeader()->length() + 2 * frameWidth();
+    if (!header_->isHidden())
+        height += look_ == Look::grid ? header_->maximumHeight() : header_->sizeHint().height();
+    if (look_ == Look::plain && contentWidth_ > availableWidth())
+        height += horizontalScrollBar()->sizeHint().height();
+    setFixedHeight(height);
+}
+
+void ReportTable::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (width() == laidOutWidth_)
+        return;
+    if (layoutDirty_ || look_ == Look::grid) {
+        // The grid's rows wrap to the new width.
+        layoutDirty_ = true;
+        relayout();
+        return;
+    }
+    // The plain columns keep their widths; only the sideways scroll bar may come or go.
+    laidOutWidth_ = width();
+    takeHeight();
+}
+
+QString ReportTable::selectedText() const
+{
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    QString out;
+    int row = -1;
+    for (const QModelIndex &cell : cells) {
+        if (row >= 0)
+            out += cell.row() == row ? QLatin1Char('\t') : QLatin1Char('\n');
+        row = cell.row();
+        out += model_->text(cell.row(), cell.column());
+    }
+    return out;
+}
+
+void ReportTable::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        QApplication::clipboard()->setText(selectedText());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ReportTable::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    // The page scrolls, not the table: bring the cell into the page's view.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *page = qobject_cast<QScrollArea *>(w);
+        if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
+            continue;
+        const QRect cell = visualRect(index);
+        if (cell.isValid()) {
+            const QPoint centre = viewport()->mapTo(page->widget(), cell.center());
+            page->ensureVisible(centre.x(), centre.y(), cell.width() / 2, cell.height() / 2 + 4);
+        }
+        break;
+    }
+}
+
+} // namespace peld

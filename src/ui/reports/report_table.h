@@ -1,0 +1,115 @@
+#pragma once
+
+#include "costs/report_data.h"
+#include "ui/reports/cell_text_metrics.h"
+
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+namespace peld {
+
+class ReportSectionModel;
+
+// One report section in the preview, as tall as all its rows: the page around it scrolls,
+// and only the rows in view are drawn. Two looks:
+// - plain: bold headings and one line per row, columns as wide as their texts, scrolling
+//   sideways when wider than the card;
+// - grid: across the full width, columns in proportion to the section's weights, texts
+//   wrapped 8 px inside their cells and aligned to the top, a shaded header row, rules
+//   above, below and between rows and none between columns.
+// Cells can be selected; Copy puts the selected cells on the clipboard, a tab between
+// cells and a line per row.
+class ReportTable final : public QTableView {
+    Q_OBJECT
+
+public:
+    enum class Look { plain, grid };
+
+    static constexpr int gridPadding = 8;
+    static constexpr int gridTextPixels = 13;
+
+    // What a layout reads besides the rows: the fonts and the style's spacing, taken on the
+    // interface thread so that a layout can be worked out on any thread.
+    struct Style {
+        QFont plain; // plain cells (overdue ones semi-bold, headings bold)
+        QFont grid;  // grid cells (headings bold)
+        int cellMargin = 0;
+        int headingMargin = 0;
+        int plainRowHeight = 0; // one line
+
+        friend bool operator==(const Style &, const Style &) = default;
+    };
+
+    // The columns' widths and the rows' heights of one section in one look; a grid's also
+    // hold for one width only.
+    struct Layout {
+        Look look = Look::plain;
+        Style style;
+        int width = 0;
+        std::vector<int> columns;
+        std::vector<int> rows;
+        int header = 0;       // the grid's header row
+        int contentWidth = 0; // the columns together
+    };
+
+    // Works out the layout of `section` at `width`; any thread.
+    static Layout layoutFor(const ReportSection &section, bool markOverdue, Look look, int width, const Style &style);
+
+    explicit ReportTable(QWidget *parent = nullptr);
+    ~ReportTable() override;
+
+    ReportSectionModel *sectionModel() const { return model_; }
+    Look look() const { return look_; }
+    // Takes effect at the next relayout().
+    void setLook(Look look);
+
+    // The style this table lays out with.
+    Style layoutStyle() const;
+
+    // Works out the column widths and row heights for the model's rows at the current
+    // width, and takes the height that shows them all; nothing when neither the rows, the
+    // columns, the look nor the width changed since the last time. `prepared`, when it was
+    // made for these rows in this look, style and width, is taken as it is.
+    void relayout(const Layout *prepared = nullptr);
+    // How many times the layout was worked out (tests).
+    int layoutCount() const { return layoutCount_; }
+
+    // The text metrics of the grid's cells and header, and of the plain cells (tests).
+    const CellTextMetrics &gridMetrics() const { return *gridText_; }
+    const CellTextMetrics &gridHeaderMetrics() const { return *gridHeader_; }
+
+    // The selected cells as Copy gives them.
+    QString selectedText() const;
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    class Delegate;
+    class Header;
+
+    bool fits(const Layout &layout) const;
+    void apply(const Layout &layout);
+    void setRowHeights(const std::vector<int> &heights);
+    void takeHeight();
+    int availableWidth() const;
+    void updateFonts();
+
+    ReportSectionModel *model_;
+    Header *header_;
+    Look look_ = Look::plain;
+    int laidOutWidth_ = -1;
+    bool layoutDirty_ = true;
+    int layoutCount_ = 0;
+    int contentWidth_ = 0; // the columns' widths together
+    std::unique_ptr<CellTextMetrics> gridText_;
+    std::unique_ptr<CellTextMetrics> gridHeader_;
+};
+
+} // namespace peld
