@@ -12,7 +12,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
-#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
