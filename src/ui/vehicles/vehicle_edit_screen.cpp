@@ -190,6 +190,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     make_->installEventFilter(this);
     QAction *openPicker =
         make_->addAction(materialIcon(QStringLiteral("arrow_drop_down"), Theme::current().onSurface), QLineEdit::TrailingPosition);
+    openPicker->setText(tr("Choose a make"));
     openPicker->setToolTip(tr("Choose a make"));
     connect(openPicker, &QAction::triggered, this, [this] { pickMake(); });
     addLabelled(tr("Make"), make_, FormField::required)->setCheck([this] { return requiredText(make_->text()); });
@@ -364,7 +365,6 @@ DateField *VehicleEditScreen::addDate(const QString &label, const std::optional<
     dayOf_.insert(label, dayOfStored(stored));
     auto *field = new DateField(
         label, dayOfStored(stored), [this, label](std::optional<QDate> day) { setDate(label, day); }, clock);
-    field->setAccessibleName(label);
     // "MOT due" -> "motDue", for the automation hook.
     const QStringList words = label.split(QLatin1Char(' '));
     QString name = words.first().toLower();
@@ -499,8 +499,9 @@ bool VehicleEditScreen::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
-                (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+            // Enter opens the list here rather than saving the form.
+            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 || key->key() == Qt::Key_Return ||
+                key->key() == Qt::Key_Enter || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
                 pickMake();
                 return true;
             }
@@ -556,6 +557,8 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
     if (count == shownLocations_ && location_->currentData() == QVariant(locationId_.value_or(QString())))
         return;
     shownLocations_ = count;
+    // Filling the list in is not a change of the owner's.
+    const bool changedBefore = hasChanges();
     const QSignalBlocker block(location_);
     location_->clear();
     location_->addItem(tr("None"), QString());
@@ -573,6 +576,8 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
         const QString id = location_->itemData(index).toString();
         locationId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
+    if (!changedBefore && isVisible())
+        markUnchanged();
 }
 
 void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)
