@@ -39,7 +39,8 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     search_->setAccessibleName(tr("Search makes"));
     search_->setClearButtonEnabled(true);
     search_->addAction(materialIcon(QStringLiteral("search"), Theme::current().onSurfaceVariant),
-                       QLineEdit::LeadingPosition);
+                       QLineEdit::LeadingPosition)
+        ->setText(tr("Search"));
     search_->installEventFilter(this);
 
     list_->setObjectName(QStringLiteral("makeList"));

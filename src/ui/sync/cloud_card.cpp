@@ -178,7 +178,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     messageLabel_ = selectableParagraph(QString());
     messageLabel_->setObjectName(QStringLiteral("messageText"));
-    messageLabel_->setAccessibleName(driveName + tr(" sync outcome"));
+    messageLabel_->setAccessibleDescription(driveName + tr(" sync outcome"));
     layout->addWidget(messageLabel_);
 
     resultLabel_ = selectableParagraph(QString(), "small");

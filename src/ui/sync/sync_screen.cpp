@@ -149,7 +149,8 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     statusCard_ = card(statusLabel_);
     statusCard_->setObjectName(QStringLiteral("statusCard"));
     statusLabel_->setObjectName(QStringLiteral("statusText"));
-    statusLabel_->setAccessibleName(tr("Sync status"));
+    // The outcome is read out as it is; the card says what it is about.
+    statusLabel_->setAccessibleDescription(tr("Sync status"));
     body.column->addWidget(statusCard_);
 
     detailsCard_ = new QFrame;

@@ -204,7 +204,7 @@ QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const 
         name->setObjectName(QStringLiteral("cardLabel"));
         QLabel *shown = weighted(value, QFont::DemiBold);
         shown->setObjectName(QStringLiteral("cardValue"));
-        shown->setAccessibleName(label);
+        shown->setAccessibleDescription(label);
         shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
