@@ -1,6 +1,7 @@
 #include "ui/common/confirm_dialog.h"
 
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
@@ -55,6 +56,7 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
     QFuture<bool> answer =
         dialogAnswer<bool>(dialog, [](int result) { return result == QDialog::Accepted; }, false);
+    returnFocusAfter(dialog);
     dialog->open();
     cancel->setFocus(Qt::OtherFocusReason);
     return answer;

@@ -4,6 +4,7 @@
 #include "frame/format/date_format.h"
 #include "ui/common/date_picker_dialog.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 
 #include <QHBoxLayout>
@@ -103,6 +104,7 @@ void DateField::openPicker()
                                         lastSelectable(clock_), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { pick(dialog->selectedDate()); });
+    returnFocusAfter(dialog);
     dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/common/dialog_file_picker.h"
 
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 
 #include <QFileDialog>
 
@@ -18,6 +19,7 @@ QFuture<QStringList> DialogFilePicker::pickFiles(QWidget *parent, const FilePick
     QFuture<QStringList> answer = dialogAnswer<QStringList>(
         dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->selectedFiles() : QStringList(); },
         QStringList());
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

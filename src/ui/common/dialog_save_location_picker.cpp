@@ -1,6 +1,7 @@
 #include "ui/common/dialog_save_location_picker.h"
 
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +31,7 @@ QFuture<std::optional<QString>> DialogSaveLocationPicker::chooseSaveLocation(QWi
             return chosen.front();
         },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

@@ -1,7 +1,11 @@
 #include "ui/common/keyboard_focus.h"
 
 #include "ui/common/app_bar.h"
+#include "ui/common/screen_stack.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 namespace peld {
@@ -58,6 +62,26 @@ void focusInto(QWidget *scope, Qt::FocusReason reason)
 {
     if (QWidget *target = focusTargetIn(scope))
         target->setFocus(reason);
+}
+
+void returnFocusAfter(QDialog *dialog)
+{
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    const QPointer<QWidget> owner = dialog->parentWidget();
+    QObject::connect(dialog, &QDialog::finished, dialog, [before, owner] {
+        QWidget *back = before && before->isVisible() && before->isEnabled() ? before.data() : nullptr;
+        QWidget *window = back ? back->window() : owner ? owner->window() : nullptr;
+        if (!window)
+            return;
+        // The window system gives the window back its focus only on some platforms.
+        window->activateWindow();
+        if (back) {
+            back->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        ScreenStack *stack = ScreenStack::of(owner);
+        focusInto(stack && stack->top() ? stack->top() : owner.data());
+    });
 }
 
 } // namespace peld

@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+class QDialog;
 class QWidget;
 
 namespace peld {
@@ -16,6 +17,11 @@ QWidget *focusTargetIn(QWidget *scope);
 
 // Gives that control the focus.
 void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::OtherFocusReason);
+
+// When `dialog` closes, its window gives the keyboard back: to the control that had the
+// focus when the dialog opened, or, when that control is gone by then or goes with what
+// the dialog did, into the screen it was on. Call it just before opening the dialog.
+void returnFocusAfter(QDialog *dialog);
 
 // Whether `widget` can take the keyboard focus as `scope` shows it now.
 bool canTakeFocus(const QWidget *widget, const QWidget *scope);

@@ -7,6 +7,7 @@
 #include "sync/erase_service.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -138,6 +139,7 @@ QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent, QList<CloudSy
             return result == QDialog::Accepted ? std::optional<bool>(dialog->deleteCloud()) : std::nullopt;
         },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->show();
     dialog->activateWindow();
     dialog->confirmationField()->setFocus();

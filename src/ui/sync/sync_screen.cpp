@@ -9,6 +9,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -55,6 +56,7 @@ QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::Acc
                                                                     : std::nullopt;
         },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }
