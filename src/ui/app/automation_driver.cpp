@@ -253,8 +253,13 @@ void AutomationDriver::run(const QString &line)
                 break;
         }
     } else if (command == QLatin1String("focused")) {
+        // Its object name; the class in angle brackets for one without a name.
         QWidget *focus = QApplication::focusWidget();
-        std::fputs(qPrintable(QStringLiteral("focused %1\n").arg(focus ? focus->objectName() : QString())), stdout);
+        const QString shown = !focus ? QStringLiteral("<none>")
+                              : focus->objectName().isEmpty()
+                                  ? QStringLiteral("<%1>").arg(QLatin1String(focus->metaObject()->className()))
+                                  : focus->objectName();
+        std::fputs(qPrintable(QStringLiteral("focused %1\n").arg(shown)), stdout);
         std::fflush(stdout);
     } else if (command == QLatin1String("grab")) {
         // grab <file>: the application's window as a PNG, for looking at what it shows.

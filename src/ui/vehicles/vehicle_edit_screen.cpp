@@ -295,7 +295,9 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     insuranceButton_->setLayoutDirection(Qt::RightToLeft);
     setVariant(insuranceButton_, "text");
     insuranceButton_->setAutoDefault(false);
-    insuranceButton_->setVisible(bool(services_.openInsuranceForVehicle));
+    // Hidden only: showing it before it has a parent would open it as a window of its own.
+    if (!services_.openInsuranceForVehicle)
+        insuranceButton_->hide();
     connect(insuranceButton_, &QPushButton::clicked, this, [this] { openInsurance(); });
     auto *insuranceRow = new QFrame;
     setRole(insuranceRow, "outlined");

@@ -12,6 +12,7 @@
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
+#include "support/shown_windows.h"
 #include "support/sync_fixture.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/common/confirm_dialog.h"
@@ -187,7 +188,8 @@ AppShell *TestScreenReader::openShell(int width)
 
 QWidget *TestScreenReader::open(const QString &what)
 {
-    const ShellServices services = f->services();
+    ShellServices services = f->services();
+    services.openInsuranceForVehicle = [](QWidget *, const QString &) { return QtFuture::makeReadyFuture(); };
     const auto screen = [&](QWidget *s) -> QWidget * {
         f->open(s);
         QTest::qWait(0);
@@ -343,9 +345,12 @@ void TestScreenReader::everyControlIsNamedAndEveryLineReadOut_data()
 void TestScreenReader::everyControlIsNamedAndEveryLineReadOut()
 {
     QFETCH(QString, what);
+    const ShownWindows windows;
     QWidget *shown = open(what);
     QVERIFY(shown);
     QVERIFY(shown->isVisible());
+    // Nothing flashed up as a window of its own on the way.
+    QCOMPARE(windows.namesExcept({shown, &f->window}).join(QStringLiteral(", ")), QString());
     const QStringList unnamed = unnamedControls(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     const QStringList hidden = hiddenLabelTexts(shown);
