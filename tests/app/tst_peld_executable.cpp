@@ -4,6 +4,7 @@
 
 #include "core/app_paths.h"
 #include "core/settings_store.h"
+#include "frame/format/typed_date.h"
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/test_files.h"
@@ -98,6 +99,36 @@ public:
         return std::nullopt;
     }
 
+    // The object name of the control with the keyboard focus.
+    QString focused()
+    {
+        send(QStringLiteral("focused"));
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            while (process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
+                seen_ << line;
+                if (line.startsWith(QLatin1String("focused")))
+                    return line.mid(8);
+            }
+            if (process_.state() == QProcess::NotRunning)
+                break;
+            process_.waitForReadyRead(100);
+        }
+        return QStringLiteral("(no answer)");
+    }
+
+    // Presses Tab until the control named `name` has the focus; false when it never does.
+    bool tabTo(const QString &name, int most = 60)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (focused() == name)
+                return true;
+            send(QStringLiteral("key Tab"));
+        }
+        return focused() == name;
+    }
+
     // Fills in and sends the first run's password form.
     void createPassword(const QString &password)
     {
@@ -155,6 +186,7 @@ private Q_SLOTS:
     void init();
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
     void anAddedVehicleIsThereAfterARestart();
+    void aVehicleAndAFillUpWithTheKeyboardAlone();
     void theSyncScreenShowsBothCloudCards();
     void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
@@ -273,6 +305,98 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
         QCOMPARE(run.quit(), 0);
     }
+}
+
+void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
+{
+    const QString password = QStringLiteral("correct horse battery");
+    const QDate mot = QDate::currentDate().addDays(200);
+    const QString motText = QLocale(QLocale::English).toString(mot, QStringLiteral("d MMM yyyy"));
+    const QString fuelTitle =
+        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" • 40.50 L");
+#define VERIFY_FOCUS(run, name) QVERIFY2((run).tabTo(QStringLiteral(name)), qPrintable((run).report()))
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "lockScreen.create");
+    QCOMPARE(run.focused(), QStringLiteral("password"));
+    run.send(QStringLiteral("keys ") + password);
+    run.send(QStringLiteral("key Tab"));
+    QCOMPARE(run.focused(), QStringLiteral("confirm"));
+    run.send(QStringLiteral("keys ") + password);
+    run.send(QStringLiteral("key Return"));
+    VERIFY_SCREEN(run, "appShell");
+    run.send(QStringLiteral("resize 1200 800"));
+
+    // Right after the unlock the list takes Ctrl+N.
+    run.send(QStringLiteral("key Ctrl+N"));
+    VERIFY_SCREEN(run, "vehicleEditScreen");
+    QTRY_COMPARE(run.focused(), QStringLiteral("registration"));
+    run.send(QStringLiteral("keys ab12 cde"));
+    VERIFY_FOCUS(run, "make");
+    run.send(QStringLiteral("key Return")); // the picker, not the save
+    QTRY_COMPARE(run.focused(), QStringLiteral("makeSearch"));
+    run.send(QStringLiteral("keys Ford"));
+    run.send(QStringLiteral("key Down"));
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("make"));
+    run.send(QStringLiteral("key Tab"));
+    QCOMPARE(run.focused(), QStringLiteral("model"));
+    run.send(QStringLiteral("keys Focus"));
+    // The drop-downs choose by the first letter typed.
+    for (const auto &[field, letter] : {std::pair{"fuelType", "P"}, std::pair{"gearbox", "M"}, std::pair{"drive", "F"},
+                                        std::pair{"doors", "5"}}) {
+        QVERIFY2(run.tabTo(QLatin1String(field)), qPrintable(run.report()));
+        run.send(QStringLiteral("keys ") + QLatin1String(letter));
+    }
+    VERIFY_FOCUS(run, "year");
+    run.send(QStringLiteral("keys 2019"));
+    VERIFY_FOCUS(run, "colour");
+    run.send(QStringLiteral("keys Blue"));
+    VERIFY_FOCUS(run, "motDue");
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("typedDate"));
+    run.send(QStringLiteral("keys ") + TypedDate().text(mot));
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("motDue"));
+    run.send(QStringLiteral("key Ctrl+S"));
+    VERIFY_SCREEN(run, "appShell");
+    QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
+    QCOMPARE(run.readText(QStringLiteral("vehicleSubtitle")), std::optional<QString>(QStringLiteral("AB12 CDE • 2019")));
+
+    // Its page beside the list, then a fill-up through the fuel section's dialog.
+    VERIFY_FOCUS(run, "vehicleRow");
+    run.send(QStringLiteral("key Return"));
+    QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
+    VERIFY_FOCUS(run, "addFuelRecord");
+    run.send(QStringLiteral("key Space"));
+    VERIFY_FOCUS(run, "fuelMileage");
+    run.send(QStringLiteral("keys 12000"));
+    VERIFY_FOCUS(run, "fuelQuantity");
+    run.send(QStringLiteral("keys 40,5"));
+    VERIFY_FOCUS(run, "fuelCost");
+    run.send(QStringLiteral("keys 61.20"));
+    run.send(QStringLiteral("key Return"));
+    QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
+    QCOMPARE(run.readText(QStringLiteral("fuelRowSubtitle")), std::optional<QString>(QStringLiteral("12000 mi • £61.20")));
+
+    // The destinations: the rail is one stop in the tab order; the arrows move along it
+    // and Enter chooses, putting the keyboard into the destination.
+    VERIFY_FOCUS(run, "destinationVehicles");
+    run.send(QStringLiteral("key Down 3"));
+    QCOMPARE(run.focused(), QStringLiteral("destinationSettings"));
+    run.send(QStringLiteral("key Return"));
+    QCOMPARE(run.readText(QStringLiteral("syncBetweenDevices")), std::optional<QString>(QStringLiteral("Sync between devices")));
+    QVERIFY(!run.focused().startsWith(QLatin1String("destination")));
+    VERIFY_FOCUS(run, "destinationSettings");
+    run.send(QStringLiteral("key Home"));
+    run.send(QStringLiteral("key Space"));
+    QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
+    run.send(QStringLiteral("key Ctrl+N"));
+    VERIFY_SCREEN(run, "vehicleEditScreen");
+    // Nothing typed: Escape closes the form at once.
+    run.send(QStringLiteral("key Escape"));
+    VERIFY_SCREEN(run, "appShell");
+    QCOMPARE(run.quit(), 0);
+#undef VERIFY_FOCUS
 }
 
 void TestPeldExecutable::theSyncScreenShowsBothCloudCards()

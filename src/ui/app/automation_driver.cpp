@@ -11,21 +11,77 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
 
+// What the window system calls for a key on a window (exported by Qt's GUI library for
+// its test library): the event takes the way of a real key, shortcuts included.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString &text = QString(), bool autorepeat = false, ushort count = 1);
+
 namespace peld {
 
 namespace {
+
+// The window the keyboard goes to: the one with the focus, else the application's own.
+QWindow *keyboardWindow()
+{
+    if (QWindow *focused = QGuiApplication::focusWindow())
+        return focused;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
+            return w->windowHandle();
+    return nullptr;
+}
+
+// The text a key gives without Ctrl, Alt or Meta held: its character, or the control
+// character of Return, Tab, Backspace and Escape.
+QString keyText(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\r");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    default:
+        break;
+    }
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
+        const QChar c(key);
+        return (modifiers & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
+    }
+    return {};
+}
+
+bool pressKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QWindow *window = keyboardWindow();
+    if (!window)
+        return false;
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+    // The press may have closed or opened a window; the release goes where the keyboard is now.
+    if (QWindow *now = keyboardWindow())
+        qt_handleKeyEvent(now, QEvent::KeyRelease, key, modifiers, text);
+    return true;
+}
 
 // The visible, enabled widget of that name; "outer.inner" names the one inside the
 // visible widget named outer (where several widgets share the inner name).
@@ -176,6 +232,35 @@ void AutomationDriver::run(const QString &line)
             std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, text)), stdout);
             std::fflush(stdout);
         }
+    } else if (command == QLatin1String("key")) {
+        // key <sequence> [count]
+        const QKeySequence sequence = QKeySequence::fromString(name, QKeySequence::PortableText);
+        const int count = qMax(1, line.section(QLatin1Char(' '), 2, 2).toInt());
+        found = sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown;
+        for (int i = 0; found && i < count; ++i) {
+            const QKeyCombination combination = sequence[0];
+            found = pressKey(combination.key(), combination.keyboardModifiers(),
+                             keyText(combination.key(), combination.keyboardModifiers()));
+        }
+    } else if (command == QLatin1String("keys")) {
+        // keys <text>: each character as the key that gives it.
+        for (const QChar c : line.section(QLatin1Char(' '), 1)) {
+            const bool latin = c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+            const int key = latin ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+            const Qt::KeyboardModifiers modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            found = pressKey(key, modifiers, QString(c));
+            if (!found)
+                break;
+        }
+    } else if (command == QLatin1String("focused")) {
+        // Its object name; the class in angle brackets for one without a name.
+        QWidget *focus = QApplication::focusWidget();
+        const QString shown = !focus ? QStringLiteral("<none>")
+                              : focus->objectName().isEmpty()
+                                  ? QStringLiteral("<%1>").arg(QLatin1String(focus->metaObject()->className()))
+                                  : focus->objectName();
+        std::fputs(qPrintable(QStringLiteral("focused %1\n").arg(shown)), stdout);
+        std::fflush(stdout);
     } else if (command == QLatin1String("grab")) {
         // grab <file>: the application's window as a PNG, for looking at what it shows.
         QWidget *window = nullptr;

@@ -15,6 +15,12 @@ namespace peld {
 //   click <objectName>         presses the visible button of that name
 //   drop <objectName> <file>   drops that file on the visible widget of that name
 //   read <objectName>          prints "text <objectName> <text>" of the visible label (or button)
+//   key <sequence> [count]     presses the keys ("Tab", "Shift+Tab", "Ctrl+N", "Alt+Down",
+//                              "Return"), count times, as the keyboard does: to the window
+//                              that has the focus, through its shortcuts
+//   keys <text>                types the text the same way, one key after the other
+//   focused                    prints "focused <objectName>" of the control with the focus
+//                              ("<ClassName>" for one without a name, "<none>" for none)
 // A name "outer.inner" picks the widget named inner inside the visible widget named outer.
 //   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window

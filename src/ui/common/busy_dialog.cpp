@@ -13,6 +13,8 @@ BusyDialog::BusyDialog(QWidget *parent, const QString &text) : QDialog(parent)
     setObjectName(QStringLiteral("busyDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // What the window list and screen readers call it.
+    setWindowTitle(text);
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);

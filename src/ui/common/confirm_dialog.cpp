@@ -1,6 +1,7 @@
 #include "ui/common/confirm_dialog.h"
 
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
@@ -11,18 +12,17 @@
 
 namespace peld {
 
-QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
-{
-    return questionDialog(parent, QString(), message, QObject::tr("Delete"));
-}
+namespace {
 
-QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QString &message,
-                             const QString &acceptLabel, const QString &rejectLabel)
+QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &title, const QString &message,
+                  const QString &acceptLabel, const QString &rejectLabel,
+                  const QString &objectName = QStringLiteral("confirmDialog"))
 {
     auto *dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(windowTitle);
+    dialog->setAccessibleDescription(message);
 
     auto *text = new QLabel(message);
     text->setTextFormat(Qt::PlainText);
@@ -33,8 +33,8 @@ QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QStrin
     auto *remove = new QPushButton(acceptLabel);
     remove->setObjectName(QStringLiteral("accept"));
     setVariant(remove, "filled");
-    cancel->setAutoDefault(false);
-    remove->setAutoDefault(false);
+    // The safe answer is the default; a button the owner tabs to takes Enter while focused.
+    cancel->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -56,8 +56,31 @@ QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QStrin
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
     QFuture<bool> answer =
         dialogAnswer<bool>(dialog, [](int result) { return result == QDialog::Accepted; }, false);
+    returnFocusAfter(dialog);
     dialog->open();
+    cancel->setFocus(Qt::OtherFocusReason);
     return answer;
+}
+
+} // namespace
+
+QFuture<bool> confirmDialog(QWidget *parent, const QString &message)
+{
+    return ask(parent, QObject::tr("Confirm deletion"), QString(), message, QObject::tr("Delete"),
+               QObject::tr("Cancel"));
+}
+
+QFuture<bool> questionDialog(QWidget *parent, const QString &title, const QString &message,
+                             const QString &acceptLabel, const QString &rejectLabel)
+{
+    return ask(parent, title, title, message, acceptLabel, rejectLabel);
+}
+
+QFuture<bool> discardChangesDialog(QWidget *parent)
+{
+    const QString title = QObject::tr("Discard changes?");
+    return ask(parent, title, title, QObject::tr("What you changed on this screen has not been saved."),
+               QObject::tr("Discard"), QObject::tr("Keep editing"), QStringLiteral("discardChangesDialog"));
 }
 
 } // namespace peld

@@ -2,17 +2,15 @@
 
 #include "core/clock.h"
 #include "frame/format/date_format.h"
+#include "ui/common/date_picker_dialog.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +26,7 @@ DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged
     : QFrame(parent), clock_(clock), onChanged_(std::move(onChanged)), value_(value), label_(new QLabel(label)),
       text_(new QLabel), end_(new QToolButton)
 {
+    exposeAccessibleControl();
     setObjectName(QStringLiteral("dateField"));
     setRole(this, "outlined");
     setFocusPolicy(Qt::StrongFocus);
@@ -75,8 +74,18 @@ void DateField::refresh()
     text_->setText(value_ ? formatDate(*value_) : tr("Not set"));
     refreshIcon();
     end_->setToolTip(value_ ? tr("Clear") : tr("Pick a date"));
-    end_->setAccessibleName(end_->toolTip());
-    setAccessibleName(QStringLiteral("%1: %2").arg(label_->text(), text_->text()));
+    // Named by its field: a form holds several of these buttons. A required field's
+    // label ends in " *", which is said as a word instead.
+    QString name = label_->text();
+    const bool required = name.endsWith(QLatin1String(" *"));
+    if (required)
+        name.chop(2);
+    end_->setAccessibleName(value_ ? tr("Clear %1").arg(name) : tr("Pick a date for %1").arg(name));
+    setAccessibleName(QStringLiteral("%1: %2").arg(name, text_->text()));
+    QString description = value_ ? tr("Enter picks another date, Delete clears it") : tr("Enter picks a date");
+    if (required)
+        description = tr("Required") + QStringLiteral(". ") + description;
+    setAccessibleDescription(description);
 }
 
 void DateField::refreshIcon()
@@ -91,24 +100,11 @@ QDate DateField::lastSelectable(const Clock &clock) { return QDate(clock.localTo
 
 void DateField::openPicker()
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
+    auto *dialog = new DatePickerDialog(label_->text(), value_ ? *value_ : clock_.localToday(), firstSelectable(),
+                                        lastSelectable(clock_), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(label_->text());
-    auto *calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setGridVisible(false);
-    calendar->setMinimumDate(firstSelectable());
-    calendar->setMaximumDate(lastSelectable(clock_));
-    calendar->setSelectedDate(value_ ? *value_ : clock_.localToday());
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(calendar);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::accepted, this, [this, calendar] { pick(calendar->selectedDate()); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { pick(dialog->selectedDate()); });
+    returnFocusAfter(dialog);
     dialog->open();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/accessible_control.h"
+
 #include <QDate>
 #include <QFrame>
 
@@ -19,7 +21,13 @@ class Clock;
 // shown, the cross button at the end clears it (`changed` with nothing).
 //
 // The field keeps no date of its own: the owner passes the new value back with setValue.
-class DateField : public QFrame {
+//
+// For the keyboard the field is one control: Enter or Space opens the picker, Delete
+// clears the date. Assistive technology sees a button named by the label and the value
+// ("MOT due: 14 Mar 2027", "MOT due: Not set") whose press opens the picker; the button at
+// the end is named by its action on this field ("Pick a date for MOT due", "Clear MOT
+// due").
+class DateField : public QFrame, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -46,6 +54,9 @@ public:
 
     static QDate firstSelectable();
     static QDate lastSelectable(const Clock &clock);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void accessiblePress() override { openPicker(); }
 
 Q_SIGNALS:
     void changed(std::optional<QDate> value);

@@ -2,6 +2,7 @@
 
 #include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -30,6 +31,7 @@ QFuture<QStringList> DialogFilePicker::pickFiles(QWidget *parent, const FilePick
             return chosen;
         },
         QStringList());
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

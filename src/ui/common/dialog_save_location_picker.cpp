@@ -2,6 +2,7 @@
 
 #include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -34,6 +35,7 @@ QFuture<std::optional<QString>> DialogSaveLocationPicker::chooseSaveLocation(QWi
             return chosen.front();
         },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

@@ -1,16 +1,42 @@
 #include "ui/common/screen_stack.h"
 
+#include "core/bound_task.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/keyboard_focus.h"
+
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace peld {
 
 namespace {
 constexpr const char *backAllowedProperty = "peldBackAllowed";
+constexpr const char *leaveCheckName = "peldLeaveCheck";
+
+// Lives as a child of its screen.
+class LeaveCheck final : public QObject {
+public:
+    LeaveCheck(QWidget *screen, std::function<bool()> hasChanges) : QObject(screen), hasChanges_(std::move(hasChanges))
+    {
+        setObjectName(QLatin1String(leaveCheckName));
+    }
+    bool hasChanges() const { return hasChanges_ && hasChanges_(); }
+
+private:
+    std::function<bool()> hasChanges_;
+};
+
+bool holdsChanges(const QWidget *screen)
+{
+    const auto *check = screen->findChild<LeaveCheck *>(QLatin1String(leaveCheckName), Qt::FindDirectChildrenOnly);
+    return check && check->hasChanges();
+}
 
 bool takesTyping(const QWidget *w)
 {
@@ -23,24 +49,19 @@ bool takesTyping(const QWidget *w)
     return qobject_cast<const QAbstractSpinBox *>(w) != nullptr;
 }
 
-bool canFocus(const QWidget *w, const QWidget *screen)
-{
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(screen);
-}
-
 // The field a freshly shown screen starts in: the one the screen chose itself when it
 // takes typing, else its first field that does, in tab order; else the screen's choice
 // or the screen itself, so keys reach its shortcuts.
 void focusFirstField(QWidget *screen)
 {
     QWidget *chosen = screen->focusWidget();
-    const bool chosenIsOk = chosen && chosen != screen && screen->isAncestorOf(chosen) && canFocus(chosen, screen);
+    const bool chosenIsOk = chosen && chosen != screen && canTakeFocus(chosen, screen);
     if (chosenIsOk && takesTyping(chosen)) {
         chosen->setFocus(Qt::OtherFocusReason);
         return;
     }
     for (QWidget *w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
-        if (screen->isAncestorOf(w) && takesTyping(w) && canFocus(w, screen)) {
+        if (takesTyping(w) && canTakeFocus(w, screen)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -48,15 +69,38 @@ void focusFirstField(QWidget *screen)
     if (chosenIsOk)
         chosen->setFocus(Qt::OtherFocusReason);
     else
-        screen->setFocus();
+        focusInto(screen);
 }
 } // namespace
 
 ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 {
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { goBack(); });
+    // A control that had the focus and was deleted (a row removed, a page rebuilt) leaves
+    // the window without one; the keys would reach nothing.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now)
+            QTimer::singleShot(0, this, &ScreenStack::keepFocusInside);
+    });
+}
+
+void ScreenStack::keepFocusInside()
+{
+    QWidget *screen = top();
+    if (!screen || QApplication::focusWidget() || !isVisible() || !window()->isActiveWindow() ||
+        QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
+    focusInto(screen);
+}
+
+void ScreenStack::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (count() > 1) {
+            goBack();
+            return;
+        }
+    }
+    QStackedWidget::keyPressEvent(event);
 }
 
 void ScreenStack::push(QWidget *screen)
@@ -112,13 +156,35 @@ bool ScreenStack::goBack()
     const QVariant allowed = screen->property(backAllowedProperty);
     if (allowed.isValid() && !allowed.toBool())
         return false;
+    if (holdsChanges(screen)) {
+        askToDiscard(screen);
+        return false;
+    }
     pop();
     return true;
+}
+
+void ScreenStack::askToDiscard(QWidget *screen)
+{
+    if (std::exchange(asking_, true))
+        return;
+    const QPointer<QWidget> asked(screen);
+    bindResult(this, discardChangesDialog(screen), [this, asked](bool discard) {
+        asking_ = false;
+        if (discard && asked && top() == asked)
+            pop();
+    });
 }
 
 void ScreenStack::setBackAllowed(QWidget *screen, bool allowed)
 {
     screen->setProperty(backAllowedProperty, allowed);
+}
+
+void ScreenStack::setLeaveCheck(QWidget *screen, std::function<bool()> hasChanges)
+{
+    delete screen->findChild<LeaveCheck *>(QLatin1String(leaveCheckName), Qt::FindDirectChildrenOnly);
+    new LeaveCheck(screen, std::move(hasChanges));
 }
 
 ScreenStack *ScreenStack::of(const QWidget *widget)

@@ -5,6 +5,7 @@
 #include "frame/lock/auth_service.h"
 #include "platform/biometric_service.h"
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/theme.h"
@@ -63,6 +64,7 @@ QFuture<std::optional<QString>> askPassword(QWidget *parent)
             return password;
         },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     field->setFocus();
     return typed;

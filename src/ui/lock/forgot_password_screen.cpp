@@ -152,6 +152,7 @@ void ForgotPasswordScreen::refresh()
     reveal_->setIcon(materialIcon(hidden_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
                                   Theme::current().onSurfaceVariant));
     reveal_->setToolTip(hidden_ ? tr("Show password") : tr("Hide password"));
+    reveal_->setText(reveal_->toolTip()); // the name of its button for screen readers
     ScreenStack::setBackAllowed(this, !busy_);
 }
 

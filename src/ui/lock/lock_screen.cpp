@@ -358,6 +358,8 @@ void LockScreen::refresh()
     reveal_->setEnabled(!revealBlocked_);
     reveal_->setToolTip(revealBlocked_ ? tr("Clear the filled-in password to type and show your own")
                                        : (hidden_ ? tr("Show password") : tr("Hide password")));
+    // The name of its button for screen readers.
+    reveal_->setText(hidden_ ? tr("Show password") : tr("Hide password"));
 }
 
 void LockScreen::setRevealed(bool revealed)
@@ -442,7 +444,11 @@ void LockScreen::submit()
                 return;
             }
             failures_ += 1;
-            bindResult(this, delay_.wait(qMin(failures_, 5) * 1000), [this] { fail(tr("Incorrect password.")); });
+            bindResult(this, delay_.wait(qMin(failures_, 5) * 1000), [this] {
+                fail(tr("Incorrect password."));
+                // The next try replaces the wrong one rather than adding to it.
+                password_->selectAll();
+            });
         },
         [this](const std::exception &e) { fail(tr("Something went wrong: %1").arg(errorText(e))); });
 }

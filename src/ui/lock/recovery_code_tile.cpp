@@ -6,6 +6,7 @@
 #include "core/task_future.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/notice.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/theme.h"
@@ -102,6 +103,7 @@ QFuture<void> showCode(const QString &code, QWidget *parent)
     auto *dialog = new ShowCodeDialog(code, parent);
     const OnceAnswer<void> closed;
     QObject::connect(dialog, &QObject::destroyed, [closed] { closed.answer(); });
+    returnFocusAfter(dialog);
     dialog->open();
     return closed.future();
 }

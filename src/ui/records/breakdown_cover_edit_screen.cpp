@@ -113,7 +113,6 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
         renewal_->setValue(day);
         dateLine_->hide();
     });
-    renewal_->setAccessibleName(tr("Renewal date"));
     addWidget(stackedColumn({renewal_, dateLine_}, 4));
 
     addField(new FormField(tr("Breakdown emergency contact number"), phone_, FormField::required))

@@ -14,7 +14,6 @@ namespace peld {
 DateField *recordDateField(QDate *day, const Clock &clock)
 {
     auto *field = new DateField(QObject::tr("Date"), *day, {}, clock);
-    field->setAccessibleName(QObject::tr("Date"));
     QObject::connect(field, &DateField::changed, field, [field, day](std::optional<QDate> picked) {
         if (picked)
             *day = *picked;

@@ -16,8 +16,7 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
 {
     label_->setBuddy(editor);
     setLabel(label);
-    if (need == required)
-        editor->setAccessibleDescription(tr("Required"));
+    describeEditor();
     hint_->hide();
     message_->hide();
 
@@ -39,7 +38,20 @@ void FormField::setLabel(const QString &label)
         name.chop(2);
     label_->setText(need_ == required ? name + QStringLiteral(" *") : label);
     editor_->setAccessibleName(name);
-    message_->setAccessibleName(tr("%1: problem").arg(name));
+    // The line reads out its own text; what it is about goes in its description.
+    message_->setAccessibleDescription(tr("%1: problem").arg(name));
+}
+
+void FormField::describeEditor()
+{
+    // A screen reader landing on the field after a refused save hears what is wrong.
+    QStringList description;
+    if (need_ == required)
+        description << tr("Required");
+    if (!message_->isHidden())
+        description << message_->text();
+    description.removeAll(QString());
+    editor_->setAccessibleDescription(description.join(QStringLiteral(". ")));
 }
 
 void FormField::setHint(const QString &hint)
@@ -59,6 +71,7 @@ void FormField::showMessage(const std::optional<QString> &message)
 {
     message_->setText(message.value_or(QString()));
     message_->setVisible(message.has_value());
+    describeEditor();
 }
 
 QString FormField::message() const { return message_->isVisible() ? message_->text() : QString(); }

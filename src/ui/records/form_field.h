@@ -46,6 +46,8 @@ public:
     QLabel *messageLabel() const { return message_; }
 
 private:
+    void describeEditor();
+
     QWidget *editor_;
     Need need_;
     QLabel *label_;

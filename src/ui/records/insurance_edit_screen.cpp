@@ -121,8 +121,6 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     end_ = new DateField(tr("Policy end date *"), endDay_, {}, clock);
     connect(start_, &DateField::changed, this, [this](std::optional<QDate> day) { setDate(true, day); });
     connect(end_, &DateField::changed, this, [this](std::optional<QDate> day) { setDate(false, day); });
-    start_->setAccessibleName(tr("Policy start date"));
-    end_->setAccessibleName(tr("Policy end date"));
     dateLine_->setObjectName(QStringLiteral("dateProblem"));
     setRole(dateLine_, "error");
     dateLine_->setStyleSheet(QStringLiteral("font-size: 12px;"));

@@ -3,6 +3,7 @@
 #include "records/make_filter.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -39,7 +40,8 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     search_->setAccessibleName(tr("Search makes"));
     search_->setClearButtonEnabled(true);
     search_->addAction(materialIcon(QStringLiteral("search"), Theme::current().onSurfaceVariant),
-                       QLineEdit::LeadingPosition);
+                       QLineEdit::LeadingPosition)
+        ->setText(tr("Search"));
     search_->installEventFilter(this);
 
     list_->setObjectName(QStringLiteral("makeList"));
@@ -158,6 +160,7 @@ QFuture<std::optional<QString>> showMakePicker(QWidget *parent, const QString &c
         dialog,
         [dialog](int result) { return result == QDialog::Accepted ? dialog->chosen() : std::nullopt; },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
+#include "ui/common/form_snapshot.h"
+#include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
@@ -38,6 +40,18 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, &RecordFormScreen::submit);
+    ScreenStack::setLeaveCheck(this, [this] { return hasChanges(); });
+}
+
+bool RecordFormScreen::hasChanges() const
+{
+    return openedWith_ && !saving_ && body_->currentIndex() == 0 && formSnapshot(body_->widget(0)) != *openedWith_;
+}
+
+void RecordFormScreen::markUnchanged()
+{
+    if (body_->currentIndex() == 0)
+        openedWith_ = formSnapshot(body_->widget(0));
 }
 
 FormField *RecordFormScreen::addField(FormField *field)
@@ -61,6 +75,8 @@ void RecordFormScreen::finishForm(QWidget *focusFirst)
 void RecordFormScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!openedWith_)
+        markUnchanged();
     if (focused_ || !focusFirst_)
         return;
     focused_ = true;
@@ -84,6 +100,8 @@ void RecordFormScreen::showInstead(QWidget *page)
     if (page && body_->indexOf(page) < 0)
         body_->addWidget(page);
     body_->setCurrentWidget(page ? page : form);
+    if (!page)
+        markUnchanged();
 }
 
 void RecordFormScreen::submit()

@@ -4,7 +4,10 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QPushButton;
 class QStackedWidget;
@@ -19,7 +22,9 @@ class AppBar;
 // Enter in a one-line field, Ctrl+S) runs the form check; when it passes, the button is
 // disabled while save() runs, and the screen closes handing the saved id back through
 // the Navigator. A failed save keeps the form as typed, enables the button again and
-// shows "Could not save: " and the sentence. Leaving by back hands back nothing.
+// shows "Could not save: " and the sentence. Leaving by back hands back nothing; when
+// the fields differ from what the form showed when it opened, the owner is asked
+// "Discard changes?" first.
 //
 //     class GarageEditScreen : public RecordFormScreen {
 //         GarageEditScreen(...) : RecordFormScreen(tr("Add garage"), tr("Add garage"))
@@ -45,6 +50,9 @@ public:
     // What the save button does.
     void submit();
 
+    // Whether a field differs from what the form showed when it opened.
+    bool hasChanges() const;
+
 protected:
     // Adds the field to the column and to the form check.
     FormField *addField(FormField *field);
@@ -67,6 +75,9 @@ protected:
     // Shows `page` in place of the form (loading, nothing to edit), or the form again for
     // null; saving does nothing while the form is not shown.
     void showInstead(QWidget *page);
+    // Takes what the form shows now as what it opened with (after filling it in from a
+    // record that arrived later).
+    void markUnchanged();
 
     void showEvent(QShowEvent *event) override;
 
@@ -82,6 +93,7 @@ private:
     bool focused_ = false;
     bool saving_ = false;
     QString refusedNotice_;
+    std::optional<QStringList> openedWith_;
 };
 
 } // namespace peld

@@ -10,6 +10,7 @@
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 #include "ui/records/form_dialog.h"
 #include "ui/records/garage_edit_screen.h"
@@ -118,6 +119,7 @@ QFuture<std::optional<ServiceRecordDraft>> ServiceRecordDialog::ask(const ShellS
         dialog,
         [dialog](int result) { return result == QDialog::Accepted ? dialog->draft() : std::nullopt; },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

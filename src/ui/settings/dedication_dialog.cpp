@@ -1,6 +1,7 @@
 #include "ui/settings/dedication_dialog.h"
 
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
@@ -125,6 +126,7 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     dialog->resize(468, 420);
 
     QFuture<void> closed = dialogClosed(dialog);
+    returnFocusAfter(dialog);
     dialog->open();
     return closed;
 }

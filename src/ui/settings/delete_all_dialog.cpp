@@ -7,14 +7,17 @@
 #include "sync/erase_service.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -48,9 +51,7 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
 {
     setObjectName(QStringLiteral("deleteAllDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // A click anywhere outside closes it with no answer, as a popup does; it keeps the
-    // keyboard and the mouse to itself while it is open.
-    setWindowFlags(Qt::Popup);
+    // Not a popup window: those are left out of what assistive technology is shown.
     setRole(this, "dismissible");
     setWindowTitle(tr("Delete all data?"));
 
@@ -81,8 +82,11 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     cloudText_->setContentsMargins(28, 0, 0, 0);
     body->addWidget(cloudTick_);
     body->addWidget(cloudText_);
-    body->addWidget(paragraph(tr("Type ERASE to confirm:")));
+    QLabel *typeErase = paragraph(tr("Type ERASE to confirm:"));
+    typeErase->setBuddy(confirmation_);
+    body->addWidget(typeErase);
     confirmation_->setObjectName(QStringLiteral("confirmation"));
+    confirmation_->setAccessibleName(tr("Type ERASE to confirm"));
     confirmation_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     body->addWidget(confirmation_);
     body->addStretch();
@@ -135,9 +139,64 @@ QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent, QList<CloudSy
             return result == QDialog::Accepted ? std::optional<bool>(dialog->deleteCloud()) : std::nullopt;
         },
         std::nullopt);
-    dialog->open();
+    returnFocusAfter(dialog);
+    dialog->show();
+    dialog->activateWindow();
     dialog->confirmationField()->setFocus();
     return answer;
+}
+
+void DeleteAllDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void DeleteAllDialog::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+void DeleteAllDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!rect().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+bool DeleteAllDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Input meant for the application's other windows: a press closes this one with no
+    // answer, and nothing reaches them while it is open.
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() == this)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return true;
+    case QEvent::ShortcutOverride:
+        // Accepted here, so no shortcut of the other window answers the key either.
+        event->accept();
+        return true;
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void DeleteAllDialog::findSignedIn()

@@ -17,7 +17,10 @@ namespace peld {
 class CloudSyncService;
 
 // Asks before everything on this device is deleted: the owner types ERASE, and while
-// this device is signed in to a cloud drive may tick that its copy goes too.
+// this device is signed in to a cloud drive may tick that its copy goes too. It is a
+// window of its own, titled "Delete all data?" for the window list and screen readers;
+// while it is open it keeps the keyboard and the mouse to itself, and a click anywhere
+// outside it closes it with no answer.
 class DeleteAllDialog : public QDialog {
     Q_OBJECT
 
@@ -40,6 +43,12 @@ public:
     QLabel *cloudTickText() const { return cloudText_; }
     QPushButton *deleteButton() const { return delete_; }
     QPushButton *cancelButton() const { return cancel_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void findSignedIn();

@@ -3,6 +3,7 @@
 #include "frame/preferences/app_preferences.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/more_screen.h"
@@ -69,7 +70,7 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     layout->addLayout(column, 1);
 
     for (ShellNavigation *navigation : {static_cast<ShellNavigation *>(rail_), static_cast<ShellNavigation *>(bar_)})
-        connect(navigation, &ShellNavigation::selected, this, &AppShell::setSelectedIndex);
+        connect(navigation, &ShellNavigation::selected, this, &AppShell::choose);
     setSelectedIndex(vehicles);
     placeNavigation();
 }
@@ -90,10 +91,19 @@ void AppShell::setSelectedIndex(int index)
     const bool changed = index != selectedIndex_;
     selectedIndex_ = index;
     pages_->setCurrentIndex(index);
+    // Whoever puts the focus into the shell reaches the destination shown.
+    setFocusProxy(pages_->currentWidget());
     rail_->setSelectedIndex(index);
     bar_->setSelectedIndex(index);
     if (changed)
         Q_EMIT selectedIndexChanged(index);
+}
+
+void AppShell::choose(int index)
+{
+    setSelectedIndex(index);
+    // The keys go to the destination just chosen, so its shortcuts answer at once.
+    focusInto(currentScreen(), Qt::TabFocusReason);
 }
 
 QWidget *AppShell::screen(int index) const { return pages_->widget(index); }

@@ -30,6 +30,9 @@ public:
 
     int selectedIndex() const { return selectedIndex_; }
     void setSelectedIndex(int index);
+    // What the owner's choice of a destination does: shows it and puts the keyboard focus
+    // into it.
+    void choose(int index);
 
     QWidget *screen(int index) const;
     QWidget *currentScreen() const;

@@ -15,7 +15,7 @@ constexpr int shadowHeight = 3;
 } // namespace
 
 BottomBar::BottomBar(const QList<ShellDestination> &destinations, QWidget *parent)
-    : ShellNavigation(parent)
+    : ShellNavigation(Qt::Horizontal, parent)
 {
     setObjectName(QStringLiteral("bottomBar"));
     NavigationCell::Look look;

@@ -2,6 +2,7 @@
 
 #include "ui/common/icons.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +11,7 @@ namespace peld {
 NavigationCell::NavigationCell(const QString &iconName, const QString &label, Look look, QWidget *parent)
     : QAbstractButton(parent), iconName_(iconName), look_(std::move(look))
 {
+    exposeAccessibleControl();
     setText(label);
     setAccessibleName(label);
     setCheckable(true);
@@ -20,8 +22,32 @@ NavigationCell::NavigationCell(const QString &iconName, const QString &label, Lo
 
 void NavigationCell::setSelected(bool selected)
 {
+    if (selected == isChecked())
+        return;
     setChecked(selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     update();
+}
+
+void NavigationCell::addAccessibleState(QAccessible::State &state) const
+{
+    state.selectable = true;
+    state.selected = isChecked();
+    state.checkable = true;
+    state.checked = isChecked();
+}
+
+void NavigationCell::keyPressEvent(QKeyEvent *event)
+{
+    // Space presses as on any button; Enter chooses as well.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QFont NavigationCell::labelFont() const

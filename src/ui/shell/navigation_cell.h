@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/accessible_control.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -7,9 +9,10 @@ namespace peld {
 
 // One destination of the shell's navigation: an indicator pill holding the icon, with the
 // label on one line below it (cut, never wrapped, when too long). For assistive
-// technology the cell is one checkable button carrying the label and whether it is
-// selected.
-class NavigationCell : public QAbstractButton {
+// technology the cell is one tab of the navigation's tab list, carrying the label and
+// whether it is the destination shown (selected and checked); its press and toggle
+// actions choose it, as a click, Enter or Space does.
+class NavigationCell : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -31,7 +34,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
+    void addAccessibleState(QAccessible::State &state) const override;
+    void accessiblePress() override { click(); }
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override {}
 

@@ -9,7 +9,7 @@
 namespace peld {
 
 NavigationRail::NavigationRail(const QList<ShellDestination> &destinations, QWidget *parent)
-    : ShellNavigation(parent)
+    : ShellNavigation(Qt::Vertical, parent)
 {
     setObjectName(QStringLiteral("navigationRail"));
     const Theme &theme = Theme::current();

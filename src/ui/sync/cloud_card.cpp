@@ -7,6 +7,7 @@
 #include "sync/sync_texts.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/sync/code_dialog.h"
@@ -178,7 +179,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     messageLabel_ = selectableParagraph(QString());
     messageLabel_->setObjectName(QStringLiteral("messageText"));
-    messageLabel_->setAccessibleName(driveName + tr(" sync outcome"));
+    messageLabel_->setAccessibleDescription(driveName + tr(" sync outcome"));
     layout->addWidget(messageLabel_);
 
     resultLabel_ = selectableParagraph(QString(), "small");
@@ -269,6 +270,7 @@ void CloudCard::openCodeDialog(const DeviceCode &code)
     const std::shared_ptr<bool> cancelled = signInCancelled_;
     dialogCancels_ = {connect(dialog, &QDialog::finished, dialog, [cancelled] { *cancelled = true; }),
                       connect(dialog, &QObject::destroyed, [cancelled] { *cancelled = true; })};
+    returnFocusAfter(dialog);
     dialog->open();
 
     bindResult(

@@ -37,12 +37,12 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     // nothing in it can become a link or markup.
     address_ = selectableParagraph(code.verificationUri);
     address_->setObjectName(QStringLiteral("verificationAddress"));
-    address_->setAccessibleName(tr("Sign-in web page"));
+    address_->setAccessibleDescription(tr("Sign-in web page"));
     column->addWidget(address_);
     column->addWidget(paragraph(tr("and enter this code:")));
     code_ = selectableParagraph(code.userCode);
     code_->setObjectName(QStringLiteral("userCode"));
-    code_->setAccessibleName(tr("Sign-in code"));
+    code_->setAccessibleDescription(tr("Sign-in code"));
     QFont codeFont = code_->font();
     codeFont.setBold(true);
     codeFont.setPointSizeF(codeFont.pointSizeF() * 1.6);

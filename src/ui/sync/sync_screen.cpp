@@ -10,6 +10,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -64,6 +65,7 @@ QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::Acc
             return std::optional<QString>(chosen.first());
         },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }
@@ -158,7 +160,8 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     statusCard_ = card(statusLabel_);
     statusCard_->setObjectName(QStringLiteral("statusCard"));
     statusLabel_->setObjectName(QStringLiteral("statusText"));
-    statusLabel_->setAccessibleName(tr("Sync status"));
+    // The outcome is read out as it is; the card says what it is about.
+    statusLabel_->setAccessibleDescription(tr("Sync status"));
     body.column->addWidget(statusCard_);
 
     detailsCard_ = new QFrame;

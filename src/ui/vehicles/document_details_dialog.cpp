@@ -1,6 +1,7 @@
 #include "ui/vehicles/document_details_dialog.h"
 
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 
 #include <QComboBox>
@@ -108,6 +109,7 @@ QFuture<std::optional<DocumentDetails>> DocumentDetailsDialog::ask(QWidget *pare
     QFuture<std::optional<DocumentDetails>> answer = dialogAnswer<std::optional<DocumentDetails>>(
         dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->details() : std::nullopt; },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

@@ -10,6 +10,7 @@
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/form_dialog.h"
@@ -246,6 +247,7 @@ QFuture<std::optional<FuelRecordDraft>> FuelRecordDialog::ask(const ShellService
     QFuture<std::optional<FuelRecordDraft>> answer = dialogAnswer<std::optional<FuelRecordDraft>>(
         dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->draft() : std::nullopt; },
         std::nullopt);
+    returnFocusAfter(dialog);
     dialog->open();
     return answer;
 }

@@ -204,7 +204,7 @@ QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const 
         name->setObjectName(QStringLiteral("cardLabel"));
         QLabel *shown = weighted(value, QFont::DemiBold);
         shown->setObjectName(QStringLiteral("cardValue"));
-        shown->setAccessibleName(label);
+        shown->setAccessibleDescription(label);
         shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -269,9 +269,10 @@ QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, dou
     subtitle->setObjectName(QStringLiteral("fuelRowSubtitle"));
     subtitle->setWordWrap(true);
     setRole(subtitle, "secondary");
-    subtitle->setVisible(!parts.isEmpty());
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
+    // Once it is in the row: shown before, it would open as a window of its own.
+    subtitle->setVisible(!parts.isEmpty());
 
     QPushButton *remove = recordDeleteButton(QStringLiteral("deleteFuelRecord"), title->text());
     const QString recordId = record.id;

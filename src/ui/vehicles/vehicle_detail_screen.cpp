@@ -477,7 +477,8 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const
     QString key = label;
     key.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
     shown->setObjectName(QStringLiteral("value") + key);
-    shown->setAccessibleName(label);
+    // Read out as the value itself; what it is goes in the description.
+    shown->setAccessibleDescription(label);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shown->setWordWrap(true);

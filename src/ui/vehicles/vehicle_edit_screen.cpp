@@ -191,6 +191,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     make_->installEventFilter(this);
     QAction *openPicker =
         make_->addAction(materialIcon(QStringLiteral("arrow_drop_down"), Theme::current().onSurface), QLineEdit::TrailingPosition);
+    openPicker->setText(tr("Choose a make"));
     openPicker->setToolTip(tr("Choose a make"));
     connect(openPicker, &QAction::triggered, this, [this] { pickMake(); });
     addLabelled(tr("Make"), make_, FormField::required)->setCheck([this] { return requiredText(make_->text()); });
@@ -295,7 +296,9 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     insuranceButton_->setLayoutDirection(Qt::RightToLeft);
     setVariant(insuranceButton_, "text");
     insuranceButton_->setAutoDefault(false);
-    insuranceButton_->setVisible(bool(services_.openInsuranceForVehicle));
+    // Hidden only: showing it before it has a parent would open it as a window of its own.
+    if (!services_.openInsuranceForVehicle)
+        insuranceButton_->hide();
     connect(insuranceButton_, &QPushButton::clicked, this, [this] { openInsurance(); });
     auto *insuranceRow = new QFrame;
     setRole(insuranceRow, "outlined");
@@ -365,7 +368,6 @@ DateField *VehicleEditScreen::addDate(const QString &label, const std::optional<
     dayOf_.insert(label, dayOfStored(stored));
     auto *field = new DateField(
         label, dayOfStored(stored), [this, label](std::optional<QDate> day) { setDate(label, day); }, clock);
-    field->setAccessibleName(label);
     // "MOT due" -> "motDue", for the automation hook.
     const QStringList words = label.split(QLatin1Char(' '));
     QString name = words.first().toLower();
@@ -500,8 +502,9 @@ bool VehicleEditScreen::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
-                (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+            // Enter opens the list here rather than saving the form.
+            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 || key->key() == Qt::Key_Return ||
+                key->key() == Qt::Key_Enter || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
                 pickMake();
                 return true;
             }
@@ -557,6 +560,8 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
     if (count == shownLocations_ && location_->currentData() == QVariant(locationId_.value_or(QString())))
         return;
     shownLocations_ = count;
+    // Filling the list in is not a change of the owner's.
+    const bool changedBefore = hasChanges();
     const QSignalBlocker block(location_);
     location_->clear();
     location_->addItem(tr("None"), QString());
@@ -574,6 +579,8 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
         const QString id = location_->itemData(index).toString();
         locationId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
+    if (!changedBefore && isVisible())
+        markUnchanged();
 }
 
 void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)

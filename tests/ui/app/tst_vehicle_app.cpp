@@ -322,6 +322,12 @@ void TestVehicleApp::noStrayWindowsAndTheFieldHasTheFocus()
     open(true);
     QTRY_VERIFY(test::passwordField(lockScreen())->hasFocus());
     app->onUnlocked();
+    // The keys go into the destination shown at once: Ctrl+N adds a vehicle.
+    QTRY_VERIFY(shell() && shell()->currentScreen()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(app->stack()->top()->objectName(), QStringLiteral("vehicleEditScreen"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(app->stack()->depth(), 1);
     for (int destination = AppShell::vehicles; destination <= AppShell::more; ++destination)
         shell()->setSelectedIndex(destination);
     auto *more = qobject_cast<MoreScreen *>(shell()->currentScreen());

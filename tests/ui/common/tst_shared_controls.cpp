@@ -42,6 +42,10 @@ void TestSharedControls::confirmAnswers_data()
     QTest::newRow("cancel") << "cancel" << false;
     QTest::newRow("escape") << "escape" << false;
     QTest::newRow("closed") << "close" << false;
+    // The safe answer is the default: Enter keeps the record; Delete takes Tab first.
+    QTest::newRow("enter") << "enter" << false;
+    QTest::newRow("tab, enter") << "tab enter" << true;
+    QTest::newRow("tab, space") << "tab space" << true;
 }
 
 void TestSharedControls::confirmAnswers()
@@ -53,7 +57,9 @@ void TestSharedControls::confirmAnswers()
     QFuture<bool> future = confirmDialog(&parent, QStringLiteral("Delete this <i>garage</i>?"));
     QDialog *dialog = openDialog("confirmDialog");
     QVERIFY(dialog);
-    QVERIFY(dialog->windowTitle().isEmpty());
+    // Titled for the window list and screen readers; no heading inside.
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Confirm deletion"));
+    QCOMPARE(dialog->findChildren<QLabel *>().size(), 1);
     auto *text = dialog->findChild<QLabel *>();
     QCOMPARE(text->text(), QStringLiteral("Delete this <i>garage</i>?"));
     QCOMPARE(text->textFormat(), Qt::PlainText);
@@ -69,7 +75,12 @@ void TestSharedControls::confirmAnswers()
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     else if (how == QLatin1String("escape"))
         QTest::keyClick(dialog, Qt::Key_Escape);
-    else
+    else if (how.startsWith(QLatin1String("tab")) || how == QLatin1String("enter")) {
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QPushButton *>(QStringLiteral("cancel")));
+        if (how.startsWith(QLatin1String("tab")))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), how.endsWith(QLatin1String("space")) ? Qt::Key_Space : Qt::Key_Return);
+    } else
         dialog->close();
     QCOMPARE(await(future), answer);
 }

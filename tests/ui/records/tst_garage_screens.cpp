@@ -153,13 +153,17 @@ void TestGarageScreens::theSavedIdComesBackOrNothing()
     QCOMPARE(f.row(f.db->garages(), *id).name, QStringLiteral("Quick Fit"));
     QCOMPARE(f.stack->top(), f.home);
 
-    // Editing: the same id; leaving by back: nothing, and nothing changes.
+    // Editing: the same id; leaving by back, once the changes are discarded: nothing, and
+    // nothing changes.
     auto *editing = new GarageEditScreen(f.services(), f.row(f.db->garages(), *id));
     QCOMPARE(editing->appBar()->title(), QStringLiteral("Edit garage"));
     QCOMPARE(editing->saveButton()->text(), QStringLiteral("Save changes"));
     QFuture<std::optional<QString>> left = Navigator::pushForResult(f.home, editing);
     editing->nameEdit()->setText(QStringLiteral("Renamed"));
     QTest::keyClick(editing, Qt::Key_Escape);
+    QDialog *discard = nullptr;
+    QTRY_VERIFY((discard = openDialog("discardChangesDialog")));
+    discard->findChild<QPushButton *>(QStringLiteral("accept"))->click();
     QCOMPARE(await(left), std::optional<QString>());
     QCOMPARE(f.row(f.db->garages(), *id).name, QStringLiteral("Quick Fit"));
 

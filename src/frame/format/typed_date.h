@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace peld {
+
+// A date as the owner types it: day, month and year in the order of their locale's short
+// date format ("dmy" in the United Kingdom, "mdy" in the United States, "ymd" in Sweden).
+class TypedDate {
+public:
+    explicit TypedDate(const QLocale &locale = QLocale());
+
+    // "dmy", "mdy" or "ymd".
+    QString order() const { return order_; }
+    // The shape to type, for the owner: "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD".
+    QString hint() const;
+    // The date written that way: "14/03/2027".
+    QString text(QDate date) const;
+    // Three groups of digits in that order, with any separators between them ("14/3/2027",
+    // "14.03.2027", "14 3 2027"), or the eight digits alone ("14032027"); the year has four
+    // digits. Nothing when the groups do not make a date of the calendar.
+    std::optional<QDate> parse(const QString &typed) const;
+
+private:
+    QString order_;
+    QChar separator_;
+};
+
+} // namespace peld

@@ -1,0 +1,76 @@
+#include "ui/common/accessible_control.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace peld {
+
+namespace {
+
+class AccessibleControlWidget final : public QAccessibleWidget {
+public:
+    AccessibleControlWidget(QWidget *widget, AccessibleControl *control)
+        : QAccessibleWidget(widget, control->accessibleRole()), control_(control)
+    {
+    }
+
+    QAccessible::Role role() const override { return control_->accessibleRole(); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        control_->addAccessibleState(state);
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled() && control_->acceptsAccessiblePress()) {
+            names << pressAction();
+            if (state().checkable)
+                names << toggleAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if ((name == pressAction() || name == toggleAction()) && widget()->isEnabled() &&
+            control_->acceptsAccessiblePress()) {
+            control_->accessiblePress();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        Q_UNUSED(name);
+        return {};
+    }
+
+private:
+    AccessibleControl *control_;
+};
+
+QAccessibleInterface *accessibleControlFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *control = dynamic_cast<AccessibleControl *>(object);
+    return control ? new AccessibleControlWidget(static_cast<QWidget *>(object), control) : nullptr;
+}
+
+} // namespace
+
+void exposeAccessibleControl()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleControlFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace peld

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <Qt>
+
+class QDialog;
+class QWidget;
+
+namespace peld {
+
+// Where the keyboard goes when it enters `scope` (a screen coming into view, a destination
+// chosen, the focus lost inside a screen): the control that last had the focus there
+// while it can still take it; else the first control in tab order that takes it, the
+// title bar's buttons only when there is nothing else; else the scope itself, so that
+// its shortcuts answer. A scope with a focus proxy inside it (the shell: its destination
+// in view) is entered through the proxy.
+QWidget *focusTargetIn(QWidget *scope);
+
+// Gives that control the focus.
+void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::OtherFocusReason);
+
+// When `dialog` closes, its window gives the keyboard back: to the control that had the
+// focus when the dialog opened, or, when that control is gone by then or goes with what
+// the dialog did, into the screen it was on. Call it just before opening the dialog.
+void returnFocusAfter(QDialog *dialog);
+
+// Whether `widget` can take the keyboard focus as `scope` shows it now.
+bool canTakeFocus(const QWidget *widget, const QWidget *scope);
+
+} // namespace peld

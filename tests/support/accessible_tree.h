@@ -1,0 +1,149 @@
+#pragma once
+
+// What assistive technology is shown of a window, read through Qt's accessibility
+// interface (what the AT-SPI bridge hands to screen readers on Linux).
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QStringList>
+#include <QTextDocumentFragment>
+#include <QWidget>
+
+#include <functional>
+
+namespace peld::test {
+
+inline QAccessibleInterface *accessibleOf(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
+
+inline QString accessibleName(QObject *object)
+{
+    QAccessibleInterface *iface = accessibleOf(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+inline QString accessibleDescription(QObject *object)
+{
+    QAccessibleInterface *iface = accessibleOf(object);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+// Every interface reachable from `root` through the children assistive technology walks,
+// leaving out what it is told is invisible.
+inline QList<QAccessibleInterface *> reachable(QAccessibleInterface *root)
+{
+    QList<QAccessibleInterface *> found;
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *iface, int depth) {
+        if (!iface || !iface->isValid() || iface->state().invisible || depth > 60)
+            return;
+        found.append(iface);
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i), depth + 1);
+    };
+    walk(root, 0);
+    return found;
+}
+
+inline QList<QAccessibleInterface *> reachable(QWidget *root) { return reachable(accessibleOf(root)); }
+
+// The first reachable interface with that role whose name is `name`.
+inline QAccessibleInterface *findAccessible(QAccessibleInterface *root, QAccessible::Role role, const QString &name)
+{
+    for (QAccessibleInterface *iface : reachable(root))
+        if (iface->role() == role && iface->text(QAccessible::Name) == name)
+            return iface;
+    return nullptr;
+}
+
+inline QString describe(QAccessibleInterface *iface)
+{
+    QObject *object = iface->object();
+    return QStringLiteral("%1 '%2' (role %3)")
+        .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"),
+             object ? object->objectName() : QString())
+        .arg(int(iface->role()));
+}
+
+// The roles of what the owner operates.
+inline bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::PageTab:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Slider:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The controls under `root` a screen reader would read without a name.
+inline QStringList unnamedControls(QWidget *root)
+{
+    QStringList unnamed;
+    for (QAccessibleInterface *iface : reachable(root))
+        if (isControl(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << describe(iface);
+    return unnamed;
+}
+
+// The text a label shows, as a screen reader should read it.
+inline QString shownText(const QLabel *label)
+{
+    const QString text = Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText
+                             ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                             : label->text();
+    return text.simplified();
+}
+
+// The labels under `root` showing a text that their accessible name does not carry.
+inline QStringList hiddenLabelTexts(QWidget *root)
+{
+    QStringList hidden;
+    for (QAccessibleInterface *iface : reachable(root)) {
+        const auto *label = qobject_cast<const QLabel *>(iface->object());
+        if (!label)
+            continue;
+        const QString text = shownText(label);
+        if (text.isEmpty())
+            continue;
+        if (!iface->text(QAccessible::Name).simplified().contains(text))
+            hidden << QStringLiteral("%1 shows \"%2\" but is named \"%3\"")
+                          .arg(describe(iface), text, iface->text(QAccessible::Name));
+    }
+    return hidden;
+}
+
+// The texts reachable under `root`: names and descriptions, in tree order.
+inline QStringList readableTexts(QAccessibleInterface *root)
+{
+    QStringList texts;
+    for (QAccessibleInterface *iface : reachable(root)) {
+        for (QAccessible::Text which : {QAccessible::Name, QAccessible::Description}) {
+            const QString text = iface->text(which).simplified();
+            if (!text.isEmpty())
+                texts << text;
+        }
+    }
+    return texts;
+}
+
+// The top-level interfaces of the application as assistive technology lists them.
+inline QList<QAccessibleInterface *> applicationWindows()
+{
+    QList<QAccessibleInterface *> windows;
+    QAccessibleInterface *app = accessibleOf(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i)
+        windows << app->child(i);
+    return windows;
+}
+
+} // namespace peld::test

@@ -1,0 +1,520 @@
+// The screens with the keyboard alone, through real key events: Escape closes only the
+// innermost thing open and asks before typing is dropped, the destinations move with the
+// arrow keys and take the keyboard when chosen, Enter does what the focused control
+// promises, and the focus comes back after a dialog.
+
+#include "frame/format/typed_date.h"
+#include "frame/lock/local_auth_service.h"
+#include "support/fake_biometric_service.h"
+#include "support/manual_delay.h"
+#include "support/memory_secret_store.h"
+#include "support/open_dialog.h"
+#include "support/vehicle_files_fixture.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/date_field.h"
+#include "ui/common/date_picker_dialog.h"
+#include "ui/common/theme.h"
+#include "ui/lock/lock_screen.h"
+#include "ui/records/breakdown_cover_edit_screen.h"
+#include "ui/records/garage_edit_screen.h"
+#include "ui/records/insurance_edit_screen.h"
+#include "ui/records/location_edit_screen.h"
+#include "ui/records/make_picker_dialog.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/bottom_bar.h"
+#include "ui/shell/navigation_cell.h"
+#include "ui/shell/navigation_rail.h"
+#include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/photo_viewer.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_edit_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+QCoro::Task<void> noErase(bool) { co_return; }
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+// A key as the keyboard gives it: to the control that has the focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused();
+    QVERIFY2(target, "nothing has the keyboard focus");
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+void typeText(const QString &text)
+{
+    QWidget *target = focused();
+    QVERIFY2(target, "nothing has the keyboard focus");
+    QTest::keyClicks(target, text);
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(buildAppTheme()); }
+    void init();
+    void cleanup();
+    void escapeInAnOpenDropDownClosesOnlyIt_data();
+    void escapeInAnOpenDropDownClosesOnlyIt();
+    void leavingAChangedFormAsksFirst_data();
+    void leavingAChangedFormAsksFirst();
+    void theDestinationChosenTakesTheKeyboard_data();
+    void theDestinationChosenTakesTheKeyboard();
+    void keysOnTheMakeFieldOpenThePicker_data();
+    void keysOnTheMakeFieldOpenThePicker();
+    void aWrongPasswordIsSelectedForTheNextTry();
+    void theDatePickerTakesATypedDate_data();
+    void theDatePickerTakesATypedDate();
+    void theFocusComesBackAfterAConfirmation();
+    void escapeLeavesTheViewerAfterADeletedPhoto();
+
+private:
+    template <typename S>
+    S *open(S *screen)
+    {
+        f->open(screen);
+        QTest::qWait(0);
+        settle(*f->db);
+        return screen;
+    }
+    RecordFormScreen *openForm(const QString &which);
+
+    std::unique_ptr<VehicleFilesFixture> f;
+};
+
+void TestKeyboard::init()
+{
+    f = std::make_unique<VehicleFilesFixture>();
+    f->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+void TestKeyboard::cleanup()
+{
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialogs << dialog;
+    for (const QPointer<QDialog> &dialog : dialogs)
+        delete dialog.data();
+    f.reset();
+    QLocale::setDefault(QLocale::system());
+}
+
+RecordFormScreen *TestKeyboard::openForm(const QString &which)
+{
+    const ShellServices services = f->services();
+    if (which == QLatin1String("garage"))
+        return open(new GarageEditScreen(services, std::nullopt));
+    if (which == QLatin1String("location"))
+        return open(new LocationEditScreen(services, std::nullopt));
+    if (which == QLatin1String("insurance"))
+        return open(new InsuranceEditScreen(services, std::nullopt));
+    if (which == QLatin1String("breakdown"))
+        return open(new BreakdownCoverEditScreen(services, std::nullopt));
+    if (which == QLatin1String("new vehicle"))
+        return open(new VehicleEditScreen(services, std::nullopt));
+    return open(new VehicleEditScreen(services, f->row(f->db->vehicles(), f->vehicleId)));
+}
+
+void TestKeyboard::escapeInAnOpenDropDownClosesOnlyIt_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("add insurance policy") << "insurance";
+    QTest::newRow("add location") << "location";
+    QTest::newRow("add vehicle") << "new vehicle";
+}
+
+void TestKeyboard::escapeInAnOpenDropDownClosesOnlyIt()
+{
+    QFETCH(QString, form);
+    RecordFormScreen *screen = openForm(form);
+    QTRY_VERIFY(screen->findChild<QComboBox *>());
+    QLineEdit *typed = nullptr;
+    QComboBox *box = nullptr;
+    if (auto *insurance = qobject_cast<InsuranceEditScreen *>(screen)) {
+        QTRY_VERIFY(insurance->showsForm());
+        typed = insurance->companyEdit();
+        box = insurance->typeBox();
+    } else if (auto *location = qobject_cast<LocationEditScreen *>(screen)) {
+        typed = location->nameEdit();
+        box = location->typeChoice();
+    } else {
+        auto *vehicle = qobject_cast<VehicleEditScreen *>(screen);
+        typed = vehicle->modelEdit();
+        box = vehicle->fuelChoice();
+    }
+    typed->setFocus();
+    typeText(QStringLiteral("Harbour Mutual"));
+    box->setFocus();
+    press(Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(box->view()->isVisible());
+    QTRY_VERIFY(box->view()->hasFocus());
+
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(f->stack->top(), screen);
+    QCOMPARE(typed->text(), QStringLiteral("Harbour Mutual"));
+    QVERIFY(!openDialog("discardChangesDialog"));
+}
+
+void TestKeyboard::leavingAChangedFormAsksFirst_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("change"); // "", "typing", "typing undone", "date"
+    QTest::addColumn<QString>("leave");  // "escape" or "back"
+    QTest::addColumn<QString>("answer"); // "keep editing", "discard" or "" (not asked)
+    const QStringList forms{"garage", "location", "insurance", "breakdown", "new vehicle", "vehicle"};
+    for (const QString &form : forms) {
+        const QByteArray name = form.toLatin1();
+        QTest::newRow(name + ", unchanged, escape") << form << "" << "escape" << "";
+        QTest::newRow(name + ", unchanged, back") << form << "" << "back" << "";
+        QTest::newRow(name + ", typed, escape, keep editing") << form << "typing" << "escape" << "keep editing";
+        QTest::newRow(name + ", typed, back, discard") << form << "typing" << "back" << "discard";
+        QTest::newRow(name + ", typed and undone, escape") << form << "typing undone" << "escape" << "";
+    }
+    QTest::newRow("vehicle, date picked, escape, discard") << "vehicle" << "date" << "escape" << "discard";
+    QTest::newRow("vehicle, tick, back, keep editing") << "vehicle" << "tick" << "back" << "keep editing";
+}
+
+void TestKeyboard::leavingAChangedFormAsksFirst()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, change);
+    QFETCH(QString, leave);
+    QFETCH(QString, answer);
+    RecordFormScreen *screen = openForm(form);
+    if (auto *insurance = qobject_cast<InsuranceEditScreen *>(screen))
+        QTRY_VERIFY(insurance->showsForm());
+    settle(*f->db);
+    QLineEdit *first = nullptr;
+    for (QLineEdit *line : screen->findChildren<QLineEdit *>())
+        if (line->isVisible() && line->isEnabled() && !line->isReadOnly() && !first)
+            first = line;
+    QVERIFY(first);
+    if (change.startsWith(QLatin1String("typing"))) {
+        first->setFocus();
+        first->end(false);
+        typeText(QStringLiteral("x"));
+        if (change.endsWith(QLatin1String("undone")))
+            press(Qt::Key_Backspace);
+    } else if (change == QLatin1String("date")) {
+        screen->findChild<DateField *>(QStringLiteral("taxDue"))->pick(QDate(2027, 5, 1));
+    } else if (change == QLatin1String("tick")) {
+        qobject_cast<VehicleEditScreen *>(screen)->ownedBox()->click();
+    }
+    QPointer<RecordFormScreen> watched(screen);
+    const QPointer<QWidget> before = focused();
+    if (leave == QLatin1String("escape")) {
+        screen->setFocus();
+        if (before && screen->isAncestorOf(before))
+            before->setFocus();
+        press(Qt::Key_Escape);
+    } else {
+        screen->appBar()->backButton()->click();
+    }
+    if (answer.isEmpty()) {
+        QTRY_COMPARE(f->stack->top(), f->home);
+        QVERIFY(!openDialog("discardChangesDialog"));
+        return;
+    }
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = openDialog("discardChangesDialog")));
+    QCOMPARE(ask->windowTitle(), QStringLiteral("Discard changes?"));
+    QCOMPARE(f->stack->top(), screen);
+    // "Keep editing" is the default: Enter keeps the form.
+    QTRY_VERIFY(ask->isAncestorOf(focused()));
+    if (answer == QLatin1String("keep editing")) {
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!openDialog("discardChangesDialog"));
+        QCOMPARE(f->stack->top(), screen);
+        if (change.startsWith(QLatin1String("typing")))
+            QVERIFY(first->text().endsWith(QLatin1Char('x'), Qt::CaseInsensitive));
+        return;
+    }
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(f->stack->top(), f->home);
+    QTRY_VERIFY(!watched);
+}
+
+void TestKeyboard::theDestinationChosenTakesTheKeyboard_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("next"); // the key along the navigation
+    QTest::newRow("rail") << 1200 << int(Qt::Key_Down);
+    QTest::newRow("bottom bar") << 480 << int(Qt::Key_Right);
+}
+
+void TestKeyboard::theDestinationChosenTakesTheKeyboard()
+{
+    QFETCH(int, width);
+    QFETCH(int, next);
+    f->window.resize(width, 800);
+    auto *shell = new AppShell(f->services(), [] {}, noErase);
+    // As after an unlock: the shell comes in and the keys go to the vehicle list at once.
+    f->stack->resetTo(shell);
+    settle(*f->db);
+    QTRY_VERIFY(shell->screen(AppShell::vehicles)->isAncestorOf(focused()));
+    press(Qt::Key_N, Qt::ControlModifier);
+    QTRY_VERIFY(f->top<VehicleEditScreen>());
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(f->stack->top(), shell);
+    QTRY_VERIFY(shell->screen(AppShell::vehicles)->isAncestorOf(focused()));
+
+    ShellNavigation *navigation = width >= AppShell::railMinimumWidth
+                                      ? static_cast<ShellNavigation *>(shell->rail())
+                                      : static_cast<ShellNavigation *>(shell->bottomBar());
+    QVERIFY(navigation->isVisible());
+    const QList<NavigationCell *> cells = navigation->cells();
+    // One stop in the tab order: the destination shown.
+    for (int i = 0; i < cells.size(); ++i)
+        QCOMPARE(bool(cells[i]->focusPolicy() & Qt::TabFocus), i == AppShell::vehicles);
+    cells[AppShell::vehicles]->setFocus(Qt::TabFocusReason);
+    // The arrows move along the navigation and wrap; only Enter or Space chooses.
+    press(next);
+    QCOMPARE(focused(), cells[AppShell::reminders]);
+    QCOMPARE(shell->selectedIndex(), int(AppShell::vehicles));
+    press(Qt::Key_End);
+    QCOMPARE(focused(), cells[AppShell::more]);
+    press(next);
+    QCOMPARE(focused(), cells[AppShell::vehicles]);
+    press(Qt::Key_Home);
+    press(next);
+    press(next);
+    press(next);
+    QCOMPARE(focused(), cells[AppShell::settings]);
+    press(Qt::Key_Return);
+    QCOMPARE(shell->selectedIndex(), int(AppShell::settings));
+    QTRY_VERIFY(shell->screen(AppShell::settings)->isAncestorOf(focused()));
+    QCOMPARE(bool(cells[AppShell::settings]->focusPolicy() & Qt::TabFocus), true);
+    QCOMPARE(bool(cells[AppShell::vehicles]->focusPolicy() & Qt::TabFocus), false);
+
+    cells[AppShell::settings]->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Home);
+    press(Qt::Key_Space);
+    QCOMPARE(shell->selectedIndex(), int(AppShell::vehicles));
+    QTRY_VERIFY(shell->screen(AppShell::vehicles)->isAncestorOf(focused()));
+    press(Qt::Key_N, Qt::ControlModifier);
+    QTRY_VERIFY(f->top<VehicleEditScreen>());
+}
+
+void TestKeyboard::keysOnTheMakeFieldOpenThePicker_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
+void TestKeyboard::keysOnTheMakeFieldOpenThePicker()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto *form = open(new VehicleEditScreen(f->services(), std::nullopt));
+    form->makeEdit()->setFocus();
+    QTRY_COMPARE(focused(), form->makeEdit());
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QDialog *picker = nullptr;
+    QTRY_VERIFY((picker = openDialog("makePicker")));
+    // The form was not sent: no field says it is required.
+    QVERIFY(form->failedLabels().isEmpty());
+    QCOMPARE(f->top<VehicleEditScreen>(), form);
+    QTRY_VERIFY(picker->isAncestorOf(focused()));
+    typeText(QStringLiteral("Ford"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!openDialog("makePicker"));
+    QTRY_COMPARE(form->makeEdit()->text(), QStringLiteral("Ford"));
+    QTRY_COMPARE(focused(), form->makeEdit());
+}
+
+void TestKeyboard::aWrongPasswordIsSelectedForTheNextTry()
+{
+    test::MemorySecretStore secrets;
+    LocalAuthService auth(secrets, Pbkdf2(1000));
+    await(auth.setUp(QStringLiteral("correct horse battery")));
+    test::FakeBiometricService biometric;
+    test::ManualDelay delay;
+    auto *lock = new LockScreen(auth, biometric, noErase, delay);
+    f->stack->resetTo(lock);
+    QTRY_COMPARE(lock->isSetUp(), std::optional<bool>(true));
+    auto *password = lock->findChild<QLineEdit *>(QStringLiteral("password"));
+    QTRY_COMPARE(focused(), password);
+    typeText(QStringLiteral("wrong one"));
+    press(Qt::Key_Return);
+    QTRY_COMPARE(delay.pendingCount(), 1);
+    delay.finishAll();
+    auto *error = lock->findChild<QLabel *>(QStringLiteral("error"));
+    QTRY_COMPARE(error->text(), QStringLiteral("Incorrect password."));
+    QCOMPARE(password->selectedText(), QStringLiteral("wrong one"));
+    QCOMPARE(focused(), password);
+    // Typing again replaces the wrong try.
+    typeText(QStringLiteral("correct horse battery"));
+    QCOMPARE(password->text(), QStringLiteral("correct horse battery"));
+    QSignalSpy unlocked(lock, &LockScreen::unlocked);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(unlocked.size(), 1);
+}
+
+void TestKeyboard::theDatePickerTakesATypedDate_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("day"); // invalid: no date
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale sweden(QLocale::Swedish, QLocale::Sweden);
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    QTest::newRow("day first") << uk << "14/03/2027" << QDate(2027, 3, 14);
+    QTest::newRow("day first, short") << uk << "1/4/2027" << QDate(2027, 4, 1);
+    QTest::newRow("month first") << us << "03/14/2027" << QDate(2027, 3, 14);
+    QTest::newRow("year first") << sweden << "2027-03-14" << QDate(2027, 3, 14);
+    QTest::newRow("dots") << germany << "14.3.2027" << QDate(2027, 3, 14);
+    QTest::newRow("digits only") << uk << "14032027" << QDate(2027, 3, 14);
+    QTest::newRow("no such day") << uk << "31/02/2027" << QDate();
+    QTest::newRow("before 1950") << uk << "31/12/1949" << QDate();
+    QTest::newRow("two-digit year") << uk << "14/03/27" << QDate();
+    QTest::newRow("words") << uk << "next friday" << QDate();
+}
+
+void TestKeyboard::theDatePickerTakesATypedDate()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(QDate, day);
+    QLocale::setDefault(locale);
+    QList<std::optional<QDate>> picked;
+    auto *field = new DateField(QStringLiteral("MOT due"), QDate(2026, 6, 1),
+                                [&](std::optional<QDate> d) { picked.append(d); }, f->clock, f->home);
+    field->show();
+    field->setFocus();
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(field));
+    press(Qt::Key_Return);
+    DatePickerDialog *picker = nullptr;
+    QTRY_VERIFY((picker = qobject_cast<DatePickerDialog *>(openDialog("datePicker"))));
+    // The typing goes into the date at once, replacing the date shown.
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(picker->typedField()));
+    QCOMPARE(picker->typedField()->text(), TypedDate(locale).text(QDate(2026, 6, 1)));
+    QCOMPARE(picker->typedField()->selectedText(), picker->typedField()->text());
+    typeText(typed);
+    if (day.isValid()) {
+        // The calendar follows the typing; Enter takes the day.
+        QCOMPARE(picker->calendar()->selectedDate(), day);
+        QVERIFY(picker->okButton()->isEnabled());
+        QVERIFY(picker->problemLine()->isHidden());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!openDialog("datePicker"));
+        QCOMPARE(picked, QList<std::optional<QDate>>{day});
+        return;
+    }
+    QVERIFY(!picker->okButton()->isEnabled());
+    QVERIFY(!picker->problemLine()->isHidden());
+    QVERIFY(picker->problemLine()->text().startsWith(QStringLiteral("Type a day between 1 Jan 1950 and ")));
+    press(Qt::Key_Return);
+    QVERIFY(openDialog("datePicker"));
+    QVERIFY(picked.isEmpty());
+    // Picking in the calendar makes the text a date again.
+    picker->calendar()->setSelectedDate(QDate(2027, 1, 2));
+    QCOMPARE(picker->typedField()->text(), TypedDate(locale).text(QDate(2027, 1, 2)));
+    QVERIFY(picker->okButton()->isEnabled());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!openDialog("datePicker"));
+    QVERIFY(picked.isEmpty());
+}
+
+void TestKeyboard::theFocusComesBackAfterAConfirmation()
+{
+    ServiceRecordDraft first, second;
+    first.date = day(2026, 1, 5);
+    first.notes = QStringLiteral("Tyres");
+    second.date = day(2026, 2, 5);
+    second.notes = QStringLiteral("Oil");
+    await(f->repo.addServiceRecord(f->vehicleId, first));
+    await(f->repo.addServiceRecord(f->vehicleId, second));
+    auto *detail = open(new VehicleDetailScreen(f->services(), f->vehicleId, {}));
+    QList<QPushButton *> deletes;
+    QTRY_COMPARE((deletes = detail->findChildren<QPushButton *>(QStringLiteral("deleteServiceRecord"))).size(), 2);
+    QPointer<QPushButton> remove = deletes.first();
+    remove->setFocus();
+    QTRY_COMPARE(focused(), remove.data());
+
+    // Cancelled: the focus is back where it was.
+    press(Qt::Key_Space);
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = openDialog("confirmDialog")));
+    QTRY_VERIFY(ask->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!openDialog("confirmDialog"));
+    QTRY_COMPARE(focused(), remove.data());
+
+    // Deleted: the button went with its row; the keyboard stays on the page.
+    press(Qt::Key_Space);
+    QTRY_VERIFY((ask = openDialog("confirmDialog")));
+    QTRY_VERIFY(ask->isAncestorOf(focused()));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(detail->findChildren<QPushButton *>(QStringLiteral("deleteServiceRecord")).size(), 1);
+    QTRY_VERIFY(!remove);
+    QTRY_VERIFY(detail->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(f->stack->top(), f->home);
+}
+
+void TestKeyboard::escapeLeavesTheViewerAfterADeletedPhoto()
+{
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+        await(f->photos->addFromPaths(f->vehicleId, {f->picture(name)}));
+        f->advanceSeconds(1);
+    }
+    settle(*f->db);
+    auto *detail = open(new VehicleDetailScreen(f->services(), f->vehicleId, {}));
+    detail->photoSection()->openViewer(1);
+    auto *viewer = f->top<PhotoViewerScreen>();
+    QVERIFY(viewer);
+    settle(*f->db);
+    QTRY_COMPARE(viewer->title(), QStringLiteral("2 of 2"));
+    QTRY_VERIFY(viewer->isAncestorOf(focused()) || focused() == viewer);
+
+    viewer->deleteButton()->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = openDialog("confirmDialog")));
+    QTRY_VERIFY(ask->isAncestorOf(focused()));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(viewer->title(), QStringLiteral("1 of 1"));
+    QTRY_VERIFY(viewer->isAncestorOf(focused()) || focused() == viewer);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(f->top<VehicleDetailScreen>(), detail);
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"

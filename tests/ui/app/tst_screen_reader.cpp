@@ -1,0 +1,525 @@
+// What a screen reader finds on each screen, read through Qt's accessibility interface
+// (on Linux the AT-SPI bridge hands the same to Orca): every control has a name, every
+// line of information is read out as it is shown, the destinations answer the press and
+// toggle actions and say which one is shown, and every dialog is on the tree with its
+// title, texts and controls.
+
+#include "frame/format/date_format.h"
+#include "frame/lock/local_auth_service.h"
+#include "support/accessible_tree.h"
+#include "support/fake_biometric_service.h"
+#include "support/fake_cloud_drive.h"
+#include "support/manual_delay.h"
+#include "support/memory_secret_store.h"
+#include "support/open_dialog.h"
+#include "support/shown_windows.h"
+#include "support/sync_fixture.h"
+#include "support/vehicle_files_fixture.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/date_field.h"
+#include "ui/common/theme.h"
+#include "ui/lock/forgot_password_screen.h"
+#include "ui/lock/lock_screen.h"
+#include "ui/records/breakdown_cover_edit_screen.h"
+#include "ui/records/breakdown_cover_screen.h"
+#include "ui/records/garage_edit_screen.h"
+#include "ui/records/garage_screen.h"
+#include "ui/records/insurance_edit_screen.h"
+#include "ui/records/insurance_screen.h"
+#include "ui/records/location_edit_screen.h"
+#include "ui/records/location_screen.h"
+#include "ui/records/make_picker_dialog.h"
+#include "ui/records/service_record_dialog.h"
+#include "ui/settings/delete_all_dialog.h"
+#include "ui/settings/preferences_screen.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/bottom_bar.h"
+#include "ui/shell/navigation_cell.h"
+#include "ui/shell/navigation_rail.h"
+#include "ui/sync/code_dialog.h"
+#include "ui/sync/export_screen.h"
+#include "ui/sync/sync_screen.h"
+#include "ui/vehicles/fuel_record_dialog.h"
+#include "ui/vehicles/photo_viewer.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_edit_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
+
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+QCoro::Task<void> noErase(bool) { co_return; }
+
+// The fixture's vehicle with its records, so the screens show rows and cards.
+void addRecords(VehicleFilesFixture &f)
+{
+    VehicleDraft vehicle = fullVehicleDraft();
+    vehicle.locationId.reset();
+    vehicle.owned = true;
+    vehicle.soldDate.reset();
+    await(f.repo.saveVehicle(vehicle, std::nullopt));
+    InsuranceDraft policy = policyDraft(f.vehicleId, day(2026, 1, 1), day(2027, 1, 1));
+    await(f.repo.saveInsurancePolicy(policy, std::nullopt));
+    GarageDraft garage;
+    garage.name = QStringLiteral("Quick Fit");
+    garage.phone = QStringLiteral("01632 960001");
+    await(f.repo.saveGarage(garage, std::nullopt));
+    LocationDraft location;
+    location.name = QStringLiteral("Home");
+    location.locationType = QStringLiteral("Garage");
+    location.postcode = QStringLiteral("AB1 2CD");
+    await(f.repo.saveLocation(location, std::nullopt));
+    BreakdownDraft cover;
+    cover.provider = QStringLiteral("AA");
+    cover.membershipNumber = QStringLiteral("123");
+    cover.serviceTypes = QStringLiteral("Roadside");
+    cover.renewalDate = day(2026, 9, 1);
+    cover.emergencyPhone = QStringLiteral("0800 000000");
+    await(f.repo.saveBreakdownCover(cover, std::nullopt));
+    ServiceRecordDraft service;
+    service.date = day(2026, 2, 1);
+    service.mileage = 12000;
+    service.costPence = 15000;
+    service.notes = QStringLiteral("Oil and filter");
+    await(f.repo.addServiceRecord(f.vehicleId, service));
+    FuelRecordDraft fuel;
+    fuel.date = day(2026, 3, 1);
+    fuel.kind = QStringLiteral("Fuel");
+    fuel.mileage = 12500;
+    fuel.quantity = 40.5;
+    fuel.costPence = 6120;
+    await(f.repo.addFuelRecord(f.vehicleId, fuel));
+    settle(*f.db);
+}
+
+QDialog *waitForDialog(const char *name)
+{
+    QDialog *dialog = nullptr;
+    QDeadlineTimer deadline(20000);
+    while (!(dialog = openDialog(name)) && !deadline.hasExpired())
+        QTest::qWait(10);
+    return dialog;
+}
+
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyControlIsNamedAndEveryLineReadOut_data();
+    void everyControlIsNamedAndEveryLineReadOut();
+    void destinationsAnswerTheActionsAndSayWhichIsShown_data();
+    void destinationsAnswerTheActionsAndSayWhichIsShown();
+    void dialogsAreOnTheTreeWithTitleTextsAndControls_data();
+    void dialogsAreOnTheTreeWithTitleTextsAndControls();
+    void theSyncOutcomeIsReadOut();
+    void dateButtonsAreNamedByTheirField();
+    void theEyeButtonSaysWhatItDoes();
+
+private:
+    // Opens what the row names; gives the widget to read (a window or a screen).
+    QWidget *open(const QString &what);
+    AppShell *openShell(int width);
+
+    std::unique_ptr<VehicleFilesFixture> f;
+    std::unique_ptr<test::MemorySecretStore> secrets;
+    std::unique_ptr<LocalAuthService> auth;
+    test::FakeBiometricService biometric;
+    test::ManualDelay delay;
+    std::unique_ptr<SyncDevice> device;
+    std::unique_ptr<FakeCloudDrive> oneDrive, googleDrive;
+    std::unique_ptr<QWidget> loose; // a screen or dialog shown on its own
+};
+
+void TestScreenReader::initTestCase() { applyTheme(buildAppTheme()); }
+
+void TestScreenReader::init()
+{
+    f = std::make_unique<VehicleFilesFixture>();
+    f->window.resize(1200, 800);
+    addRecords(*f);
+    secrets = std::make_unique<test::MemorySecretStore>();
+    auth = std::make_unique<LocalAuthService>(*secrets, Pbkdf2(1000));
+    oneDrive = std::make_unique<FakeCloudDrive>(QStringLiteral("OneDrive"), true);
+    googleDrive = std::make_unique<FakeCloudDrive>(QStringLiteral("Google Drive"), false);
+}
+
+void TestScreenReader::cleanup()
+{
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialogs << dialog;
+    for (const QPointer<QDialog> &dialog : dialogs)
+        delete dialog.data();
+    loose.reset();
+    f.reset();
+    device.reset();
+    delay.finishAll();
+}
+
+AppShell *TestScreenReader::openShell(int width)
+{
+    f->window.resize(width, 800);
+    auto *shell = new AppShell(f->services(), [] {}, noErase);
+    f->stack->resetTo(shell);
+    QTest::qWait(0);
+    settle(*f->db);
+    if (!QTest::qWaitFor([&] { return shell->width() == width; }, 20000))
+        return nullptr;
+    return shell;
+}
+
+QWidget *TestScreenReader::open(const QString &what)
+{
+    ShellServices services = f->services();
+    services.openInsuranceForVehicle = [](QWidget *, const QString &) { return QtFuture::makeReadyFuture(); };
+    const auto screen = [&](QWidget *s) -> QWidget * {
+        f->open(s);
+        QTest::qWait(0);
+        settle(*f->db);
+        return &f->window;
+    };
+    if (what.startsWith(QLatin1String("shell"))) {
+        AppShell *shell = openShell(what.endsWith(QLatin1String("narrow")) ? 480 : 1200);
+        if (!shell)
+            return nullptr;
+        const QStringList names{QStringLiteral("vehicles"), QStringLiteral("reminders"), QStringLiteral("reports"),
+                                QStringLiteral("settings"), QStringLiteral("more")};
+        for (int i = 0; i < names.size(); ++i)
+            if (what.contains(names[i]))
+                shell->setSelectedIndex(i);
+        if (shell->selectedIndex() == AppShell::vehicles && shell->showsRail()) {
+            auto *list = qobject_cast<VehicleListScreen *>(shell->currentScreen());
+            if (!QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000))
+                return nullptr;
+            Q_EMIT list->rows().constFirst()->activated();
+            settle(*f->db);
+            if (!QTest::qWaitFor([&] { return list->detailPane() != nullptr; }, 20000))
+                return nullptr;
+        }
+        settle(*f->db);
+        return &f->window;
+    }
+    if (what == QLatin1String("vehicle detail"))
+        return screen(new VehicleDetailScreen(services, f->vehicleId, {}));
+    if (what == QLatin1String("add vehicle"))
+        return screen(new VehicleEditScreen(services, std::nullopt));
+    if (what == QLatin1String("edit vehicle"))
+        return screen(new VehicleEditScreen(services, f->row(f->db->vehicles(), f->vehicleId)));
+    if (what == QLatin1String("insurance"))
+        return screen(new InsuranceScreen(services, [] {}));
+    if (what == QLatin1String("add insurance policy"))
+        return screen(new InsuranceEditScreen(services, std::nullopt));
+    if (what == QLatin1String("breakdown"))
+        return screen(new BreakdownCoverScreen(services, [] {}));
+    if (what == QLatin1String("add breakdown cover"))
+        return screen(new BreakdownCoverEditScreen(services, std::nullopt));
+    if (what == QLatin1String("garages"))
+        return screen(new GarageScreen(services));
+    if (what == QLatin1String("add garage"))
+        return screen(new GarageEditScreen(services, std::nullopt));
+    if (what == QLatin1String("locations"))
+        return screen(new LocationScreen(services));
+    if (what == QLatin1String("add location"))
+        return screen(new LocationEditScreen(services, std::nullopt));
+    if (what == QLatin1String("preferences"))
+        return screen(new PreferencesScreen(services));
+    if (what == QLatin1String("export"))
+        return screen(new ExportScreen(services));
+    if (what == QLatin1String("photo viewer")) {
+        await(f->photos->addFromPaths(f->vehicleId, {f->picture(QStringLiteral("front.jpg"))}));
+        settle(*f->db);
+        return screen(new PhotoViewerScreen(services, f->vehicleId, 0));
+    }
+    if (what == QLatin1String("sync")) {
+        device = std::make_unique<SyncDevice>();
+        SyncScreen::Options options;
+        options.oneDrive = oneDrive.get();
+        options.googleDrive = googleDrive.get();
+        options.clipboard = &f->clipboard;
+        options.pickSavePath = [](QWidget *, const QString &) { return QtFuture::makeReadyFuture(std::optional<QString>()); };
+        auto *sync = new SyncScreen(device->sync, options);
+        screen(sync);
+        // An outcome in the status card.
+        sync->findChild<QPushButton *>(QStringLiteral("exportSyncFile"))->click();
+        if (!QTest::qWaitFor([&] { return !sync->isBusy(); }, 20000))
+            return nullptr;
+        return &f->window;
+    }
+    if (what.startsWith(QLatin1String("lock"))) {
+        if (what.endsWith(QLatin1String("unlock")))
+            await(auth->setUp(QStringLiteral("correct horse")));
+        auto *lock = new LockScreen(*auth, biometric, noErase, delay);
+        lock->setTrySample([] {});
+        f->stack->resetTo(lock);
+        if (!QTest::qWaitFor([&] { return lock->isSetUp().has_value(); }, 20000))
+            return nullptr;
+        return &f->window;
+    }
+    if (what == QLatin1String("forgot password")) {
+        await(auth->createRecoveryCode());
+        auto *forgot = new ForgotPasswordScreen(*auth, noErase, delay);
+        f->open(forgot);
+        QTest::qWait(50);
+        return &f->window;
+    }
+    // Dialogs, over the window.
+    QWidget *over = f->home;
+    if (what == QLatin1String("delete all data")) {
+        DeleteAllDialog::ask(over, {oneDrive.get(), googleDrive.get()});
+        auto *dialog = qobject_cast<DeleteAllDialog *>(waitForDialog("deleteAllDialog"));
+        await(dialog->signedInKnown());
+        return dialog;
+    }
+    if (what == QLatin1String("confirmation")) {
+        confirmDialog(over, QStringLiteral("Delete this service record?"));
+        return waitForDialog("confirmDialog");
+    }
+    if (what == QLatin1String("discard changes")) {
+        discardChangesDialog(over);
+        return waitForDialog("discardChangesDialog");
+    }
+    if (what == QLatin1String("make picker")) {
+        showMakePicker(over, QStringLiteral("Ford"), {QStringLiteral("Audi"), QStringLiteral("Ford")});
+        return waitForDialog("makePicker");
+    }
+    if (what == QLatin1String("date picker")) {
+        auto *field = new DateField(QStringLiteral("MOT due"), QDate(2027, 3, 14), {}, f->clock, over);
+        field->show();
+        field->openPicker();
+        return waitForDialog("datePicker");
+    }
+    if (what == QLatin1String("service record")) {
+        ServiceRecordDialog::ask(services, over);
+        QWidget *dialog = waitForDialog("serviceRecordDialog");
+        settle(*f->db);
+        return dialog;
+    }
+    if (what == QLatin1String("fuel record")) {
+        FuelRecordDialog::ask(services, f->row(f->db->vehicles(), f->vehicleId), over);
+        return waitForDialog("fuelRecordDialog");
+    }
+    if (what == QLatin1String("sign-in code")) {
+        DeviceCode code;
+        code.userCode = QStringLiteral("ABCD-EFGH");
+        code.verificationUri = QStringLiteral("https://microsoft.com/devicelogin");
+        code.expiresAt = f->clock.nowUtc().addSecs(900);
+        auto *dialog = new CodeDialog(QStringLiteral("OneDrive"), code, QStringLiteral("Sign in with your account."),
+                                      f->clipboard, over);
+        dialog->open();
+        return dialog;
+    }
+    return nullptr;
+}
+
+void TestScreenReader::everyControlIsNamedAndEveryLineReadOut_data()
+{
+    QTest::addColumn<QString>("what");
+    for (const char *what :
+         {"shell vehicles", "shell vehicles narrow", "shell reminders", "shell reports", "shell settings", "shell more",
+          "shell more narrow", "vehicle detail", "add vehicle", "edit vehicle", "insurance", "add insurance policy",
+          "breakdown", "add breakdown cover", "garages", "add garage", "locations", "add location", "preferences",
+          "export", "sync", "photo viewer", "lock first run", "lock unlock", "forgot password", "delete all data",
+          "confirmation", "discard changes", "make picker", "date picker", "service record", "fuel record",
+          "sign-in code"})
+        QTest::newRow(what) << QString::fromLatin1(what);
+}
+
+void TestScreenReader::everyControlIsNamedAndEveryLineReadOut()
+{
+    QFETCH(QString, what);
+    const ShownWindows windows;
+    QWidget *shown = open(what);
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    // Nothing flashed up as a window of its own on the way.
+    QCOMPARE(windows.namesExcept({shown, &f->window}).join(QStringLiteral(", ")), QString());
+    const QStringList unnamed = unnamedControls(shown);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+    const QStringList hidden = hiddenLabelTexts(shown);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral("; "))));
+    // Something is there to read at all.
+    QVERIFY(reachable(shown).size() > 3);
+}
+
+void TestScreenReader::destinationsAnswerTheActionsAndSayWhichIsShown_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("rail, press") << 1200 << QAccessibleActionInterface::pressAction();
+    QTest::newRow("rail, toggle") << 1200 << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("bottom bar, press") << 480 << QAccessibleActionInterface::pressAction();
+    QTest::newRow("bottom bar, toggle") << 480 << QAccessibleActionInterface::toggleAction();
+}
+
+void TestScreenReader::destinationsAnswerTheActionsAndSayWhichIsShown()
+{
+    QFETCH(int, width);
+    QFETCH(QString, action);
+    AppShell *shell = openShell(width);
+    QVERIFY(shell);
+    ShellNavigation *navigation = shell->showsRail() ? static_cast<ShellNavigation *>(shell->rail())
+                                                     : static_cast<ShellNavigation *>(shell->bottomBar());
+    QAccessibleInterface *list = accessibleOf(navigation);
+    QCOMPARE(list->role(), QAccessible::PageTabList);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Destinations"));
+    QCOMPARE(list->childCount(), 5);
+
+    const QStringList labels{"Vehicles", "Reminders", "Reports", "Settings", "More"};
+    for (int target : {AppShell::reports, AppShell::more, AppShell::vehicles, AppShell::settings}) {
+        QAccessibleInterface *tab = accessibleOf(navigation->cells()[target]);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), labels[target]);
+        QVERIFY(!tab->state().checked);
+        QVERIFY(!tab->state().selected);
+        QVERIFY(tab->actionInterface());
+        QVERIFY(tab->actionInterface()->actionNames().contains(action));
+        tab->actionInterface()->doAction(action);
+        QCOMPARE(shell->selectedIndex(), target);
+        QCOMPARE(shell->currentScreen(), shell->screen(target));
+        for (int i = 0; i < 5; ++i) {
+            const QAccessible::State state = accessibleOf(navigation->cells()[i])->state();
+            QCOMPARE(bool(state.checked), i == target);
+            QCOMPARE(bool(state.selected), i == target);
+            QVERIFY(state.checkable);
+        }
+        // The destination chosen has the keyboard, so its own keys answer at once.
+        QTRY_VERIFY(shell->currentScreen()->isAncestorOf(QApplication::focusWidget()));
+        // A toggle of the destination shown leaves it shown.
+        tab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(shell->selectedIndex(), target);
+        QVERIFY(tab->state().checked);
+    }
+}
+
+void TestScreenReader::dialogsAreOnTheTreeWithTitleTextsAndControls_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("controls");
+    QTest::newRow("delete all data")
+        << "delete all data" << "Delete all data?"
+        << QStringList{"This permanently deletes everything PELD holds on THIS device",
+                       "Unless you tick the option below", "Type ERASE to confirm"}
+        << QStringList{"Also delete my OneDrive copy", "Type ERASE to confirm", "Cancel", "Delete all data"};
+    QTest::newRow("confirmation") << "confirmation" << "Confirm deletion"
+                                  << QStringList{"Delete this service record?"} << QStringList{"Cancel", "Delete"};
+    QTest::newRow("discard changes") << "discard changes" << "Discard changes?"
+                                     << QStringList{"What you changed on this screen has not been saved."}
+                                     << QStringList{"Keep editing", "Discard"};
+    QTest::newRow("make picker") << "make picker" << "Choose a make"
+                                 << QStringList{"If the make you are looking for is not in the list", "Ford"}
+                                 << QStringList{"Search makes", "Cancel"};
+    QTest::newRow("date picker") << "date picker" << "MOT due" << QStringList{"Type the date"}
+                                 << QStringList{"MOT due, as", "OK", "Cancel"};
+    QTest::newRow("sign-in code") << "sign-in code" << "Sign in to OneDrive"
+                                  << QStringList{"ABCD-EFGH", "https://microsoft.com/devicelogin"}
+                                  << QStringList{"Copy code", "Cancel"};
+}
+
+void TestScreenReader::dialogsAreOnTheTreeWithTitleTextsAndControls()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, title);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, controls);
+    QWidget *dialog = open(what);
+    QVERIFY(dialog && dialog->isWindow());
+    QAccessibleInterface *window = nullptr;
+    for (QAccessibleInterface *top : applicationWindows())
+        if (top->object() == dialog)
+            window = top;
+    QVERIFY2(window, "the dialog is not among the application's windows");
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QVERIFY2(window->text(QAccessible::Name).startsWith(title), qPrintable(window->text(QAccessible::Name)));
+    const QString readable = readableTexts(window).join(QLatin1Char('\n'));
+    for (const QString &text : texts)
+        QVERIFY2(readable.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + readable));
+    QStringList controlNames;
+    for (QAccessibleInterface *iface : reachable(window))
+        if (isControl(iface->role()))
+            controlNames << iface->text(QAccessible::Name);
+    for (const QString &control : controls)
+        QVERIFY2(std::any_of(controlNames.begin(), controlNames.end(),
+                             [&](const QString &name) { return name.startsWith(control); }),
+                 qPrintable(control + QStringLiteral(" not among ") + controlNames.join(QStringLiteral(", "))));
+}
+
+void TestScreenReader::theSyncOutcomeIsReadOut()
+{
+    QWidget *shown = open(QStringLiteral("sync"));
+    auto *status = shown->findChild<QLabel *>(QStringLiteral("statusText"));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Export cancelled."));
+    QCOMPARE(accessibleName(status), QStringLiteral("Export cancelled."));
+    QCOMPARE(accessibleDescription(status), QStringLiteral("Sync status"));
+    QCOMPARE(accessibleOf(status)->role(), QAccessible::StaticText);
+}
+
+void TestScreenReader::dateButtonsAreNamedByTheirField()
+{
+    Vehicle vehicle = f->row(f->db->vehicles(), f->vehicleId);
+    vehicle.motDue = day(2027, 3, 14);
+    auto *form = new VehicleEditScreen(f->services(), vehicle);
+    f->open(form);
+    const QList<DateField *> fields = form->findChildren<DateField *>();
+    // Purchase, sold, SORN, MOT, tax and service.
+    QCOMPARE(fields.size(), 6);
+    QStringList names;
+    for (DateField *field : fields) {
+        QAccessibleInterface *iface = accessibleOf(field);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        names << iface->text(QAccessible::Name) << accessibleName(field->endButton());
+    }
+    QVERIFY(names.contains(QStringLiteral("MOT due: 14 Mar 2027")));
+    QVERIFY(names.contains(QStringLiteral("Clear MOT due")));
+    QVERIFY(names.contains(QStringLiteral("Tax due: Not set")));
+    QVERIFY(names.contains(QStringLiteral("Pick a date for Tax due")));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size()); // no two alike
+
+    // The press action opens the picker, as Enter does.
+    DateField *tax = form->findChild<DateField *>(QStringLiteral("taxDue"));
+    accessibleOf(tax)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QDialog *picker = waitForDialog("datePicker");
+    QVERIFY(picker);
+    QCOMPARE(picker->windowTitle(), QStringLiteral("Tax due"));
+    picker->reject();
+}
+
+void TestScreenReader::theEyeButtonSaysWhatItDoes()
+{
+    QWidget *shown = open(QStringLiteral("lock unlock"));
+    auto *password = shown->findChild<QLineEdit *>(QStringLiteral("password"));
+    QToolButton *eye = nullptr;
+    for (auto *button : password->findChildren<QToolButton *>())
+        if (button->isVisible())
+            eye = button;
+    QVERIFY(eye);
+    QCOMPARE(accessibleName(eye), QStringLiteral("Show password"));
+    QTest::keyClicks(password, QStringLiteral("secret"));
+    eye->click();
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    QCOMPARE(accessibleName(eye), QStringLiteral("Hide password"));
+}
+
+QTEST_MAIN(TestScreenReader)
+#include "tst_screen_reader.moc"
