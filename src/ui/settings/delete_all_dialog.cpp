@@ -43,7 +43,7 @@ QCoro::Task<QStringList> signedInDrives(QList<CloudSyncService *> drives)
 } // namespace
 
 DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *parent)
-    : QDialog(parent), drives_(std::move(drives)), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
+    : QDialog(parent), drives_(std::move(drives)), consequences_(nullptr), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
       delete_(new QPushButton(tr("Delete all data"))), cancel_(new QPushButton(tr("Cancel")))
 {
     setObjectName(QStringLiteral("deleteAllDialog"));
@@ -66,11 +66,9 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     body->addWidget(paragraph(tr("This permanently deletes everything PELD holds on THIS device: all vehicles and "
                                  "records, photos and documents, settings, your password and recovery code, and "
                                  "your OneDrive / Google Drive sign-ins. PELD then starts again as new.")));
-    body->addWidget(paragraph(tr("It cannot be undone and nothing can be restored from this device afterwards, "
-                                 "including from a sync file or backup made on it. Unless you tick the option "
-                                 "below, your copy in OneDrive or Google Drive is NOT deleted: you can bring that "
-                                 "back by signing in and syncing again, but anything that was never synced is lost "
-                                 "for good.")));
+    consequences_ = paragraph(QString());
+    consequences_->setObjectName(QStringLiteral("consequences"));
+    body->addWidget(consequences_);
     cloudTick_->setObjectName(QStringLiteral("cloudTick"));
     cloudText_->setText(tr("Removes PELD's synced records, photos and documents from the cloud for good, so a "
                            "later sync cannot bring them back. Other devices keep their own data and would send it "
@@ -158,6 +156,16 @@ void DeleteAllDialog::refresh()
         cloudTick_->setText(tr("Also delete my %1 copy").arg(signedIn_->join(QStringLiteral(" and "))));
     cloudTick_->setVisible(offerCloud);
     cloudText_->setVisible(offerCloud);
+    // The option below is spoken of only while it is there.
+    const QString undone = tr("It cannot be undone and nothing can be restored from this device afterwards, "
+                              "including from a sync file or backup made on it.");
+    const QString cloudCopy =
+        offerCloud ? tr("Unless you tick the option below, your copy in OneDrive or Google Drive is NOT deleted: you "
+                        "can bring that back by signing in and syncing again, but anything that was never synced is "
+                        "lost for good.")
+                   : tr("Your copy in OneDrive or Google Drive is NOT deleted: you can bring that back by signing in "
+                        "and syncing again, but anything that was never synced is lost for good.");
+    consequences_->setText(undone + u' ' + cloudCopy);
     delete_->setEnabled(EraseService::isConfirmed(confirmation_->text()));
 }
 

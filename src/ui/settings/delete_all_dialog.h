@@ -35,6 +35,8 @@ public:
     // Finishes when the signed-in drives are known.
     QFuture<void> signedInKnown() const { return known_; }
 
+    // What deleting means, the cloud copy included.
+    QLabel *consequencesText() const { return consequences_; }
     QLineEdit *confirmationField() const { return confirmation_; }
     QCheckBox *cloudTick() const { return cloudTick_; }
     QLabel *cloudTickText() const { return cloudText_; }
@@ -49,6 +51,7 @@ private:
     bool deleteCloud_ = false;
     std::optional<QStringList> signedIn_;
     QFuture<void> known_;
+    QLabel *consequences_;
     QLineEdit *confirmation_;
     QCheckBox *cloudTick_;
     QLabel *cloudText_;

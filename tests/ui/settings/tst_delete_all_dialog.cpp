@@ -109,6 +109,19 @@ private Q_SLOTS:
         await(dialog->signedInKnown());
         QCOMPARE(dialog->cloudTick()->isVisible(), !tick.isEmpty());
         QCOMPARE(dialog->cloudTickText()->isVisible(), !tick.isEmpty());
+        // The option below is mentioned only while it is there.
+        const QString undone = QStringLiteral("It cannot be undone and nothing can be restored from this device "
+                                              "afterwards, including from a sync file or backup made on it. ");
+        const QString consequences =
+            undone + (tick.isEmpty() ? QStringLiteral("Your copy in OneDrive or Google Drive is NOT deleted: you can "
+                                                      "bring that back by signing in and syncing again, but anything "
+                                                      "that was never synced is lost for good.")
+                                     : QStringLiteral("Unless you tick the option below, your copy in OneDrive or "
+                                                      "Google Drive is NOT deleted: you can bring that back by "
+                                                      "signing in and syncing again, but anything that was never "
+                                                      "synced is lost for good."));
+        QCOMPARE(dialog->consequencesText()->text(), consequences);
+        QVERIFY(dialog->consequencesText()->isVisible());
         if (tick.isEmpty()) {
             QCOMPARE(dialog->signedIn(), std::optional<QStringList>(QStringList{}));
             QTest::keyClick(dialog, Qt::Key_Escape);
