@@ -108,9 +108,9 @@ void repolish(QWidget *widget)
     widget->update();
 }
 
-// Fusion draws the borders of tick boxes, radio buttons and text fields in a shade of the
-// window colour, which almost vanishes on a dark background. They take the theme's outline
-// colour instead (3:1 or more against the surfaces of either mode); a field with the focus
+// Fusion draws the borders of tick boxes, radio buttons, text fields and drop-downs in a
+// shade of the window colour, which almost vanishes on a dark background. They take the
+// theme's outline colour instead (3:1 or more against the surfaces of either mode); a field with the focus
 // keeps Fusion's highlighted border.
 class ThemeStyle final : public QProxyStyle {
 public:
@@ -146,6 +146,14 @@ public:
                     painter->drawEllipse(QPointF(r.center()) + QPointF(1, 1), radius, radius);
                 });
             return;
+        case PE_PanelButtonCommand: {
+            // Drop-downs and plain buttons (the styled button looks draw their own).
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            const bool flat = button && (button->features & QStyleOptionButton::Flat);
+            if (!flat && !keyboardFocus && !(option->state & State_Sunken))
+                border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 1, -1, -1), 2, 2); });
+            return;
+        }
         case PE_FrameLineEdit:
             if (!focused)
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 0, -1, -1), 2, 2); });

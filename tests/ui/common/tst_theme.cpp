@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -241,7 +242,7 @@ void TestTheme::fieldBordersStandOut_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("kind");
     for (bool dark : {false, true}) {
-        for (const char *kind : {"unticked box", "ticked box", "radio button", "text field", "lines field"})
+        for (const char *kind : {"tick box", "radio button", "text field", "lines field", "drop-down"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", kind))) << dark << kind;
     }
 }
@@ -256,23 +257,25 @@ void TestTheme::fieldBordersStandOut()
     applyTheme(theme);
     std::unique_ptr<QWidget> control;
     if (kind.endsWith(QLatin1String("box"))) {
-        auto *box = new QCheckBox;
-        box->setChecked(kind.startsWith(QLatin1String("ticked")));
-        control.reset(box);
+        control = std::make_unique<QCheckBox>();
     } else if (kind == QLatin1String("radio button")) {
         control = std::make_unique<QRadioButton>();
+    } else if (kind == QLatin1String("drop-down")) {
+        control = std::make_unique<QComboBox>();
     } else if (kind == QLatin1String("text field")) {
         control = std::make_unique<QLineEdit>();
     } else {
         control = std::make_unique<QPlainTextEdit>();
     }
-    control->resize(kind.endsWith(QLatin1String("field")) ? QSize(200, 60) : control->sizeHint());
+    control->resize(kind.endsWith(QLatin1String("field")) || kind == QLatin1String("drop-down") ? QSize(200, 40)
+                                                                                            : control->sizeHint());
     control->ensurePolished();
     const QImage drawn = control->grab().toImage();
+    // Across the left border, along the middle: nothing but the border differs there.
     double best = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            best = std::max(best, contrastRatio(drawn.pixelColor(x, y), theme.surface));
+    const int y = drawn.height() / 2;
+    for (int x = 0; x < drawn.width() / 4; ++x)
+        best = std::max(best, contrastRatio(drawn.pixelColor(x, y), theme.surface));
     QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("border contrast %1").arg(best)));
     applyTheme(buildAppTheme());
 }

@@ -8,6 +8,7 @@
 #include "ui/common/date_field.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/theme.h"
+#include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void theInsuranceRowOpensThePolicy();
     void theInsuranceFieldOpensThePolicy();
     void registrationRowAndSectionDividers();
+    void theLastRowScrollsClearOfTheAddButton_data();
+    void theLastRowScrollsClearOfTheAddButton();
 };
 
 void TestVehicleScreens::twoPanesFrom720_data()
@@ -706,6 +711,56 @@ void TestVehicleScreens::registrationRowAndSectionDividers()
         above = column->itemAt(i)->widget();
     QVERIFY(above);
     QCOMPARE(above->property("role").toString(), QStringLiteral("divider"));
+}
+
+void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("detail page") << "detail";
+    QTest::newRow("vehicle list") << "list";
+}
+
+void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton()
+{
+    QFETCH(QString, screen);
+    RecordScreenFixture f;
+    f.window.resize(600, 500);
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    QWidget *button = nullptr;
+    QWidget *last = nullptr;
+    if (screen == QLatin1String("detail")) {
+        for (int i = 0; i < 12; ++i) {
+            ServiceRecordDraft record;
+            record.date = day(2025, 1, 1).addDays(i);
+            await(f.repo.addServiceRecord(id, record));
+        }
+        auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+        settle(*f.db);
+        QCOMPARE(detail->serviceDeleteButtons().size(), 12);
+        button = detail->addRecordButton();
+        last = detail->serviceDeleteButtons().last()->parentWidget();
+    } else {
+        for (int i = 0; i < 12; ++i)
+            addVehicle(f, vehicleDraft(QStringLiteral("Vauxhall"), QStringLiteral("Astra %1").arg(i + 10)));
+        auto *list = f.open(new VehicleListScreen(f.services(), {}));
+        settle(*f.db);
+        QCOMPARE(list->rows().size(), 13);
+        button = list->addButton();
+        last = list->rows().last();
+    }
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = last->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect row(last->mapTo(&f.window, QPoint(0, 0)), last->size());
+    const QRect covering(button->mapTo(&f.window, QPoint(0, 0)), button->size());
+    QVERIFY2(!row.intersects(covering), qPrintable(QStringLiteral("row %1,%2 %3x%4 under the button at %5,%6")
+                                                         .arg(row.x()).arg(row.y()).arg(row.width()).arg(row.height())
+                                                         .arg(covering.x()).arg(covering.y())));
+    QVERIFY(row.bottom() < covering.top());
 }
 
 QTEST_MAIN(TestVehicleScreens)
