@@ -25,6 +25,8 @@ Q_LOGGING_CATEGORY(lcDeleteAll, "peld.ui.deleteAll")
 
 namespace {
 
+constexpr int fullHeight = 520;
+
 // The display names of the cloud drives signed in on this device.
 QCoro::Task<QStringList> signedInDrives(QList<CloudSyncService *> drives)
 {
@@ -83,7 +85,6 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     confirmation_->setObjectName(QStringLiteral("confirmation"));
     confirmation_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     body->addWidget(confirmation_);
-    body->addStretch();
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -109,7 +110,7 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
-    resize(480, 520);
+    resize(480, fullHeight);
 
     connect(cloudTick_, &QCheckBox::toggled, this, [this](bool on) { deleteCloud_ = on; });
     connect(confirmation_, &QLineEdit::textChanged, this, &DeleteAllDialog::refresh);
@@ -149,6 +150,24 @@ void DeleteAllDialog::findSignedIn()
     });
 }
 
+void DeleteAllDialog::fitHeight()
+{
+    // As high as what it says (less without the tick), up to its first height; more
+    // scrolls. Measured once laid out.
+    auto *scroll = findChild<QScrollArea *>();
+    if (!isVisible() || !scroll || !scroll->widget())
+        return;
+    const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
+    if (needed > 0)
+        resize(width(), qMin(fullHeight, height() - scroll->viewport()->height() + needed));
+}
+
+void DeleteAllDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitHeight();
+}
+
 void DeleteAllDialog::refresh()
 {
     const bool offerCloud = signedIn_ && !signedIn_->isEmpty();
@@ -166,6 +185,7 @@ void DeleteAllDialog::refresh()
                    : tr("Your copy in OneDrive or Google Drive is NOT deleted: you can bring that back by signing in "
                         "and syncing again, but anything that was never synced is lost for good.");
     consequences_->setText(undone + u' ' + cloudCopy);
+    fitHeight();
     delete_->setEnabled(EraseService::isConfirmed(confirmation_->text()));
 }
 

@@ -43,9 +43,13 @@ public:
     QPushButton *deleteButton() const { return delete_; }
     QPushButton *cancelButton() const { return cancel_; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void findSignedIn();
     void refresh();
+    void fitHeight();
 
     QList<CloudSyncService *> drives_;
     bool deleteCloud_ = false;

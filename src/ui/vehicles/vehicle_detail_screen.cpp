@@ -158,6 +158,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        // Its texts read as the other rows' do, not in a button's accent.
+        setBackgroundRole(QPalette::Window);
     }
 
 protected:

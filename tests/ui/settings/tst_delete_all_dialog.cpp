@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTest>
 
@@ -124,6 +126,12 @@ private Q_SLOTS:
         QVERIFY(dialog->consequencesText()->isVisible());
         if (tick.isEmpty()) {
             QCOMPARE(dialog->signedIn(), std::optional<QStringList>(QStringList{}));
+            // No empty band where the tick would be: the dialog is as high as its words.
+            auto *scroll = dialog->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QTRY_VERIFY(dialog->height() < 520);
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            QVERIFY(scroll->viewport()->height() - scroll->widget()->height() < 8);
             QTest::keyClick(dialog, Qt::Key_Escape);
             QCOMPARE(await(answer), std::nullopt);
             return;

@@ -641,6 +641,13 @@ void TestVehicleScreens::theInsuranceRowOpensThePolicy()
     QVERIFY(row);
     QVERIFY(row->isAncestorOf(value));
     QCOMPARE(row->accessibleName(), QStringLiteral("Insurance renewal: ") + formatDate(due));
+    // Its label reads as the other rows' labels do.
+    QLabel *name = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Insurance renewal"))
+            name = label;
+    QVERIFY(name);
+    QCOMPARE(name->foregroundRole(), QPalette::WindowText);
 
     // A click anywhere on the row: on its date, on its label.
     QTRY_VERIFY(value->isVisible());
