@@ -158,8 +158,10 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        // Its texts read as the other rows' do, not in a button's accent.
+        // Its texts read as the other rows' do, not in a button's accent, and it narrows
+        // with the page as they do.
         setBackgroundRole(QPalette::Window);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
 protected:
