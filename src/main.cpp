@@ -42,6 +42,7 @@
 #include "ui/app/automation_driver.h"
 #include "ui/app/upgrade_failed_app.h"
 #include "ui/app/vehicle_app.h"
+#include "ui/app/window_place.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -283,7 +284,8 @@ QCoro::Task<void> startUp(Running &run)
                                                     live.notificationService, live.autoSync);
     };
     run.root = std::make_unique<VehicleApp>(services, std::move(env));
-    run.root->resize(1000, 720);
+    // Where the owner left it, or the default size, centred.
+    (new WindowPlace(run.root.get(), run.settings.get()))->restore();
     run.root->show();
     if (const std::optional<QString> damaged = run.settings->damageNote())
         showNotice(run.root.get(), *damaged, NoticeKind::failure);

@@ -9,16 +9,26 @@ namespace peld {
 const QList<Currency> &currencies()
 {
     static const QList<Currency> table{
-        {QStringLiteral("GBP"), QStringLiteral("Pound sterling"), QStringLiteral("£"), QStringLiteral("p")},
-        {QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), QStringLiteral("c")},
-        {QStringLiteral("USD"), QStringLiteral("US dollar"), QStringLiteral("$"), QStringLiteral("c")},
-        {QStringLiteral("CAD"), QStringLiteral("Canadian dollar"), QStringLiteral("CA$"), QStringLiteral("c")},
-        {QStringLiteral("AUD"), QStringLiteral("Australian dollar"), QStringLiteral("A$"), QStringLiteral("c")},
-        {QStringLiteral("NZD"), QStringLiteral("New Zealand dollar"), QStringLiteral("NZ$"), QStringLiteral("c")},
-        {QStringLiteral("CHF"), QStringLiteral("Swiss franc"), QStringLiteral("CHF "), QStringLiteral("Rp")},
-        {QStringLiteral("SEK"), QStringLiteral("Swedish krona"), QStringLiteral("kr "), QStringLiteral("öre")},
-        {QStringLiteral("NOK"), QStringLiteral("Norwegian krone"), QStringLiteral("kr "), QStringLiteral("øre")},
-        {QStringLiteral("DKK"), QStringLiteral("Danish krone"), QStringLiteral("kr "), QStringLiteral("øre")},
+        {QStringLiteral("GBP"), QStringLiteral("Pound sterling"), QStringLiteral("£"), QStringLiteral("p"),
+         QStringLiteral("pounds")},
+        {QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), QStringLiteral("c"),
+         QStringLiteral("euros")},
+        {QStringLiteral("USD"), QStringLiteral("US dollar"), QStringLiteral("$"), QStringLiteral("c"),
+         QStringLiteral("US dollars")},
+        {QStringLiteral("CAD"), QStringLiteral("Canadian dollar"), QStringLiteral("CA$"), QStringLiteral("c"),
+         QStringLiteral("Canadian dollars")},
+        {QStringLiteral("AUD"), QStringLiteral("Australian dollar"), QStringLiteral("A$"), QStringLiteral("c"),
+         QStringLiteral("Australian dollars")},
+        {QStringLiteral("NZD"), QStringLiteral("New Zealand dollar"), QStringLiteral("NZ$"), QStringLiteral("c"),
+         QStringLiteral("New Zealand dollars")},
+        {QStringLiteral("CHF"), QStringLiteral("Swiss franc"), QStringLiteral("CHF "), QStringLiteral("Rp"),
+         QStringLiteral("Swiss francs")},
+        {QStringLiteral("SEK"), QStringLiteral("Swedish krona"), QStringLiteral("kr "), QStringLiteral("öre"),
+         QStringLiteral("Swedish kronor")},
+        {QStringLiteral("NOK"), QStringLiteral("Norwegian krone"), QStringLiteral("kr "), QStringLiteral("øre"),
+         QStringLiteral("Norwegian kroner")},
+        {QStringLiteral("DKK"), QStringLiteral("Danish krone"), QStringLiteral("kr "), QStringLiteral("øre"),
+         QStringLiteral("Danish kroner")},
     };
     return table;
 }

@@ -15,6 +15,7 @@ struct Currency {
     QString name;      // shown in the currency choice
     QString symbol;    // put in front of amounts; some end with a space ("CHF ")
     QString minorUnit; // written after a cost per distance ("p", "c")
+    QString unitName;  // the whole unit in a sentence, plural ("pounds", "euros")
 
     // The symbol without surrounding white space ("CHF", "kr", "£").
     QString sign() const { return symbol.trimmed(); }

@@ -70,6 +70,21 @@ PreferenceKeys makeKeys()
         flag("pref.sync.wifiOnly", true),
         flag("pref.update.enabled", true),
         QStringLiteral("pref.update.skipVersion"),
+        PreferenceField<QByteArray>{
+            QStringLiteral("window.geometry"), QByteArray(),
+            [](const SettingsStore &s, const QString &k) -> std::optional<QByteArray> {
+                const std::optional<QString> text = s.text(k);
+                if (!text || text->isEmpty())
+                    return std::nullopt;
+                const auto decoded =
+                    QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded)
+                    return std::nullopt;
+                return *decoded;
+            },
+            [](SettingsStore &s, const QString &k, const QByteArray &bytes) {
+                s.setText(k, QString::fromLatin1(bytes.toBase64()));
+            }},
     };
 }
 

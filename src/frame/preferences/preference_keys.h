@@ -6,6 +6,7 @@
 #include "frame/preferences/display_mode_setting.h"
 #include "frame/preferences/distance_setting.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,9 @@ struct PreferenceKeys {
     PreferenceField<bool> syncWifiOnly;
     PreferenceField<bool> updateEnabled;
     QString updateSkipVersionLegacy; // no longer used: removed on load
+    // The main window's size, place and maximised state as the window toolkit saves them,
+    // kept as Base64 text; nothing when missing or not Base64.
+    PreferenceField<QByteArray> windowGeometry;
 
     // The lead time of one reminder type (one of leadDayChoices; the default is the legacy
     // lead time).

@@ -1,22 +1,21 @@
 #include "ui/common/app_bar.h"
 
+#include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 
 namespace peld {
 
 AppBar::AppBar(const QString &title, QWidget *parent)
-    : QWidget(parent), title_(new QLabel(title)), back_(new QToolButton), actions_(new QHBoxLayout)
+    : QWidget(parent), title_(new ElidedLabel(title)), back_(new QToolButton), actions_(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
     setAttribute(Qt::WA_StyledBackground);
     setMinimumHeight(56);
-    title_->setTextFormat(Qt::PlainText);
 
     back_->setIcon(materialIcon(QStringLiteral("arrow_back"), Theme::current().appBarForeground));
     back_->setToolTip(tr("Back"));

@@ -3,13 +3,15 @@
 #include <QWidget>
 
 class QHBoxLayout;
-class QLabel;
 class QToolButton;
 
 namespace peld {
 
+class ElidedLabel;
+
 // The title bar at the top of a screen: a back button (shown while the screen is not the
-// first of its ScreenStack), the title and action buttons at the end.
+// first of its ScreenStack), the title and action buttons at the end. A title too long for
+// the bar ends in "...".
 class AppBar : public QWidget {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QLabel *title_;
+    ElidedLabel *title_;
     QToolButton *back_;
     QHBoxLayout *actions_;
 };

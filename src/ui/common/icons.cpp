@@ -47,4 +47,18 @@ QIcon materialIcon(const QString &name, const QColor &colour, int size)
     return icon;
 }
 
+QString currencyIconName(const QString &code)
+{
+    if (code == QLatin1String("GBP"))
+        return QStringLiteral("currency_pound");
+    if (code == QLatin1String("EUR"))
+        return QStringLiteral("euro");
+    if (code == QLatin1String("CHF"))
+        return QStringLiteral("currency_franc");
+    if (code == QLatin1String("USD") || code == QLatin1String("CAD") || code == QLatin1String("AUD")
+        || code == QLatin1String("NZD"))
+        return QStringLiteral("attach_money");
+    return QStringLiteral("payments");
+}
+
 } // namespace peld

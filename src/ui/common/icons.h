@@ -13,4 +13,8 @@ namespace peld {
 QIcon materialIcon(const QString &name, const QColor &colour, int size = 24);
 QPixmap materialPixmap(const QString &name, const QColor &colour, int size, qreal devicePixelRatio = 1.0);
 
+// The icon that stands for money in the currency with this code: its sign where the set
+// has one (pound, euro, dollar, franc), notes and coins for the crowns.
+QString currencyIconName(const QString &code);
+
 } // namespace peld

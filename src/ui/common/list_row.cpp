@@ -1,5 +1,6 @@
 #include "ui/common/list_row.h"
 
+#include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
@@ -18,17 +19,19 @@ namespace peld {
 ListRow::ListRow(const QString &iconName, const QString &title, const QString &subtitle, Mark mark,
                  QWidget *parent)
     : QAbstractButton(parent), iconName_(iconName), mark_(mark), icon_(new QLabel(this)),
-      title_(new QLabel(title, this)), subtitle_(new QLabel(subtitle, this)), end_(new QLabel(this))
+      title_(new ElidedLabel(title, this)), subtitle_(new QLabel(subtitle, this)), end_(new QLabel(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     // The button's own text, for whoever reads it; doubled "&"s, as the title may be
     // record text ("R&D report") and must not become a shortcut.
     setPlainButtonText(this, title);
-    for (QLabel *label : {title_, subtitle_}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-    }
+    // A title too long for the row ends in "..." and the line under it wraps: a long name
+    // must not widen the window (a button would not shrink below its preferred width, nor
+    // grow to the height its wrapped lines need).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setWordWrap(true);
     subtitle_->setVisible(!subtitle.isEmpty());
     icon_->setFixedSize(24, 24);
     end_->setFixedSize(24, 24);

@@ -38,6 +38,14 @@ SettingBlock::SettingBlock(const QString &iconName, const QString &title, const 
     followTheme(this, [this] { refreshLook(); });
 }
 
+void SettingBlock::setIconName(const QString &iconName)
+{
+    if (iconName_ == iconName)
+        return;
+    iconName_ = iconName;
+    refreshLook();
+}
+
 void SettingBlock::setTitle(const QString &title) { title_->setText(title); }
 
 QString SettingBlock::title() const { return title_->text(); }

@@ -19,6 +19,8 @@ public:
     SettingBlock(const QString &iconName, const QString &title, const QString &description,
                  QWidget *child = nullptr, bool enabled = true, QWidget *parent = nullptr);
 
+    void setIconName(const QString &iconName);
+    QString iconName() const { return iconName_; }
     void setTitle(const QString &title);
     QString title() const;
     void setDescription(const QString &description);

@@ -1,9 +1,12 @@
 #include "ui/common/theme.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
-#include <QStyle>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -104,6 +107,68 @@ void repolish(QWidget *widget)
     widget->style()->polish(widget);
     widget->update();
 }
+
+// Fusion draws the borders of tick boxes, radio buttons, text fields and drop-downs in a
+// shade of the window colour, which almost vanishes on a dark background. They take the
+// theme's outline colour instead (3:1 or more against the surfaces of either mode); a field with the focus
+// keeps Fusion's highlighted border.
+class ThemeStyle final : public QProxyStyle {
+public:
+    ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool focused = option->state & State_HasFocus;
+        const bool keyboardFocus = focused && (option->state & State_KeyboardFocusChange);
+        const QRect r = option->rect;
+        // Over Fusion's own border, along the same line.
+        const auto border = [painter](const QColor &colour, qreal shift, const std::function<void()> &draw) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, shift != 0);
+            painter->translate(shift, shift);
+            painter->setPen(colour);
+            painter->setBrush(Qt::NoBrush);
+            draw();
+            painter->restore();
+        };
+        const QColor outline = Theme::current().outline;
+        switch (element) {
+        case PE_IndicatorCheckBox:
+            if (!keyboardFocus)
+                border(outline, 0.5, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            return;
+        case PE_IndicatorRadioButton:
+            if (!keyboardFocus)
+                border(outline, -0.5, [&] {
+                    const qreal radius = (r.width() + (r.width() + 1) % 2) / 2.0 - 1;
+                    painter->drawEllipse(QPointF(r.center()) + QPointF(1, 1), radius, radius);
+                });
+            return;
+        case PE_PanelButtonCommand: {
+            // Drop-downs and plain buttons (the styled button looks draw their own).
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            const bool flat = button && (button->features & QStyleOptionButton::Flat);
+            if (!flat && !keyboardFocus && !(option->state & State_Sunken))
+                border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 1, -1, -1), 2, 2); });
+            return;
+        }
+        case PE_FrameLineEdit:
+            if (!focused)
+                border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 0, -1, -1), 2, 2); });
+            return;
+        case PE_Frame:
+            // The frame of a text field of several lines.
+            if (widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit")))
+                border(focused ? Theme::current().primary : outline, 0,
+                       [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            return;
+        default:
+            return;
+        }
+    }
+};
 
 } // namespace
 
@@ -290,8 +355,12 @@ QString themeStyleSheet(const Theme &t)
 void applyTheme(const Theme &theme)
 {
     state_ = theme;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Made once; the application owns it (and deletes it should another style replace it).
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ThemeStyle;
+        QApplication::setStyle(style);
+    }
 
     QPalette p;
     p.setColor(QPalette::Window, theme.screenBackground);

@@ -173,11 +173,14 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
         return tr("Enter an email address");
     });
     addField(new FormField(tr("Claims website"), website_));
-    addField(new FormField(tr("Latest annual renewal cost"), cost_))->setCheck([this]() -> std::optional<QString> {
-        if (isValidPounds(cost_->text()))
-            return std::nullopt;
-        return tr("Enter an amount in pounds, e.g. 612.50");
-    });
+    // The message names the unit the prefix shows.
+    const QString unitName = services.preferences->currency.currency().unitName;
+    addField(new FormField(tr("Latest annual renewal cost"), cost_))
+        ->setCheck([this, unitName]() -> std::optional<QString> {
+            if (isValidPounds(cost_->text()))
+                return std::nullopt;
+            return tr("Enter an amount in %1, e.g. 612.50").arg(unitName);
+        });
     addField(new FormField(tr("Notes"), notes_));
     finishForm(nullptr);
 

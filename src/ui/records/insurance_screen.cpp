@@ -4,9 +4,11 @@
 #include "core/settings_store.h"
 #include "frame/format/date_format.h"
 #include "frame/format/money_format.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/registration_format.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/icons.h"
 #include "ui/common/list_row.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/status_colour.h"
@@ -204,7 +206,7 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
     card->addLine(QStringLiteral("mail"), policy.claimsEmail, copy);
     card->addLine(QStringLiteral("public"), policy.claimsWebsite, copy);
     if (policy.annualCostPence)
-        card->addLine(QStringLiteral("currency_pound"),
+        card->addLine(currencyIconName(services_.preferences->currency.currency().code),
                       tr("Latest annual renewal cost: %1").arg(formatMoney(*policy.annualCostPence)));
     card->addLine(QStringLiteral("notes"), policy.notes);
     card->setAccessibleName(tr("%1, %2").arg(policy.company, statusLabel(entry.status)));

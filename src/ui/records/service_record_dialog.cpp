@@ -7,6 +7,7 @@
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
@@ -86,6 +87,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     FormField *cost = form_.add(new FormField(tr("Cost (%1)").arg(sign), cost_));
     cost->setCheck([this] { return moneyProblem(cost_->text()); });
     auto *garage = new FormField(tr("Garage"), garage_);
+    capitaliseAsTyped(notes_, Capitals::sentences);
     auto *notes = new FormField(tr("Notes"), notes_);
     for (FormField *field : {mileage, cost, garage, notes})
         column->addWidget(field);

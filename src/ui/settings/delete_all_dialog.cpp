@@ -28,6 +28,8 @@ Q_LOGGING_CATEGORY(lcDeleteAll, "peld.ui.deleteAll")
 
 namespace {
 
+constexpr int fullHeight = 520;
+
 // The display names of the cloud drives signed in on this device.
 QCoro::Task<QStringList> signedInDrives(QList<CloudSyncService *> drives)
 {
@@ -46,7 +48,7 @@ QCoro::Task<QStringList> signedInDrives(QList<CloudSyncService *> drives)
 } // namespace
 
 DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *parent)
-    : QDialog(parent), drives_(std::move(drives)), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
+    : QDialog(parent), drives_(std::move(drives)), consequences_(nullptr), confirmation_(new QLineEdit), cloudTick_(new QCheckBox), cloudText_(new QLabel),
       delete_(new QPushButton(tr("Delete all data"))), cancel_(new QPushButton(tr("Cancel")))
 {
     setObjectName(QStringLiteral("deleteAllDialog"));
@@ -67,11 +69,9 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     body->addWidget(paragraph(tr("This permanently deletes everything PELD holds on THIS device: all vehicles and "
                                  "records, photos and documents, settings, your password and recovery code, and "
                                  "your OneDrive / Google Drive sign-ins. PELD then starts again as new.")));
-    body->addWidget(paragraph(tr("It cannot be undone and nothing can be restored from this device afterwards, "
-                                 "including from a sync file or backup made on it. Unless you tick the option "
-                                 "below, your copy in OneDrive or Google Drive is NOT deleted: you can bring that "
-                                 "back by signing in and syncing again, but anything that was never synced is lost "
-                                 "for good.")));
+    consequences_ = paragraph(QString());
+    consequences_->setObjectName(QStringLiteral("consequences"));
+    body->addWidget(consequences_);
     cloudTick_->setObjectName(QStringLiteral("cloudTick"));
     cloudText_->setText(tr("Removes PELD's synced records, photos and documents from the cloud for good, so a "
                            "later sync cannot bring them back. Other devices keep their own data and would send it "
@@ -89,7 +89,6 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     confirmation_->setAccessibleName(tr("Type ERASE to confirm"));
     confirmation_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     body->addWidget(confirmation_);
-    body->addStretch();
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -115,7 +114,7 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
-    resize(480, 520);
+    resize(480, fullHeight);
 
     connect(cloudTick_, &QCheckBox::toggled, this, [this](bool on) { deleteCloud_ = on; });
     connect(confirmation_, &QLineEdit::textChanged, this, &DeleteAllDialog::refresh);
@@ -150,6 +149,7 @@ void DeleteAllDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     qApp->installEventFilter(this);
+    fitHeight();
 }
 
 void DeleteAllDialog::hideEvent(QHideEvent *event)
@@ -210,6 +210,18 @@ void DeleteAllDialog::findSignedIn()
     });
 }
 
+void DeleteAllDialog::fitHeight()
+{
+    // As high as what it says (less without the tick), up to its first height; more
+    // scrolls. Measured once laid out.
+    auto *scroll = findChild<QScrollArea *>();
+    if (!isVisible() || !scroll || !scroll->widget())
+        return;
+    const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
+    if (needed > 0)
+        resize(width(), qMin(fullHeight, height() - scroll->viewport()->height() + needed));
+}
+
 void DeleteAllDialog::refresh()
 {
     const bool offerCloud = signedIn_ && !signedIn_->isEmpty();
@@ -217,6 +229,17 @@ void DeleteAllDialog::refresh()
         cloudTick_->setText(tr("Also delete my %1 copy").arg(signedIn_->join(QStringLiteral(" and "))));
     cloudTick_->setVisible(offerCloud);
     cloudText_->setVisible(offerCloud);
+    // The option below is spoken of only while it is there.
+    const QString undone = tr("It cannot be undone and nothing can be restored from this device afterwards, "
+                              "including from a sync file or backup made on it.");
+    const QString cloudCopy =
+        offerCloud ? tr("Unless you tick the option below, your copy in OneDrive or Google Drive is NOT deleted: you "
+                        "can bring that back by signing in and syncing again, but anything that was never synced is "
+                        "lost for good.")
+                   : tr("Your copy in OneDrive or Google Drive is NOT deleted: you can bring that back by signing in "
+                        "and syncing again, but anything that was never synced is lost for good.");
+    consequences_->setText(undone + u' ' + cloudCopy);
+    fitHeight();
     delete_->setEnabled(EraseService::isConfirmed(confirmation_->text()));
 }
 

@@ -8,6 +8,7 @@
 #include "sync/auto_sync.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
+#include "ui/common/icons.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/setting_block.h"
@@ -100,13 +101,17 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
     QList<SettingDropdown::Item> currencyItems;
     for (const Currency &c : currencies())
         currencyItems.append({c.code, QStringLiteral("%1 (%2)").arg(c.name, c.sign())});
-    add(QStringLiteral("currency"),
-        new SettingBlock(QStringLiteral("currency_pound"), tr("Currency symbol"),
+    auto *currencyBlock =
+        new SettingBlock(currencyIconName(currency.currency().code), tr("Currency symbol"),
                          tr("Changes only the symbol shown for money on screen, in reports and in CSV headers. "
                             "Amounts are NOT converted: 12.50 stays 12.50, whatever the currency."),
                          followingDropdown(
                              currency, currencyItems, [&currency] { return QVariant(currency.currency().code); },
-                             [&currency](const QVariant &v) { currency.set(currencyFromCode(v.toString())); })));
+                             [&currency](const QVariant &v) { currency.set(currencyFromCode(v.toString())); }));
+    // The row's icon is the chosen currency's sign.
+    connect(&currency, &PreferenceObject::changed, currencyBlock,
+            [currencyBlock, &currency] { currencyBlock->setIconName(currencyIconName(currency.currency().code)); });
+    add(QStringLiteral("currency"), currencyBlock);
 
     if (!sample)
         add(QStringLiteral("notifications"), makeNotificationsGroup());

@@ -138,11 +138,11 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     setVariant(exportButton_, "filled");
     importButton_ = new QPushButton(tr("Import and merge sync file"));
     importButton_->setObjectName(QStringLiteral("importSyncFile"));
-    setVariant(importButton_, "tonal");
+    setVariant(importButton_, "outlined");
     // The icons take the colour of their button's text, in either display mode.
     followTheme(exportButton_, [this] {
         exportButton_->setIcon(materialIcon(QStringLiteral("upload"), Theme::current().onPrimary, 18));
-        importButton_->setIcon(materialIcon(QStringLiteral("download"), Theme::current().onSecondaryContainer, 18));
+        importButton_->setIcon(materialIcon(QStringLiteral("download"), Theme::current().primary, 18));
     });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);

@@ -7,6 +7,7 @@
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
 #include "frame/preferences/app_preferences.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
@@ -54,21 +55,6 @@ QString kindIcon(const QString &kind)
     return kind == chargeKind ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station");
 }
 
-// Starts every word with a capital letter as it is typed; nothing else changes.
-class WordCapitals final : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &) const override
-    {
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (input.at(i).isLower() && (i == 0 || input.at(i - 1).isSpace()))
-                input[i] = input.at(i).toUpper();
-        }
-        return Acceptable;
-    }
-};
-
 } // namespace
 
 std::optional<double> FuelRecordDialog::readQuantity(const QString &text)
@@ -112,7 +98,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     cost_->setValidator(new MoneyInputFormatter(cost_));
     cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     place_->setObjectName(QStringLiteral("fuelPlace"));
-    place_->setValidator(new WordCapitals(place_));
+    capitaliseAsTyped(place_, Capitals::words);
     full_->setObjectName(QStringLiteral("fuelFull"));
     full_->setChecked(true);
 

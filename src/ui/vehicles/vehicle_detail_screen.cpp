@@ -14,6 +14,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/record_text.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
@@ -29,7 +30,9 @@
 #include "ui/vehicles/photo_section.h"
 
 #include <QCoroFuture>
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -144,6 +147,41 @@ private:
     QPointer<PhotoImage> photo_;
     QWidget *shade_ = nullptr;
     QString icon_;
+};
+
+// A detail row that opens something: the whole row is one button, shaded under the
+// mouse and while it has the focus, pressed by a click, Space or Enter.
+class OpeningRow final : public QAbstractButton {
+public:
+    OpeningRow()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        // Its texts read as the other rows' do, not in a button's accent, and it narrows
+        // with the page as they do.
+        setBackgroundRole(QPalette::Window);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!(underMouse() || hasFocus() || isDown()))
+            return;
+        QPainter painter(this);
+        QColor shade = Theme::current().onSurface;
+        shade.setAlphaF(isDown() ? 0.12f : 0.06f);
+        painter.fillRect(rect(), shade);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
 };
 
 } // namespace
@@ -383,6 +421,7 @@ void VehicleDetailScreen::redraw()
     fuelSection_->setVehicle(v);
     column->addWidget(fuelSection_);
     fuelSection_->show();
+    divider();
 
     QLabel *heading = plain(tr("Service history"));
     setRole(heading, "heading");
@@ -460,9 +499,10 @@ void VehicleDetailScreen::placeSections(QVBoxLayout *column)
 }
 
 void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
-                                 bool valueBelow)
+                                 bool valueBelow, QWidget *row)
 {
-    auto *row = new QWidget;
+    if (!row)
+        row = new QWidget;
     auto *grid = new QHBoxLayout(row);
     grid->setContentsMargins(0, 6, 0, 6);
     grid->setSpacing(12);
@@ -501,7 +541,8 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
                                     const QDateTime &due, ReminderType type, bool opensInsurance)
 {
     const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
-    addRow(column, icon, label, formatDate(due) + (opens ? QStringLiteral("  ›") : QString()));
+    OpeningRow *opener = opens ? new OpeningRow : nullptr;
+    addRow(column, icon, label, formatDate(due), false, opener);
     QLabel *shown = values_.value(label);
     const int leadDays = services_.preferences->leadTimes.daysFor(type);
     const DueColour colour = dueColour(due, leadDays, services_.clock ? *services_.clock : SystemClock::instance());
@@ -512,22 +553,24 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
         shown->setFont(strong);
         shown->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(colour).name()));
     }
-    if (opens) {
-        QWidget *row = shown->parentWidget();
-        auto *button = new QToolButton(row);
-        button->setObjectName(QStringLiteral("openInsurance"));
-        button->setToolTip(tr("Open the insurance policy"));
-        button->setAccessibleName(tr("Open the insurance policy"));
-        button->setAutoRaise(true);
-        followTheme(button, [button] {
-            button->setIcon(materialIcon(QStringLiteral("open_in_new"), Theme::current().primary, 20));
-        });
-        static_cast<QHBoxLayout *>(row->layout())->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this] {
-            if (services_.openInsuranceForVehicle)
-                services_.openInsuranceForVehicle(this, id_);
-        });
-    }
+    if (!opener)
+        return;
+    // The whole row opens the policy; it ends in a chevron.
+    opener->setObjectName(QStringLiteral("openInsurance"));
+    setPlainToolTip(opener, tr("Open the insurance policy"));
+    opener->setAccessibleName(tr("%1: %2").arg(label, formatDate(due)));
+    shown->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto *chevron = new QLabel;
+    chevron->setFixedSize(20, 20);
+    followTheme(chevron, [chevron] {
+        chevron->setPixmap(materialPixmap(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant, 20,
+                                          chevron->devicePixelRatioF()));
+    });
+    static_cast<QHBoxLayout *>(opener->layout())->addWidget(chevron, 0, Qt::AlignVCenter);
+    connect(opener, &QAbstractButton::clicked, this, [this] {
+        if (services_.openInsuranceForVehicle)
+            services_.openInsuranceForVehicle(this, id_);
+    });
 }
 
 void VehicleDetailScreen::redrawRecords()

@@ -93,8 +93,9 @@ private:
     PhotoImage *makeHeaderPhoto() const;
     // A new photo list: the header's picture and the photo section follow it.
     void showPhotos();
+    // `row` holds the row's parts (a plain widget when null).
     void addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
-                bool valueBelow = false);
+                bool valueBelow = false, QWidget *row = nullptr);
     void addDueRow(QVBoxLayout *column, const QString &icon, const QString &label, const QDateTime &due,
                    ReminderType type, bool opensInsurance);
     // Puts the photo and document sections in their places on a new page.

@@ -16,6 +16,7 @@
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
@@ -148,7 +149,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     unknown_ = new QCheckBox(tr("Unknown"));
     unknown_->setObjectName(QStringLiteral("registrationUnknown"));
     unknown_->setChecked(v && startsUnknown(v->registration));
-    unknown_->setMinimumHeight(40);
+    unknown_->setMinimumHeight(56);
     auto *regRow = new QWidget;
     auto *regLayout = new QHBoxLayout(regRow);
     regLayout->setContentsMargins(0, 0, 0, 0);
@@ -200,6 +201,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     // 5, 6. Model and variant.
     model_ = lineEditor(v ? v->model : QString());
     model_->setObjectName(QStringLiteral("model"));
+    capitaliseAsTyped(model_, Capitals::words);
     addLabelled(tr("Model"), model_, FormField::required)->setCheck([this] { return requiredText(model_->text()); });
     variant_ = lineEditor(v ? v->variant.value_or(QString()) : QString());
     variant_->setObjectName(QStringLiteral("variant"));
@@ -253,16 +255,19 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     // 13 to 16.
     vin_ = lineEditor(v ? v->vin.value_or(QString()) : QString());
     vin_->setObjectName(QStringLiteral("vin"));
-    vin_->setInputMethodHints(Qt::ImhPreferUppercase);
+    capitaliseAsTyped(vin_, Capitals::all);
     addLabelled(tr("VIN"), vin_);
     colour_ = lineEditor(v ? v->colour : QString());
     colour_->setObjectName(QStringLiteral("colour"));
+    capitaliseAsTyped(colour_, Capitals::words);
     addLabelled(tr("Colour"), colour_, FormField::required)->setCheck([this] { return requiredText(colour_->text()); });
     tyreFront_ = lineEditor(v ? v->tyreSizeFront.value_or(QString()) : QString());
     tyreFront_->setObjectName(QStringLiteral("tyreSizeFront"));
+    capitaliseAsTyped(tyreFront_, Capitals::all);
     addLabelled(tr("Tyre size front"), tyreFront_);
     tyreRear_ = lineEditor(v ? v->tyreSizeRear.value_or(QString()) : QString());
     tyreRear_->setObjectName(QStringLiteral("tyreSizeRear"));
+    capitaliseAsTyped(tyreRear_, Capitals::all);
     addLabelled(tr("Tyre size rear"), tyreRear_);
 
     // 17, 18. Pressures.
@@ -286,28 +291,18 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     addDate(tr("MOT due"), v ? v->motDue : std::nullopt);
     addDate(tr("Tax due"), v ? v->taxDue : std::nullopt);
 
-    // 26. Insurance renewal: the record store's, opened through the insurance screens.
-    insuranceText_ = new QLabel;
+    // 26. Insurance renewal: the record store's date, in a field that opens the insurance
+    // policy and cannot be typed into.
+    insuranceText_ = lineEditor();
     insuranceText_->setObjectName(QStringLiteral("insuranceRenewal"));
-    insuranceText_->setTextFormat(Qt::PlainText);
-    insuranceButton_ = new QPushButton(vehicle_ ? tr("Insurance policy") : tr("Add insurance"));
-    insuranceButton_->setObjectName(QStringLiteral("openInsurance"));
-    insuranceButton_->setIcon(materialIcon(QStringLiteral("chevron_right"), Theme::current().primary));
-    insuranceButton_->setLayoutDirection(Qt::RightToLeft);
-    setVariant(insuranceButton_, "text");
-    insuranceButton_->setAutoDefault(false);
-    // Hidden only: showing it before it has a parent would open it as a window of its own.
-    if (!services_.openInsuranceForVehicle)
-        insuranceButton_->hide();
-    connect(insuranceButton_, &QPushButton::clicked, this, [this] { openInsurance(); });
-    auto *insuranceRow = new QFrame;
-    setRole(insuranceRow, "outlined");
-    auto *insuranceLayout = new QHBoxLayout(insuranceRow);
-    insuranceLayout->setContentsMargins(12, 4, 4, 4);
-    insuranceLayout->addWidget(insuranceText_, 1);
-    insuranceLayout->addWidget(insuranceButton_);
-    insuranceRow->setFocusProxy(insuranceButton_);
-    FormField *insurance = addLabelled(tr("Insurance renewal (policy end date)"), insuranceRow);
+    insuranceText_->setReadOnly(true);
+    insuranceText_->setCursor(Qt::PointingHandCursor);
+    insuranceText_->installEventFilter(this);
+    QAction *openPolicy = insuranceText_->addAction(
+        materialIcon(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant), QLineEdit::TrailingPosition);
+    openPolicy->setToolTip(tr("Open the insurance policy"));
+    connect(openPolicy, &QAction::triggered, this, [this] { openInsurance(); });
+    FormField *insurance = addLabelled(tr("Insurance renewal (policy end date)"), insuranceText_);
     if (services_.openInsuranceForVehicle)
         insurance->setHint(vehicle_ ? tr("Tap to open or add the insurance policy")
                                     : tr("Save the vehicle first, then add its insurance policy"));
@@ -510,6 +505,19 @@ bool VehicleEditScreen::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    if (watched == insuranceText_) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            openInsurance();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                openInsurance();
+                return true;
+            }
+        }
+    }
     return RecordFormScreen::eventFilter(watched, event);
 }
 
@@ -555,12 +563,9 @@ QCoro::Task<void> VehicleEditScreen::refreshInsurance()
 
 void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locations)
 {
-    const int count = int(locations.size());
-    // Recreated only when the held id or the number of locations changes.
-    if (count == shownLocations_ && location_->currentData() == QVariant(locationId_.value_or(QString())))
-        return;
-    shownLocations_ = count;
-    // Filling the list in is not a change of the owner's.
+    // Rebuilt on every delivery, so a renamed location shows its new name; the held id
+    // stays chosen while a location has it. Filling the list in is not a change of the
+    // owner's.
     const bool changedBefore = hasChanges();
     const QSignalBlocker block(location_);
     location_->clear();

@@ -60,8 +60,9 @@ public:
     QLineEdit *salePriceEdit() const { return salePrice_; }
     QLineEdit *mileageEdit() const { return mileage_; }
     QComboBox *locationChoice() const { return location_; }
-    QLabel *insuranceText() const { return insuranceText_; }
-    QPushButton *insuranceButton() const { return insuranceButton_; }
+    // The insurance renewal field: the date or "Not set"; a click, Space or Enter opens
+    // the insurance policy.
+    QLineEdit *insuranceText() const { return insuranceText_; }
     QLabel *soldNote() const { return soldNote_; }
     DateField *dateField(const QString &label) const { return dates_.value(label); }
     const QStringList &offeredMakes() const { return makes_; }
@@ -108,7 +109,6 @@ private:
     QStringList makes_;
     std::optional<QDateTime> insuranceDue_;
     std::optional<QString> locationId_;
-    int shownLocations_ = -1;
     bool locationsLoaded_ = false;
 
     QLineEdit *reg_;
@@ -136,8 +136,7 @@ private:
     QLineEdit *salePrice_ = nullptr;
     QLineEdit *mileage_;
     QComboBox *location_;
-    QLabel *insuranceText_;
-    QPushButton *insuranceButton_;
+    QLineEdit *insuranceText_;
     QLabel *soldNote_;
 };
 

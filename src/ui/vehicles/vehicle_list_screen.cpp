@@ -4,6 +4,7 @@
 #include "frame/format/vehicle_icon.h"
 #include "records/photo_service.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
@@ -81,8 +82,8 @@ void VehicleAvatar::paintEvent(QPaintEvent *)
 
 VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *parent)
     : QFrame(parent), id_(vehicle.id), avatar_(avatar),
-      title_(new QLabel(QStringLiteral("%1 %2").arg(vehicle.make, vehicle.model))),
-      subtitle_(new QLabel(subtitleOf(vehicle))), owned_(new QCheckBox(tr("Owned")))
+      title_(new ElidedLabel(QStringLiteral("%1 %2").arg(vehicle.make, vehicle.model))),
+      subtitle_(new ElidedLabel(subtitleOf(vehicle))), owned_(new QCheckBox(tr("Owned")))
 {
     setObjectName(QStringLiteral("vehicleRow"));
     setFocusPolicy(Qt::StrongFocus);
@@ -114,9 +115,7 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
     layout->addWidget(avatar_);
     layout->addLayout(texts, 1);
     layout->addWidget(owned_);
-    // Long names and registrations elide rather than push the tick off the row.
-    title_->setMinimumWidth(1);
-    subtitle_->setMinimumWidth(1);
+    // Long names and registrations end in "..." rather than push the tick off the row.
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     restyle();

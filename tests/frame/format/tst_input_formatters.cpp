@@ -1,5 +1,6 @@
 #include "frame/format/money_input_formatter.h"
 #include "frame/format/registration_input_formatter.h"
+#include "frame/format/typed_capitals.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void moneyEdit_data();
     void moneyEdit();
     void moneyFieldRefusesKeystrokes();
+    void typedLetterCapitals_data();
+    void typedLetterCapitals();
+    void allCapitalsWhileTypingAndPasting();
 };
 
 void TestInputFormatters::registrationEdit_data()
@@ -132,6 +136,53 @@ void TestInputFormatters::moneyFieldRefusesKeystrokes()
     QTest::keyClicks(&field, QStringLiteral("£9"));
     QCOMPARE(field.text(), QStringLiteral("912.50"));
     QCOMPARE(field.cursorPosition(), 1);
+}
+
+void TestInputFormatters::typedLetterCapitals_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("capital");
+    const int words = int(Capitals::words);
+    const int sentences = int(Capitals::sentences);
+    QTest::newRow("words: at the start") << "" << words << true;
+    QTest::newRow("words: after a space") << "golf " << words << true;
+    QTest::newRow("words: after a tab") << "golf\t" << words << true;
+    QTest::newRow("words: inside a word") << "gol" << words << false;
+    QTest::newRow("words: after a hyphen") << "rolls-" << words << false;
+    QTest::newRow("sentences: at the start") << "" << sentences << true;
+    QTest::newRow("sentences: spaces only before") << "   " << sentences << true;
+    QTest::newRow("sentences: after a full stop and a space") << "Oil done. " << sentences << true;
+    QTest::newRow("sentences: after a question mark and a new line") << "Why?\n" << sentences << true;
+    QTest::newRow("sentences: after an exclamation mark and spaces") << "Done!   " << sentences << true;
+    QTest::newRow("sentences: straight after a point") << "0." << sentences << false;
+    QTest::newRow("sentences: inside a sentence") << "Oil done " << sentences << false;
+    QTest::newRow("sentences: after a comma") << "Oil, " << sentences << false;
+    QTest::newRow("every letter") << "ab" << int(Capitals::all) << true;
+}
+
+void TestInputFormatters::typedLetterCapitals()
+{
+    QFETCH(QString, before);
+    QFETCH(int, kind);
+    QFETCH(bool, capital);
+    QCOMPARE(typedLetterIsCapital(before, Capitals(kind)), capital);
+}
+
+void TestInputFormatters::allCapitalsWhileTypingAndPasting()
+{
+    QLineEdit field;
+    field.setValidator(new AllCapitals(&field));
+    QTest::keyClicks(&field, QStringLiteral("wvw zzz"));
+    QCOMPARE(field.text(), QStringLiteral("WVW ZZZ"));
+    field.setCursorPosition(3);
+    field.insert(QStringLiteral("-ab"));
+    QCOMPARE(field.text(), QStringLiteral("WVW-AB ZZZ"));
+    QCOMPARE(field.cursorPosition(), 6);
+    // A letter with no capital of its own length stays as it is.
+    field.setText(QString());
+    field.insert(QStringLiteral("straße"));
+    QCOMPARE(field.text(), QStringLiteral("STRAßE"));
 }
 
 QTEST_MAIN(TestInputFormatters)

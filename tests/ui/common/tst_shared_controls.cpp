@@ -3,6 +3,8 @@
 #include "support/open_dialog.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/date_field.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/list_row.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/toggle_switch.h"
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QAccessible>
 
 using namespace peld;
 using peld::test::await;
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void switchBlock();
     void switchBlockWithoutActionIsInert();
     void dropdown();
+    void aLongRowTitleEndsInAnEllipsis();
 };
 
 void TestSharedControls::confirmAnswers_data()
@@ -205,6 +210,31 @@ void TestSharedControls::dropdown()
     QCOMPARE(dropdown.shownText(), QStringLiteral("Select an option")); // until passed back
     dropdown.setValue(2);
     QCOMPARE(dropdown.shownText(), QStringLiteral("Two"));
+}
+
+void TestSharedControls::aLongRowTitleEndsInAnEllipsis()
+{
+    // A title of one long word, as a document's can be, in a narrow window.
+    const QString title = QStringLiteral("Service_invoice_2024_main_dealer_Birmingham_reference_0123456789.pdf");
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *row = new ListRow(QStringLiteral("description"), title,
+                            QStringLiteral("Invoice • 3 Mar 2026 • 1.2 MB, kept with the other papers of the car"));
+    layout->addWidget(row);
+    window.resize(320, 200);
+    window.show();
+    QTRY_COMPARE(window.width(), 320);
+    QVERIFY(window.minimumSizeHint().width() <= 320);
+    auto *shown = qobject_cast<ElidedLabel *>(row->titleLabel());
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isElided());
+    QVERIFY(shown->shownText().endsWith(QChar(0x2026)));
+    QCOMPARE(row->title(), title);
+    QCOMPARE(shown->toolTip(), title);
+    QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), title);
+    // The line under the title wraps and shows every word.
+    QVERIFY(row->subtitleLabel()->wordWrap());
+    QVERIFY(row->subtitleLabel()->height() > row->subtitleLabel()->fontMetrics().height());
 }
 
 QTEST_MAIN(TestSharedControls)

@@ -2,9 +2,16 @@
 #include "ui/common/theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPair>
 #include <QTest>
+
+#include <memory>
 
 using namespace peld;
 
@@ -21,6 +28,8 @@ private Q_SLOTS:
     void everyTextAndButtonIsReadable_data();
     void everyTextAndButtonIsReadable();
     void bakedColoursFollowANewTheme();
+    void fieldBordersStandOut_data();
+    void fieldBordersStandOut();
 };
 
 void TestTheme::contrastOfKnownPairs()
@@ -226,6 +235,49 @@ void TestTheme::iconsAreDrawnInTheirColour()
     for (const char *name : {"visibility", "visibility_off", "fingerprint", "explore", "key", "content_copy",
                              "delete_forever", "close", "calendar_today", "arrow_back", "chevron_right"})
         QVERIFY2(!materialIcon(QString::fromLatin1(name), Qt::black).isNull(), name);
+}
+
+void TestTheme::fieldBordersStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("kind");
+    for (bool dark : {false, true}) {
+        for (const char *kind : {"tick box", "radio button", "text field", "lines field", "drop-down"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", kind))) << dark << kind;
+    }
+}
+
+void TestTheme::fieldBordersStandOut()
+{
+    // A border a person can find: 3:1 against the surface it is drawn on, as non-text
+    // parts of a control need.
+    QFETCH(bool, dark);
+    QFETCH(QString, kind);
+    const Theme theme = dark ? buildDarkTheme() : buildAppTheme();
+    applyTheme(theme);
+    std::unique_ptr<QWidget> control;
+    if (kind.endsWith(QLatin1String("box"))) {
+        control = std::make_unique<QCheckBox>();
+    } else if (kind == QLatin1String("radio button")) {
+        control = std::make_unique<QRadioButton>();
+    } else if (kind == QLatin1String("drop-down")) {
+        control = std::make_unique<QComboBox>();
+    } else if (kind == QLatin1String("text field")) {
+        control = std::make_unique<QLineEdit>();
+    } else {
+        control = std::make_unique<QPlainTextEdit>();
+    }
+    control->resize(kind.endsWith(QLatin1String("field")) || kind == QLatin1String("drop-down") ? QSize(200, 40)
+                                                                                            : control->sizeHint());
+    control->ensurePolished();
+    const QImage drawn = control->grab().toImage();
+    // Across the left border, along the middle: nothing but the border differs there.
+    double best = 0;
+    const int y = drawn.height() / 2;
+    for (int x = 0; x < drawn.width() / 4; ++x)
+        best = std::max(best, contrastRatio(drawn.pixelColor(x, y), theme.surface));
+    QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("border contrast %1").arg(best)));
+    applyTheme(buildAppTheme());
 }
 
 QTEST_MAIN(TestTheme)

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void dates();
     void cost_data();
     void cost();
+    void costMessageNamesTheChosenCurrency_data();
+    void costMessageNamesTheChosenCurrency();
     void phoneAndEmail();
     void blankFieldsSaveAbsentAndDueDateFollows();
     void missingVehicleMustBeChosen();
@@ -349,6 +351,32 @@ void TestInsuranceScreens::cost()
     auto *reopened = f.open(new InsuranceEditScreen(f.services(), rows.front()));
     QCOMPARE(reopened->appBar()->title(), QStringLiteral("Edit insurance policy"));
     QCOMPARE(reopened->costEdit()->text(), pence < 0 ? QString() : penceToPoundsText(pence));
+}
+
+void TestInsuranceScreens::costMessageNamesTheChosenCurrency_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("pounds") << "GBP" << "Enter an amount in pounds, e.g. 612.50";
+    QTest::newRow("euros") << "EUR" << "Enter an amount in euros, e.g. 612.50";
+    QTest::newRow("Swiss francs") << "CHF" << "Enter an amount in Swiss francs, e.g. 612.50";
+    QTest::newRow("Norwegian kroner") << "NOK" << "Enter an amount in Norwegian kroner, e.g. 612.50";
+}
+
+void TestInsuranceScreens::costMessageNamesTheChosenCurrency()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    RecordScreenFixture f;
+    f.preferences.currency.set(currencyFromCode(code));
+    await(f.repo.saveVehicle(vehicleDraft("Ford", "Fiesta"), {}));
+    auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
+    fillRequired(screen);
+    QTest::keyClicks(screen->costEdit(), QStringLiteral("12."));
+    screen->submit();
+    settle(*f.db);
+    QCOMPARE(screen->form().fields().at(7)->message(), message);
+    QVERIFY(f.allRows(f.db->insurancePolicyRecords()).empty());
 }
 
 void TestInsuranceScreens::phoneAndEmail()

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void aNewGarageIsSelected();
     void backingOutKeepsTheEarlierChoice();
     void cancelGivesNothing();
+    void notesStartEachSentenceWithACapital_data();
+    void notesStartEachSentenceWithACapital();
 };
 
 void TestServiceRecordDialog::immediateSaveGivesTodayAndNothingElse()
@@ -235,6 +237,35 @@ void TestServiceRecordDialog::cancelGivesNothing()
     QTest::keyClicks(dialog->notesEdit(), QStringLiteral("Oil change"));
     QTest::keyClick(dialog, Qt::Key_Escape);
     QVERIFY(!await(f.answer));
+}
+
+void TestServiceRecordDialog::notesStartEachSentenceWithACapital_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("sentences") << "oil changed. new filter!  wipers next? yes"
+                               << "Oil changed. New filter!  Wipers next? Yes";
+    QTest::newRow("a new line starts no sentence") << "brakes done\nand pads" << "Brakes done\nand pads";
+    QTest::newRow("a sentence on a new line") << "brakes done.\npads too" << "Brakes done.\nPads too";
+    QTest::newRow("decimals") << "topped up 0.5 l of oil. next 12.5k" << "Topped up 0.5 l of oil. Next 12.5k";
+    QTest::newRow("capitals stay") << "MOT passed. ABS light" << "MOT passed. ABS light";
+}
+
+void TestServiceRecordDialog::notesStartEachSentenceWithACapital()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    DialogFixture f;
+    ServiceRecordDialog *dialog = f.open();
+    const QStringList lines = typed.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(dialog->notesEdit(), Qt::Key_Return);
+        QTest::keyClicks(dialog->notesEdit(), lines.at(i));
+    }
+    QCOMPARE(dialog->notesEdit()->toPlainText(), shown);
+    dialog->save();
+    QCOMPARE(await(f.answer)->notes, std::optional<QString>(shown));
 }
 
 QTEST_MAIN(TestServiceRecordDialog)

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTest>
 
@@ -109,8 +111,27 @@ private Q_SLOTS:
         await(dialog->signedInKnown());
         QCOMPARE(dialog->cloudTick()->isVisible(), !tick.isEmpty());
         QCOMPARE(dialog->cloudTickText()->isVisible(), !tick.isEmpty());
+        // The option below is mentioned only while it is there.
+        const QString undone = QStringLiteral("It cannot be undone and nothing can be restored from this device "
+                                              "afterwards, including from a sync file or backup made on it. ");
+        const QString consequences =
+            undone + (tick.isEmpty() ? QStringLiteral("Your copy in OneDrive or Google Drive is NOT deleted: you can "
+                                                      "bring that back by signing in and syncing again, but anything "
+                                                      "that was never synced is lost for good.")
+                                     : QStringLiteral("Unless you tick the option below, your copy in OneDrive or "
+                                                      "Google Drive is NOT deleted: you can bring that back by "
+                                                      "signing in and syncing again, but anything that was never "
+                                                      "synced is lost for good."));
+        QCOMPARE(dialog->consequencesText()->text(), consequences);
+        QVERIFY(dialog->consequencesText()->isVisible());
         if (tick.isEmpty()) {
             QCOMPARE(dialog->signedIn(), std::optional<QStringList>(QStringList{}));
+            // No empty band where the tick would be: the dialog is as high as its words.
+            auto *scroll = dialog->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QTRY_VERIFY(dialog->height() < 520);
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            QVERIFY(scroll->viewport()->height() - scroll->widget()->height() < 8);
             QTest::keyClick(dialog, Qt::Key_Escape);
             QCOMPARE(await(answer), std::nullopt);
             return;

@@ -11,8 +11,10 @@
 #include "support/memory_secret_store.h"
 #include "support/shown_notice.h"
 #include "sync/auto_sync.h"
+#include "ui/common/icons.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice.h"
+#include "ui/common/setting_block.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/toggle_switch.h"
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void blocksInOrder();
     void choicesAreWrittenToTheSettingsFile();
     void leadDaysPerKind();
+    void theCurrencyRowShowsTheChosenSign_data();
+    void theCurrencyRowShowsTheChosenSign();
     void followsChangesMadeElsewhere();
     void wheelScrollsThePageUnlessTheControlHasFocus();
     void wifiOnlyWaitsForAutomaticSync();
@@ -229,6 +233,32 @@ void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
     QCOMPARE(reread.integer("pref.autoLockMinutes"), 15);
     QCOMPARE(reread.text("pref.report.period"), QStringLiteral("allTime"));
     QCOMPARE(reread.flag("pref.update.enabled"), false);
+}
+
+void TestPreferencesScreen::theCurrencyRowShowsTheChosenSign_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("euro") << "Euro (€)" << "euro";
+    QTest::newRow("US dollar") << "US dollar ($)" << "attach_money";
+    QTest::newRow("Australian dollar") << "Australian dollar (A$)" << "attach_money";
+    QTest::newRow("Swiss franc") << "Swiss franc (CHF)" << "currency_franc";
+    QTest::newRow("Danish krone") << "Danish krone (kr)" << "payments";
+    QTest::newRow("back to pounds") << "Pound sterling (£)" << "currency_pound";
+}
+
+void TestPreferencesScreen::theCurrencyRowShowsTheChosenSign()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, icon);
+    preferences->currency.set(currencyFromCode(QStringLiteral("SEK")));
+    open(&notifications);
+    auto *block = qobject_cast<SettingBlock *>(part(screen.get(), "currency"));
+    QVERIFY(block);
+    QCOMPARE(block->iconName(), QStringLiteral("payments"));
+    choose(dropdownOf(block), choice);
+    QCOMPARE(block->iconName(), icon);
+    QVERIFY(!materialPixmap(icon, Qt::black, 24).isNull());
 }
 
 void TestPreferencesScreen::leadDaysPerKind()

@@ -71,6 +71,10 @@ void TestSyncScreen::exportCancelledAndDone()
     screen.resize(600, 800);
     screen.show();
     QVERIFY(!screen.findChild<QWidget *>("statusCard")->isVisible());
+    // One filled button; importing is the outlined one below it.
+    QCOMPARE(screen.findChild<QPushButton *>("exportSyncFile")->property("variant").toString(), QStringLiteral("filled"));
+    QCOMPARE(screen.findChild<QPushButton *>("importSyncFile")->property("variant").toString(),
+             QStringLiteral("outlined"));
 
     screen.findChild<QPushButton *>("exportSyncFile")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);

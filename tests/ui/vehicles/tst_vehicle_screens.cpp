@@ -6,12 +6,17 @@
 #include "support/shown_notice.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/theme.h"
+#include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -19,8 +24,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace peld;
 using namespace peld::test;
@@ -87,6 +96,16 @@ private Q_SLOTS:
     void dueRows();
     void serviceHistoryInKilometres();
     void droppedFilesGoToPhotosOrDocuments();
+    void longNamesDoNotWidenTheWindow_data();
+    void longNamesDoNotWidenTheWindow();
+    void lettersShowAsTheFieldAsks_data();
+    void lettersShowAsTheFieldAsks();
+    void aRenamedLocationShowsItsNewName();
+    void theInsuranceRowOpensThePolicy();
+    void theInsuranceFieldOpensThePolicy();
+    void registrationRowAndSectionDividers();
+    void theLastRowScrollsClearOfTheAddButton_data();
+    void theLastRowScrollsClearOfTheAddButton();
 };
 
 void TestVehicleScreens::twoPanesFrom720_data()
@@ -487,6 +506,268 @@ void TestVehicleScreens::droppedFilesGoToPhotosOrDocuments()
     QCOMPARE(f.allRows(f.db->vehicleDocuments()).front().originalName, QStringLiteral("b.pdf"));
     settle(*f.db);
     QTRY_VERIFY(detail->headerShowsPhoto());
+}
+
+void TestVehicleScreens::longNamesDoNotWidenTheWindow_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("detail page") << "detail";
+    QTest::newRow("vehicle list") << "list";
+}
+
+void TestVehicleScreens::longNamesDoNotWidenTheWindow()
+{
+    QFETCH(QString, screen);
+    // The application's look, with its larger title type.
+    applyTheme(buildAppTheme());
+    const auto plainAgain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    RecordScreenFixture f;
+    const QString model = QStringLiteral("Grand Tourer Sport Estate Long Wheelbase Limited Edition");
+    QCOMPARE(model.size(), 56);
+    VehicleDraft d = vehicleDraft(QStringLiteral("Volkswagen"), model);
+    d.registration = QStringLiteral("AB12CDEFGHJKLMNOPQRSTUVWXYZ");
+    const QString id = addVehicle(f, d);
+    const QString title = QStringLiteral("Volkswagen ") + model;
+    ElidedLabel *shown = nullptr;
+    if (screen == QLatin1String("detail")) {
+        auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+        shown = detail->appBar()->findChild<ElidedLabel *>();
+    } else {
+        auto *list = f.open(new VehicleListScreen(f.services(), {}));
+        QVERIFY(list->row(id));
+        shown = qobject_cast<ElidedLabel *>(list->row(id)->title());
+        auto *subtitle = qobject_cast<ElidedLabel *>(list->row(id)->subtitle());
+        QVERIFY(subtitle);
+        QTRY_VERIFY(subtitle->isElided());
+        QVERIFY(subtitle->shownText().endsWith(QChar(0x2026)));
+    }
+    QVERIFY(shown);
+    f.window.resize(600, 900);
+    QTRY_COMPARE(f.window.width(), 600);
+    QVERIFY(f.window.minimumSizeHint().width() <= 600);
+    QTRY_VERIFY(shown->isElided());
+    QVERIFY(shown->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(title.startsWith(shown->shownText().chopped(1)));
+    // The whole name stays readable: as the label's text, its accessible name and tooltip.
+    QCOMPARE(shown->text(), title);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(read);
+    QCOMPARE(read->text(QAccessible::Name), title);
+    QCOMPARE(shown->toolTip(), title);
+
+    // Wide enough, nothing is cut and no tooltip repeats the text.
+    f.window.resize(1800, 900);
+    if (screen == QLatin1String("detail")) {
+        QTRY_VERIFY(!shown->isElided());
+        QCOMPARE(shown->toolTip(), QString());
+    }
+}
+
+void TestVehicleScreens::lettersShowAsTheFieldAsks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("model: words") << "model" << "" << "golf gti mk 7" << "Golf Gti Mk 7";
+    QTest::newRow("model: a stored small letter stays") << "model" << "i3" << "s edrive" << "i3s Edrive";
+    QTest::newRow("colour: words") << "colour" << "" << "pearl  white" << "Pearl  White";
+    QTest::newRow("VIN: capitals") << "vin" << "" << "wvwzzz1kzaw000001" << "WVWZZZ1KZAW000001";
+    QTest::newRow("tyre front: capitals") << "tyreSizeFront" << "" << "205/55 r16 91v" << "205/55 R16 91V";
+    QTest::newRow("tyre rear: capitals") << "tyreSizeRear" << "" << "225/45 zr17" << "225/45 ZR17";
+    QTest::newRow("variant: as typed") << "variant" << "" << "mk7 gti" << "mk7 gti";
+}
+
+void TestVehicleScreens::lettersShowAsTheFieldAsks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    RecordScreenFixture f;
+    VehicleDraft d = vehicleDraft(QStringLiteral("BMW"), QStringLiteral("X1"));
+    const QString id = addVehicle(f, d);
+    auto *screen = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
+    auto *edit = screen->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(before);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+}
+
+void TestVehicleScreens::aRenamedLocationShowsItsNewName()
+{
+    RecordScreenFixture f;
+    LocationDraft place;
+    place.name = QStringLiteral("Lock-up");
+    place.locationType = QStringLiteral("Garage");
+    const QString placeId = await(f.repo.saveLocation(place, std::nullopt));
+    VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    d.locationId = placeId;
+    const QString id = addVehicle(f, d);
+    auto *screen = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
+    QTRY_COMPARE(screen->locationChoice()->currentText(), QStringLiteral("Lock-up (Garage)"));
+
+    place.name = QStringLiteral("Barn");
+    await(f.repo.saveLocation(place, placeId));
+    settle(*f.db);
+    QTRY_COMPARE(screen->locationChoice()->currentText(), QStringLiteral("Barn (Garage)"));
+    QCOMPARE(screen->locationChoice()->count(), 2);
+    screen->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(f.top<VehicleEditScreen>() == nullptr, 30000);
+    QCOMPARE(storedVehicle(f, id).locationId, std::optional<QString>(placeId));
+}
+
+void TestVehicleScreens::theInsuranceRowOpensThePolicy()
+{
+    RecordScreenFixture f;
+    VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    const QDateTime due = day(2026, 9, 1);
+    d.insuranceDue = due;
+    const QString id = addVehicle(f, d);
+    QStringList opened;
+    ShellServices services = f.services();
+    services.openInsuranceForVehicle = [&opened](QWidget *, const QString &vehicleId) {
+        opened.append(vehicleId);
+        return QtFuture::makeReadyFuture();
+    };
+    auto *detail = f.open(new VehicleDetailScreen(services, id, {}));
+    QLabel *value = detail->value(QStringLiteral("Insurance renewal"));
+    QVERIFY(value);
+    QCOMPARE(value->text(), formatDate(due));
+    auto *row = detail->findChild<QAbstractButton *>(QStringLiteral("openInsurance"));
+    QVERIFY(row);
+    QVERIFY(row->isAncestorOf(value));
+    QCOMPARE(row->accessibleName(), QStringLiteral("Insurance renewal: ") + formatDate(due));
+    // Its label reads as the other rows' labels do.
+    QLabel *name = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Insurance renewal"))
+            name = label;
+    QVERIFY(name);
+    QCOMPARE(name->foregroundRole(), QPalette::WindowText);
+
+    // A click anywhere on the row: on its date, on its label.
+    QTRY_VERIFY(value->isVisible());
+    QTest::mouseClick(value, Qt::LeftButton);
+    QCOMPARE(opened, QStringList{id});
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+    QCOMPARE(opened.size(), 2);
+    // And from the keyboard.
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    QCOMPARE(opened.size(), 3);
+    QTest::keyClick(row, Qt::Key_Space);
+    QCOMPARE(opened.size(), 4);
+    // Other due rows open nothing.
+    QCOMPARE(detail->findChildren<QAbstractButton *>(QStringLiteral("openInsurance")).size(), 1);
+}
+
+void TestVehicleScreens::theInsuranceFieldOpensThePolicy()
+{
+    RecordScreenFixture f;
+    VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    d.insuranceDue = day(2026, 9, 1);
+    const QString id = addVehicle(f, d);
+    int opened = 0;
+    ShellServices services = f.services();
+    services.openInsuranceForVehicle = [&opened](QWidget *, const QString &) {
+        ++opened;
+        return QtFuture::makeReadyFuture();
+    };
+    auto *screen = f.open(new VehicleEditScreen(services, storedVehicle(f, id)));
+    QLineEdit *field = screen->insuranceText();
+    QCOMPARE(field->text(), formatDate(day(2026, 9, 1)));
+    QVERIFY(field->isReadOnly());
+    QCOMPARE(screen->field(QStringLiteral("Insurance renewal (policy end date)"))->hint()->text(),
+             QStringLiteral("Tap to open or add the insurance policy"));
+    QCOMPARE(field->actions().size(), 1); // the chevron
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_COMPARE(opened, 1);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Space);
+    QTRY_COMPARE(opened, 2);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(opened, 3);
+    QTest::keyClicks(field, QStringLiteral("12"));
+    QCOMPARE(field->text(), formatDate(day(2026, 9, 1)));
+    QVERIFY(f.top<VehicleEditScreen>() == screen);
+}
+
+void TestVehicleScreens::registrationRowAndSectionDividers()
+{
+    RecordScreenFixture f;
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    auto *form = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
+    QTRY_COMPARE(form->unknownBox()->height(), 56);
+
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+    QLabel *heading = nullptr;
+    for (QLabel *label : detail->findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Service history"))
+            heading = label;
+    QVERIFY(heading);
+    // The nearest part above the heading is a divider, as between the other sections.
+    auto *column = qobject_cast<QVBoxLayout *>(heading->parentWidget()->layout());
+    QVERIFY(column);
+    const int at = column->indexOf(heading);
+    QWidget *above = nullptr;
+    for (int i = at - 1; i >= 0 && !above; --i)
+        above = column->itemAt(i)->widget();
+    QVERIFY(above);
+    QCOMPARE(above->property("role").toString(), QStringLiteral("divider"));
+}
+
+void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("detail page") << "detail";
+    QTest::newRow("vehicle list") << "list";
+}
+
+void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton()
+{
+    QFETCH(QString, screen);
+    RecordScreenFixture f;
+    f.window.resize(600, 500);
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    QWidget *button = nullptr;
+    QWidget *last = nullptr;
+    if (screen == QLatin1String("detail")) {
+        for (int i = 0; i < 12; ++i) {
+            ServiceRecordDraft record;
+            record.date = day(2025, 1, 1).addDays(i);
+            await(f.repo.addServiceRecord(id, record));
+        }
+        auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+        settle(*f.db);
+        QCOMPARE(detail->serviceDeleteButtons().size(), 12);
+        button = detail->addRecordButton();
+        last = detail->serviceDeleteButtons().last()->parentWidget();
+    } else {
+        for (int i = 0; i < 12; ++i)
+            addVehicle(f, vehicleDraft(QStringLiteral("Vauxhall"), QStringLiteral("Astra %1").arg(i + 10)));
+        auto *list = f.open(new VehicleListScreen(f.services(), {}));
+        settle(*f.db);
+        QCOMPARE(list->rows().size(), 13);
+        button = list->addButton();
+        last = list->rows().last();
+    }
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = last->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect row(last->mapTo(&f.window, QPoint(0, 0)), last->size());
+    const QRect covering(button->mapTo(&f.window, QPoint(0, 0)), button->size());
+    QVERIFY2(!row.intersects(covering), qPrintable(QStringLiteral("row %1,%2 %3x%4 under the button at %5,%6")
+                                                         .arg(row.x()).arg(row.y()).arg(row.width()).arg(row.height())
+                                                         .arg(covering.x()).arg(covering.y())));
+    QVERIFY(row.bottom() < covering.top());
 }
 
 QTEST_MAIN(TestVehicleScreens)

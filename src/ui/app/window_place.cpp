@@ -1,0 +1,113 @@
+#include "ui/app/window_place.h"
+
+#include "core/settings_store.h"
+#include "frame/preferences/preference_keys.h"
+
+#include <QDataStream>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace peld {
+
+namespace {
+
+// What QWidget::saveGeometry writes first: its mark, a version, then the frame rectangle.
+constexpr quint32 geometryMark = 0x1D9D0CB;
+
+// The part of a window that must lie on a screen: enough to grab and move it.
+constexpr int reachableWidth = 100;
+constexpr int reachableHeight = 50;
+
+} // namespace
+
+WindowPlace::WindowPlace(QWidget *window, SettingsStore *settings) : QObject(window), window_(window), settings_(settings)
+{
+    saveSoon_.setSingleShot(true);
+    saveSoon_.setInterval(saveDelayMs);
+    connect(&saveSoon_, &QTimer::timeout, this, &WindowPlace::save);
+    window_->installEventFilter(this);
+}
+
+std::optional<QRect> WindowPlace::savedFrame(const QByteArray &geometry)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 mark = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    stream >> mark >> major >> minor >> frame;
+    if (stream.status() != QDataStream::Ok || mark != geometryMark || major < 1 || !frame.isValid())
+        return std::nullopt;
+    return frame;
+}
+
+bool WindowPlace::onAScreen(const QRect &frame)
+{
+    const int wantWidth = qMin(frame.width(), reachableWidth);
+    const int wantHeight = qMin(frame.height(), reachableHeight);
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect shared = frame & screen->availableGeometry();
+        if (shared.width() >= wantWidth && shared.height() >= wantHeight)
+            return true;
+    }
+    return false;
+}
+
+void WindowPlace::restore()
+{
+    if (settings_) {
+        const std::optional<QByteArray> kept = preferenceKeys().windowGeometry.stored(*settings_);
+        const std::optional<QRect> frame = kept ? savedFrame(*kept) : std::nullopt;
+        if (frame && onAScreen(*frame) && window_->restoreGeometry(*kept))
+            return;
+    }
+    takeDefault();
+}
+
+void WindowPlace::takeDefault()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), defaultSize);
+    const QSize size = defaultSize.boundedTo(available.size());
+    window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    window_->resize(size);
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(available.center());
+    window_->move(place.topLeft());
+}
+
+void WindowPlace::save()
+{
+    saveSoon_.stop();
+    if (!settings_ || !window_->isVisible() || window_->isMinimized())
+        return;
+    const QByteArray geometry = window_->saveGeometry();
+    const PreferenceField<QByteArray> &field = preferenceKeys().windowGeometry;
+    if (field.stored(*settings_) != geometry)
+        field.save(*settings_, geometry);
+}
+
+bool WindowPlace::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (window_->isVisible())
+                saveSoon_.start();
+            break;
+        case QEvent::Close:
+            save();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace peld

@@ -1,0 +1,77 @@
+#include "ui/common/elided_label.h"
+
+#include "ui/common/record_text.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace peld {
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    QLabel::setText(text);
+    refreshToolTip();
+}
+
+QRect ElidedLabel::textRect() const
+{
+    const int m = margin();
+    return contentsRect().adjusted(m, m, -m, -m);
+}
+
+QString ElidedLabel::shownText() const
+{
+    // Line breaks would make a second line that a one-line label has no room for.
+    QString oneLine = text();
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return fontMetrics().elidedText(oneLine, Qt::ElideRight, textRect().width());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QSize full = QLabel::minimumSizeHint();
+    const QMargins around = contentsMargins();
+    const int few = fontMetrics().horizontalAdvance(text().left(2) + QChar(0x2026)) + around.left() + around.right()
+                    + 2 * margin();
+    return {qMin(full.width(), few), full.height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, textRect(), int(align), palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    refreshToolTip();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        refreshToolTip();
+}
+
+void ElidedLabel::refreshToolTip()
+{
+    // A tooltip someone else gave the label is left alone.
+    if (!ownToolTip_ && !toolTip().isEmpty())
+        return;
+    const bool cut = isElided();
+    setToolTip(cut ? plainToolTip(text()) : QString());
+    ownToolTip_ = cut;
+}
+
+} // namespace peld
