@@ -38,6 +38,8 @@ public:
     // Finishes when the signed-in drives are known.
     QFuture<void> signedInKnown() const { return known_; }
 
+    // What deleting means, the cloud copy included.
+    QLabel *consequencesText() const { return consequences_; }
     QLineEdit *confirmationField() const { return confirmation_; }
     QCheckBox *cloudTick() const { return cloudTick_; }
     QLabel *cloudTickText() const { return cloudText_; }
@@ -53,11 +55,13 @@ protected:
 private:
     void findSignedIn();
     void refresh();
+    void fitHeight();
 
     QList<CloudSyncService *> drives_;
     bool deleteCloud_ = false;
     std::optional<QStringList> signedIn_;
     QFuture<void> known_;
+    QLabel *consequences_;
     QLineEdit *confirmation_;
     QCheckBox *cloudTick_;
     QLabel *cloudText_;
