@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 namespace peld::test {
 
@@ -13,6 +14,17 @@ inline QDialog *openDialog(const char *objectName)
             return d;
     }
     return nullptr;
+}
+
+// Deletes every top-level dialog (a dialog inside another goes with it).
+inline void deleteOpenDialogs()
+{
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialogs << dialog;
+    for (const QPointer<QDialog> &dialog : dialogs)
+        delete dialog.data();
 }
 
 } // namespace peld::test

@@ -255,10 +255,11 @@ void AutomationDriver::run(const QString &line)
     } else if (command == QLatin1String("focused")) {
         // Its object name; the class in angle brackets for one without a name.
         QWidget *focus = QApplication::focusWidget();
-        const QString shown = !focus ? QStringLiteral("<none>")
-                              : focus->objectName().isEmpty()
-                                  ? QStringLiteral("<%1>").arg(QLatin1String(focus->metaObject()->className()))
-                                  : focus->objectName();
+        const QString shown =
+            !focus ? QStringLiteral("<none>")
+            : focus->objectName().isEmpty()
+                ? QStringLiteral("<%1 %2>").arg(QLatin1String(focus->metaObject()->className()), focus->accessibleName())
+                : focus->objectName();
         std::fputs(qPrintable(QStringLiteral("focused %1\n").arg(shown)), stdout);
         std::fflush(stdout);
     } else if (command == QLatin1String("grab")) {

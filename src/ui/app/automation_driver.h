@@ -20,7 +20,8 @@ namespace peld {
 //                              that has the focus, through its shortcuts
 //   keys <text>                types the text the same way, one key after the other
 //   focused                    prints "focused <objectName>" of the control with the focus
-//                              ("<ClassName>" for one without a name, "<none>" for none)
+//                              ("<ClassName accessible name>" for one without an object
+//                              name, "<none>" for none)
 // A name "outer.inner" picks the widget named inner inside the visible widget named outer.
 //   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window

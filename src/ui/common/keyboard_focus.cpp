@@ -3,6 +3,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/screen_stack.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -12,8 +13,12 @@ namespace peld {
 
 namespace {
 
-bool inTitleBar(const QWidget *widget, const QWidget *scope)
+// The title bar's buttons, and the scrolling areas that take the focus only to scroll:
+// a keyboard entering a screen lands on them only when there is nothing else.
+bool lastChoice(const QWidget *widget, const QWidget *scope)
 {
+    if (qobject_cast<const QAbstractScrollArea *>(widget))
+        return true;
     for (const QWidget *w = widget; w && w != scope; w = w->parentWidget())
         if (qobject_cast<const AppBar *>(w))
             return true;
@@ -46,16 +51,16 @@ QWidget *focusTargetIn(QWidget *scope)
     QWidget *last = scope->focusWidget();
     if (last && last != scope && canTakeFocus(last, scope))
         return last;
-    QWidget *titleBarChoice = nullptr;
+    QWidget *fallback = nullptr;
     for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
         if (!scope->isAncestorOf(w) || !canTakeFocus(w, scope))
             continue;
-        if (!inTitleBar(w, scope))
+        if (!lastChoice(w, scope))
             return w;
-        if (!titleBarChoice)
-            titleBarChoice = w;
+        if (!fallback)
+            fallback = w;
     }
-    return titleBarChoice ? titleBarChoice : scope;
+    return fallback ? fallback : scope;
 }
 
 void focusInto(QWidget *scope, Qt::FocusReason reason)

@@ -10,7 +10,8 @@ namespace peld {
 // Where the keyboard goes when it enters `scope` (a screen coming into view, a destination
 // chosen, the focus lost inside a screen): the control that last had the focus there
 // while it can still take it; else the first control in tab order that takes it, the
-// title bar's buttons only when there is nothing else; else the scope itself, so that
+// title bar's buttons and bare scrolling areas only when there is nothing else; else
+// the scope itself, so that
 // its shortcuts answer. A scope with a focus proxy inside it (the shell: its destination
 // in view) is entered through the proxy.
 QWidget *focusTargetIn(QWidget *scope);

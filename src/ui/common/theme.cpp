@@ -343,13 +343,21 @@ QString themeStyleSheet(const Theme &t)
                "QFrame[role=\"highlight\"] { background: %21; }"
                "QFrame[role=\"highlight\"] QLabel { color: %6; }"
                "QLabel[role=\"small\"] { font-size: 12px; }"
-               "QLabel[role=\"link\"] { font-size: 12px; color: %3; text-decoration: underline; }")
+               "QLabel[role=\"link\"] { font-size: 12px; color: %3; text-decoration: underline; }"
+               // Where the keyboard is, on the controls whose look replaces the style's own
+               // focus frame.
+               "QPushButton[variant=\"filled\"]:focus, QPushButton[variant=\"tonal\"]:focus,"
+               " QPushButton[variant=\"danger\"]:focus, QPushButton[variant=\"outlined\"]:focus"
+               " { border: 2px solid %22; padding: 6px 22px; }"
+               "QPushButton[variant=\"text\"]:focus { border: 2px solid %22; border-radius: 18px; padding: 6px 10px; }"
+               "QWidget#appBar QToolButton:focus { border: 2px solid %2; border-radius: 6px; padding: 4px; }"
+               "QFrame#dateField:focus { border: 2px solid %3; }")
         .arg(css(t.appBarBackground), css(t.appBarForeground), css(t.primary), css(t.onPrimary),
              css(t.secondaryContainer), css(t.onSecondaryContainer), css(t.error), css(t.onError), disabledFill)
         .arg(css(t.disabled), css(t.onSurfaceVariant), css(t.surfaceContainerHighest), css(t.outline),
              css(t.cardBackground), css(withAlpha(t.errorContainer, 0.35)), css(t.inverseSurface),
              css(t.onInverseSurface), css(t.dialogBackground))
-        .arg(css(t.primary), css(t.onPrimary), css(t.secondaryContainer));
+        .arg(css(t.primary), css(t.onPrimary), css(t.secondaryContainer), css(t.onSurface));
 }
 
 void applyTheme(const Theme &theme)

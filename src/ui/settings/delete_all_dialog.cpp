@@ -95,6 +95,9 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
+    // The texts sit on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
 
     cancel_->setObjectName(QStringLiteral("cancel"));
     setVariant(cancel_, "text");

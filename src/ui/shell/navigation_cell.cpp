@@ -50,6 +50,18 @@ void NavigationCell::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void NavigationCell::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void NavigationCell::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
 QFont NavigationCell::labelFont() const
 {
     QFont f = font();
@@ -91,6 +103,14 @@ void NavigationCell::paintEvent(QPaintEvent *)
         const qreal radius = look_.indicator.height() / 2.0;
         path.addRoundedRect(pill, radius, radius);
         p.fillPath(path, fill);
+    }
+    if (hasFocus()) {
+        // The keyboard's place: a ring in the label's colour around the indicator.
+        QPen ring(look_.labelSelected, 2);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        const qreal radius = look_.indicator.height() / 2.0 + 3;
+        p.drawRoundedRect(QRectF(pill).adjusted(-3, -3, 3, 3), radius, radius);
     }
     const QPixmap icon = materialPixmap(iconName_, selected ? look_.iconSelected : look_.icon, look_.iconSize,
                                         devicePixelRatioF());

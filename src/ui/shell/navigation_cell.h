@@ -40,6 +40,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The cells out of the tab order still show the keyboard's ring.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override {}
 

@@ -116,12 +116,7 @@ void TestKeyboard::init()
 
 void TestKeyboard::cleanup()
 {
-    QList<QPointer<QDialog>> dialogs;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialogs << dialog;
-    for (const QPointer<QDialog> &dialog : dialogs)
-        delete dialog.data();
+    deleteOpenDialogs();
     f.reset();
     QLocale::setDefault(QLocale::system());
 }

@@ -162,12 +162,7 @@ void TestScreenReader::init()
 
 void TestScreenReader::cleanup()
 {
-    QList<QPointer<QDialog>> dialogs;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialogs << dialog;
-    for (const QPointer<QDialog> &dialog : dialogs)
-        delete dialog.data();
+    deleteOpenDialogs();
     loose.reset();
     f.reset();
     device.reset();
