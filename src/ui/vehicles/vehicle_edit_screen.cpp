@@ -298,8 +298,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     insuranceText_->setReadOnly(true);
     insuranceText_->setCursor(Qt::PointingHandCursor);
     insuranceText_->installEventFilter(this);
-    QAction *openPolicy = insuranceText_->addAction(
-        materialIcon(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant), QLineEdit::TrailingPosition);
+    QAction *openPolicy = insuranceText_->addAction(QIcon(), QLineEdit::TrailingPosition);
+    followTheme(insuranceText_, [openPolicy] {
+        openPolicy->setIcon(materialIcon(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant));
+    });
     openPolicy->setToolTip(tr("Open the insurance policy"));
     connect(openPolicy, &QAction::triggered, this, [this] { openInsurance(); });
     FormField *insurance = addLabelled(tr("Insurance renewal (policy end date)"), insuranceText_);
