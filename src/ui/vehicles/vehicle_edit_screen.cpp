@@ -302,7 +302,8 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     followTheme(insuranceText_, [openPolicy] {
         openPolicy->setIcon(materialIcon(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant));
     });
-    openPolicy->setToolTip(tr("Open the insurance policy"));
+    openPolicy->setText(tr("Open the insurance policy"));
+    openPolicy->setToolTip(openPolicy->text());
     connect(openPolicy, &QAction::triggered, this, [this] { openInsurance(); });
     FormField *insurance = addLabelled(tr("Insurance renewal (policy end date)"), insuranceText_);
     if (services_.openInsuranceForVehicle)
