@@ -2,7 +2,7 @@
 
 #include "core/delay.h"
 #include "core/task_future.h"
-#include "platform/web_fetch_policy.h"
+#include "platform/web_address_policy.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -92,7 +92,7 @@ public:
 
     void start()
     {
-        if (!isFetchableAddress(request_.url)) {
+        if (!isSafeWebAddress(request_.url, PlainHttp::ThisMachineOnly)) {
             fail(HttpFailure::refused, QStringLiteral("address refused"));
             return;
         }
@@ -186,7 +186,7 @@ private:
 
     void onRedirected(const QUrl &target)
     {
-        if (!sameOrigin(request_.url, target) || !isFetchableAddress(target)) {
+        if (!sameOrigin(request_.url, target) || !isSafeWebAddress(target, PlainHttp::ThisMachineOnly)) {
             qCDebug(lcHttp) << "redirect to another host refused";
             fail(HttpFailure::redirect, QStringLiteral("redirect refused"));
             return;

@@ -1,8 +1,8 @@
 #include "records/lookup_service.h"
 
 #include "build_config.h"
-#include "frame/about/settings_links.h"
 #include "platform/secret_store.h"
+#include "platform/web_address_policy.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
@@ -52,7 +52,7 @@ QCoro::Task<std::unique_ptr<LookupService>> LookupService::create(SecretStore &s
     read.clientSecret = co_await readSecret(secrets, clientSecretKey);
     read.tokenUrl = co_await readSecret(secrets, tokenUrlKey);
     // The client secret would travel to this address: plain http or a bare path is not kept.
-    if (!read.tokenUrl.isEmpty() && !isSecureWebAddress(read.tokenUrl)) {
+    if (!read.tokenUrl.isEmpty() && !isSafeWebAddress(read.tokenUrl, PlainHttp::Never)) {
         qCDebug(lcLookup) << "The stored token address is not https; it is not used";
         read.tokenUrl.clear();
     }

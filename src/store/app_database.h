@@ -83,7 +83,12 @@ public:
     template <typename F>
     auto run(F work) -> QFuture<std::invoke_result_t<F, Session &>>
     {
-        using T = std::invoke_result_t<F, Session &>;
+        return runWork<std::invoke_result_t<F, Session &>>(std::move(work));
+    }
+    // The same, written once per result type rather than once per piece of work.
+    template <typename T>
+    QFuture<T> runWork(std::function<T(Session &)> work)
+    {
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <type_traits>
+#include <utility>
+
 namespace peld {
 
 // A partial row of the table of R: every field is absent or present, and a present field
@@ -39,28 +42,40 @@ public:
         return c;
     }
 
+    // Every field of the record's draft present, as `draft` holds it; the id and the stamps
+    // (and any other field of the record alone) absent.
+    template <typename Draft>
+    static Companion ofDraft(const Draft &draft)
+    {
+        static_assert(std::is_base_of_v<Draft, R> && !std::is_same_v<Draft, R>, "not the record's draft");
+        Companion c;
+        static_cast<Draft &>(c.values_) = draft;
+        c.present_ = schema().draftColumns();
+        return c;
+    }
+
     // Makes the field of `member` present with `value`.
-    template <typename T, typename V>
-    Companion &set(T R::*member, V &&value)
+    template <typename T, typename C, typename V>
+    Companion &set(T C::*member, V &&value)
     {
         values_.*member = std::forward<V>(value);
         present_ |= bit(schema().indexOf(member));
         return *this;
     }
-    template <typename T>
-    Companion &unset(T R::*member)
+    template <typename T, typename C>
+    Companion &unset(T C::*member)
     {
         present_ &= ~bit(schema().indexOf(member));
         return *this;
     }
-    template <typename T>
-    bool isPresent(T R::*member) const
+    template <typename T, typename C>
+    bool isPresent(T C::*member) const
     {
         return present_ & bit(schema().indexOf(member));
     }
     // The field's value; meaningful only while it is present.
-    template <typename T>
-    const T &get(T R::*member) const
+    template <typename T, typename C>
+    const T &get(T C::*member) const
     {
         return values_.*member;
     }
@@ -68,34 +83,14 @@ public:
     bool hasPresentField() const { return present_ != 0; }
 
     // The present fields only.
-    ColumnMap toColumns() const
-    {
-        ColumnMap map(schema().info());
-        for (int i = 0; i < schema().columnCount(); ++i) {
-            if (present_ & bit(i))
-                map.add(i, schema().ops(i).toSql(values_));
-        }
-        return map;
-    }
+    ColumnMap toColumns() const;
 
     // "VehiclesCompanion(id: ..., make: absent, ...)", absent fields included.
-    QString toString() const
-    {
-        return schema().textForm(schema().info().companionName(), [&](int i) {
-            return (present_ & bit(i)) ? schema().ops(i).text(values_) : QStringLiteral("absent");
-        });
-    }
+    QString toString() const;
 
-    friend bool operator==(const Companion &a, const Companion &b)
-    {
-        if (a.present_ != b.present_)
-            return false;
-        for (int i = 0; i < schema().columnCount(); ++i) {
-            if ((a.present_ & bit(i)) && !schema().ops(i).equal(a.values_, b.values_))
-                return false;
-        }
-        return true;
-    }
+    // The same fields present, with equal values.
+    bool samePresentFields(const Companion &other) const;
+    friend bool operator==(const Companion &a, const Companion &b) { return a.samePresentFields(b); }
 
 private:
     static const TableSchema<R> &schema() { return R::schema(); }

@@ -9,10 +9,12 @@
 
 namespace peld {
 
-// One insurance policy of one vehicle.
-// A row of "insurance_policy_records"; the table's description is in insurance_policy_record.cpp.
-struct InsurancePolicyRecord : Record<InsurancePolicyRecord> {
-    QString id;
+struct InsurancePolicyRecord;
+
+// The editable fields of an insurance policy (see record_drafts.h).
+struct InsuranceDraft {
+    using RecordType = InsurancePolicyRecord;
+
     QString vehicleId;
     QString company;
     QString policyNumber;
@@ -24,10 +26,11 @@ struct InsurancePolicyRecord : Record<InsurancePolicyRecord> {
     std::optional<QString> claimsWebsite;
     std::optional<qint64> annualCostPence;
     std::optional<QString> notes;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-    std::optional<QDateTime> deletedAt;
+};
 
+// One insurance policy of one vehicle.
+// A row of "insurance_policy_records"; the table's description is in insurance_policy_record.cpp.
+struct InsurancePolicyRecord : Record<InsurancePolicyRecord>, InsuranceDraft {
     static const TableSchema<InsurancePolicyRecord> &schema();
 };
 

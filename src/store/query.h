@@ -1,13 +1,16 @@
 #pragma once
 
+#include "store/record.h"
 #include "store/sql_value.h"
 #include "store/table_info.h"
+#include "store/table_schema.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 
 namespace peld {
 
@@ -44,48 +47,30 @@ private:
     QList<SqlValue> args_;
 };
 
+// The conditions name a column by the member of its record (or of the record's draft, or
+// the id and stamps every record has) that holds it.
 namespace detail {
-template <typename R, typename T>
-QString columnSql(T R::*member)
+template <typename T, typename C>
+QString columnSql(T C::*member)
 {
-    return quoted(R::schema().columnOf(member).name);
-}
-template <typename R, typename T, typename V>
-Condition compare(T R::*member, const char *op, const V &value)
-{
-    return Condition(columnSql(member) + QLatin1String(op) + u'?', {toSqlValue(value)});
+    return quoted(RecordOf<C>::schema().columnOf(member).name);
 }
 } // namespace detail
 
-template <typename R, typename T>
-Condition isNull(T R::*member)
+template <typename T, typename C>
+Condition isNull(T C::*member)
 {
     return Condition(detail::columnSql(member) + QStringLiteral(" IS NULL"), {});
 }
-template <typename R, typename T>
-Condition isNotNull(T R::*member)
+template <typename T, typename C>
+Condition isNotNull(T C::*member)
 {
     return Condition(detail::columnSql(member) + QStringLiteral(" IS NOT NULL"), {});
 }
-template <typename R, typename T, typename V>
-Condition equals(T R::*member, const V &value)
+template <typename T, typename C, typename V>
+Condition equals(T C::*member, const V &value)
 {
-    return detail::compare(member, " = ", value);
-}
-template <typename R, typename T, typename V>
-Condition notEquals(T R::*member, const V &value)
-{
-    return detail::compare(member, " <> ", value);
-}
-template <typename R, typename T, typename V>
-Condition lessThan(T R::*member, const V &value)
-{
-    return detail::compare(member, " < ", value);
-}
-template <typename R, typename T, typename V>
-Condition greaterThan(T R::*member, const V &value)
-{
-    return detail::compare(member, " > ", value);
+    return Condition(detail::columnSql(member) + QStringLiteral(" = ?"), {toSqlValue(value)});
 }
 
 enum class Order { Ascending, Descending };
@@ -103,19 +88,11 @@ public:
         where_ = where_ && condition;
         return *this;
     }
-    template <typename T>
-    Query &orderBy(T R::*member, Order order = Order::Ascending)
+    template <typename T, typename C>
+        requires std::is_base_of_v<C, R>
+    Query &orderBy(T C::*member, Order order = Order::Ascending)
     {
         order_.append(detail::columnSql(member) + (order == Order::Descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
-        return *this;
-    }
-    // Ordered by the engine's lower() of a text column, which folds ASCII letters only:
-    // a list sorted by the full lower case of a name is sorted in C++ instead.
-    template <typename T>
-    Query &orderByLowerCase(T R::*member, Order order = Order::Ascending)
-    {
-        order_.append(QStringLiteral("lower(") + detail::columnSql(member)
-                      + (order == Order::Descending ? QStringLiteral(") DESC") : QStringLiteral(") ASC")));
         return *this;
     }
     Query &limit(int rows)

@@ -42,11 +42,12 @@ void createTableIfMissing(Session &session)
 
 // Each column with its full definition (default and constraint included), in the order
 // given, unless the table has it.
-template <typename R, typename... T>
-void addColumnsIfMissing(Session &session, T R::*...members)
+template <typename T, typename C, typename... M>
+void addColumnsIfMissing(Session &session, T C::*first, M... more)
 {
+    using R = RecordOf<C>;
     const TableInfo &table = R::schema().info();
-    for (const ColumnInfo *column : {&R::schema().columnOf(members)...}) {
+    for (const ColumnInfo *column : {&R::schema().columnOf(first), &R::schema().columnOf(more)...}) {
         if (!columnExists(session, table.sqlName(), column->name))
             session.execute(table.addColumnSql(*column));
     }

@@ -6,6 +6,7 @@
 #include "store/insurance_policy_record.h"
 #include "store/service_record.h"
 #include "store/storage_location.h"
+#include "store/table_schema.h"
 #include "store/vehicle.h"
 #include "store/vehicle_document.h"
 #include "store/vehicle_photo.h"

@@ -13,11 +13,11 @@ namespace {
 
 // --- the columns each draft fills -------------------------------------------------
 
-// Every field of the draft, as its description maps it.
+// Every field of the draft: the columns of the same names in the record it fills.
 template <typename D>
-auto columnsOf(const D &draft)
+Companion<typename D::RecordType> columnsOf(const D &draft)
 {
-    return D::fields().columnsOf(draft);
+    return Companion<typename D::RecordType>::ofDraft(draft);
 }
 
 // --- the shared write forms -----------------------------------------------------------

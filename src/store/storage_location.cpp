@@ -1,22 +1,25 @@
 #include "store/storage_location.h"
 
+#include "store/record_schema.h"
+
 namespace peld {
 
 const TableSchema<StorageLocation> &StorageLocation::schema()
 {
-    static const TableSchema<StorageLocation> schema = [] {
-        TableSchema<StorageLocation> t(QStringLiteral("storage_locations"), QStringLiteral("StorageLocation"), QStringLiteral("StorageLocationsCompanion"),
-                             15);
-        t.column("id", &StorageLocation::id)
-            .column("name", &StorageLocation::name)
-            .column("location_type", &StorageLocation::locationType)
-            .column("postcode", &StorageLocation::postcode)
-            .column("road_name", &StorageLocation::roadName)
-            .column("notes", &StorageLocation::notes)
-            .stamps();
-        return t;
-    }();
+    static const TableSchema<StorageLocation> schema(
+        QStringLiteral("storage_locations"), QStringLiteral("StorageLocation"), QStringLiteral("StorageLocationsCompanion"),
+        15, [](auto &t) {
+            t.column("name", &StorageLocation::name)
+                .column("location_type", &StorageLocation::locationType)
+                .column("postcode", &StorageLocation::postcode)
+                .column("road_name", &StorageLocation::roadName)
+                .column("notes", &StorageLocation::notes);
+        });
     return schema;
 }
+
+template class TableSchema<StorageLocation>;
+template struct Record<StorageLocation>;
+template class Companion<StorageLocation>;
 
 } // namespace peld

@@ -9,19 +9,22 @@
 
 namespace peld {
 
-// One place where vehicles are parked or stored.
-// A row of "storage_locations"; the table's description is in storage_location.cpp.
-struct StorageLocation : Record<StorageLocation> {
-    QString id;
+struct StorageLocation;
+
+// The editable fields of a storage location (see record_drafts.h).
+struct LocationDraft {
+    using RecordType = StorageLocation;
+
     QString name;
     QString locationType;
     std::optional<QString> postcode;
     std::optional<QString> roadName;
     std::optional<QString> notes;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-    std::optional<QDateTime> deletedAt;
+};
 
+// One place where vehicles are parked or stored.
+// A row of "storage_locations"; the table's description is in storage_location.cpp.
+struct StorageLocation : Record<StorageLocation>, LocationDraft {
     static const TableSchema<StorageLocation> &schema();
 };
 

@@ -9,10 +9,13 @@
 
 namespace peld {
 
-// One vehicle the owner keeps records of.
-// A row of "vehicles"; the table's description is in vehicle.cpp.
-struct Vehicle : Record<Vehicle> {
-    QString id;
+struct Vehicle;
+
+// The editable fields of a vehicle, carried from the vehicle form into one save: every
+// field of the record but its id and stamps (see record_drafts.h).
+struct VehicleDraft {
+    using RecordType = Vehicle;
+
     QString vehicleType;
     QString make;
     QString model;
@@ -26,17 +29,17 @@ struct Vehicle : Record<Vehicle> {
     QString registration;
     std::optional<QString> vin;
     QString colour;
+    std::optional<QDateTime> motDue;
+    std::optional<QDateTime> taxDue;
+    std::optional<QDateTime> insuranceDue;
+    std::optional<QDateTime> serviceDue;
+    std::optional<qint64> serviceDueMileage;
     std::optional<QDateTime> soldDate;
     std::optional<QDateTime> sornDate;
     std::optional<qint64> purchasePricePence;
     std::optional<qint64> salePricePence;
     std::optional<QDateTime> purchaseDate;
     bool owned = true;
-    std::optional<QDateTime> motDue;
-    std::optional<QDateTime> taxDue;
-    std::optional<QDateTime> insuranceDue;
-    std::optional<QDateTime> serviceDue;
-    std::optional<qint64> serviceDueMileage;
     std::optional<QString> tyreSizeFront;
     std::optional<QString> tyreSizeRear;
     std::optional<double> tyrePressureFront;
@@ -44,10 +47,12 @@ struct Vehicle : Record<Vehicle> {
     std::optional<double> tyrePressureRear;
     std::optional<QString> tyrePressureRearUnit;
     std::optional<QString> locationId;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-    std::optional<QDateTime> deletedAt;
+};
 
+// One vehicle the owner keeps records of: its draft's fields, its id and its stamps.
+// A row of "vehicles"; the table's description (the column order among them) is in
+// vehicle.cpp.
+struct Vehicle : Record<Vehicle>, VehicleDraft {
     static const TableSchema<Vehicle> &schema();
 };
 

@@ -12,16 +12,12 @@ namespace peld {
 // One document file kept for a vehicle; the copy lives in the document folder.
 // A row of "vehicle_documents"; the table's description is in vehicle_document.cpp.
 struct VehicleDocument : Record<VehicleDocument> {
-    QString id;
     QString vehicleId;
     QString fileName;
     QString originalName;
     QString title;
     QString category;
     std::optional<qint64> sizeBytes;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-    std::optional<QDateTime> deletedAt;
 
     static const TableSchema<VehicleDocument> &schema();
 };

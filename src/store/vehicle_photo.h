@@ -12,13 +12,9 @@ namespace peld {
 // One photo of a vehicle; the image file lives in the photo folder.
 // A row of "vehicle_photos"; the table's description is in vehicle_photo.cpp.
 struct VehiclePhoto : Record<VehiclePhoto> {
-    QString id;
     QString vehicleId;
     QString fileName;
     bool isMain = false;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-    std::optional<QDateTime> deletedAt;
 
     static const TableSchema<VehiclePhoto> &schema();
 };

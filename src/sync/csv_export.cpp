@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace peld {
 
@@ -77,7 +78,7 @@ private:
 // first; equal keys keep the order given.
 template <typename R>
 std::vector<const R *> byVehicleThenDate(std::span<const R> records, const VehicleIndex &index,
-                                         QDateTime R::*date)
+                                         std::type_identity_t<QDateTime R::*> date)
 {
     struct Keyed {
         QString name;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/delay.h"
 #include "platform/secret_store.h"
+#include "platform/web_address_policy.h"
 #include "sync/cloud_errors.h"
 #include "sync/cloud_sender.h"
 
@@ -195,7 +196,7 @@ QString DeviceCodeAuth::verificationUriFrom(const QJsonObject &response) const
 {
     const QString fallback = provider_.defaultVerificationPage.toString();
     const QUrl given(textOf(response, provider_.verificationField), QUrl::StrictMode);
-    if (!given.isValid() || given.scheme() != QLatin1String("https") || !given.userInfo().isEmpty())
+    if (!isSafeWebAddress(given, PlainHttp::Never))
         return fallback;
     const QString domain = domainOf(provider_.defaultVerificationPage.host());
     const QString host = given.host().toLower();

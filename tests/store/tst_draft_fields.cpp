@@ -1,8 +1,11 @@
 #include "support/repository_fixture.h"
 
+#include "store/table_schema.h"
+
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace peld;
@@ -38,15 +41,33 @@ QStringList editableFields()
     return fields;
 }
 
-// The record fields the draft's description fills.
-template <typename D>
-QStringList describedFields()
+// What is wrong with how the columns of R cover its fields, or nothing. Laid side by side
+// in the order they lie in the record, the fields the columns hold must fill the record
+// with nothing between them but the padding their alignment needs: a field that no column
+// holds (which no save, read or sync would carry) leaves a gap, and two columns on one field
+// overlap. Only a flag just after another flag could hide in padding.
+template <typename R>
+QString layoutProblem()
 {
-    QStringList fields;
-    for (const int column : D::fields().columns())
-        fields << std::decay_t<decltype(D::fields())>::Record::schema().info().column(column).field;
-    fields.sort();
-    return fields;
+    const TableSchema<R> &schema = R::schema();
+    QList<std::pair<FieldPlace, QString>> fields;
+    for (int i = 0; i < schema.columnCount(); ++i)
+        fields.append({schema.place(i), schema.info().column(i).field});
+    std::sort(fields.begin(), fields.end(), [](const auto &a, const auto &b) { return a.first.offset < b.first.offset; });
+    const auto alignedUp = [](qsizetype at, qsizetype alignment) { return (at + alignment - 1) / alignment * alignment; };
+    qsizetype end = 0;
+    QString before = QStringLiteral("the start");
+    for (const auto &[place, field] : std::as_const(fields)) {
+        if (place.offset < end)
+            return QStringLiteral("%1 overlaps %2").arg(field, before);
+        if (place.offset != alignedUp(end, place.alignment))
+            return QStringLiteral("a field without a column lies between %1 and %2").arg(before, field);
+        end = place.offset + place.size;
+        before = field;
+    }
+    if (alignedUp(end, qsizetype(alignof(R))) != qsizetype(sizeof(R)))
+        return QStringLiteral("a field without a column lies after %1").arg(before);
+    return {};
 }
 
 struct Case {
@@ -222,24 +243,29 @@ class TestDraftFields : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void eachDraftDescribesEveryEditableColumn();
+    void everyFieldOfEachRecordHasOneColumn_data();
+    void everyFieldOfEachRecordHasOneColumn();
     void savingADraftStoresEveryField();
 };
 
-void TestDraftFields::eachDraftDescribesEveryEditableColumn()
+void TestDraftFields::everyFieldOfEachRecordHasOneColumn_data()
 {
-    // The vehicle id of a service or fuel record comes beside its draft.
-    QStringList beside = editableFields<ServiceRecord>();
-    beside.removeOne(QStringLiteral("vehicleId"));
-    QCOMPARE(describedFields<ServiceRecordDraft>(), beside);
-    beside = editableFields<FuelRecord>();
-    beside.removeOne(QStringLiteral("vehicleId"));
-    QCOMPARE(describedFields<FuelRecordDraft>(), beside);
-    QCOMPARE(describedFields<VehicleDraft>(), editableFields<Vehicle>());
-    QCOMPARE(describedFields<GarageDraft>(), editableFields<Garage>());
-    QCOMPARE(describedFields<LocationDraft>(), editableFields<StorageLocation>());
-    QCOMPARE(describedFields<InsuranceDraft>(), editableFields<InsurancePolicyRecord>());
-    QCOMPARE(describedFields<BreakdownDraft>(), editableFields<BreakdownCover>());
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("vehicle") << layoutProblem<Vehicle>();
+    QTest::newRow("service record") << layoutProblem<ServiceRecord>();
+    QTest::newRow("vehicle photo") << layoutProblem<VehiclePhoto>();
+    QTest::newRow("fuel record") << layoutProblem<FuelRecord>();
+    QTest::newRow("vehicle document") << layoutProblem<VehicleDocument>();
+    QTest::newRow("breakdown cover") << layoutProblem<BreakdownCover>();
+    QTest::newRow("garage") << layoutProblem<Garage>();
+    QTest::newRow("storage location") << layoutProblem<StorageLocation>();
+    QTest::newRow("insurance policy") << layoutProblem<InsurancePolicyRecord>();
+}
+
+void TestDraftFields::everyFieldOfEachRecordHasOneColumn()
+{
+    QFETCH(QString, problem);
+    QCOMPARE(problem, QString());
 }
 
 void TestDraftFields::savingADraftStoresEveryField()

@@ -2,15 +2,7 @@
 
 #include "build_config.h"
 
-#include <QUrl>
-
 namespace peld {
-
-bool isSecureWebAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
 
 QString orvelleWebsiteUri() { return QString::fromUtf8(build::websiteUri); }
 

@@ -6,10 +6,6 @@
 
 namespace peld {
 
-// True only for an address whose scheme is exactly "https" and that has a host: the
-// only kind the settings screen hands to the browser.
-bool isSecureWebAddress(const QString &address);
-
 // The maker's website and the user guide on it (settings of the build).
 QString orvelleWebsiteUri();
 QString userGuideUri();

@@ -2,7 +2,7 @@
 
 #include "build_config.h"
 #include "core/task_future.h"
-#include "platform/web_fetch_policy.h"
+#include "platform/web_address_policy.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -74,7 +74,7 @@ private:
     {
         const bool downgrade = uri_.scheme() == QLatin1String("https")
                                && target.scheme() != QLatin1String("https");
-        if (downgrade || !isFetchableAddress(target)) {
+        if (downgrade || !isSafeWebAddress(target, PlainHttp::ThisMachineOnly)) {
             qCDebug(lcUpdateCheck) << "update feed redirect refused";
             finish(UpdateFetch::failed());
             return;
@@ -196,7 +196,7 @@ QUrl UpdateChecker::defaultFeedUri()
 
 QFuture<UpdateFetch> UpdateChecker::fetch()
 {
-    if (!isFetchableAddress(feedUri_)) {
+    if (!isSafeWebAddress(feedUri_, PlainHttp::ThisMachineOnly)) {
         qCDebug(lcUpdateCheck) << "update feed address refused";
         return QtFuture::makeReadyFuture(UpdateFetch::failed());
     }

@@ -2,6 +2,7 @@
 
 #include "core/app_version.h"
 #include "frame/about/release_notes.h"
+#include "platform/web_address_policy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,12 +18,9 @@ QString UpdateOffer::toString() const
 bool isAllowedStoreAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        return false;
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return scheme == QLatin1String("ms-windows-store");
+    if (url.isValid() && !url.isRelative() && url.scheme() == QLatin1String("ms-windows-store"))
+        return true;
+    return isSafeWebAddress(url, PlainHttp::Never);
 }
 
 std::optional<UpdateOffer> parseUpdateOffer(const QString &body, const QString &running)

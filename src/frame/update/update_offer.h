@@ -20,8 +20,9 @@ struct UpdateOffer {
 // The owner's answer to the update offer.
 enum class UpdateChoice { yes, no };
 
-// True for an https address with a host, and for a "ms-windows-store" address; false for
-// every other scheme and for text that is not an address.
+// True for an https address that is safe to open (isSafeWebAddress), and for a
+// "ms-windows-store" address; false for every other scheme and for text that is not an
+// address.
 bool isAllowedStoreAddress(const QString &text);
 
 // Reads the feed document: {"windows": {"version": "1.2.3", "url": "https://..."}}. Gives

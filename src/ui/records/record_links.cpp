@@ -1,5 +1,6 @@
 #include "ui/records/record_links.h"
 
+#include "platform/web_address_policy.h"
 #include "store/email_check.h"
 
 #include <QRegularExpression>
@@ -13,9 +14,7 @@ std::optional<QUrl> webLink(const QString &text)
         return std::nullopt;
     static const QRegularExpression hasScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
     QUrl url(hasScheme.match(trimmed).hasMatch() ? trimmed : QStringLiteral("https://") + trimmed, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()
-        || !url.userInfo().isEmpty())
+    if (!isSafeWebAddress(url, PlainHttp::Anywhere))
         return std::nullopt;
     return url;
 }

@@ -6,6 +6,7 @@
 #include "frame/preferences/app_preferences.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
+#include "platform/web_address_policy.h"
 #include "core/task_future.h"
 #include "store/db_safety.h"
 #include "ui/common/app_bar.h"
@@ -216,7 +217,7 @@ void SettingsScreen::openWebAddress(const QString &address)
     const QPointer<QWidget> noticeArea = window();
     bool opened = false;
     try {
-        opened = isSecureWebAddress(address) && options_.openAddress(QUrl(address, QUrl::StrictMode));
+        opened = isSafeWebAddress(address, PlainHttp::Never) && options_.openAddress(QUrl(address, QUrl::StrictMode));
     } catch (const std::exception &) {
         opened = false;
     }

@@ -28,6 +28,7 @@ private slots:
         QTest::newRow("windows store") << "ms-windows-store://pdp/?productid=9NBLGGH" << true;
         QTest::newRow("plain http") << "http://apps.example.com/x" << false;
         QTest::newRow("https without host") << "https:///path" << false;
+        QTest::newRow("https leading elsewhere") << "https://apps.example.com@elsewhere.example/x" << false;
         QTest::newRow("https bare") << "https:" << false;
         QTest::newRow("market") << "market://details?id=uk.peld" << false;
         QTest::newRow("itms-apps") << "itms-apps://itunes.apple.com/app/id1" << false;

@@ -4,6 +4,7 @@
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
+#include "platform/web_address_policy.h"
 #include "core/settings_store.h"
 #include "records/location_type_service.h"
 #include "records/vehicle_make_service.h"
@@ -337,7 +338,7 @@ void TestSettingsScreen::deleteAllCancelledErasesNothing()
     SettingsScreen *screen = open();
     QTest::mouseClick(screen->row(QStringLiteral("User guide")), Qt::LeftButton);
     QCOMPARE(opened, QList<QUrl>{QUrl(userGuideUri())});
-    QVERIFY(isSecureWebAddress(userGuideUri()) && isSecureWebAddress(orvelleWebsiteUri()));
+    QVERIFY(isSafeWebAddress(userGuideUri(), PlainHttp::Never) && isSafeWebAddress(orvelleWebsiteUri(), PlainHttp::Never));
 
     QTest::mouseClick(screen->row(QStringLiteral("Delete all data")), Qt::LeftButton);
     auto *dialog = screen->findChild<DeleteAllDialog *>();
