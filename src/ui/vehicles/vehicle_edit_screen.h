@@ -115,7 +115,7 @@ private:
     QCheckBox *unknown_;
     QCheckBox *owned_;
     QComboBox *type_;
-    QLineEdit *make_;
+    QLineEdit *make_ = nullptr;
     QLineEdit *model_;
     QLineEdit *variant_;
     QComboBox *fuel_;
@@ -136,7 +136,7 @@ private:
     QLineEdit *salePrice_ = nullptr;
     QLineEdit *mileage_;
     QComboBox *location_;
-    QLineEdit *insuranceText_;
+    QLineEdit *insuranceText_ = nullptr; // the event filter may see events before it is made
     QLabel *soldNote_;
 };
 
