@@ -43,6 +43,10 @@ public:
         env.insert(QStringLiteral("PELD_HOME"), home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("PELD_AUTOMATION"), QStringLiteral("1"));
+        // No desktop session of whoever runs the tests: their keyring, notification server
+        // and display stay out of it, so every machine runs the same application.
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(peldExecutable(), {});
@@ -62,7 +66,7 @@ public:
         while (!deadline.hasExpired()) {
             while (process_.canReadLine()) {
                 const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                seen_ << line;
+                note(line);
                 if (line.startsWith(QLatin1String("screen ")))
                     screen_ = line.mid(7);
                 if (line.startsWith(QLatin1String("missing ")))
@@ -89,7 +93,7 @@ public:
                 process_.waitForReadyRead(100);
             while (process_.canReadLine()) {
                 const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
-                seen_ << line;
+                note(line);
                 if (line.startsWith(prefix) && line.size() > prefix.size())
                     return line.mid(prefix.size());
             }
@@ -97,6 +101,25 @@ public:
                 break;
         }
         return std::nullopt;
+    }
+
+    // Whether the visible label `name` comes to read `expected` within the time; the text
+    // it last read (or that it was never there) goes into the report.
+    bool waitForText(const QString &name, const QString &expected, int timeoutMs = 120000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        std::optional<QString> last;
+        while (!deadline.hasExpired()) {
+            last = readText(name, int(qMin<qint64>(deadline.remainingTime(), 5000)));
+            if (last == expected)
+                return true;
+            if (process_.state() == QProcess::NotRunning)
+                break;
+            if (last)
+                process_.waitForReadyRead(200);
+        }
+        lastRead_ = QStringLiteral("%1 read %2, not %3").arg(name, last ? QLatin1Char('"') + *last + QLatin1Char('"') : QStringLiteral("nothing"), expected);
+        return false;
     }
 
     // The object name of the control with the keyboard focus.
@@ -107,7 +130,7 @@ public:
         while (!deadline.hasExpired()) {
             while (process_.canReadLine()) {
                 const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
-                seen_ << line;
+                note(line);
                 if (line.startsWith(QLatin1String("focused")))
                     return line.mid(8);
             }
@@ -164,18 +187,28 @@ public:
 
     QString report() const
     {
-        return QStringLiteral("screens seen: %1; stderr: %2")
-            .arg(seen_.join(QStringLiteral(" | ")),
+        return QStringLiteral("%1; lines seen: %2; stderr: %3")
+            .arg(lastRead_, seen_.mid(qMax(0, seen_.size() - 80)).join(QStringLiteral(" | ")),
                  QString::fromUtf8(const_cast<QProcess &>(process_).readAllStandardError()).right(2000));
     }
 
 private:
+    // Keeps a line for the report; a read answered the same again adds nothing.
+    void note(const QString &line)
+    {
+        if (seen_.isEmpty() || seen_.constLast() != line)
+            seen_ << line;
+    }
+
     QProcess process_;
     QString screen_;
     QStringList seen_;
+    QString lastRead_;
 };
 
 #define VERIFY_SCREEN(run, name) QVERIFY2((run).waitForScreen(name), qPrintable((run).report()))
+#define VERIFY_TEXT(run, name, expected) \
+    QVERIFY2((run).waitForText(QStringLiteral(name), expected), qPrintable((run).report()))
 
 } // namespace
 
@@ -268,27 +301,25 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
               QStringLiteral("date motDue ") + mot.toString(Qt::ISODate), QStringLiteral("click saveButton")})
             run.send(command);
         VERIFY_SCREEN(run, "appShell");
-        QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
-        QCOMPARE(run.readText(QStringLiteral("vehicleSubtitle")),
-                 std::optional<QString>(QStringLiteral("AB12 CDE • 2019")));
+        VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
+        VERIFY_TEXT(run, "vehicleSubtitle", QStringLiteral("AB12 CDE • 2019"));
         run.send(QStringLiteral("click vehicleRow"));
-        QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
+        VERIFY_TEXT(run, "valueMOTdue", motText);
         // A picture dropped on the vehicle's page becomes one of its photos.
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const QString photo = QDir(home->path()).filePath(QStringLiteral("front view.png"));
         QVERIFY(picture.save(photo));
         run.send(QStringLiteral("drop vehicleDetailScreen ") + photo);
-        QCOMPARE(run.readText(QStringLiteral("notice")), std::optional<QString>(QStringLiteral("Added 1 photo")));
+        VERIFY_TEXT(run, "notice", QStringLiteral("Added 1 photo"));
         // A fill-up through the fuel section's dialog is listed once it is stored.
-        QCOMPARE(run.readText(QStringLiteral("fuelHeading")), std::optional<QString>(QStringLiteral("Fuel")));
+        VERIFY_TEXT(run, "fuelHeading", QStringLiteral("Fuel"));
         for (const QString &command : {QStringLiteral("click addFuelRecord"), QStringLiteral("type fuelMileage 12000"),
                                        QStringLiteral("type fuelQuantity 40,5"), QStringLiteral("type fuelCost 61.20"),
                                        QStringLiteral("click saveFuelRecord")})
             run.send(command);
-        QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
-        QCOMPARE(run.readText(QStringLiteral("fuelRowSubtitle")),
-                 std::optional<QString>(QStringLiteral("12000 mi • £61.20")));
+        VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
+        VERIFY_TEXT(run, "fuelRowSubtitle", QStringLiteral("12000 mi • £61.20"));
         QCOMPARE(run.quit(), 0);
     }
     {
@@ -298,11 +329,11 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         run.send(QStringLiteral("click submit"));
         VERIFY_SCREEN(run, "appShell");
         run.send(QStringLiteral("resize 1200 800"));
-        QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
+        VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
         run.send(QStringLiteral("click vehicleRow"));
-        QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
-        QCOMPARE(run.readText(QStringLiteral("valueRegistration")), std::optional<QString>(QStringLiteral("AB12 CDE")));
-        QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
+        VERIFY_TEXT(run, "valueMOTdue", motText);
+        VERIFY_TEXT(run, "valueRegistration", QStringLiteral("AB12 CDE"));
+        VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
         QCOMPARE(run.quit(), 0);
     }
 }
@@ -359,13 +390,13 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     QTRY_COMPARE(run.focused(), QStringLiteral("motDue"));
     run.send(QStringLiteral("key Ctrl+S"));
     VERIFY_SCREEN(run, "appShell");
-    QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
-    QCOMPARE(run.readText(QStringLiteral("vehicleSubtitle")), std::optional<QString>(QStringLiteral("AB12 CDE • 2019")));
+    VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
+    VERIFY_TEXT(run, "vehicleSubtitle", QStringLiteral("AB12 CDE • 2019"));
 
     // Its page beside the list, then a fill-up through the fuel section's dialog.
     VERIFY_FOCUS(run, "vehicleRow");
     run.send(QStringLiteral("key Return"));
-    QCOMPARE(run.readText(QStringLiteral("valueMOTdue")), std::optional<QString>(motText));
+    VERIFY_TEXT(run, "valueMOTdue", motText);
     VERIFY_FOCUS(run, "addFuelRecord");
     run.send(QStringLiteral("key Space"));
     VERIFY_FOCUS(run, "fuelMileage");
@@ -375,8 +406,8 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     VERIFY_FOCUS(run, "fuelCost");
     run.send(QStringLiteral("keys 61.20"));
     run.send(QStringLiteral("key Return"));
-    QCOMPARE(run.readText(QStringLiteral("fuelRowTitle")), std::optional<QString>(fuelTitle));
-    QCOMPARE(run.readText(QStringLiteral("fuelRowSubtitle")), std::optional<QString>(QStringLiteral("12000 mi • £61.20")));
+    VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
+    VERIFY_TEXT(run, "fuelRowSubtitle", QStringLiteral("12000 mi • £61.20"));
 
     // The destinations: the rail is one stop in the tab order; the arrows move along it
     // and Enter chooses, putting the keyboard into the destination.
@@ -384,12 +415,12 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     run.send(QStringLiteral("key Down 3"));
     QCOMPARE(run.focused(), QStringLiteral("destinationSettings"));
     run.send(QStringLiteral("key Return"));
-    QCOMPARE(run.readText(QStringLiteral("syncBetweenDevices")), std::optional<QString>(QStringLiteral("Sync between devices")));
+    VERIFY_TEXT(run, "syncBetweenDevices", QStringLiteral("Sync between devices"));
     QVERIFY(!run.focused().startsWith(QLatin1String("destination")));
     VERIFY_FOCUS(run, "destinationSettings");
     run.send(QStringLiteral("key Home"));
     run.send(QStringLiteral("key Space"));
-    QCOMPARE(run.readText(QStringLiteral("vehicleTitle")), std::optional<QString>(QStringLiteral("Ford Focus")));
+    VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
     run.send(QStringLiteral("key Ctrl+N"));
     VERIFY_SCREEN(run, "vehicleEditScreen");
     // Nothing typed: Escape closes the form at once.
@@ -409,10 +440,10 @@ void TestPeldExecutable::theSyncScreenShowsBothCloudCards()
     run.send(QStringLiteral("click destinationSettings"));
     run.send(QStringLiteral("click syncBetweenDevices"));
     // Both drives, each signed out on a new device (only the secret store is asked).
-    QCOMPARE(run.readText(QStringLiteral("oneDriveCard.cardTitle")), std::optional<QString>("OneDrive sync"));
-    QCOMPARE(run.readText(QStringLiteral("oneDriveCard.signIn")), std::optional<QString>("Sign in to OneDrive"));
-    QCOMPARE(run.readText(QStringLiteral("googleDriveCard.cardTitle")), std::optional<QString>("Google Drive sync"));
-    QCOMPARE(run.readText(QStringLiteral("googleDriveCard.signIn")), std::optional<QString>("Sign in to Google Drive"));
+    VERIFY_TEXT(run, "oneDriveCard.cardTitle", "OneDrive sync");
+    VERIFY_TEXT(run, "oneDriveCard.signIn", "Sign in to OneDrive");
+    VERIFY_TEXT(run, "googleDriveCard.cardTitle", "Google Drive sync");
+    VERIFY_TEXT(run, "googleDriveCard.signIn", "Sign in to Google Drive");
     QCOMPARE(run.quit(), 0);
 }
 
