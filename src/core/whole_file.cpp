@@ -1,13 +1,11 @@
 #include "core/whole_file.h"
 
+#include "core/disk_sync.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <system_error>
-
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#endif
 
 namespace peld {
 
@@ -43,12 +41,9 @@ std::optional<QString> writeAll(QFileDevice &file, const char *data, qint64 size
 // Some file systems say that the disk is full only once the bytes are sent to it.
 std::optional<QString> syncToDisk(QFileDevice &file)
 {
-#if defined(Q_OS_UNIX)
-    if (::fsync(file.handle()) != 0)
+    errno = 0;
+    if (!syncFileToDisk(file))
         return systemReason(errno);
-#else
-    Q_UNUSED(file);
-#endif
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/file_secret_store.h"
 
 #include "core/errors.h"
-#include "platform/disk_sync.h"
+#include "core/disk_sync.h"
 
 #include <QDir>
 #include <QFile>

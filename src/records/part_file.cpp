@@ -1,6 +1,6 @@
 #include "records/part_file.h"
 
-#include "platform/disk_sync.h"
+#include "core/disk_sync.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/disk_sync.h"
+#include "core/disk_sync.h"
 
 #include <QFile>
 #include <QString>
@@ -12,7 +12,7 @@
 
 namespace peld {
 
-bool syncFileToDisk(QFile &file)
+bool syncFileToDisk(QFileDevice &file)
 {
 #if defined(Q_OS_UNIX)
     return ::fsync(file.handle()) == 0;
