@@ -34,6 +34,11 @@ QString peldExecutable()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/peld"));
 }
 
+QString ownersPassword() { return QStringLiteral("correct horse battery"); }
+
+// A day as the vehicle's page and its fuel rows show it.
+QString shownDay(const QDate &day) { return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy")); }
+
 // One run of the executable.
 class PeldRun {
 public:
@@ -241,7 +246,7 @@ void TestPeldExecutable::init()
 
 void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
 {
-    const QString password = QStringLiteral("correct horse battery");
+    const QString password = ownersPassword();
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
@@ -280,11 +285,10 @@ void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()
 
 void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
 {
-    const QString password = QStringLiteral("correct horse battery");
+    const QString password = ownersPassword();
     const QDate mot = QDate::currentDate().addDays(200);
-    const QString motText = QLocale(QLocale::English).toString(mot, QStringLiteral("d MMM yyyy"));
-    const QString fuelTitle =
-        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" • 40.50 L");
+    const QString motText = shownDay(mot);
+    const QString fuelTitle = shownDay(QDate::currentDate()) + QStringLiteral(" • 40.50 L");
     {
         PeldRun run(home->path());
         VERIFY_SCREEN(run, "lockScreen.create");
@@ -340,11 +344,10 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
 
 void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
 {
-    const QString password = QStringLiteral("correct horse battery");
+    const QString password = ownersPassword();
     const QDate mot = QDate::currentDate().addDays(200);
-    const QString motText = QLocale(QLocale::English).toString(mot, QStringLiteral("d MMM yyyy"));
-    const QString fuelTitle =
-        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" • 40.50 L");
+    const QString motText = shownDay(mot);
+    const QString fuelTitle = shownDay(QDate::currentDate()) + QStringLiteral(" • 40.50 L");
 #define VERIFY_FOCUS(run, name) QVERIFY2((run).tabTo(QStringLiteral(name)), qPrintable((run).report()))
     PeldRun run(home->path());
     VERIFY_SCREEN(run, "lockScreen.create");
@@ -432,7 +435,7 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
 
 void TestPeldExecutable::theSyncScreenShowsBothCloudCards()
 {
-    const QString password = QStringLiteral("correct horse battery");
+    const QString password = ownersPassword();
     PeldRun run(home->path());
     VERIFY_SCREEN(run, "lockScreen.create");
     run.createPassword(password);
