@@ -116,8 +116,11 @@ bool AutomationDriver::startIfRequested()
     return true;
 }
 
-AutomationDriver::AutomationDriver() : QObject(qApp), timer_(new QTimer(this))
+AutomationDriver::AutomationDriver() : QObject(qApp), timer_(new QTimer(this)), waiting_(new QTimer(this))
 {
+    waiting_->setSingleShot(true);
+    waiting_->setInterval(waitStepMs);
+    connect(waiting_, &QTimer::timeout, this, &AutomationDriver::runPending);
     connect(timer_, &QTimer::timeout, this, &AutomationDriver::poll);
     timer_->start(50);
     // Standard input blocks, so it is read on a thread of its own; each line is handed to
@@ -126,7 +129,7 @@ AutomationDriver::AutomationDriver() : QObject(qApp), timer_(new QTimer(this))
         std::string line;
         while (std::getline(std::cin, line)) {
             const QString command = QString::fromStdString(line);
-            QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, command] { enqueue(command); }, Qt::QueuedConnection);
         }
     }).detach();
 }
@@ -164,7 +167,45 @@ void AutomationDriver::poll()
     std::fflush(stdout);
 }
 
-void AutomationDriver::run(const QString &line)
+bool AutomationDriver::waitsForItsControl(const QString &command)
+{
+    static const QStringList named{QStringLiteral("type"), QStringLiteral("click"), QStringLiteral("choose"),
+                                   QStringLiteral("date"), QStringLiteral("drop"), QStringLiteral("read")};
+    return named.contains(command);
+}
+
+void AutomationDriver::enqueue(const QString &line)
+{
+    pending_.push_back(line);
+    if (!waiting_->isActive())
+        runPending();
+}
+
+void AutomationDriver::runPending()
+{
+    while (!pending_.empty()) {
+        // Taken off first: a command that opens a modal loop lets the ones after it run there.
+        const QString line = pending_.front();
+        pending_.pop_front();
+        if (run(line)) {
+            attempts_ = 0;
+            continue;
+        }
+        // A control made a moment ago shows only once its layout has placed it: the
+        // command waits for it, as a person would, and the ones after it wait too.
+        const QString command = line.section(QLatin1Char(' '), 0, 0);
+        if (waitsForItsControl(command) && ++attempts_ < waitAttempts) {
+            pending_.push_front(line);
+            waiting_->start();
+            return;
+        }
+        attempts_ = 0;
+        std::fputs(qPrintable(QStringLiteral("missing %1\n").arg(line.section(QLatin1Char(' '), 1, 1))), stdout);
+        std::fflush(stdout);
+    }
+}
+
+bool AutomationDriver::run(const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString name = line.section(QLatin1Char(' '), 1, 1);
@@ -281,10 +322,7 @@ void AutomationDriver::run(const QString &line)
     } else if (command == QLatin1String("quit")) {
         QApplication::closeAllWindows();
     }
-    if (!found) {
-        std::fputs(qPrintable(QStringLiteral("missing %1\n").arg(name)), stdout);
-        std::fflush(stdout);
-    }
+    return found;
 }
 
 } // namespace peld

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 class QTimer;
 class QWidget;
 
@@ -25,8 +27,9 @@ namespace peld {
 // A name "outer.inner" picks the widget named inner inside the visible widget named outer.
 //   grab <file>                saves the application window as a PNG file
 //   quit                       closes every window
-// It prints nothing else (a name it cannot find as "missing <name>"); in particular never
-// what is typed into a field.
+// A command naming a control that is not there yet (type, click, choose, date, drop, read)
+// waits for it, up to two seconds, and holds back the commands after it. It prints nothing else (a name it cannot find as
+// "missing <name>"); in particular never what is typed into a field.
 class AutomationDriver : public QObject {
     Q_OBJECT
 
@@ -40,9 +43,20 @@ public:
 private:
     AutomationDriver();
     void poll();
-    void run(const QString &line);
+    static bool waitsForItsControl(const QString &command);
+    void enqueue(const QString &line);
+    void runPending();
+    // Carries out one command; false when its control is not there.
+    bool run(const QString &line);
+
+    // How long a command waits for its control: 40 steps of 50 ms.
+    static constexpr int waitStepMs = 50;
+    static constexpr int waitAttempts = 40;
 
     QTimer *timer_;
+    QTimer *waiting_;
+    std::deque<QString> pending_;
+    int attempts_ = 0;
     QString last_;
 };
 
