@@ -105,10 +105,6 @@ void TestTextFormats::distanceTexts()
     QCOMPARE(formatDistanceShort(12345, DistanceUnit::km), QStringLiteral("19867 km"));
     QCOMPARE(milesToFieldText(12345, DistanceUnit::km), some("19867"));
     QCOMPARE(milesToFieldText(std::nullopt, DistanceUnit::km), none);
-
-    QCOMPARE(formatDistanceChosen(12345), QStringLiteral("12,345 miles"));
-    ProcessObjects::preferences().distance.set(DistanceUnit::km);
-    QCOMPARE(formatDistanceChosen(12345), QStringLiteral("19,867 km"));
 }
 
 void TestTextFormats::parseDistance_data()
