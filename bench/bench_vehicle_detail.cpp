@@ -112,10 +112,8 @@ Garage &garage()
 void BM_OpenDetailScreen(benchmark::State &state)
 {
     Garage &g = garage();
-    ShellServices services;
-    services.repository = g.repo.get();
+    ShellServices services(*g.repo, g.clock, g.preferences);
     services.photoService = g.photos.get();
-    services.preferences = &g.preferences;
     double firstFrame = 0, allDecoded = 0, longestStall = 0, firstOpenStall = -1;
     for (auto _ : state) {
         QElapsedTimer sinceTick;

@@ -6,7 +6,6 @@
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/last_folders.h"
-#include "frame/process_objects.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/startup/app_record_database.h"
 #include "frame/startup/record_database.h"
@@ -78,7 +77,7 @@ struct Running {
     std::unique_ptr<SettingsStore> settings;
     // Where every file dialog starts; given the settings store once it is open.
     LastFolders lastFolders{paths.documents()};
-    AppPreferences &preferences = ProcessObjects::preferences();
+    AppPreferences preferences;
     SampleMode sampleMode;
     UnavailableBiometricService biometric;
     std::unique_ptr<SecretStore> secrets;
@@ -247,9 +246,8 @@ QCoro::Task<void> startUp(Running &run)
     run.autoSync = std::make_unique<AutoSync>(
         AutoSync::Parts{run.cloud->all(), &run.preferences.sync, &NetworkConnection::system(), &clock});
 
-    VehicleApp::Services services;
+    VehicleApp::Services services{{*run.repository, clock, run.preferences}};
     services.database = run.database.get();
-    services.repository = run.repository.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
     services.notificationService = run.notifications.get();
@@ -268,10 +266,8 @@ QCoro::Task<void> startUp(Running &run)
     services.oneDrive = &run.cloud->oneDrive();
     services.googleDrive = &run.cloud->googleDrive();
     services.autoSync = run.autoSync.get();
-    services.clock = &clock;
     services.saveLocationPicker = &run.saveLocationPicker;
     services.lastFolders = &run.lastFolders;
-    services.preferences = &run.preferences;
     services.sampleMode = &run.sampleMode;
     services.dbSafety = &run.safety;
     VehicleApp::Environment env;

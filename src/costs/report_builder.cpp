@@ -4,7 +4,6 @@
 #include "costs/report_cells.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
-#include "frame/format/money_format.h"
 #include "frame/format/registration_format.h"
 
 #include <algorithm>
@@ -125,7 +124,7 @@ ReportData buildReport(ReportKind kind, std::span<const Vehicle> vehicles, bool 
             + localNow.time().toString(QStringLiteral("HH:mm")),
         today,
         options,
-        options.currency ? *options.currency : chosenCurrency(),
+        options.currency,
     };
     switch (kind) {
     case ReportKind::mot:

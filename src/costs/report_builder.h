@@ -32,9 +32,9 @@ struct ReportOptions {
     bool includeCosts = true;                        // service history
     std::span<const StorageLocation> locations;      // vehicles by location
     DistanceUnit unit = DistanceUnit::miles;         // service due, service history, running costs
-    // The currency of the money cells; none: the owner's chosen one, read from the
-    // process's preferences (so a build off the interface thread passes it in).
-    std::optional<Currency> currency;
+    // The currency of the money cells: the owner's chosen one, taken on the interface
+    // thread by the caller; the first of the list (GBP) unless given.
+    Currency currency = currencies().constFirst();
     // The time the report is built at: its local today and its "Generated" line.
     const Clock *clock = nullptr; // none: the system clock
 };

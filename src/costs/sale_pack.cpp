@@ -3,7 +3,6 @@
 #include "costs/report_builder.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
-#include "frame/format/money_format.h"
 #include "frame/format/registration_format.h"
 
 #include <algorithm>
@@ -19,9 +18,10 @@ QString dash(const std::optional<QString> &text)
     return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
-QList<ReportSection> detailSections(const Vehicle &vehicle, const Clock &clock)
+QList<ReportSection> detailSections(const Vehicle &vehicle, const Currency &currency, const Clock &clock)
 {
     ReportOptions options;
+    options.currency = currency;
     options.clock = &clock;
     const std::vector<Vehicle> one{vehicle};
     const ReportData summary = buildReport(ReportKind::summary, one, false, vehicle.id, options);
@@ -66,7 +66,8 @@ ReportSection keyDates(const Vehicle &v, DistanceUnit unit)
     return s;
 }
 
-ReportSection serviceHistory(std::span<const ServiceRecord> records, bool includeCosts, DistanceUnit unit)
+ReportSection serviceHistory(std::span<const ServiceRecord> records, bool includeCosts, DistanceUnit unit,
+                             const Currency &currency)
 {
     std::vector<const ServiceRecord *> live;
     for (const ServiceRecord &r : records)
@@ -91,14 +92,14 @@ ReportSection serviceHistory(std::span<const ServiceRecord> records, bool includ
                         r->mileage ? formatDistance(*r->mileage, unit) : QStringLiteral("-"), dash(r->garage),
                         dash(r->notes)};
         if (includeCosts) {
-            row.append(r->costPence ? formatMoney(*r->costPence) : QStringLiteral("-"));
+            row.append(r->costPence ? formatMoneyIn(currency, *r->costPence) : QStringLiteral("-"));
             anyCost = anyCost || r->costPence.has_value();
             total += r->costPence.value_or(0);
         }
         s.rows.append(row);
     }
     if (includeCosts && anyCost)
-        s.rows.append({QStringLiteral("Total"), QString(), QString(), QString(), formatMoney(total)});
+        s.rows.append({QStringLiteral("Total"), QString(), QString(), QString(), formatMoneyIn(currency, total)});
     return s;
 }
 
@@ -125,7 +126,7 @@ ReportSection documentsOnFile(std::span<const VehicleDocument> documents)
 
 ReportData buildSalePack(const Vehicle &vehicle, std::span<const ServiceRecord> services,
                          std::span<const VehicleDocument> documents, bool includeCosts, DistanceUnit unit,
-                         const Clock *clock)
+                         const Currency &currency, const Clock *clock)
 {
     const Clock &time = clock ? *clock : SystemClock::instance();
     // One local day for both the "Prepared" line and the closing line.
@@ -134,9 +135,9 @@ ReportData buildSalePack(const Vehicle &vehicle, std::span<const ServiceRecord> 
     ReportData pack;
     pack.title = QStringLiteral("Sale pack - ") + vehicle.make + QLatin1Char(' ') + vehicle.model;
     pack.subtitle = regOrNoReg(vehicle.registration) + QStringLiteral("  |  Prepared ") + today;
-    pack.sections = detailSections(vehicle, time);
+    pack.sections = detailSections(vehicle, currency, time);
     pack.sections.append(keyDates(vehicle, unit));
-    pack.sections.append(serviceHistory(services, includeCosts, unit));
+    pack.sections.append(serviceHistory(services, includeCosts, unit, currency));
     pack.sections.append(documentsOnFile(documents));
     pack.generated = QStringLiteral("Prepared by the owner from PELD records, ") + today;
     pack.notes.append(QStringLiteral("Prepared by the owner from PELD records. Information is as recorded by the owner "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/currency.h"
 #include "costs/report_data.h"
 #include "frame/preferences/distance_setting.h"
 #include "store/service_record.h"
@@ -14,11 +15,12 @@ namespace peld {
 
 // The document an owner hands to a buyer: the vehicle's details (without what it cost
 // or sold for), its key dates, its service history (with costs and a total when asked)
-// and the titles of the documents on file. Reads the time once, from `clock` (the system
-// clock when none); the "Prepared" day and the closing line use the same local day.
+// and the titles of the documents on file. Costs carry `currency`'s symbol. Reads the
+// time once, from `clock` (the system clock when none); the "Prepared" day and the closing
+// line use the same local day.
 ReportData buildSalePack(const Vehicle &vehicle, std::span<const ServiceRecord> services,
                          std::span<const VehicleDocument> documents, bool includeCosts, DistanceUnit unit,
-                         const Clock *clock = nullptr);
+                         const Currency &currency, const Clock *clock = nullptr);
 
 // The photos of a pack: the main one at most this wide, the others smaller, and no more
 // than this many besides the main one.

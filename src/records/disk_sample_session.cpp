@@ -99,7 +99,7 @@ DiskSampleSession::~DiskSampleSession() = default;
 
 RecordDatabase &DiskSampleSession::database() { return *database_; }
 
-VehicleRepository *DiskSampleSession::repository() { return repository_.get(); }
+VehicleRepository &DiskSampleSession::repository() { return *repository_; }
 
 QCoro::Task<void> DiskSampleSession::close()
 {

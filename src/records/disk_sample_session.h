@@ -30,7 +30,7 @@ public:
     ~DiskSampleSession() override;
 
     RecordDatabase &database() override;
-    VehicleRepository *repository() override;
+    VehicleRepository &repository() override;
     PhotoService *photoService() override { return photos_.get(); }
     DocumentService *documentService() override { return documents_.get(); }
     const QString &folder() const { return folder_; }

@@ -1,8 +1,6 @@
 // The summary, running-cost and location reports, as whole tables.
 
 #include "costs/report_builder.h"
-#include "frame/preferences/app_preferences.h"
-#include "frame/process_objects.h"
 #include "support/cost_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"
@@ -41,8 +39,6 @@ class TestVehicleReports : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
-
     void summaryOfOneVehicle();
     void summaryRowsComeAndGo();
     void summariesStartNewPagesFromTheSecond();
@@ -62,8 +58,6 @@ private:
 
     FixedClock clock_{kNow};
 };
-
-void TestVehicleReports::cleanup() { ProcessObjects::preferences().resetAllInMemory(); }
 
 ReportData TestVehicleReports::build(ReportKind kind, const std::vector<Vehicle> &vehicles, ReportOptions options)
 {
@@ -269,11 +263,11 @@ void TestVehicleReports::runningCostsInKilometres()
 
 void TestVehicleReports::runningCostsInEuros()
 {
-    ProcessObjects::preferences().currency.set(currencyFromCode(QStringLiteral("EUR")));
     const std::vector<FuelRecord> fuel{costFuel("v", utcDay(2026, 6, 1), 1000, 10000),
                                        costFuel("v", utcDay(2026, 6, 9), 234, 10100)};
     ReportOptions options;
     options.fuel = fuel;
+    options.currency = currencyFromCode(QStringLiteral("EUR"));
     const QStringList row =
         build(ReportKind::runningCosts, {costVehicle("v", "Ford", "Focus")}, options).sections.front().rows.front();
     QCOMPARE(row.at(6), QStringLiteral("€12.34"));

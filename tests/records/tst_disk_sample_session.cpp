@@ -65,7 +65,7 @@ void TestDiskSampleSession::openingTwiceStartsClean()
     QTemporaryDir home;
     const AppPaths paths = AppPaths::under(home.path());
     std::unique_ptr<SampleSession> first = await(DiskSampleSession::open(paths, sampleMode_, clock_), 60000);
-    await(first->repository()->deleteVehicle(QStringLiteral("sample-golf")));
+    await(first->repository().deleteVehicle(QStringLiteral("sample-golf")));
     QFile stray(QDir(first->documentService()->folder()).filePath(QStringLiteral("stray.pdf")));
     QVERIFY(stray.open(QIODevice::WriteOnly));
     stray.close();

@@ -8,6 +8,7 @@
 #include "sync/erase_service.h"
 
 #include "core/errors.h"
+#include "support/repository_fixture.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -77,12 +78,14 @@ private:
     QStringList &log_;
 };
 
+// Its records are a real empty database of their own; the steps the root drives on it go
+// through the logging double.
 class FakeSampleSession final : public SampleSession {
 public:
     explicit FakeSampleSession(QStringList &log) : log_(log), database_(log, QStringLiteral("sampleDb")) {}
 
     RecordDatabase &database() override { return database_; }
-    VehicleRepository *repository() override { return nullptr; }
+    VehicleRepository &repository() override { return records_.repo; }
     PhotoService *photoService() override { return nullptr; }
     DocumentService *documentService() override { return nullptr; }
     QCoro::Task<void> close() override
@@ -94,6 +97,7 @@ public:
 private:
     QStringList &log_;
     FakeRecordDatabase database_;
+    RepositoryFixture records_;
 };
 
 } // namespace peld::test

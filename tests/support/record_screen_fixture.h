@@ -43,9 +43,7 @@ struct RecordScreenFixture : RepositoryFixture {
 
     ShellServices services()
     {
-        ShellServices s;
-        s.repository = &repo;
-        s.clock = &clock;
+        ShellServices s(repo, clock, preferences);
         s.clipboard = &clipboard;
         s.filePicker = &filePicker;
         s.documentOpener = &documentOpener;
@@ -53,7 +51,6 @@ struct RecordScreenFixture : RepositoryFixture {
             opened.append(url);
             return true;
         };
-        s.preferences = &preferences;
         s.settings = &settings;
         s.customLocationTypes = [this] { return customLocationTypes; };
         return s;

@@ -2,8 +2,6 @@
 
 #include "core/number_format.h"
 #include "core/rounding.h"
-#include "frame/preferences/app_preferences.h"
-#include "frame/process_objects.h"
 
 #include <QRegularExpression>
 
@@ -58,11 +56,6 @@ QString formatDistanceShort(qint64 miles, DistanceUnit unit)
 {
     return QString::number(milesToDisplay(miles, unit))
            + (unit == DistanceUnit::km ? QStringLiteral(" km") : QStringLiteral(" mi"));
-}
-
-QString formatDistanceChosen(qint64 miles)
-{
-    return formatDistance(miles, ProcessObjects::preferences().distance.unit());
 }
 
 } // namespace peld

@@ -27,7 +27,5 @@ std::optional<QString> milesToFieldText(std::optional<qint64> miles, DistanceUni
 QString formatDistance(qint64 miles, DistanceUnit unit);
 // "12345 mi", "19867 km".
 QString formatDistanceShort(qint64 miles, DistanceUnit unit);
-// formatDistance in the chosen unit.
-QString formatDistanceChosen(qint64 miles);
 
 } // namespace peld

@@ -1,7 +1,5 @@
 #include "frame/format/due_colour.h"
 
-#include "frame/preferences/app_preferences.h"
-#include "frame/process_objects.h"
 #include "store/insurance_rules.h"
 
 namespace peld {
@@ -27,16 +25,6 @@ DueColour dueColour(QDate due, int leadDays, const Clock &clock)
     if (!due.isValid())
         return DueColour::none;
     return dueColour(utcMidnight(due), leadDays, clock);
-}
-
-DueColour dueColourFor(const QDateTime &due, ReminderType type, const Clock &clock)
-{
-    return dueColour(due, ProcessObjects::preferences().leadTimes.daysFor(type), clock);
-}
-
-DueColour dueColourFor(QDate due, ReminderType type, const Clock &clock)
-{
-    return dueColour(due, ProcessObjects::preferences().leadTimes.daysFor(type), clock);
 }
 
 } // namespace peld

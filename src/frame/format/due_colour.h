@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/reminder_type.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,11 +19,7 @@ qint64 daysUntil(const QDateTime &due, QDate today);
 // The same from the owner's local today by `clock`: the day the reminders count from too.
 qint64 daysUntil(const QDateTime &due, const Clock &clock);
 
-DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock = SystemClock::instance());
-DueColour dueColour(QDate due, int leadDays, const Clock &clock = SystemClock::instance());
-
-// dueColour with the lead time of `type` from the process's LeadTimes.
-DueColour dueColourFor(const QDateTime &due, ReminderType type, const Clock &clock = SystemClock::instance());
-DueColour dueColourFor(QDate due, ReminderType type, const Clock &clock = SystemClock::instance());
+DueColour dueColour(const QDateTime &due, int leadDays, const Clock &clock);
+DueColour dueColour(QDate due, int leadDays, const Clock &clock);
 
 } // namespace peld

@@ -1,20 +1,17 @@
 #include "frame/format/money_format.h"
 
 #include "core/money_text.h"
-#include "frame/preferences/app_preferences.h"
-#include "frame/process_objects.h"
+#include "frame/preferences/currency_setting.h"
 
 namespace peld {
 
-const Currency &chosenCurrency() { return ProcessObjects::preferences().currency.currency(); }
+QString formatMoney(const CurrencySetting &chosen, qint64 pence) { return formatMoneyIn(chosen.currency(), pence); }
 
-QString formatMoney(qint64 pence) { return formatMoneyIn(chosenCurrency(), pence); }
-
-std::optional<QString> priceDisplay(std::optional<qint64> pence)
+std::optional<QString> priceDisplay(const CurrencySetting &chosen, std::optional<qint64> pence)
 {
     if (!pence)
         return std::nullopt;
-    return formatMoney(*pence);
+    return formatMoney(chosen, *pence);
 }
 
 std::optional<QString> priceToEditText(std::optional<qint64> pence)

@@ -9,16 +9,15 @@
 
 namespace peld {
 
+class CurrencySetting;
+
 // Money is held as whole pence; only the shown symbol follows the chosen currency.
 
-// The currency the owner chose.
-const Currency &chosenCurrency();
-
-// `pence` with the chosen currency's symbol: "£1,234.56", "-£5.00".
-QString formatMoney(qint64 pence);
+// `pence` with the symbol of the currency in `chosen`: "£1,234.56", "-£5.00".
+QString formatMoney(const CurrencySetting &chosen, qint64 pence);
 
 // A price to show, with the chosen symbol; nothing stays nothing.
-std::optional<QString> priceDisplay(std::optional<qint64> pence);
+std::optional<QString> priceDisplay(const CurrencySetting &chosen, std::optional<qint64> pence);
 // A price for an edit field: "12500.00"; nothing stays nothing.
 std::optional<QString> priceToEditText(std::optional<qint64> pence);
 // Blank, or an amount with optional grouping commas, spaces and a currency symbol, is

@@ -16,8 +16,8 @@ namespace peld {
 class PreferenceObject;
 class SettingsStore;
 
-// The owner's eight setting objects as one. Start-up keeps the process's set (see
-// ProcessObjects) and hands it on; a test makes its own.
+// The owner's eight setting objects as one. Start-up keeps the process's set and hands
+// it on; a test makes its own.
 class AppPreferences {
 public:
     AppPreferences() = default;

@@ -26,7 +26,7 @@ public:
     virtual ~SampleSession() = default;
 
     virtual RecordDatabase &database() = 0;
-    virtual VehicleRepository *repository() = 0;
+    virtual VehicleRepository &repository() = 0;
     virtual PhotoService *photoService() = 0;
     virtual DocumentService *documentService() = 0;
 

@@ -84,14 +84,13 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     : QWidget(parent), services_(services), env_(std::move(environment)),
       ownChecker_(env_.updateChecker ? nullptr : std::make_unique<UpdateChecker>()),
       updateFlow_(env_.updateChecker ? env_.updateChecker : ownChecker_.get()),
-      away_(env_.clock ? *env_.clock : SystemClock::instance()),
+      away_(services_.clock()),
       banner_(new SampleBanner([this] { exitSample(); })), stack_(new ScreenStack)
 {
     Q_ASSERT(env_.secrets);
     setObjectName(QStringLiteral("vehicleApp"));
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
-    Q_ASSERT(services_.preferences);
     if (!env_.biometric) {
         ownBiometric_ = std::make_unique<UnavailableBiometricService>();
         env_.biometric = ownBiometric_.get();
@@ -121,7 +120,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     banner_->hide();
 
     applyDisplayMode();
-    connect(&services_.preferences->displayMode, &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
+    connect(&services_.preferences().displayMode, &PreferenceObject::changed, this, &VehicleApp::applyDisplayMode);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         switch (state) {
         case Qt::ApplicationActive:
@@ -154,7 +153,7 @@ VehicleApp::State VehicleApp::state() const
 
 void VehicleApp::applyDisplayMode()
 {
-    switch (services_.preferences->displayMode.mode()) {
+    switch (services_.preferences().displayMode.mode()) {
     case DisplayMode::light:
         applyTheme(buildAppTheme());
         break;
@@ -170,14 +169,12 @@ void VehicleApp::applyDisplayMode()
 ShellServices VehicleApp::shellServices() const
 {
     ShellServices s = services_;
+    if (sampleSession_)
+        s = s.overRecords(sampleSession_->repository(), sampleSession_->photoService(),
+                          sampleSession_->documentService());
     s.auth = auth_.get();
     s.biometric = env_.biometric;
-    if (sampleSession_) {
-        s.repository = sampleSession_->repository();
-        s.photoService = sampleSession_->photoService();
-        s.documentService = sampleSession_->documentService();
-    }
-    if (!s.openInsuranceForVehicle && s.repository)
+    if (!s.openInsuranceForVehicle)
         s.openInsuranceForVehicle = [base = s](QWidget *parent, const QString &vehicleId) {
             return peld::openInsuranceForVehicle(base, parent, vehicleId);
         };
@@ -382,7 +379,7 @@ UpdateCheckHooks VehicleApp::updateHooks()
 
 QCoro::Task<void> VehicleApp::checkForUpdate(bool manual)
 {
-    return updateFlow_.run(manual, services_.preferences->updates.enabled(), updateHooks());
+    return updateFlow_.run(manual, services_.preferences().updates.enabled(), updateHooks());
 }
 
 void VehicleApp::handleLifecycle(AppLifecycle event)
@@ -394,7 +391,7 @@ void VehicleApp::handleLifecycle(AppLifecycle event)
         startIgnoringOutcome(services_.database->refreshAllInsuranceDue(), "insurance refresh");
     if (sampleSession_)
         startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(), "sample insurance refresh");
-    if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences->autoLock.delay()))
+    if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences().autoLock.delay()))
         lock();
 }
 

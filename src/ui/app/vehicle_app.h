@@ -19,7 +19,6 @@ namespace peld {
 
 class AuthService;
 class BiometricService;
-class Clock;
 class Delay;
 class EraseAllFlow;
 class EraseService;
@@ -45,8 +44,8 @@ public:
     enum class State { locked, unlocked, sample };
 
     // The long-lived objects start-up made (not owned): the live database and what the
-    // shell is given outside the sample mode. `preferences` is required; the root adds its
-    // own auth service and the biometric check for the shell.
+    // shell is given outside the sample mode. The root adds its own auth service and the
+    // biometric check for the shell, and its away time follows the shell's clock.
     struct Services : ShellServices {
         RecordDatabase *database = nullptr;
         LookupService *lookupService = nullptr;
@@ -58,7 +57,6 @@ public:
         SecretStore *secrets = nullptr;
         Pbkdf2 passwordKdf;                     // how the app password is digested
         BiometricService *biometric = nullptr; // none available when absent
-        const Clock *clock = nullptr;           // the system clock when absent
         Delay *delay = nullptr;                 // real timers when absent
         UpdateChecker *updateChecker = nullptr; // the build's feed when absent
         OpenAddress openAddress;                // the platform's opener when empty

@@ -16,11 +16,6 @@
 
 namespace peld {
 
-DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged, QWidget *parent)
-    : DateField(label, value, std::move(onChanged), SystemClock::instance(), parent)
-{
-}
-
 DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged, const Clock &clock,
                      QWidget *parent)
     : QFrame(parent), clock_(clock), onChanged_(std::move(onChanged)), value_(value), label_(new QLabel(label)),

@@ -33,8 +33,6 @@ class DateField : public QFrame, public AccessibleControl {
 public:
     using OnChanged = std::function<void(std::optional<QDate>)>;
 
-    DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged = {},
-              QWidget *parent = nullptr);
     // The clock decides the current year and the picker's start when no date is set.
     DateField(const QString &label, std::optional<QDate> value, OnChanged onChanged, const Clock &clock,
               QWidget *parent = nullptr);

@@ -22,11 +22,6 @@ const QString separator = QStringLiteral(", ");
 // The service type a chip stands for (its text has the "&"s doubled).
 constexpr const char *serviceTypeProperty = "peldServiceType";
 
-const Clock &clockOf(const ShellServices &services)
-{
-    return services.clock ? *services.clock : SystemClock::instance();
-}
-
 QLabel *flagLine(const char *name)
 {
     QLabel *line = paragraph(QString(), "error");
@@ -66,7 +61,7 @@ QStringList BreakdownCoverEditScreen::splitTypes(const QString &stored)
 BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services, std::optional<BreakdownCover> cover,
                                                    QWidget *parent)
     : RecordFormScreen(cover ? tr("Edit breakdown cover") : tr("Add breakdown cover"), tr("Save"), parent),
-      repository_(services.repository), id_(cover ? std::optional<QString>(cover->id) : std::nullopt),
+      repository_(&services.repository()), id_(cover ? std::optional<QString>(cover->id) : std::nullopt),
       renewalDay_(cover && cover->renewalDate.isValid() ? std::optional<QDate>(cover->renewalDate.toUTC().date())
                                                         : std::nullopt),
       provider_(lineEditor(cover ? cover->provider : QString())),
@@ -107,7 +102,7 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
     typesLayout->addWidget(typesLine_);
     addWidget(typesBox);
 
-    renewal_ = new DateField(tr("Renewal date *"), renewalDay_, {}, clockOf(services));
+    renewal_ = new DateField(tr("Renewal date *"), renewalDay_, {}, services.clock());
     connect(renewal_, &DateField::changed, this, [this](std::optional<QDate> day) {
         renewalDay_ = day;
         renewal_->setValue(day);

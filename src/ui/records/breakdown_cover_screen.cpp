@@ -19,14 +19,9 @@ namespace peld {
 
 namespace {
 
-const Clock &clockOf(const ShellServices &services)
-{
-    return services.clock ? *services.clock : SystemClock::instance();
-}
-
 int insuranceLeadDays(const ShellServices &services)
 {
-    return services.preferences->leadTimes.daysFor(ReminderType::insurance);
+    return services.preferences().leadTimes.daysFor(ReminderType::insurance);
 }
 
 } // namespace
@@ -36,7 +31,7 @@ BreakdownCoverScreen::BreakdownCoverScreen(const ShellServices &services, LockAc
                         tr("No breakdown cover recorded yet. Tap + to add AA, RAC, Green Flag etc.")},
                        parent),
       services_(services), onLock_(std::move(onLock)),
-      model_(new RecordListModel<BreakdownCover>(services.repository->watchBreakdownCovers(this),
+      model_(new RecordListModel<BreakdownCover>(services.repository().watchBreakdownCovers(this),
                                                  [](const BreakdownCover &cover) { return cover.provider; }, this))
 {
     setObjectName(QStringLiteral("breakdownCoverScreen"));
@@ -56,7 +51,7 @@ QString BreakdownCoverScreen::renewalText(const QDateTime &renewal, QDate today)
 
 RecordCard *BreakdownCoverScreen::makeCard(const BreakdownCover &cover)
 {
-    const Clock &clock = clockOf(services_);
+    const Clock &clock = services_.clock();
     auto *card = new RecordCard(QStringLiteral("support_agent"), cover.provider);
     card->addLine(QStringLiteral("label"), cover.serviceTypes);
     card->addLine(QStringLiteral("sell"), tr("Membership number: %1").arg(cover.membershipNumber));
@@ -84,7 +79,7 @@ void BreakdownCoverScreen::deleteRecord(int row)
 {
     const BreakdownCover &cover = model_->at(row);
     confirmAndRemove(tr("Delete %1 membership %2?").arg(cover.provider, cover.membershipNumber),
-                     [repository = services_.repository, id = cover.id] {
+                     [repository = &services_.repository(), id = cover.id] {
                          return repository->deleteBreakdownCover(id);
                      });
 }

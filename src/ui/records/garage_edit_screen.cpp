@@ -12,7 +12,7 @@ namespace peld {
 GarageEditScreen::GarageEditScreen(const ShellServices &services, std::optional<Garage> garage, QWidget *parent)
     : RecordFormScreen(garage ? tr("Edit garage") : tr("Add garage"), garage ? tr("Save changes") : tr("Add garage"),
                        parent),
-      repository_(services.repository), id_(garage ? std::optional<QString>(garage->id) : std::nullopt),
+      repository_(&services.repository()), id_(garage ? std::optional<QString>(garage->id) : std::nullopt),
       name_(lineEditor(garage ? garage->name : QString())),
       phone_(lineEditor(garage ? garage->phone.value_or(QString()) : QString())),
       email_(lineEditor(garage ? garage->email.value_or(QString()) : QString())),

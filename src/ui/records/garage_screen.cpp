@@ -15,7 +15,7 @@ GarageScreen::GarageScreen(const ShellServices &services, QWidget *parent)
                            "pick them when adding a service record.")},
                        parent),
       services_(services),
-      model_(new RecordListModel<Garage>(services.repository->watchGarages(this),
+      model_(new RecordListModel<Garage>(services.repository().watchGarages(this),
                                          [](const Garage &garage) { return garage.name; }, this))
 {
     setObjectName(QStringLiteral("garageScreen"));
@@ -46,7 +46,7 @@ void GarageScreen::deleteRecord(int row)
 {
     const Garage &garage = model_->at(row);
     confirmAndRemove(tr("Delete %1? Service records that used it keep the garage name.").arg(garage.name),
-                     [repository = services_.repository, id = garage.id] { return repository->deleteGarage(id); });
+                     [repository = &services_.repository(), id = garage.id] { return repository->deleteGarage(id); });
 }
 
 } // namespace peld

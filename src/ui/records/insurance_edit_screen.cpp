@@ -34,11 +34,6 @@ namespace peld {
 
 namespace {
 
-const Clock &clockOf(const ShellServices &services)
-{
-    return services.clock ? *services.clock : SystemClock::instance();
-}
-
 std::optional<QDate> dayOf(const std::optional<QDateTime> &instant)
 {
     if (!instant || !instant->isValid())
@@ -94,7 +89,7 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
                                          std::optional<QString> presetVehicleId,
                                          std::optional<QDateTime> presetEndDate, QWidget *parent)
     : RecordFormScreen(policy ? tr("Edit insurance policy") : tr("Add insurance policy"), tr("Save"), parent),
-      repository_(services.repository), id_(policy ? std::optional<QString>(policy->id) : std::nullopt),
+      repository_(&services.repository()), id_(policy ? std::optional<QString>(policy->id) : std::nullopt),
       chosenVehicle_(policy ? std::optional<QString>(policy->vehicleId) : presetVehicleId),
       startDay_(policy ? dayOf(policy->startDate) : std::nullopt),
       endDay_(policy ? dayOf(policy->endDate) : dayOf(presetEndDate)), vehicle_(dropDown(tr("Choose a vehicle"))),
@@ -109,7 +104,7 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
 {
     setObjectName(QStringLiteral("insuranceEditScreen"));
     setRefusedNotice(tr("Not saved - please check the highlighted fields."));
-    const Clock &clock = clockOf(services);
+    const Clock &clock = services.clock();
 
     QStringList types = builtInTypes();
     if (policy && !policy->policyType.isEmpty() && !types.contains(policy->policyType))
@@ -132,7 +127,7 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     website_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     cost_->setValidator(new MoneyInputFormatter(cost_));
     cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    addPrefix(cost_, services.preferences->currency.sign() + u' ');
+    addPrefix(cost_, services.preferences().currency.sign() + u' ');
     number_->setInputMethodHints(Qt::ImhPreferUppercase);
     // Three lines to begin with, growing to eight as the notes do.
     connect(notes_->document(), &QTextDocument::contentsChanged, notes_, [notes = notes_] {
@@ -174,7 +169,7 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     });
     addField(new FormField(tr("Claims website"), website_));
     // The message names the unit the prefix shows.
-    const QString unitName = services.preferences->currency.currency().unitName;
+    const QString unitName = services.preferences().currency.currency().unitName;
     addField(new FormField(tr("Latest annual renewal cost"), cost_))
         ->setCheck([this, unitName]() -> std::optional<QString> {
             if (isValidPounds(cost_->text()))
@@ -296,14 +291,14 @@ namespace {
 
 QCoro::Task<void> openForVehicle(ShellServices services, QPointer<QWidget> from, QString vehicleId)
 {
-    VehicleRepository *repository = services.repository;
+    VehicleRepository *repository = &services.repository();
     const std::vector<InsurancePolicyRecord> policies = co_await repository->insurancePoliciesFor(vehicleId);
     if (!from)
         co_return;
     const std::optional<Vehicle> vehicle = co_await firstDelivery(repository->watchVehicle(from, vehicleId));
     if (!from)
         co_return;
-    const QDate today = clockOf(services).localToday();
+    const QDate today = services.clock().localToday();
     std::optional<InsurancePolicyRecord> policy = pickRelevantPolicy(
         policies, &InsurancePolicyRecord::startDate, &InsurancePolicyRecord::endDate, today);
     if (!policy)

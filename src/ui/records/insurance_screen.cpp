@@ -30,11 +30,6 @@ namespace peld {
 
 namespace {
 
-const Clock &clockOf(const ShellServices &services)
-{
-    return services.clock ? *services.clock : SystemClock::instance();
-}
-
 QString groupKey(const Vehicle &vehicle) { return (vehicle.make + u' ' + vehicle.model).toLower(); }
 
 QString statusLabel(PolicyStatus status)
@@ -70,7 +65,8 @@ InsuranceScreen::InsuranceScreen(const ShellServices &services, LockAction onLoc
       onLock_(std::move(onLock)),
       model_(new RecordListModel<InsuranceEntry>(
           [](const InsuranceEntry &entry) { return entry.policy.company; }, this)),
-      vehicles_(services.repository->watchVehicles(this)), policies_(services.repository->watchInsurancePolicies(this)),
+      vehicles_(services.repository().watchVehicles(this)),
+      policies_(services.repository().watchInsurancePolicies(this)),
       message_(paragraph(QString())), footer_(new QWidget),
       switch_(new SettingSwitchBlock(QStringLiteral("tune"), tr("Only display current policies"),
                                      tr("Hides policies whose dates do not include today"), false,
@@ -152,7 +148,7 @@ void InsuranceScreen::refresh()
         return;
     const std::vector<Vehicle> &vehicles = vehicles_->value();
     const std::vector<InsurancePolicyRecord> &policies = policies_->value();
-    const QDate today = clockOf(services_).localToday();
+    const QDate today = services_.clock().localToday();
     const std::size_t known = entries(vehicles, policies, false, today).size();
     const std::vector<InsuranceEntry> shown = entries(vehicles, policies, onlyCurrent_, today);
 
@@ -205,9 +201,11 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
     card->addLine(QStringLiteral("phone"), policy.claimsPhone, copy);
     card->addLine(QStringLiteral("mail"), policy.claimsEmail, copy);
     card->addLine(QStringLiteral("public"), policy.claimsWebsite, copy);
-    if (policy.annualCostPence)
-        card->addLine(currencyIconName(services_.preferences->currency.currency().code),
-                      tr("Latest annual renewal cost: %1").arg(formatMoney(*policy.annualCostPence)));
+    if (policy.annualCostPence) {
+        const CurrencySetting &currency = services_.preferences().currency;
+        card->addLine(currencyIconName(currency.currency().code),
+                      tr("Latest annual renewal cost: %1").arg(formatMoney(currency, *policy.annualCostPence)));
+    }
     card->addLine(QStringLiteral("notes"), policy.notes);
     card->setAccessibleName(tr("%1, %2").arg(policy.company, statusLabel(entry.status)));
     return card;
@@ -231,7 +229,7 @@ void InsuranceScreen::deleteRecord(int row)
 {
     const InsurancePolicyRecord &policy = model_->at(row).policy;
     confirmAndRemove(tr("Delete the %1 policy %2?").arg(policy.company, policy.policyNumber),
-                     [repository = services_.repository, id = policy.id] {
+                     [repository = &services_.repository(), id = policy.id] {
                          return repository->deleteInsurancePolicy(id);
                      });
 }

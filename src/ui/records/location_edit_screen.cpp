@@ -29,7 +29,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
                                        QWidget *parent)
     : RecordFormScreen(location ? tr("Edit location") : tr("Add location"),
                        location ? tr("Save changes") : tr("Add location"), parent),
-      repository_(services.repository), id_(location ? std::optional<QString>(location->id) : std::nullopt),
+      repository_(&services.repository()), id_(location ? std::optional<QString>(location->id) : std::nullopt),
       name_(lineEditor(location ? location->name : QString())), type_(new QComboBox),
       postcode_(lineEditor(location ? location->postcode.value_or(QString()) : QString())),
       road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QWidget),

@@ -19,7 +19,7 @@ LocationScreen::LocationScreen(const ShellServices &services, QWidget *parent)
                            "can then pick one when adding or editing a vehicle.")},
                        parent),
       services_(services),
-      model_(new RecordListModel<StorageLocation>(services.repository->watchLocations(this),
+      model_(new RecordListModel<StorageLocation>(services.repository().watchLocations(this),
                                                   [](const StorageLocation &location) { return location.name; },
                                                   this))
 {
@@ -57,7 +57,7 @@ QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
     QPointer<LocationScreen> self(this);
     std::vector<Vehicle> vehicles;
     try {
-        vehicles = co_await firstDelivery(services_.repository->watchVehicles(this));
+        vehicles = co_await firstDelivery(services_.repository().watchVehicles(this));
     } catch (const std::exception &e) {
         if (self)
             showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
@@ -68,7 +68,7 @@ QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
     const auto kept = std::count_if(vehicles.begin(), vehicles.end(),
                                     [&location](const Vehicle &vehicle) { return vehicle.locationId == location.id; });
     co_await confirmAndRemove(deleteQuestion(location.name, int(kept)),
-                              [repository = services_.repository, id = location.id] {
+                              [repository = &services_.repository(), id = location.id] {
                                   return repository->deleteLocation(id);
                               });
 }

@@ -37,20 +37,15 @@ namespace {
 constexpr int contentWidth = 400;
 constexpr int preferredHeight = 520;
 
-const Clock &clockOf(const ShellServices &services)
-{
-    return services.clock ? *services.clock : SystemClock::instance();
-}
-
 DistanceUnit unitOf(const ShellServices &services)
 {
-    return services.preferences->distance.unit();
+    return services.preferences().distance.unit();
 }
 
 } // namespace
 
 ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget *parent)
-    : QDialog(parent), services_(services), day_(clockOf(services).localToday()), mileage_(lineEditor()),
+    : QDialog(parent), services_(services), day_(services.clock().localToday()), mileage_(lineEditor()),
       cost_(lineEditor()), garage_(new QComboBox), notes_(linesEditor(3)),
       saveButton_(new QPushButton(tr("Save")))
 {
@@ -58,7 +53,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     setWindowTitle(tr("Add service record"));
     setWindowModality(Qt::WindowModal);
 
-    date_ = recordDateField(&day_, clockOf(services));
+    date_ = recordDateField(&day_, services.clock());
 
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_);
     mileage_->setValidator(digits);
@@ -71,7 +66,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     garage_->setFocusPolicy(Qt::StrongFocus);
 
     const QString unit = unitOf(services) == DistanceUnit::km ? tr("km") : tr("miles");
-    const QString sign = services.preferences->currency.sign();
+    const QString sign = services.preferences().currency.sign();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -130,7 +125,7 @@ QCoro::Task<void> ServiceRecordDialog::loadGarages()
 {
     QPointer<ServiceRecordDialog> self(this);
     try {
-        std::vector<Garage> garages = co_await firstDelivery(services_.repository->watchGarages(this));
+        std::vector<Garage> garages = co_await firstDelivery(services_.repository().watchGarages(this));
         if (!self)
             co_return;
         garages_ = std::move(garages);

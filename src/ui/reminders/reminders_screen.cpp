@@ -36,11 +36,11 @@ QWidget *centred(QWidget *content)
 
 } // namespace
 
-RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLock, const Clock *clock,
+RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLock, const Clock &clock,
                                  const LeadTimes *leadTimes, QWidget *parent)
     : QWidget(parent), onLock_(std::move(onLock)), appBar_(new AppBar(tr("Reminders"))), pages_(new QStackedWidget),
       message_(new QLabel), list_(new QListView),
-      model_(new ReminderListModel(clock ? *clock : SystemClock::instance(), leadTimes, this))
+      model_(new ReminderListModel(clock, leadTimes, this))
 {
     setObjectName(QStringLiteral("remindersScreen"));
     QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));

@@ -24,7 +24,7 @@ class RemindersScreen : public QWidget {
 
 public:
     // The due colours follow `leadTimes` (the defaults when absent).
-    RemindersScreen(VehicleRepository &repository, LockAction onLock, const Clock *clock = nullptr,
+    RemindersScreen(VehicleRepository &repository, LockAction onLock, const Clock &clock,
                     const LeadTimes *leadTimes = nullptr, QWidget *parent = nullptr);
     ~RemindersScreen() override;
 

@@ -131,12 +131,12 @@ QCoro::Task<std::optional<std::pair<QString, NoticeKind>>> printAndSay(std::shar
 ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
 {
     Services s;
-    s.repository = services.repository;
+    s.repository = &services.repository();
     s.vehicleTypeService = services.vehicleTypeService;
-    s.distanceSetting = &services.preferences->distance;
-    s.currencySetting = &services.preferences->currency;
-    s.reportDefaults = &services.preferences->reportDefaults;
-    s.clock = services.clock;
+    s.distanceSetting = &services.preferences().distance;
+    s.currencySetting = &services.preferences().currency;
+    s.reportDefaults = &services.preferences().reportDefaults;
+    s.clock = &services.clock();
     s.lastFolders = services.lastFolders;
     return s;
 }
@@ -423,7 +423,8 @@ void ReportsScreen::startBuild()
     options.period = period_;
     options.includeCosts = includeCosts_;
     options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
-    options.currency = services_.currencySetting ? services_.currencySetting->currency() : chosenCurrency();
+    if (services_.currencySetting)
+        options.currency = services_.currencySetting->currency();
     options.clock = services_.clock;
     // The tables are laid out there too, at the width the preview will give them.
     auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, vehicles = vehicleList_,

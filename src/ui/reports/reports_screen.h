@@ -39,7 +39,7 @@ public:
         VehicleRepository *repository = nullptr;
         VehicleTypeService *vehicleTypeService = nullptr; // optional
         DistanceSetting *distanceSetting = nullptr;
-        CurrencySetting *currencySetting = nullptr; // the process's chosen currency when absent
+        CurrencySetting *currencySetting = nullptr; // the report's default currency (GBP) when absent
         ReportDefaults *reportDefaults = nullptr;
         const Clock *clock = nullptr; // the system clock when absent
         // The platform's print dialog when absent, starting where PDFs were last saved.

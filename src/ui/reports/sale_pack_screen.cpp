@@ -4,6 +4,7 @@
 #include "costs/report_pdf.h"
 #include "costs/sale_pack.h"
 #include "costs/sale_pack_photos.h"
+#include "frame/preferences/currency_setting.h"
 #include "frame/preferences/distance_setting.h"
 #include "frame/format/registration_format.h"
 #include "records/photo_service.h"
@@ -81,12 +82,12 @@ struct PackOutcome {
 QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository *repository, PhotoService *photos,
                                                  std::shared_ptr<ReportPrintDialog> dialog, Vehicle vehicle,
                                                  bool includeCosts, bool includePhotos, DistanceUnit unit,
-                                                 const Clock *clock)
+                                                 Currency currency, const Clock *clock)
 {
     try {
         const std::vector<ServiceRecord> services = co_await firstOf(repository->watchServiceRecords(nullptr, vehicle.id));
         const std::vector<VehicleDocument> documents = co_await firstOf(repository->watchDocuments(nullptr, vehicle.id));
-        ReportData pack = buildSalePack(vehicle, services, documents, includeCosts, unit, clock);
+        ReportData pack = buildSalePack(vehicle, services, documents, includeCosts, unit, currency, clock);
         SalePackPhotos pictures;
         if (includePhotos && photos) {
             std::vector<VehiclePhoto> list = co_await firstOf(repository->watchPhotos(nullptr, vehicle.id));
@@ -251,8 +252,11 @@ void SalePackScreen::make()
     error_->clear();
     refresh();
     const DistanceUnit unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
+    const Currency currency =
+        services_.currencySetting ? services_.currencySetting->currency() : currencies().constFirst();
     QCoro::connect(makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
-                                includeCosts_->isChecked(), includePhotos_->isChecked(), unit, services_.clock),
+                                includeCosts_->isChecked(), includePhotos_->isChecked(), unit, currency,
+                                services_.clock),
                    this, [this](const PackOutcome &outcome) {
                        busy_ = false;
                        if (outcome.error)

@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace peld {
 
+class CurrencySetting;
 class DistanceSetting;
 class LastFolders;
 class PhotoService;
@@ -33,6 +34,7 @@ public:
         VehicleRepository *repository = nullptr;
         PhotoService *photoService = nullptr; // none: no photos
         DistanceSetting *distanceSetting = nullptr;
+        CurrencySetting *currencySetting = nullptr; // the default currency (GBP) when absent
         const Clock *clock = nullptr;
         std::shared_ptr<ReportPrintDialog> printDialog; // the platform's when absent
         LastFolders *lastFolders = nullptr; // where the platform's dialog starts

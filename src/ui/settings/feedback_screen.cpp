@@ -43,8 +43,6 @@ void showMessage(QLabel *label, const std::optional<QString> &message)
 
 } // namespace
 
-FeedbackScreen::FeedbackScreen(QWidget *parent) : FeedbackScreen(SystemClock::instance(), openWithPlatform, parent) {}
-
 FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget *parent)
     : QWidget(parent), openMail_(std::move(openMail)),
       ticket_(FeedbackTicket::open(clock.nowUtc(), describeSystem(SystemFacts::current())))

@@ -24,7 +24,6 @@ class FeedbackScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FeedbackScreen(QWidget *parent = nullptr);
     // `openMail` hands the mail link to the mail program.
     FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget *parent = nullptr);
 

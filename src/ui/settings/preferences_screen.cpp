@@ -60,7 +60,7 @@ QString notificationsDescription(bool available)
 }
 
 PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *parent)
-    : QWidget(parent), prefs_(*services.preferences), notifications_(services.notificationService),
+    : QWidget(parent), prefs_(services.preferences()), notifications_(services.notificationService),
       autoSync_(services.autoSync)
 {
     setObjectName(QStringLiteral("preferencesScreen"));

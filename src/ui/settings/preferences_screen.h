@@ -28,7 +28,7 @@ class PreferencesScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // Over `services.preferences` (required). Without a notification service,
+    // Over `services.preferences()`. Without a notification service,
     // notifications show as not available; without the lock's services there is no
     // biometric block.
     // The blocks and groups, in order, are named "distance", "displayMode", "currency",

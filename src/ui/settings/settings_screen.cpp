@@ -57,11 +57,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
       options_(std::move(options)), appBar_(new AppBar(tr("Settings")))
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    if (!options_.clock)
-        options_.clock = &SystemClock::instance();
     if (!options_.openAddress)
         options_.openAddress = openWithPlatform;
-    Q_ASSERT(services_.preferences);
     const bool sample = services_.sampleMode && services_.sampleMode->active();
     const auto lock = [this] {
         if (onLock_)
@@ -75,7 +72,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     constexpr int chevron = int(ListRow::Mark::chevron);
     constexpr int none = int(ListRow::Mark::none);
 
-    const AutoLockSetting &autoLock = services_.preferences->autoLock;
+    const AutoLockSetting &autoLock = services_.preferences().autoLock;
     ListRow *logOutRow = addRow(QStringLiteral("logout"), tr("Log out"), logOutText(autoLock), none, lock);
     connect(&autoLock, &PreferenceObject::changed, logOutRow,
             [logOutRow, &autoLock] { logOutRow->setSubtitle(logOutText(autoLock)); });
@@ -91,7 +88,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     }
     addRow(QStringLiteral("feedback"), tr("Request a feature / report an issue"),
            tr("Opens an email to the developer for you to send"), chevron,
-           [this] { push(new FeedbackScreen(*options_.clock, options_.openAddress)); });
+           [this] { push(new FeedbackScreen(services_.clock(), options_.openAddress)); });
     if (!sample && services_.auth) {
         auto *recovery = new RecoveryCodeTile(*services_.auth);
         recovery->setObjectName(QStringLiteral("recoveryCode"));
@@ -102,8 +99,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     if (!sample) {
         addRow(QStringLiteral("category"), tr("Vehicle types"), tr("Add your own entries to the Type drop-down"),
                chevron, [this] {
-                   if (services_.vehicleTypeService && services_.repository)
-                       push(new VehicleTypesScreen(*services_.vehicleTypeService, *services_.repository));
+                   if (services_.vehicleTypeService)
+                       push(new VehicleTypesScreen(*services_.vehicleTypeService, services_.repository()));
                });
         if (services_.vehicleMakeService && services_.vehicleTypeService)
             addRow(QStringLiteral("factory"), tr("Vehicle manufacturers"), tr("Add your own makes to the Make list"),
@@ -112,8 +109,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
                    });
         addRow(QStringLiteral("local_parking"), tr("Location types"),
                tr("Add your own entries to the Location type drop-down"), chevron, [this] {
-                   if (services_.locationTypeService && services_.repository)
-                       push(new LocationTypesScreen(*services_.locationTypeService, *services_.repository));
+                   if (services_.locationTypeService)
+                       push(new LocationTypesScreen(*services_.locationTypeService, services_.repository()));
                });
     }
     addRow(QStringLiteral("search"), tr("Vehicle lookup - for future version"),
@@ -157,7 +154,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
            int(ListRow::Mark::openInNew), [this] { openWebAddress(userGuideUri()); });
     addRow(QStringLiteral("history"), tr("Release notes"), tr("Every version of PELD, newest first, with its build date"),
            chevron, [this] { push(new ReleaseNotesScreen); });
-    rows_.append(new VersionTile(*options_.clock));
+    rows_.append(new VersionTile(services_.clock()));
 
     makerLine_ = new QLabel(QStringLiteral("<a href=\"%1\">Orvelle 2026</a>").arg(orvelleWebsiteUri().toHtmlEscaped()));
     makerLine_->setObjectName(QStringLiteral("makerLine"));

@@ -13,7 +13,6 @@ class QLabel;
 namespace peld {
 
 class AppBar;
-class Clock;
 class ListRow;
 
 // The Settings destination: one scrolling list of rows leading to the preferences, the
@@ -29,8 +28,7 @@ public:
         // The full paths of the photo and document folders.
         QString photoFolder;
         QString documentFolder;
-        const Clock *clock = nullptr;  // the system clock unless given
-        OpenAddress openAddress;       // the platform's opener unless given
+        OpenAddress openAddress; // the platform's opener unless given
     };
 
     SettingsScreen(const ShellServices &services, LockAction onLock, EraseAllAction onEraseAll,

@@ -6,8 +6,6 @@
 
 namespace peld {
 
-VersionTile::VersionTile(QWidget *parent) : VersionTile(SystemClock::instance(), parent) {}
-
 VersionTile::VersionTile(const Clock &clock, QWidget *parent)
     : ListRow(QStringLiteral("info"), QStringLiteral("PELD"),
               tr("Version %1 - data is stored locally on this device").arg(appVersion()), Mark::none, parent),

@@ -13,7 +13,6 @@ class VersionTile : public ListRow {
     Q_OBJECT
 
 public:
-    explicit VersionTile(QWidget *parent = nullptr);
     explicit VersionTile(const Clock &clock, QWidget *parent = nullptr);
 
     const TapCounter &counter() const { return counter_; }

@@ -4,7 +4,6 @@
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "ui/common/keyboard_focus.h"
-#include "ui/common/placeholder_page.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/more_screen.h"
 #include "ui/shell/navigation_rail.h"
@@ -26,23 +25,16 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     : QWidget(parent), services_(services), onLock_(std::move(onLock)), onEraseAll_(std::move(onEraseAll)),
       pages_(new QStackedWidget), rail_(new NavigationRail(destinations())), bar_(new BottomBar(destinations()))
 {
-    Q_ASSERT(services_.preferences);
     setObjectName(QStringLiteral("appShell"));
     // The shell's screens share one store of decoded photos, gone with the shell on lock.
     if (!services_.photoImages)
         services_.photoImages = new PhotoImageCache(this);
-    const QList<ShellDestination> all = destinations();
-    // The destinations whose screens are not part of this build yet show a plain page
-    // with their title.
     pages_->addWidget(new VehicleListScreen(services_, [this] {
         if (onLock_)
             onLock_();
     }));
-    if (services_.repository)
-        pages_->addWidget(new RemindersScreen(*services_.repository, onLock_, services_.clock,
-                                              &services_.preferences->leadTimes));
-    else
-        pages_->addWidget(new PlaceholderPage(all[reminders].label));
+    pages_->addWidget(new RemindersScreen(services_.repository(), onLock_, services_.clock(),
+                                          &services_.preferences().leadTimes));
     pages_->addWidget(new ReportsScreen(ReportsScreen::fromShell(services_), [this] {
         if (onLock_)
             onLock_();

@@ -53,32 +53,26 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
 
 QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, const LockAction &onLock)
 {
-    // Until each of these screens is part of the build, its entry opens a plain page
-    // with the screen's title.
+    // Without a place to save exports (a shell shown on its own) the Export entry opens a
+    // plain page with its title.
     auto plain = [](const QString &title) { return [title]() -> QWidget * { return new PlaceholderPage(title); }; };
-    // A shell given no records (shown on its own) opens the plain page there too.
-    auto records = [&services, plain](std::function<QWidget *()> open, const QString &title) {
-        return services.repository ? std::move(open) : std::function<QWidget *()>(plain(title));
-    };
     return {
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
-         records([services, onLock]() -> QWidget * { return new BreakdownCoverScreen(services, onLock); },
-                 tr("Breakdown"))},
+         [services, onLock]() -> QWidget * { return new BreakdownCoverScreen(services, onLock); }},
         {QStringLiteral("build_circle"), tr("Garages"), tr("Garages and workshops you use for servicing"),
-         records([services]() -> QWidget * { return new GarageScreen(services); }, tr("Garages"))},
+         [services]() -> QWidget * { return new GarageScreen(services); }},
         {QStringLiteral("local_parking"), tr("Locations"), tr("Where your vehicles are parked or stored"),
-         records([services]() -> QWidget * { return new LocationScreen(services); }, tr("Locations"))},
+         [services]() -> QWidget * { return new LocationScreen(services); }},
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
-         records([services, onLock]() -> QWidget * { return new InsuranceScreen(services, onLock); },
-                 tr("Insurance"))},
+         [services, onLock]() -> QWidget * { return new InsuranceScreen(services, onLock); }},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
-         services.repository && services.saveLocationPicker
-             ? std::function<QWidget *()>([services] { return new ExportScreen(services); })
-             : plain(tr("Export"))},
+         services.saveLocationPicker ? std::function<QWidget *()>([services] { return new ExportScreen(services); })
+                                     : plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
          [services]() -> QWidget * {
-             return new SalePackScreen({services.repository, services.photoService, &services.preferences->distance,
-                                        services.clock, nullptr, services.lastFolders});
+             return new SalePackScreen({&services.repository(), services.photoService, &services.preferences().distance,
+                                        &services.preferences().currency, &services.clock(), nullptr,
+                                        services.lastFolders});
          }},
     };
 }

@@ -36,13 +36,36 @@ class VehicleRepository;
 class VehicleMakeService;
 class VehicleTypeService;
 
-// What the shell hands on to its screens: in the sample mode the repository, photo
-// service and document service are the sample session's, the rest are always the live
-// ones. Not owned.
-struct ShellServices {
-    VehicleRepository *repository = nullptr;
-    PhotoService *photoService = nullptr;
-    DocumentService *documentService = nullptr;
+// What the shell hands on to its screens. Not owned.
+//
+// The records, the clock and the owner's choices are always there: a ShellServices is
+// made with them and screens use them without a check. In the sample mode the records,
+// the photo service and the document service are the sample session's, the rest are
+// always the live ones. Every other member may be absent, as its comment says.
+class ShellServices {
+public:
+    ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences)
+        : repository_(&repository), clock_(&clock), preferences_(&preferences)
+    {
+    }
+
+    VehicleRepository &repository() const { return *repository_; }
+    const Clock &clock() const { return *clock_; }
+    // Every preference of the owner (unit, currency, lead times, report defaults...).
+    AppPreferences &preferences() const { return *preferences_; }
+
+    // The same services over other records: the sample session's.
+    ShellServices overRecords(VehicleRepository &repository, PhotoService *photos, DocumentService *documents) const
+    {
+        ShellServices over = *this;
+        over.repository_ = &repository;
+        over.photoService = photos;
+        over.documentService = documents;
+        return over;
+    }
+
+    PhotoService *photoService = nullptr;       // pictures show as missing, none added, when absent
+    DocumentService *documentService = nullptr; // documents neither opened nor added when absent
     NotificationService *notificationService = nullptr;
     VehicleTypeService *vehicleTypeService = nullptr;
     LocationTypeService *locationTypeService = nullptr;
@@ -55,8 +78,7 @@ struct ShellServices {
     CloudSyncService *googleDrive = nullptr;
     AutoSync *autoSync = nullptr;
 
-    // The platform and the owner's choices, as the record screens reach them.
-    const Clock *clock = nullptr;
+    // The platform, as the record screens reach it.
     Clipboard *clipboard = nullptr;
     FilePicker *filePicker = nullptr;
     DocumentOpener *documentOpener = nullptr;
@@ -70,15 +92,17 @@ struct ShellServices {
     // Opens the insurance policy of a vehicle (or the form for its first one) over
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
-    // Every preference of the owner (unit, currency, lead times, report defaults...).
-    // Required: the screens read it without a check; a test gives one of its own.
-    AppPreferences *preferences = nullptr;
     const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
     // The lock's secrets and the platform's user check, for the lock's rows in the
     // settings; the root fills them. No such rows when absent.
     AuthService *auth = nullptr;
     BiometricService *biometric = nullptr;
     const DbSafety *dbSafety = nullptr; // the database and safety-copy line; unknown when absent
+
+private:
+    VehicleRepository *repository_;
+    const Clock *clock_;
+    AppPreferences *preferences_;
 };
 
 // The cloud drives there are, OneDrive first.

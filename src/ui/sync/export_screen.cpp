@@ -20,9 +20,9 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
       message_(paragraph(QString()))
 {
     setObjectName(QStringLiteral("exportScreen"));
-    context_.repository = services.repository;
-    context_.clock = services.clock ? services.clock : &SystemClock::instance();
-    const AppPreferences *preferences = services.preferences;
+    context_.repository = &services.repository();
+    context_.clock = &services.clock();
+    const AppPreferences *preferences = &services.preferences();
     context_.choices = [preferences] {
         return ExportChoices{preferences->currency.currency().code, preferences->distance.unit()};
     };

@@ -264,9 +264,7 @@ void DocumentSection::addDocuments() { addDocumentsFlow(this, services_, vehicle
 
 void DocumentSection::edit(const VehicleDocument &document)
 {
-    VehicleRepository *repository = services_.repository;
-    if (!repository)
-        return;
+    VehicleRepository *repository = &services_.repository();
     bindResult(this, DocumentDetailsDialog::ask(this, tr("Edit document"), document.title, document.category),
                [this, repository, id = document.id](const std::optional<DocumentDetails> &details) {
                    if (!details || !details->title)

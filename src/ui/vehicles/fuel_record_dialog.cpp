@@ -40,14 +40,9 @@ constexpr int preferredHeight = 600;
 const QString fuelKind = QStringLiteral("Fuel");
 const QString chargeKind = QStringLiteral("Charge");
 
-const Clock &clockOf(const ShellServices &services)
-{
-    return services.clock ? *services.clock : SystemClock::instance();
-}
-
 DistanceUnit unitOf(const ShellServices &services)
 {
-    return services.preferences->distance.unit();
+    return services.preferences().distance.unit();
 }
 
 QString kindIcon(const QString &kind)
@@ -76,7 +71,7 @@ std::optional<double> FuelRecordDialog::readQuantity(const QString &text)
 
 FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle &vehicle, QWidget *parent)
     : QDialog(parent), services_(services), engineType_(vehicle.engineType),
-      kind_(kindsFor(vehicle.engineType).constFirst()), day_(clockOf(services).localToday()), title_(new QLabel),
+      kind_(kindsFor(vehicle.engineType).constFirst()), day_(services.clock().localToday()), title_(new QLabel),
       mileage_(lineEditor()), quantity_(lineEditor()), cost_(lineEditor()), place_(lineEditor()),
       full_(new QCheckBox), fullHint_(paragraph(tr("Untick for a part fill"), "secondary")),
       saveButton_(new QPushButton(tr("Save")))
@@ -86,7 +81,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     title_->setTextFormat(Qt::PlainText);
     title_->setObjectName(QStringLiteral("fuelDialogTitle"));
 
-    date_ = recordDateField(&day_, clockOf(services));
+    date_ = recordDateField(&day_, services.clock());
     date_->setObjectName(QStringLiteral("fuelDate"));
 
     mileage_->setObjectName(QStringLiteral("fuelMileage"));
@@ -169,7 +164,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
             return tr("Enter an amount");
         return std::nullopt;
     });
-    const QString sign = services.preferences->currency.sign();
+    const QString sign = services.preferences().currency.sign();
     costField_ = form_.add(new FormField(tr("Total cost (%1)").arg(sign), cost_));
     costField_->setCheck([this] { return moneyProblem(cost_->text()); });
     placeField_ = form_.add(new FormField(QString(), place_));

@@ -60,9 +60,9 @@ QLabel *icon(const QString &name, int size)
 QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *parent)
 {
     const std::optional<FuelRecordDraft> draft = co_await FuelRecordDialog::ask(services, vehicle, parent);
-    if (!draft || !services.repository)
+    if (!draft)
         co_return;
-    co_await services.repository->addFuelRecord(vehicle.id, *draft);
+    co_await services.repository().addFuelRecord(vehicle.id, *draft);
 }
 
 } // namespace
@@ -101,8 +101,8 @@ FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
     layout->addLayout(bodyLayout_);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
     // The figures follow the owner's unit and currency as soon as they change.
-    connect(&services_.preferences->distance, &PreferenceObject::changed, this, &FuelSection::redraw);
-    connect(&services_.preferences->currency, &PreferenceObject::changed, this, &FuelSection::redraw);
+    connect(&services_.preferences().distance, &PreferenceObject::changed, this, &FuelSection::redraw);
+    connect(&services_.preferences().currency, &PreferenceObject::changed, this, &FuelSection::redraw);
     redraw();
 }
 
@@ -183,8 +183,8 @@ void FuelSection::redraw()
 QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const FuelSummary &summary)
 {
     const QString unit = quantityUnit(kind, vehicle_.engineType);
-    const DistanceUnit distance = services_.preferences->distance.unit();
-    const Currency currency = services_.preferences->currency.currency();
+    const DistanceUnit distance = services_.preferences().distance.unit();
+    const Currency currency = services_.preferences().currency.currency();
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("fuelCard") + kind);
@@ -235,8 +235,8 @@ QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const 
 QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, double> &efficiency)
 {
     const bool charge = record.kind == chargeKind;
-    const DistanceUnit distance = services_.preferences->distance.unit();
-    const Currency currency = services_.preferences->currency.currency();
+    const DistanceUnit distance = services_.preferences().distance.unit();
+    const Currency currency = services_.preferences().currency.currency();
 
     QStringList parts;
     if (record.mileage)
@@ -294,9 +294,7 @@ void FuelSection::addRecord()
 
 void FuelSection::deleteRecord(const QString &recordId)
 {
-    if (!services_.repository)
-        return;
-    askAndDelete(this, tr("Delete this record?"), [repository = services_.repository, recordId] {
+    askAndDelete(this, tr("Delete this record?"), [repository = &services_.repository(), recordId] {
         return repository->deleteFuelRecord(recordId);
     });
 }

@@ -115,18 +115,16 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
 
-    if (services_.repository) {
-        stream_ = services_.repository->watchPhotos(this, vehicleId_);
-        connect(stream_, &WatchBase::updated, this, [this] {
-            photos_ = stream_->value();
-            state_ = photos_.empty() ? State::empty : State::photo;
-            redraw();
-        });
-        connect(stream_, &WatchBase::failed, this, [this] {
-            state_ = State::failed;
-            redraw();
-        });
-    }
+    stream_ = services_.repository().watchPhotos(this, vehicleId_);
+    connect(stream_, &WatchBase::updated, this, [this] {
+        photos_ = stream_->value();
+        state_ = photos_.empty() ? State::empty : State::photo;
+        redraw();
+    });
+    connect(stream_, &WatchBase::failed, this, [this] {
+        state_ = State::failed;
+        redraw();
+    });
     redraw();
     setFocus();
 }
@@ -212,9 +210,9 @@ void PhotoViewerScreen::showIndex(int index)
 void PhotoViewerScreen::setAsMain()
 {
     const std::optional<VehiclePhoto> shown = shownPhoto();
-    if (!shown || !services_.repository)
+    if (!shown)
         return;
-    bindResult(this, services_.repository->setMainPhoto(vehicleId_, shown->id),
+    bindResult(this, services_.repository().setMainPhoto(vehicleId_, shown->id),
                [this] { showNotice(this, tr("Set as main photo")); });
 }
 

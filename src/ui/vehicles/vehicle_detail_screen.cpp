@@ -251,12 +251,12 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
             deleteVehicle();
     });
 
-    if (services_.repository) {
-        vehicle_ = services_.repository->watchVehicle(this, id_);
-        photos_ = services_.repository->watchPhotos(this, id_);
-        documents_ = services_.repository->watchDocuments(this, id_);
-        fuel_ = services_.repository->watchFuelRecords(this, id_);
-        records_ = services_.repository->watchServiceRecords(this, id_);
+    { // the watches over this vehicle's records
+        vehicle_ = services_.repository().watchVehicle(this, id_);
+        photos_ = services_.repository().watchPhotos(this, id_);
+        documents_ = services_.repository().watchDocuments(this, id_);
+        fuel_ = services_.repository().watchFuelRecords(this, id_);
+        records_ = services_.repository().watchServiceRecords(this, id_);
         connect(vehicle_, &WatchBase::updated, this, [this] {
             error_.clear();
             redraw();
@@ -366,9 +366,11 @@ void VehicleDetailScreen::redraw()
     if (const QString rear = tyres(v.tyreSizeRear, v.tyrePressureRear, v.tyrePressureRearUnit); !rear.isEmpty())
         addRow(column, QStringLiteral("tire_repair"), tr("Tyres rear"), rear);
     if (v.purchasePricePence)
-        addRow(column, QStringLiteral("payments"), tr("Purchase price"), formatMoney(*v.purchasePricePence));
+        addRow(column, QStringLiteral("payments"), tr("Purchase price"),
+               formatMoney(services_.preferences().currency, *v.purchasePricePence));
     if (v.salePricePence)
-        addRow(column, QStringLiteral("sell"), tr("Sale price"), formatMoney(*v.salePricePence));
+        addRow(column, QStringLiteral("sell"), tr("Sale price"),
+               formatMoney(services_.preferences().currency, *v.salePricePence));
     if (v.purchaseDate)
         addRow(column, QStringLiteral("shopping_cart"), tr("Purchased"), formatDate(*v.purchaseDate));
     if (v.soldDate)
@@ -402,7 +404,7 @@ void VehicleDetailScreen::redraw()
         if (v.serviceDue)
             addDueRow(column, QStringLiteral("build"), tr("Service due"), *v.serviceDue, ReminderType::service, false);
         if (v.serviceDueMileage) {
-            const DistanceUnit unit = services_.preferences->distance.unit();
+            const DistanceUnit unit = services_.preferences().distance.unit();
             addRow(column, QStringLiteral("speed"), tr("Service due at"), formatDistance(*v.serviceDueMileage, unit));
         }
     }
@@ -544,8 +546,8 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
     OpeningRow *opener = opens ? new OpeningRow : nullptr;
     addRow(column, icon, label, formatDate(due), false, opener);
     QLabel *shown = values_.value(label);
-    const int leadDays = services_.preferences->leadTimes.daysFor(type);
-    const DueColour colour = dueColour(due, leadDays, services_.clock ? *services_.clock : SystemClock::instance());
+    const int leadDays = services_.preferences().leadTimes.daysFor(type);
+    const DueColour colour = dueColour(due, leadDays, services_.clock());
     colours_.insert(label, colour);
     if (colour != DueColour::none) {
         QFont strong = shown->font();
@@ -590,7 +592,7 @@ void VehicleDetailScreen::redrawRecords()
         recordsColumn_->addWidget(empty);
         return;
     }
-    const DistanceUnit unit = services_.preferences->distance.unit();
+    const DistanceUnit unit = services_.preferences().distance.unit();
     for (const ServiceRecord &record : all) {
         QString first = formatDate(record.date);
         if (record.garage && !record.garage->trimmed().isEmpty())
@@ -599,7 +601,7 @@ void VehicleDetailScreen::redrawRecords()
         if (record.mileage)
             second << formatDistanceShort(*record.mileage, unit);
         if (record.costPence)
-            second << formatMoney(*record.costPence);
+            second << formatMoney(services_.preferences().currency, *record.costPence);
         if (record.notes && !record.notes->trimmed().isEmpty())
             second << *record.notes;
         auto *row = new QWidget;
@@ -665,11 +667,9 @@ QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QF
 
 QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 {
-    if (!services_.repository)
-        co_return;
     QPointer<VehicleDetailScreen> self(this);
     const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
-                                               [repository = services_.repository, id = id_] {
+                                               [repository = &services_.repository(), id = id_] {
                                                    return repository->deleteVehicle(id);
                                                });
     if (!self || !deleted)
@@ -684,10 +684,10 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
 {
     QPointer<VehicleDetailScreen> self(this);
     const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
-    if (!self || !draft || !services_.repository)
+    if (!self || !draft)
         co_return;
     try {
-        co_await services_.repository->addServiceRecord(id_, *draft);
+        co_await services_.repository().addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {
         if (self)
             showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
@@ -696,10 +696,8 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
 
 QCoro::Task<void> VehicleDetailScreen::deleteServiceRecord(QString recordId)
 {
-    if (!services_.repository)
-        co_return;
     co_await askAndDelete(this, tr("Delete this service record?"),
-                          [repository = services_.repository, recordId] {
+                          [repository = &services_.repository(), recordId] {
                               return repository->deleteServiceRecord(recordId);
                           });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reminder_type.h"
 #include "frame/format/due_colour.h"
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"

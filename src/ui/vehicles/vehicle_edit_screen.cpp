@@ -135,8 +135,8 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
 {
     setObjectName(QStringLiteral("vehicleEditScreen"));
     const Vehicle *v = vehicle_ ? &*vehicle_ : nullptr;
-    const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
-    const DistanceUnit unit = services_.preferences->distance.unit();
+    const Clock &clock = services_.clock();
+    const DistanceUnit unit = services_.preferences().distance.unit();
     insuranceDue_ = v ? v->insuranceDue : std::nullopt;
     locationId_ = v ? v->locationId : std::nullopt;
 
@@ -335,15 +335,13 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     FormField *location = addLabelled(tr("Location"), location_);
     location->setHint(tr("Optional. Add locations under More > Locations first"));
     fillLocations({});
-    if (services_.repository) {
-        auto *watch = services_.repository->watchLocations(this);
-        connect(watch, &WatchBase::updated, this, [this, watch, location] {
-            locationsLoaded_ = true;
-            location->setHint(watch->value().empty() ? tr("Optional. Add locations under More > Locations first")
-                                                     : tr("Optional. Where this vehicle is normally kept"));
-            fillLocations(watch->value());
-        });
-    }
+    auto *watch = services_.repository().watchLocations(this);
+    connect(watch, &WatchBase::updated, this, [this, watch, location] {
+        locationsLoaded_ = true;
+        location->setHint(watch->value().empty() ? tr("Optional. Add locations under More > Locations first")
+                                                 : tr("Optional. Where this vehicle is normally kept"));
+        fillLocations(watch->value());
+    });
 
     finishForm(reg_);
     refreshRegistration();
@@ -362,7 +360,7 @@ FormField *VehicleEditScreen::addLabelled(const QString &label, QWidget *editor,
 
 DateField *VehicleEditScreen::addDate(const QString &label, const std::optional<QDateTime> &stored)
 {
-    const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
+    const Clock &clock = services_.clock();
     dayOf_.insert(label, dayOfStored(stored));
     auto *field = new DateField(
         label, dayOfStored(stored), [this, label](std::optional<QDate> day) { setDate(label, day); }, clock);
@@ -387,7 +385,7 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint6
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *sign = new QLabel(services_.preferences->currency.sign());
+    auto *sign = new QLabel(services_.preferences().currency.sign());
     sign->setTextFormat(Qt::PlainText);
     sign->setMinimumWidth(24);
     setRole(sign, "secondary");
@@ -430,7 +428,7 @@ void VehicleEditScreen::setDate(const QString &label, std::optional<QDate> day)
     if (DateField *field = dates_.value(label))
         field->setValue(day);
     if (label == tr("Sold date") && day) {
-        const Clock &clock = services_.clock ? *services_.clock : SystemClock::instance();
+        const Clock &clock = services_.clock();
         if (utcMidnight(*day) <= utcMidnight(clock.localToday()))
             owned_->setChecked(false);
     }
@@ -554,10 +552,11 @@ QCoro::Task<void> VehicleEditScreen::openInsurance()
 
 QCoro::Task<void> VehicleEditScreen::refreshInsurance()
 {
-    if (!vehicle_ || !services_.repository)
+    if (!vehicle_)
         co_return;
     QPointer<VehicleEditScreen> self(this);
-    const std::optional<Vehicle> stored = co_await firstDelivery(services_.repository->watchVehicle(this, vehicle_->id));
+    const std::optional<Vehicle> stored =
+        co_await firstDelivery(services_.repository().watchVehicle(this, vehicle_->id));
     if (!self)
         co_return;
     insuranceDue_ = stored ? stored->insuranceDue : std::nullopt;
@@ -618,7 +617,7 @@ void VehicleEditScreen::checkFailed(const QList<FormField *> &failing)
 
 VehicleDraft VehicleEditScreen::draft() const
 {
-    const DistanceUnit unit = services_.preferences->distance.unit();
+    const DistanceUnit unit = services_.preferences().distance.unit();
     VehicleDraft d;
     d.vehicleType = type_->currentText();
     d.make = make_->text().trimmed();
@@ -664,8 +663,8 @@ QCoro::Task<QString> VehicleEditScreen::write()
     co_await refreshInsurance();
     if (!self)
         throw std::runtime_error("closed");
-    co_return co_await services_.repository->saveVehicle(draft(),
-                                                         vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);
+    co_return co_await services_.repository().saveVehicle(
+        draft(), vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);
 }
 
 } // namespace peld

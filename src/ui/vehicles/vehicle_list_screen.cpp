@@ -275,27 +275,25 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     addKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(addKey, &QShortcut::activated, this, &VehicleListScreen::addVehicle);
 
-    if (services_.repository) {
-        vehicles_ = services_.repository->watchVehicles(this);
-        photos_ = services_.repository->watchAllPhotos(this);
-        connect(vehicles_, &WatchBase::updated, this, [this] {
-            error_.clear();
-            rebuild();
-        });
-        connect(vehicles_, &WatchBase::failed, this, [this](const QString &message) {
-            error_ = message;
-            rebuild();
-        });
-        connect(photos_, &WatchBase::updated, this, [this] {
-            latestPhotos_ = photos_->value();
-            rebuild();
-        });
-        // A failed photo list is not shown: the avatars keep their icons.
-        connect(photos_, &WatchBase::failed, this, [this] {
-            latestPhotos_.clear();
-            rebuild();
-        });
-    }
+    vehicles_ = services_.repository().watchVehicles(this);
+    photos_ = services_.repository().watchAllPhotos(this);
+    connect(vehicles_, &WatchBase::updated, this, [this] {
+        error_.clear();
+        rebuild();
+    });
+    connect(vehicles_, &WatchBase::failed, this, [this](const QString &message) {
+        error_ = message;
+        rebuild();
+    });
+    connect(photos_, &WatchBase::updated, this, [this] {
+        latestPhotos_ = photos_->value();
+        rebuild();
+    });
+    // A failed photo list is not shown: the avatars keep their icons.
+    connect(photos_, &WatchBase::failed, this, [this] {
+        latestPhotos_.clear();
+        rebuild();
+    });
     placePanes();
     rebuild();
 }
@@ -387,8 +385,7 @@ void VehicleListScreen::rebuild()
             // The tick shows only what the list delivers.
             const QSignalBlocker block(r->ownedBox());
             r->ownedBox()->setChecked(!on);
-            if (services_.repository)
-                services_.repository->setOwned(id, on);
+            services_.repository().setOwned(id, on);
         });
         rowsLayout_->addWidget(r);
         if (id == focusedId) {
@@ -425,11 +422,9 @@ void VehicleListScreen::select(const std::optional<QString> &vehicleId)
 
 QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
 {
-    if (!services_.repository)
-        co_return;
     QPointer<VehicleListScreen> self(this);
     const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
-                                               [repository = services_.repository, vehicleId] {
+                                               [repository = &services_.repository(), vehicleId] {
                                                    return repository->deleteVehicle(vehicleId);
                                                });
     if (self && deleted && selected_ == vehicleId)

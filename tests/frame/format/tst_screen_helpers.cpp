@@ -1,5 +1,3 @@
-#include "frame/preferences/app_preferences.h"
-#include "frame/process_objects.h"
 #include "frame/format/date_format.h"
 #include "frame/format/due_colour.h"
 #include "frame/format/form_text.h"
@@ -18,23 +16,18 @@ class TestScreenHelpers : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
-
     void formatDate_data();
     void formatDate();
     void dueColour_data();
     void dueColour();
     void todayIsTheLocalDay_data();
     void todayIsTheLocalDay();
-    void dueColourForFollowsTheLeadTimeOfTheKind();
     void vehicleIcon_data();
     void vehicleIcon();
     void emptyToNull();
     void hasEngineCapacity_data();
     void hasEngineCapacity();
 };
-
-void TestScreenHelpers::cleanup() { ProcessObjects::preferences().resetAllInMemory(); }
 
 void TestScreenHelpers::formatDate_data()
 {
@@ -104,18 +97,6 @@ void TestScreenHelpers::todayIsTheLocalDay()
     QCOMPARE(peld::dueColour(QDate(2026, 3, 15), 0, clock), DueColour::none);
     QCOMPARE(daysUntil(utcMidnight(QDate(2026, 3, 24)), clock), 10);
     QCOMPARE(daysUntil(utcMidnight(QDate(2026, 3, 24)), QDate(2026, 3, 14)), 10);
-}
-
-void TestScreenHelpers::dueColourForFollowsTheLeadTimeOfTheKind()
-{
-    test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(8, 0), Qt::UTC));
-    clock.setLocalToday(QDate(2026, 3, 14));
-    const QDate in20Days(2026, 4, 3);
-    QCOMPARE(dueColourFor(in20Days, ReminderType::mot, clock), DueColour::orange); // 30 by default
-    ProcessObjects::preferences().leadTimes.set(ReminderType::mot, 14);
-    QCOMPARE(dueColourFor(in20Days, ReminderType::mot, clock), DueColour::none);
-    QCOMPARE(dueColourFor(utcMidnight(in20Days), ReminderType::tax, clock), DueColour::orange);
-    QCOMPARE(dueColourFor(QDate(), ReminderType::tax, clock), DueColour::none);
 }
 
 void TestScreenHelpers::vehicleIcon_data()

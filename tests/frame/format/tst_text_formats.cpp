@@ -1,6 +1,5 @@
 #include "core/settings_store.h"
-#include "frame/preferences/app_preferences.h"
-#include "frame/process_objects.h"
+#include "frame/preferences/currency_setting.h"
 #include "frame/format/distance_format.h"
 #include "frame/format/location_format.h"
 #include "frame/format/money_format.h"
@@ -38,8 +37,6 @@ class TestTextFormats : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
-
     void distanceConversions_data();
     void distanceConversions();
     void distanceTexts();
@@ -68,8 +65,6 @@ private Q_SLOTS:
     void priceFields();
     void shownMoneyFollowsTheChosenCurrency();
 };
-
-void TestTextFormats::cleanup() { ProcessObjects::preferences().resetAllInMemory(); }
 
 void TestTextFormats::distanceConversions_data()
 {
@@ -105,10 +100,6 @@ void TestTextFormats::distanceTexts()
     QCOMPARE(formatDistanceShort(12345, DistanceUnit::km), QStringLiteral("19867 km"));
     QCOMPARE(milesToFieldText(12345, DistanceUnit::km), some("19867"));
     QCOMPARE(milesToFieldText(std::nullopt, DistanceUnit::km), none);
-
-    QCOMPARE(formatDistanceChosen(12345), QStringLiteral("12,345 miles"));
-    ProcessObjects::preferences().distance.set(DistanceUnit::km);
-    QCOMPARE(formatDistanceChosen(12345), QStringLiteral("19,867 km"));
 }
 
 void TestTextFormats::parseDistance_data()
@@ -361,18 +352,20 @@ void TestTextFormats::priceFields()
     QCOMPARE(priceProblem(some("12.505")), some("Enter an amount such as 12500 or 12,500.50"));
     QCOMPARE(priceToEditText(1250050), some("12500.50"));
     QCOMPARE(priceToEditText(std::nullopt), none);
-    QCOMPARE(priceDisplay(1250050), some("£12,500.50"));
-    QCOMPARE(priceDisplay(std::nullopt), none);
+    const CurrencySetting pounds;
+    QCOMPARE(priceDisplay(pounds, 1250050), some("£12,500.50"));
+    QCOMPARE(priceDisplay(pounds, std::nullopt), none);
 }
 
 void TestTextFormats::shownMoneyFollowsTheChosenCurrency()
 {
-    QCOMPARE(formatMoney(1250), QStringLiteral("£12.50"));
-    ProcessObjects::preferences().currency.set(currencyFromCode(QStringLiteral("EUR")));
-    QCOMPARE(formatMoney(1250), QStringLiteral("€12.50"));
-    QCOMPARE(formatMoney(-500), QStringLiteral("-€5.00"));
-    ProcessObjects::preferences().currency.set(currencyFromCode(QStringLiteral("CHF")));
-    QCOMPARE(priceDisplay(1250), some("CHF 12.50"));
+    CurrencySetting chosen;
+    QCOMPARE(formatMoney(chosen, 1250), QStringLiteral("£12.50"));
+    chosen.set(currencyFromCode(QStringLiteral("EUR")));
+    QCOMPARE(formatMoney(chosen, 1250), QStringLiteral("€12.50"));
+    QCOMPARE(formatMoney(chosen, -500), QStringLiteral("-€5.00"));
+    chosen.set(currencyFromCode(QStringLiteral("CHF")));
+    QCOMPARE(priceDisplay(chosen, 1250), some("CHF 12.50"));
 }
 
 QTEST_GUILESS_MAIN(TestTextFormats)

@@ -97,6 +97,7 @@ private:
     test::ManualDelay delay;
     test::FakeBiometricService biometric;
     std::unique_ptr<AppPreferences> preferences;
+    std::unique_ptr<test::RepositoryFixture> records; // the live records the shell shows
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
     std::unique_ptr<test::FakeNotificationService> notifications;
@@ -136,6 +137,7 @@ void TestVehicleApp::init()
     autoSync = std::make_unique<AutoSync>(
         AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, &autoSyncOn, &network, &clock});
     preferences = std::make_unique<AppPreferences>();
+    records = std::make_unique<test::RepositoryFixture>();
     server = std::make_unique<test::FakeHttpServer>();
     QVERIFY(server->listen());
     server->respond("/latest.json", test::FakeResponse::json(R"({"windows": {"version": "0.1.0", "url": "https://x.example"}})"));
@@ -150,11 +152,12 @@ void TestVehicleApp::cleanup()
 {
     app.reset();
     autoSync.reset();
+    records.reset();
 }
 
 void TestVehicleApp::open(bool withSample)
 {
-    VehicleApp::Services services;
+    VehicleApp::Services services{{records->repo, clock, *preferences}};
     services.database = database.get();
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
@@ -162,12 +165,10 @@ void TestVehicleApp::open(bool withSample)
     services.oneDrive = oneDrive.get();
     services.googleDrive = googleDrive.get();
     services.autoSync = autoSync.get();
-    services.preferences = preferences.get();
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
     env.biometric = &biometric;
-    env.clock = &clock;
     env.delay = &delay;
     env.updateChecker = checker.get();
     env.openAddress = [this](const QUrl &url) {

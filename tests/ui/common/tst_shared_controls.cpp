@@ -102,8 +102,9 @@ void TestSharedControls::confirmAnswersNoWhenItsCallerGoes()
 
 void TestSharedControls::dateFieldShowsAndClears()
 {
+    const test::FixedClock clock;
     QList<std::optional<QDate>> calls;
-    DateField field(QStringLiteral("MOT due"), std::nullopt, [&](std::optional<QDate> d) { calls.append(d); });
+    DateField field(QStringLiteral("MOT due"), std::nullopt, [&](std::optional<QDate> d) { calls.append(d); }, clock);
     QCOMPARE(field.label(), QStringLiteral("MOT due"));
     QCOMPARE(field.displayText(), QStringLiteral("Not set"));
 

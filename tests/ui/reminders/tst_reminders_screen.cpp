@@ -59,7 +59,7 @@ void TestRemindersScreen::progressThenEmptyText()
     noDates.serviceDueMileage = 40000; // a mileage alone is no due date
     await(f.repo.saveVehicle(noDates, std::nullopt));
 
-    RemindersScreen screen(f.repo, {}, &f.clock);
+    RemindersScreen screen(f.repo, {}, f.clock);
     screen.resize(600, 500);
     screen.show();
     QCOMPARE(screen.appBar()->title(), QStringLiteral("Reminders"));
@@ -86,7 +86,7 @@ void TestRemindersScreen::listsOwnedDueDatesInOrderAndFollowsChanges()
     sold.owned = false;
     await(f.repo.saveVehicle(sold, std::nullopt));
 
-    RemindersScreen screen(f.repo, {}, &f.clock);
+    RemindersScreen screen(f.repo, {}, f.clock);
     screen.resize(1400, 700);
     screen.show();
     QTRY_COMPARE(screen.currentPage(), static_cast<QWidget *>(screen.list()));
@@ -116,7 +116,7 @@ void TestRemindersScreen::logOutLocks()
 {
     RepositoryFixture f;
     int locks = 0;
-    RemindersScreen screen(f.repo, [&locks] { ++locks; }, &f.clock);
+    RemindersScreen screen(f.repo, [&locks] { ++locks; }, f.clock);
     QList<QToolButton *> buttons = screen.appBar()->findChildren<QToolButton *>();
     QToolButton *logOut = nullptr;
     for (QToolButton *b : buttons) {

@@ -9,6 +9,7 @@
 #include "support/fixed_clock.h"
 #include "support/fake_notification_service.h"
 #include "support/memory_secret_store.h"
+#include "support/repository_fixture.h"
 #include "support/shown_notice.h"
 #include "sync/auto_sync.h"
 #include "ui/common/icons.h"
@@ -136,6 +137,7 @@ private:
     test::FixedClock clock;
     AutoSync autoSync{AutoSync::Parts{{}, &autoSyncOn, &network, &clock}};
     test::FakeNotificationService notifications;
+    test::RepositoryFixture records;
     std::unique_ptr<PreferencesScreen> screen;
 };
 
@@ -168,9 +170,8 @@ void TestPreferencesScreen::cleanup()
 
 PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
 {
-    ShellServices services;
+    ShellServices services(records.repo, clock, *preferences);
     services.notificationService = service;
-    services.preferences = preferences.get();
     services.sampleMode = &sampleMode;
     services.auth = auth.get();
     services.biometric = &biometric;

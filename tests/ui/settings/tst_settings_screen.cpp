@@ -40,6 +40,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using namespace peld;
 using peld::test::noticeText;
@@ -91,7 +92,7 @@ private:
     std::unique_ptr<VehicleTypeService> vehicleTypes;
     std::unique_ptr<LocationTypeService> locationTypes;
     std::unique_ptr<VehicleMakeService> vehicleMakes;
-    ShellServices services;
+    std::optional<ShellServices> services;
     std::unique_ptr<AppPreferences> preferences;
     std::unique_ptr<DbSafety> safety;
     SampleMode sampleMode;
@@ -125,15 +126,13 @@ void TestSettingsScreen::init()
     erase = [](bool) -> QCoro::Task<void> { co_return; };
     preferences = std::make_unique<AppPreferences>();
     sampleMode.setActive(false);
-    services = ShellServices{};
-    services.preferences = preferences.get();
-    services.sampleMode = &sampleMode;
-    services.auth = auth.get();
-    services.dbSafety = safety.get();
-    services.repository = &records.repo;
-    services.vehicleTypeService = vehicleTypes.get();
-    services.locationTypeService = locationTypes.get();
-    services.vehicleMakeService = vehicleMakes.get();
+    services.emplace(records.repo, clock, *preferences);
+    services->sampleMode = &sampleMode;
+    services->auth = auth.get();
+    services->dbSafety = safety.get();
+    services->vehicleTypeService = vehicleTypes.get();
+    services->locationTypeService = locationTypes.get();
+    services->vehicleMakeService = vehicleMakes.get();
 }
 
 void TestSettingsScreen::cleanup()
@@ -143,13 +142,12 @@ void TestSettingsScreen::cleanup()
 
 SettingsScreen *TestSettingsScreen::open(SettingsScreen::Options options)
 {
-    options.clock = &clock;
     options.openAddress = [this](const QUrl &url) {
         opened.append(url);
         return browserAnswers;
     };
     auto *screen = new SettingsScreen(
-        services, [this] { ++locks; },
+        *services, [this] { ++locks; },
         [this](bool deleteCloud) {
             erases.append(deleteCloud);
             return erase(deleteCloud);
@@ -203,7 +201,7 @@ void TestSettingsScreen::rowsInOrder()
     QFETCH(QStringList, rows);
     sampleMode.setActive(sample);
     if (!makes)
-        services.vehicleMakeService = nullptr;
+        services->vehicleMakeService = nullptr;
     SettingsScreen *screen = open();
     QCOMPARE(rowNames(*screen), rows);
     QCOMPARE(screen->appBar()->title(), QStringLiteral("Settings"));
@@ -395,8 +393,8 @@ void TestSettingsScreen::failedEraseSaysWhy()
         co_return;
     };
     test::FakeCloudDrive oneDrive(QStringLiteral("OneDrive"), true);
-    services.oneDrive = &oneDrive;
-    const auto forget = qScopeGuard([this] { services.oneDrive = nullptr; });
+    services->oneDrive = &oneDrive;
+    const auto forget = qScopeGuard([this] { services->oneDrive = nullptr; });
     SettingsScreen *screen = open();
     QFuture<void> flow = screen->deleteAll();
     auto *dialog = screen->findChild<DeleteAllDialog *>();

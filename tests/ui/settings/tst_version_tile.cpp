@@ -23,7 +23,8 @@ private Q_SLOTS:
 
 void TestVersionTile::showsTheVersion()
 {
-    VersionTile tile;
+    const test::FixedClock clock;
+    VersionTile tile(clock);
     QCOMPARE(tile.title(), QStringLiteral("PELD"));
     QCOMPARE(tile.subtitle(), QStringLiteral("Version 0.46.0 - data is stored locally on this device"));
 }

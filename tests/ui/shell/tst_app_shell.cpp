@@ -1,7 +1,7 @@
 #include "frame/preferences/app_preferences.h"
+#include "support/repository_fixture.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/list_row.h"
-#include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/bottom_bar.h"
@@ -10,6 +10,7 @@
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
+#include "ui/reminders/reminders_screen.h"
 #include "ui/reports/reports_screen.h"
 
 #include <QLineEdit>
@@ -43,6 +44,7 @@ private:
     AppShell *shell() const { return qobject_cast<AppShell *>(stack->widget(0)); }
     MoreScreen *more() const { return qobject_cast<MoreScreen *>(shell()->screen(AppShell::more)); }
 
+    test::RepositoryFixture records;
     AppPreferences preferences;
     std::unique_ptr<ScreenStack> stack;
     int locks = 0;
@@ -55,9 +57,8 @@ void TestAppShell::cleanup() { stack.reset(); }
 void TestAppShell::open(int width)
 {
     stack = std::make_unique<ScreenStack>();
-    ShellServices services;
-    services.preferences = &preferences;
-    stack->push(new AppShell(services, [this] { ++locks; }, [](bool) -> QCoro::Task<void> { co_return; }));
+    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences), [this] { ++locks; },
+                             [](bool) -> QCoro::Task<void> { co_return; }));
     stack->resize(width, 700);
     stack->show();
     QVERIFY(QTest::qWaitForWindowExposed(stack.get()));
@@ -126,11 +127,10 @@ void TestAppShell::eachDestinationKeepsItsState()
     QCOMPARE(shell()->currentScreen(), reports);
     QCOMPARE(field->text(), QStringLiteral("half-filled"));
 
-    // Without a repository the Reminders destination shows a plain page with its title.
     QVERIFY(qobject_cast<VehicleListScreen *>(shell()->screen(AppShell::vehicles)));
-    auto *page = qobject_cast<PlaceholderPage *>(shell()->screen(AppShell::reminders));
-    QVERIFY(page);
-    QCOMPARE(page->appBar()->title(), QStringLiteral("Reminders"));
+    auto *reminders = qobject_cast<RemindersScreen *>(shell()->screen(AppShell::reminders));
+    QVERIFY(reminders);
+    QCOMPARE(reminders->appBar()->title(), QStringLiteral("Reminders"));
     QVERIFY(qobject_cast<ReportsScreen *>(shell()->screen(AppShell::reports)));
     QVERIFY(qobject_cast<SettingsScreen *>(shell()->screen(AppShell::settings)));
 }

@@ -86,10 +86,7 @@ void TestExportScreen::cleanup()
 
 ShellServices TestExportScreen::services()
 {
-    ShellServices services;
-    services.repository = &fixture_->repo;
-    services.clock = &fixture_->clock;
-    services.preferences = preferences_.get();
+    ShellServices services(fixture_->repo, fixture_->clock, *preferences_);
     services.saveLocationPicker = &picker_;
     return services;
 }
