@@ -18,6 +18,14 @@ FlowLayout::~FlowLayout()
 
 void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
 
+void FlowLayout::insertWidget(int index, QWidget *widget)
+{
+    addChildWidget(widget);
+    const qsizetype at = index < 0 || index > items_.size() ? items_.size() : index;
+    items_.insert(at, new QWidgetItem(widget));
+    invalidate();
+}
+
 void FlowLayout::setLineSpacing(int spacing)
 {
     lineSpacing_ = spacing;

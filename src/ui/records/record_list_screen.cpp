@@ -61,7 +61,8 @@ void RecordListScreen::showList(RecordListModelBase *model, std::function<Record
     });
     // Rows the model already held got their cards before the connection above.
     for (int row = 0; row < cards_->count(); ++row)
-        Q_EMIT cards_->cardMade(row, cards_->card(row));
+        if (QWidget *made = cards_->card(row))
+            Q_EMIT cards_->cardMade(row, made);
     scaffold_ = new ListScaffold(model, cards_, texts_.emptyText);
     area_->layout()->addWidget(scaffold_);
     addButton_->raise();
