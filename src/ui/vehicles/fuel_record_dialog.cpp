@@ -37,9 +37,6 @@ namespace {
 constexpr int contentWidth = 400;
 constexpr int preferredHeight = 600;
 
-const QString fuelKind = QStringLiteral("Fuel");
-const QString chargeKind = QStringLiteral("Charge");
-
 const Clock &clockOf(const ShellServices &services)
 {
     return services.clock ? *services.clock : SystemClock::instance();
@@ -50,9 +47,15 @@ DistanceUnit unitOf(const ShellServices &services)
     return services.preferences->distance.unit();
 }
 
-QString kindIcon(const QString &kind)
+QString kindIcon(FuelKind kind)
 {
-    return kind == chargeKind ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station");
+    return kind == FuelKind::charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station");
+}
+
+// "kindFuel", "kindCharge": the segment's name for the automation hook.
+QString segmentName(FuelKind kind)
+{
+    return kind == FuelKind::charge ? QStringLiteral("kindCharge") : QStringLiteral("kindFuel");
 }
 
 } // namespace
@@ -107,22 +110,22 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    const QStringList kinds = kindsFor(vehicle.engineType);
+    const QList<FuelKind> kinds = kindsFor(vehicle.engineType);
     if (kinds.size() > 1) {
         // Two segments, exactly one chosen.
         auto *segments = new QHBoxLayout;
         segments->setSpacing(0);
         auto *group = new QButtonGroup(this);
         group->setExclusive(true);
-        for (const QString &kind : kinds) {
-            auto *button = new QPushButton(kind == chargeKind ? tr("Charge") : tr("Fuel"));
-            button->setObjectName(QStringLiteral("kind") + kind);
+        for (const FuelKind kind : kinds) {
+            auto *button = new QPushButton(kind == FuelKind::charge ? tr("Charge") : tr("Fuel"));
+            button->setObjectName(segmentName(kind));
             button->setCheckable(true);
             button->setChecked(kind == kind_);
             button->setAutoDefault(false);
             button->setMinimumHeight(40);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            button->setAccessibleName(kind == chargeKind ? tr("Charge") : tr("Fuel"));
+            button->setAccessibleName(kind == FuelKind::charge ? tr("Charge") : tr("Fuel"));
             followTheme(button, [button, kind] {
                 const Theme &t = Theme::current();
                 // The chosen segment's icon in the colour of its text.
@@ -132,7 +135,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
                     icon.addPixmap(materialPixmap(kindIcon(kind), colour, 18, button->devicePixelRatioF()),
                                    QIcon::Normal, state);
                 button->setIcon(icon);
-                const bool first = kind == fuelKind;
+                const bool first = kind == FuelKind::fuel;
                 button->setStyleSheet(
                     QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 12px; color: %2;"
                                    " background: transparent; border-%3-radius: 20px; border-%4-radius: 20px; }"
@@ -196,19 +199,19 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     mileage_->setFocus();
 }
 
-void FuelRecordDialog::chooseKind(const QString &kind)
+void FuelRecordDialog::chooseKind(FuelKind kind)
 {
     if (kind == kind_ || !kindsFor(engineType_).contains(kind))
         return;
     kind_ = kind;
     for (QAbstractButton *button : std::as_const(kindButtons_))
-        button->setChecked(button->objectName() == QStringLiteral("kind") + kind);
+        button->setChecked(button->objectName() == segmentName(kind));
     followKind();
 }
 
 void FuelRecordDialog::followKind()
 {
-    const bool charge = kind_ == chargeKind;
+    const bool charge = kind_ == FuelKind::charge;
     setWindowTitle(charge ? tr("Add charge") : tr("Add fill-up"));
     title_->setText(windowTitle());
     quantityField_->setLabel(tr("Quantity (%1)").arg(quantityUnit(kind_, engineType_)));
@@ -244,7 +247,7 @@ void FuelRecordDialog::save()
         return;
     FuelRecordDraft d;
     d.date = utcMidnight(day_);
-    d.kind = kind_;
+    d.kind = storedFuelKind(kind_);
     d.mileage = parseDistanceToMiles(mileage_->text(), unitOf(services_));
     d.quantity = *readQuantity(quantity_->text());
     d.costPence = moneyTextToPence(cost_->text());

@@ -40,10 +40,10 @@ public:
     // zero. "12,5" gives 12.5; "0", "abc", "1e3", "inf" and a blank text give nothing.
     static std::optional<double> readQuantity(const QString &text);
 
-    QString kind() const { return kind_; }
-    // The two kind buttons, "Fuel" then "Charge"; empty when the vehicle offers one kind.
+    FuelKind kind() const { return kind_; }
+    // The two kind buttons, fuel then charge; empty when the vehicle offers one kind.
     QList<QAbstractButton *> kindButtons() const { return kindButtons_; }
-    void chooseKind(const QString &kind);
+    void chooseKind(FuelKind kind);
 
     QLabel *titleLabel() const { return title_; }
     DateField *dateField() const { return date_; }
@@ -72,7 +72,7 @@ private:
 
     ShellServices services_;
     QString engineType_;
-    QString kind_;
+    FuelKind kind_;
     QDate day_;
     std::optional<FuelRecordDraft> draft_;
     FormCheck form_;
