@@ -3,6 +3,7 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     });
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
+    setMargins(layout, Spacing::s, Spacing::xs);
     layout->addWidget(back_);
     layout->addWidget(title_, 1);
     layout->addLayout(actions_);

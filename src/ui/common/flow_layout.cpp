@@ -1,5 +1,7 @@
 #include "ui/common/flow_layout.h"
 
+#include "ui/common/spacing.h"
+
 #include <QWidget>
 
 namespace peld {
@@ -7,7 +9,7 @@ namespace peld {
 FlowLayout::FlowLayout(int spacing, QWidget *parent) : QLayout(parent)
 {
     setSpacing(spacing);
-    setContentsMargins(0, 0, 0, 0);
+    noMargins(this);
 }
 
 FlowLayout::~FlowLayout()

@@ -1,6 +1,7 @@
 #include "ui/common/placeholder_page.h"
 
 #include "ui/common/app_bar.h"
+#include "ui/common/spacing.h"
 
 #include <QVBoxLayout>
 
@@ -11,8 +12,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
 {
     setObjectName(QStringLiteral("placeholderPage"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     layout->addStretch();
 }

@@ -9,6 +9,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -119,8 +120,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
     body.column->addStretch();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(new AppBar(tr("Forgot password")));
     layout->addWidget(body.scrollArea, 1);
     followTheme(this, [this] {

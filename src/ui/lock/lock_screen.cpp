@@ -13,6 +13,7 @@
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/notice.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/lock/forgot_password_screen.h"
 
@@ -156,14 +157,14 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
 
     // Loading: a ring in the middle, or what went wrong with a way to try again (and out).
     auto *loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->setContentsMargins(24, 24, 24, 24);
+    setMargins(loadingLayout, Spacing::xl);
     loadingLayout->addStretch();
     loadingLayout->addWidget(new ProgressRing(40), 0, Qt::AlignCenter);
     auto *errorColumn = new QWidget;
     errorColumn->setMaximumWidth(480);
     errorColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *errorLayout = new QVBoxLayout(errorColumn);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(errorLayout);
     errorLayout->setSpacing(12);
     errorLayout->addWidget(loadError_);
     errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
@@ -246,7 +247,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     setVariant(submit_, "filled");
     submit_->setObjectName(QStringLiteral("submit"));
     auto *ringLayout = new QHBoxLayout(submit_);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(ringLayout);
     ringLayout->addWidget(submitRing_, 0, Qt::AlignCenter);
     submitRing_->hide();
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
@@ -281,8 +282,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     connect(footer_, &QPushButton::clicked, this, &LockScreen::checkForUpdateRequested);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     layout->addWidget(body_, 1);
     layout->addWidget(footer_, 0, Qt::AlignHCenter);

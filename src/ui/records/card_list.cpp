@@ -1,5 +1,7 @@
 #include "ui/records/card_list.h"
 
+#include "ui/common/spacing.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -22,7 +24,7 @@ CardList::CardList(QAbstractItemModel *model, MakeCard makeCard, QWidget *parent
     columnHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column_->setParent(nullptr);
     columnHolder->setLayout(column_);
-    column_->setContentsMargins(0, 0, 0, 0);
+    noMargins(column_);
     column_->setSpacing(12);
     column_->addStretch();
     centring->addWidget(columnHolder, 1, Qt::AlignTop);

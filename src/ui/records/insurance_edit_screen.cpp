@@ -17,6 +17,7 @@
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -76,7 +77,7 @@ QWidget *centredPage(QWidget *part)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
+    setMargins(layout, Spacing::xl);
     layout->addStretch();
     layout->addWidget(part, 0, Qt::AlignHCenter);
     layout->addStretch(2);

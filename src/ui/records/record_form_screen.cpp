@@ -8,6 +8,7 @@
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 
 #include <QCoroFuture>
 #include <QLineEdit>
@@ -28,8 +29,7 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     column_ = body.column;
     column_->setSpacing(16);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     body_->addWidget(body.scrollArea);
     layout->addWidget(body_, 1);

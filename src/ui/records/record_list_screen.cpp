@@ -7,6 +7,7 @@
 #include "ui/records/floating_add_button.h"
 #include "ui/records/list_scaffold.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_card.h"
 #include "ui/records/record_list_model.h"
 
@@ -22,12 +23,11 @@ RecordListScreen::RecordListScreen(Texts texts, QWidget *parent)
       addButton_(nullptr)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     layout->addWidget(area_, 1);
     auto *areaLayout = new QVBoxLayout(area_);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(areaLayout);
 
     addButton_ = new FloatingAddButton(texts_.addToolTip, area_);
     connect(addButton_, &QToolButton::clicked, this, [this] { addRecord(); });

@@ -16,6 +16,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/system_print_dialog.h"
@@ -58,7 +59,7 @@ QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
 {
     auto *field = new LabelledField(width);
     auto *column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(2);
     auto *label = new QLabel(caption);
     setRole(label, "small");
@@ -76,7 +77,7 @@ QWidget *checkField(QCheckBox *box, const QComboBox *levelWith)
 {
     auto *field = new QWidget;
     auto *column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(2);
     auto *room = new QLabel(QStringLiteral(" "));
     setRole(room, "small");
@@ -177,7 +178,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, controls);
     flow->setLineSpacing(12);
-    flow->setContentsMargins(16, 16, 16, 16);
+    setMargins(flow, Spacing::l);
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
     owned_->setAccessibleName(tr("Owned"));
@@ -232,8 +233,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     auto *ready = new QWidget;
     auto *readyLayout = new QVBoxLayout(ready);
-    readyLayout->setContentsMargins(0, 0, 0, 0);
-    readyLayout->setSpacing(0);
+    flush(readyLayout);
     readyLayout->addWidget(controls);
     auto *divider = new QFrame;
     setRole(divider, "divider");
@@ -243,8 +243,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     body_->addWidget(ready);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     layout->addWidget(body_, 1);
 

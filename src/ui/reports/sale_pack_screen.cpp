@@ -15,6 +15,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/system_print_dialog.h"
 
@@ -116,8 +117,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     if (!services_.printDialog)
         services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(new AppBar(tr("Sale pack")));
     auto *loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -64,7 +65,7 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
 
     auto *content = new QWidget;
     auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 0, 0);
+    noMargins(body);
     body->setSpacing(12);
     body->addWidget(paragraph(tr("This permanently deletes everything PELD holds on THIS device: all vehicles and "
                                  "records, photos and documents, settings, your password and recovery code, and "
@@ -111,7 +112,7 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     buttons->addWidget(delete_);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setContentsMargins(Spacing::dialog);
     layout->setSpacing(16);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
 #include "ui/common/setting_dropdown.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -51,8 +52,7 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
 {
     setObjectName(QStringLiteral("feedbackScreen"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(new AppBar(tr("Request a feature / report an issue")));
     CentredColumn body = makeCentredColumn(640);
     scroll_ = body.scrollArea;

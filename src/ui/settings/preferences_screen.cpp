@@ -14,6 +14,7 @@
 #include "ui/common/setting_block.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/setting_switch_block.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/lock/biometric_tile.h"
@@ -66,8 +67,7 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = services.sampleMode && services.sampleMode->active();
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(new AppBar(tr("Preferences")));
     const CentredColumn body = makeCentredColumn(700, 0);
     body.column->setSpacing(0);
@@ -169,7 +169,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     LeadTimes &leadTimes = prefs_.leadTimes;
     auto *pairs = new QWidget;
     auto *pairsLayout = new QVBoxLayout(pairs);
-    pairsLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(pairsLayout);
     pairsLayout->setSpacing(4);
     QList<SettingDropdown::Item> dayItems;
     for (int days : peld::leadDayChoices)

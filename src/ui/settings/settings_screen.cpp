@@ -17,6 +17,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/settings/delete_all_dialog.h"
 #include "ui/settings/feedback_screen.h"
@@ -179,8 +180,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     body.column->addStretch();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     layout->addWidget(body.scrollArea, 1);
 }

@@ -8,6 +8,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/sync/code_dialog.h"
@@ -122,7 +123,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
     setAccessibleName(driveName + tr(" sync"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    setMargins(layout, Spacing::l);
     layout->setSpacing(10);
 
     auto *header = new QHBoxLayout;
@@ -144,7 +145,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     signedInPart_ = new QWidget;
     auto *signedIn = new QVBoxLayout(signedInPart_);
-    signedIn->setContentsMargins(0, 0, 0, 0);
+    noMargins(signedIn);
     signedIn->setSpacing(10);
     signedInLabel_ = selectableParagraph(QString());
     signedInLabel_->setObjectName(QStringLiteral("signedInText"));
@@ -164,7 +165,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     busyPart_ = new QWidget;
     auto *busy = new QVBoxLayout(busyPart_);
-    busy->setContentsMargins(0, 0, 0, 0);
+    noMargins(busy);
     busy->setSpacing(6);
     busy->addWidget(indeterminateBar("busyBar"));
     progressLabel_ = paragraph(QString());

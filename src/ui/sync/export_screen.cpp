@@ -6,6 +6,7 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
 #include <QLabel>
@@ -32,8 +33,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     };
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     // The rows reach the column's edges; the texts keep the rows' own inset, so the
     // headings line up with the row icons.

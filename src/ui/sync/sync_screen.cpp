@@ -12,6 +12,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
@@ -75,7 +76,7 @@ QFrame *card(QLabel *&label)
     auto *frame = new QFrame;
     setRole(frame, "card");
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 12, 16, 12);
+    setMargins(layout, Spacing::l, Spacing::m);
     label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -104,8 +105,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
         };
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(new AppBar(tr("Sync between devices")));
     CentredColumn body = makeCentredColumn(640);
     layout->addWidget(body.scrollArea, 1);
@@ -114,7 +114,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     auto *cloudArea = new QWidget;
     cloudArea->setObjectName(QStringLiteral("cloudCards"));
     cloudCards_ = new QVBoxLayout(cloudArea);
-    cloudCards_->setContentsMargins(0, 0, 0, 0);
+    noMargins(cloudCards_);
     cloudCards_->setSpacing(12);
     body.column->addWidget(cloudArea);
     addCloudCards();
@@ -168,7 +168,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     detailsCard_->setObjectName(QStringLiteral("detailsCard"));
     setRole(detailsCard_, "card");
     auto *details = new QVBoxLayout(detailsCard_);
-    details->setContentsMargins(16, 12, 16, 12);
+    setMargins(details, Spacing::l, Spacing::m);
     details->setSpacing(6);
     QLabel *detailsHeading = paragraph(tr("Details"), "title");
     details->addWidget(detailsHeading);

@@ -13,6 +13,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 #include "ui/records/row_widgets.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
@@ -223,11 +224,10 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
     setObjectName(QStringLiteral("documentSection"));
     add_->setObjectName(QStringLiteral("addDocument"));
     empty_->setObjectName(QStringLiteral("noDocuments"));
-    empty_->setContentsMargins(0, 4, 0, 4);
+    setMargins(empty_, Spacing::none, Spacing::xs);
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     QVBoxLayout *body = sectionFrame(this, tr("Documents"), add_);
     body->addWidget(empty_);
     body->addWidget(list);

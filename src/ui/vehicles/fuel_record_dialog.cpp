@@ -12,6 +12,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/form_dialog.h"
@@ -107,7 +108,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(12);
 
     const QList<FuelKind> kinds = kindsFor(vehicle.engineType);
@@ -182,7 +183,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     // The box before its text, the second line under the text.
     auto *fullRow = new QWidget;
     auto *fullGrid = new QVBoxLayout(fullRow);
-    fullGrid->setContentsMargins(0, 0, 0, 0);
+    noMargins(fullGrid);
     fullGrid->setSpacing(2);
     fullGrid->addWidget(full_);
     fullHint_->setIndent(full_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, full_)

@@ -14,6 +14,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 #include "ui/records/row_widgets.h"
 #include "ui/vehicles/fuel_record_dialog.h"
@@ -87,7 +88,7 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     });
 
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 8, 0, 8);
+    setMargins(top, Spacing::none, Spacing::s);
     top->setSpacing(12);
     top->addWidget(heading_, 1);
     top->addWidget(add_, 0, Qt::AlignVCenter);
@@ -96,18 +97,15 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("fuelBody"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     empty_->setObjectName(QStringLiteral("noFuelRecords"));
-    empty_->setContentsMargins(0, 4, 0, 4);
+    setMargins(empty_, Spacing::none, Spacing::xs);
     column->addWidget(empty_);
     auto *cardColumn = new QVBoxLayout(cards_);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(0);
+    flush(cardColumn);
     column->addWidget(cards_);
     auto *rowColumn = new QVBoxLayout(rowList_);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(0);
+    flush(rowColumn);
     column->addWidget(rowList_);
 
     auto *layout = new QVBoxLayout(this);
@@ -244,7 +242,7 @@ QWidget *FuelSection::makeCard(FuelKind kind, const Card &card)
     frame->setObjectName(kind == FuelKind::charge ? QStringLiteral("fuelCardCharge") : QStringLiteral("fuelCardFuel"));
     setRole(frame, "card");
     auto *lines = new QVBoxLayout(frame);
-    lines->setContentsMargins(16, 12, 16, 12);
+    setMargins(lines, Spacing::l, Spacing::m);
     lines->setSpacing(6);
     if (!card.title.isEmpty()) {
         QLabel *label = weighted(card.title, QFont::Bold);
@@ -292,7 +290,7 @@ QWidget *FuelSection::makeRow(const Row &shown)
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("fuelRecordRow"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
+    setMargins(layout, Spacing::none, Spacing::xs);
     layout->setSpacing(16);
     layout->addWidget(icon(charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station"), 24),
                       0, Qt::AlignVCenter);

@@ -10,6 +10,7 @@
 #include "ui/records/record_list_model.h"
 #include "ui/records/row_widgets.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_viewer.h"
@@ -113,8 +114,8 @@ PhotoSection::PhotoSection(const ShellServices &services, QString vehicleId, QWi
     setObjectName(QStringLiteral("photoSection"));
     add_->setObjectName(QStringLiteral("addPhoto"));
     empty_->setObjectName(QStringLiteral("noPhotos"));
-    empty_->setContentsMargins(0, 4, 0, 4);
-    flow_->setContentsMargins(0, 4, 0, 4);
+    setMargins(empty_, Spacing::none, Spacing::xs);
+    setMargins(flow_, Spacing::none, Spacing::xs);
     QVBoxLayout *body = sectionFrame(this, tr("Photos"), add_);
     body->addWidget(empty_);
     body->addWidget(grid_);

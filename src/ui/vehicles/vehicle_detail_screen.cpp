@@ -20,6 +20,7 @@
 #include "ui/records/navigator.h"
 #include "ui/records/row_widgets.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -237,11 +238,10 @@ void VehicleDetailScreen::buildSections()
     serviceHistory_ = new QWidget(this);
     serviceHistory_->setObjectName(QStringLiteral("serviceHistory"));
     auto *column = new QVBoxLayout(serviceHistory_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     noRecords_ = paragraph(tr("No service records yet."), "secondary");
     noRecords_->setObjectName(QStringLiteral("noServiceRecords"));
-    noRecords_->setContentsMargins(0, 4, 0, 4);
+    setMargins(noRecords_, Spacing::none, Spacing::xs);
     column->addWidget(noRecords_);
     const auto date = [](const ServiceRecord &record) { return formatDate(record.date); };
     records_ = services_.repository
@@ -287,7 +287,7 @@ void VehicleDetailScreen::buildStates()
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     stateLabel_->setObjectName(QStringLiteral("vehicleDetailMessage"));
     stateLabel_->setAlignment(Qt::AlignCenter);
-    stateLabel_->setContentsMargins(24, 24, 24, 24);
+    setMargins(stateLabel_, Spacing::xl);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -299,8 +299,7 @@ void VehicleDetailScreen::buildStates()
     stack_->addWidget(scroll);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar_);
     layout->addWidget(stack_, 1);
 }
@@ -363,8 +362,7 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehiclePage"));
     auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
+    flush(pageLayout);
     pageLayout->addWidget(makeHeader(vehicle));
 
     auto *body = new QWidget;
@@ -374,7 +372,7 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     column_->setContentsMargins(16, 8, 16, 0);
     column_->setSpacing(0);
     auto *centring = new QHBoxLayout;
-    centring->setContentsMargins(0, 0, 0, 0);
+    noMargins(centring);
     centring->addWidget(body, 1, Qt::AlignTop);
     pageLayout->addLayout(centring);
 
@@ -387,7 +385,7 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     addDivider(column_);
     QLabel *heading = plain(tr("Service history"));
     setRole(heading, "heading");
-    heading->setContentsMargins(0, 8, 0, 8);
+    setMargins(heading, Spacing::none, Spacing::s);
     column_->addWidget(heading);
     column_->addWidget(serviceHistory_);
     column_->addSpacing(88);
@@ -413,8 +411,7 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
     noReminders_ = nullptr;
     auto *details = new QWidget;
     auto *column = new QVBoxLayout(details);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     addDetailRows(column, v);
     addDivider(column);
     addDueRows(column, v);
@@ -480,7 +477,7 @@ void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
         palette.setColor(QPalette::WindowText, dueShade(DueColour::orange));
         noReminders_->setPalette(palette);
         noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(DueColour::orange).name()));
-        noReminders_->setContentsMargins(0, 8, 0, 8);
+        setMargins(noReminders_, Spacing::none, Spacing::s);
         column->addWidget(noReminders_);
         return;
     }

@@ -25,6 +25,7 @@
 #include "ui/common/wheel_guard.h"
 #include "ui/records/make_picker_dialog.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -152,7 +153,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     unknown_->setMinimumHeight(56);
     auto *regRow = new QWidget;
     auto *regLayout = new QHBoxLayout(regRow);
-    regLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(regLayout);
     regLayout->setSpacing(12);
     regLayout->addWidget(reg_, 1);
     regLayout->addWidget(unknown_);
@@ -385,7 +386,7 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint6
     (*edit)->setAccessibleName(label);
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->setSpacing(8);
     auto *sign = new QLabel(services_.preferences->currency.sign());
     sign->setTextFormat(Qt::PlainText);
@@ -413,7 +414,7 @@ void VehicleEditScreen::pressureRow(const QString &label, std::optional<double> 
     (*unitChoice)->setAccessibleName(tr("%1 unit").arg(label));
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->setSpacing(8);
     layout->addWidget(*edit, 1);
     layout->addWidget(*unitChoice);

@@ -12,6 +12,7 @@
 #include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/photo_image.h"
@@ -40,7 +41,7 @@ QLabel *centredMessage()
 {
     QLabel *label = paragraph(QString(), "secondary");
     label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(24, 24, 24, 24);
+    setMargins(label, Spacing::xl);
     return label;
 }
 
@@ -215,8 +216,7 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     message_->setObjectName(QStringLiteral("vehicleListMessage"));
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
+    flush(rowsLayout_);
     rowsBox_->setObjectName(QStringLiteral("vehicleRows"));
     auto *scroll = new QScrollArea;
     scroll->setWidget(rowsBox_);
@@ -245,15 +245,14 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
 
     auto *bodyHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(bodyHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(holderLayout);
     holderLayout->addWidget(bodyStack_);
     addButton_ = new FloatingAddButton(tr("Add vehicle"), bodyHolder);
     addButton_->setObjectName(QStringLiteral("addVehicle"));
     connect(addButton_, &QToolButton::clicked, this, &VehicleListScreen::addVehicle);
 
     auto *listLayout = new QVBoxLayout(listPane_);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
+    flush(listLayout);
     listLayout->addWidget(appBar_);
     listLayout->addWidget(bodyHolder, 1);
     listLayout->addWidget(bottom);
@@ -265,8 +264,7 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     detailStack_->addWidget(selectHint_);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(listPane_);
     layout->addWidget(divider_);
     layout->addWidget(detailStack_, 1);
