@@ -152,6 +152,22 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     setObjectName(QStringLiteral("reportsScreen"));
     if (!services_.printDialog)
         services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
+    buildAppBarActions();
+    // On the narrowest windows the title gives way to the two buttons.
+    for (QLabel *label : appBar_->findChildren<QLabel *>())
+        label->setMinimumWidth(1);
+
+    auto *controls = new QWidget;
+    buildControls(controls);
+    followControls();
+    buildPages(controls);
+    loadDefaults();
+    followSettings();
+    refreshControls();
+}
+
+void ReportsScreen::buildAppBarActions()
+{
     print_ = appBar_->addActionButton(QStringLiteral("print"), tr("Print / save as PDF"));
     print_->setAccessibleName(tr("Print / save as PDF"));
     print_->setEnabled(false);
@@ -162,12 +178,10 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         if (onLock_)
             onLock_();
     });
+}
 
-    // On the narrowest windows the title gives way to the two buttons.
-    for (QLabel *label : appBar_->findChildren<QLabel *>())
-        label->setMinimumWidth(1);
-
-    // Controls.
+void ReportsScreen::buildControls(QWidget *controls)
+{
     reportBox_->setObjectName(QStringLiteral("reportBox"));
     typeBox_->setObjectName(QStringLiteral("typeBox"));
     owned_->setObjectName(QStringLiteral("ownedBox"));
@@ -175,7 +189,6 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     periodBox_->setObjectName(QStringLiteral("periodBox"));
     includeCostsBox_->setObjectName(QStringLiteral("includeCostsBox"));
     policiesBox_->setObjectName(QStringLiteral("policiesBox"));
-    auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, controls);
     flow->setLineSpacing(12);
     setMargins(flow, Spacing::l);
@@ -194,7 +207,10 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     flow->addWidget(includeCostsField_);
     policiesField_ = labelledBox(tr("Policies"), policiesBox_, 160);
     flow->addWidget(policiesField_);
+}
 
+void ReportsScreen::followControls()
+{
     connect(reportBox_, &QComboBox::activated, this, [this](int index) {
         kind_ = static_cast<ReportKind>(reportBox_->itemData(index).toInt());
         chosenVehicle_.reset();
@@ -227,7 +243,10 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         currentOnly_ = policiesBox_->itemData(index).toBool();
         scheduleRefresh();
     });
+}
 
+void ReportsScreen::buildPages(QWidget *controls)
+{
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
@@ -246,8 +265,10 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     flush(layout);
     layout->addWidget(appBar_);
     layout->addWidget(body_, 1);
+}
 
-    loadDefaults();
+void ReportsScreen::followSettings()
+{
     if (services_.repository) {
         locations_ = services_.repository->watchLocations(this);
         follow(locations_, locationList_);
@@ -264,7 +285,6 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         });
     if (services_.vehicleTypeService)
         connect(services_.vehicleTypeService, &TypeListService::changed, this, &ReportsScreen::scheduleRefresh);
-    refreshControls();
 }
 
 ReportsScreen::~ReportsScreen() = default;

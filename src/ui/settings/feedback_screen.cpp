@@ -61,6 +61,16 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
 
     column->addWidget(paragraph(feedbackExplanation()));
 
+    addTypeChoice(column);
+    addDetails(column);
+    addEmail(column);
+    addFacts(column);
+    addActions(column);
+    column->addStretch();
+}
+
+void FeedbackScreen::addTypeChoice(QVBoxLayout *column)
+{
     typeLabel_ = paragraph(tr("What is it? *"), "title");
     column->addWidget(typeLabel_);
     typeChoice_ = new SettingDropdown(
@@ -76,7 +86,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     typeMessage_ = paragraph(QString(), "error");
     typeMessage_->hide();
     column->addWidget(typeMessage_);
+}
 
+void FeedbackScreen::addDetails(QVBoxLayout *column)
+{
     column->addWidget(paragraph(tr("Details *"), "title"));
     details_ = new QPlainTextEdit;
     details_->setPlaceholderText(feedbackDetailsHint(std::nullopt));
@@ -103,7 +116,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
         }
         counter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxDetailsLength));
     });
+}
 
+void FeedbackScreen::addEmail(QVBoxLayout *column)
+{
     column->addWidget(paragraph(tr("Your email for a reply (optional)"), "title"));
     email_ = new QLineEdit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -111,7 +127,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     emailMessage_ = paragraph(QString(), "error");
     emailMessage_->hide();
     column->addWidget(emailMessage_);
+}
 
+void FeedbackScreen::addFacts(QVBoxLayout *column)
+{
     column->addWidget(paragraph(tr("Added automatically"), "heading"));
     auto *facts = new QGridLayout;
     facts->setColumnMinimumWidth(0, 120);
@@ -134,7 +153,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     column->addWidget(paragraph(tr("Email subject"), "heading"));
     subject_ = selectableLabel(ticket_.subject());
     column->addWidget(subject_);
+}
 
+void FeedbackScreen::addActions(QVBoxLayout *column)
+{
     openButton_ = new QPushButton(tr("Open in my email app"));
     setVariant(openButton_, "filled");
     connect(openButton_, &QPushButton::clicked, this, &FeedbackScreen::openEmail);
@@ -152,7 +174,6 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     status_->setObjectName(QStringLiteral("feedbackStatus"));
     status_->hide();
     column->addWidget(status_);
-    column->addStretch();
 }
 
 void FeedbackScreen::chooseType(std::optional<TicketType> type)

@@ -93,6 +93,27 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     date_ = recordDateField(&day_, clockOf(services));
     date_->setObjectName(QStringLiteral("fuelDate"));
 
+    setUpEditors();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    noMargins(column);
+    column->setSpacing(12);
+
+    addKindSegments(column);
+    addFields(column);
+    addFullRow(column);
+    column->addStretch();
+
+    saveButton_->setObjectName(QStringLiteral("saveFuelRecord"));
+    connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
+    layOutFormDialog(this, title_, content, contentWidth, saveButton_);
+
+    followKind();
+    mileage_->setFocus();
+}
+
+void FuelRecordDialog::setUpEditors()
+{
     mileage_->setObjectName(QStringLiteral("fuelMileage"));
     mileage_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_));
     mileage_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -105,13 +126,11 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     capitaliseAsTyped(place_, Capitals::words);
     full_->setObjectName(QStringLiteral("fuelFull"));
     full_->setChecked(true);
+}
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    noMargins(column);
-    column->setSpacing(12);
-
-    const QList<FuelKind> kinds = kindsFor(vehicle.engineType);
+void FuelRecordDialog::addKindSegments(QVBoxLayout *column)
+{
+    const QList<FuelKind> kinds = kindsFor(engineType_);
     if (kinds.size() > 1) {
         // Two segments, exactly one chosen.
         auto *segments = new QHBoxLayout;
@@ -156,9 +175,12 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
         }
         column->addLayout(segments);
     }
+}
 
+void FuelRecordDialog::addFields(QVBoxLayout *column)
+{
     column->addWidget(date_);
-    const QString distanceWord = unitOf(services) == DistanceUnit::km ? tr("km") : tr("miles");
+    const QString distanceWord = unitOf(services_) == DistanceUnit::km ? tr("km") : tr("miles");
     mileageField_ = form_.add(new FormField(tr("Mileage (odometer, %1)").arg(distanceWord), mileage_));
     mileageField_->setHint(tr("Needed for efficiency figures"));
     mileageField_->setCheck([this]() -> std::optional<QString> {
@@ -173,14 +195,16 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
             return tr("Enter an amount");
         return std::nullopt;
     });
-    const QString sign = services.preferences->currency.sign();
+    const QString sign = services_.preferences->currency.sign();
     costField_ = form_.add(new FormField(tr("Total cost (%1)").arg(sign), cost_));
     costField_->setCheck([this] { return moneyProblem(cost_->text()); });
     placeField_ = form_.add(new FormField(QString(), place_));
     for (FormField *field : {mileageField_, quantityField_, costField_, placeField_})
         column->addWidget(field);
+}
 
-    // The box before its text, the second line under the text.
+void FuelRecordDialog::addFullRow(QVBoxLayout *column)
+{
     auto *fullRow = new QWidget;
     auto *fullGrid = new QVBoxLayout(fullRow);
     noMargins(fullGrid);
@@ -190,14 +214,6 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
                          + full_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, full_));
     fullGrid->addWidget(fullHint_);
     column->addWidget(fullRow);
-    column->addStretch();
-
-    saveButton_->setObjectName(QStringLiteral("saveFuelRecord"));
-    connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
-    layOutFormDialog(this, title_, content, contentWidth, saveButton_);
-
-    followKind();
-    mileage_->setFocus();
 }
 
 void FuelRecordDialog::chooseKind(FuelKind kind)

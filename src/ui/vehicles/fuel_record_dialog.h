@@ -68,6 +68,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Names, input rules and starting values of the editors.
+    void setUpEditors();
+    // Fuel and charge as two segments, exactly one chosen (only for a vehicle that offers both).
+    void addKindSegments(QVBoxLayout *column);
+    // The date, mileage, quantity, cost and place with their checks.
+    void addFields(QVBoxLayout *column);
+    // "Filled to full": the box before its text, the second line under the text.
+    void addFullRow(QVBoxLayout *column);
     void followKind();
 
     ShellServices services_;
