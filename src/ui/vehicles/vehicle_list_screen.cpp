@@ -204,14 +204,32 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     if (!services_.photoImages)
         services_.photoImages = new PhotoImageCache(this);
 
+    buildAppBarActions();
+    buildBody();
+    auto *bottom = new QFrame;
+    buildOwnedOnlyBar(bottom);
+    buildPanes(bottom);
+    auto *addKey = new QShortcut(QKeySequence::New, this);
+    addKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(addKey, &QShortcut::activated, this, &VehicleListScreen::addVehicle);
+
+    watchVehicles();
+    placePanes();
+    rebuild();
+}
+
+void VehicleListScreen::buildAppBarActions()
+{
     QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
     logOut->setObjectName(QStringLiteral("logOut"));
     connect(logOut, &QToolButton::clicked, this, [this] {
         if (onLogOut_)
             onLogOut_();
     });
+}
 
-    // The body: a ring until the first delivery, a message, or the rows.
+void VehicleListScreen::buildBody()
+{
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
@@ -226,8 +244,10 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     bodyStack_->addWidget(loading);
     bodyStack_->addWidget(message_);
     bodyStack_->addWidget(scroll);
+}
 
-    auto *bottom = new QFrame;
+void VehicleListScreen::buildOwnedOnlyBar(QFrame *bottom)
+{
     bottom->setObjectName(QStringLiteral("ownedOnlyBar"));
     setRole(bottom, "card");
     auto *bottomLayout = new QHBoxLayout(bottom);
@@ -242,7 +262,10 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
         ownedOnlyFlag_ = on;
         rebuild();
     });
+}
 
+void VehicleListScreen::buildPanes(QFrame *bottom)
+{
     auto *bodyHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(bodyHolder);
     noMargins(holderLayout);
@@ -268,11 +291,10 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     layout->addWidget(listPane_);
     layout->addWidget(divider_);
     layout->addWidget(detailStack_, 1);
+}
 
-    auto *addKey = new QShortcut(QKeySequence::New, this);
-    addKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(addKey, &QShortcut::activated, this, &VehicleListScreen::addVehicle);
-
+void VehicleListScreen::watchVehicles()
+{
     if (services_.repository) {
         vehicles_ = services_.repository->watchVehicles(this);
         photos_ = services_.repository->watchAllPhotos(this);
@@ -294,8 +316,6 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
             rebuild();
         });
     }
-    placePanes();
-    rebuild();
 }
 
 VehicleListScreen::Body VehicleListScreen::body() const
