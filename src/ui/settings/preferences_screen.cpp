@@ -73,6 +73,32 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
     body.column->setSpacing(0);
     layout->addWidget(body.scrollArea, 1);
 
+    addDistanceBlock();
+    addDisplayModeBlock();
+    addCurrencyBlock();
+    if (!sample)
+        add(QStringLiteral("notifications"), makeNotificationsGroup());
+
+    addAutoLockBlock();
+    if (!sample && services.auth && services.biometric)
+        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
+
+    add(QStringLiteral("reports"), makeReportsGroup());
+
+    addUpdatesBlock();
+    if (!sample)
+        add(QStringLiteral("autoSync"), makeAutoSyncGroup());
+
+    for (int i = 0; i < blocks_.size(); ++i) {
+        if (i > 0)
+            body.column->addWidget(makeDivider());
+        body.column->addWidget(blocks_.at(i));
+    }
+    body.column->addStretch();
+}
+
+void PreferencesScreen::addDistanceBlock()
+{
     DistanceSetting &distance = prefs_.distance;
     add(QStringLiteral("distance"),
         new SettingBlock(QStringLiteral("straighten"), tr("Distance units"),
@@ -83,7 +109,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                              distance, {{int(DistanceUnit::miles), tr("Miles")}, {int(DistanceUnit::km), tr("Kilometres (km)")}},
                              [&distance] { return QVariant(int(distance.unit())); },
                              [&distance](const QVariant &v) { distance.set(DistanceUnit(v.toInt())); })));
+}
 
+void PreferencesScreen::addDisplayModeBlock()
+{
     DisplayModeSetting &display = prefs_.displayMode;
     add(QStringLiteral("displayMode"),
         new SettingBlock(QStringLiteral("brightness_6"), tr("Display mode"),
@@ -96,7 +125,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                               {int(DisplayMode::system), tr("System default")}},
                              [&display] { return QVariant(int(display.mode())); },
                              [&display](const QVariant &v) { display.set(DisplayMode(v.toInt())); })));
+}
 
+void PreferencesScreen::addCurrencyBlock()
+{
     CurrencySetting &currency = prefs_.currency;
     QList<SettingDropdown::Item> currencyItems;
     for (const Currency &c : currencies())
@@ -112,10 +144,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
     connect(&currency, &PreferenceObject::changed, currencyBlock,
             [currencyBlock, &currency] { currencyBlock->setIconName(currencyIconName(currency.currency().code)); });
     add(QStringLiteral("currency"), currencyBlock);
+}
 
-    if (!sample)
-        add(QStringLiteral("notifications"), makeNotificationsGroup());
-
+void PreferencesScreen::addAutoLockBlock()
+{
     AutoLockSetting &autoLock = prefs_.autoLock;
     QList<SettingDropdown::Item> lockItems;
     for (int minutes : autoLockChoices)
@@ -128,12 +160,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                          followingDropdown(
                              autoLock, lockItems, [&autoLock] { return QVariant(autoLock.minutes()); },
                              [&autoLock](const QVariant &v) { autoLock.set(v.toInt()); })));
+}
 
-    if (!sample && services.auth && services.biometric)
-        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
-
-    add(QStringLiteral("reports"), makeReportsGroup());
-
+void PreferencesScreen::addUpdatesBlock()
+{
     UpdatePreferences &updates = prefs_.updates;
     add(QStringLiteral("updates"),
         followingSwitch(updates, QStringLiteral("download"), tr("Check for updates"),
@@ -142,16 +172,6 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                            "your records is sent; the website only sees that a device asked. Off means PELD never "
                            "checks."),
                         [&updates] { return updates.enabled(); }, [&updates](bool on) { updates.setEnabled(on); }));
-
-    if (!sample)
-        add(QStringLiteral("autoSync"), makeAutoSyncGroup());
-
-    for (int i = 0; i < blocks_.size(); ++i) {
-        if (i > 0)
-            body.column->addWidget(makeDivider());
-        body.column->addWidget(blocks_.at(i));
-    }
-    body.column->addStretch();
 }
 
 void PreferencesScreen::add(const QString &name, QWidget *block)

@@ -93,6 +93,25 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     : QWidget(parent), service_(service), options_(std::move(options))
 {
     setObjectName(QStringLiteral("syncScreen"));
+    usePlatformPickers();
+
+    auto *layout = new QVBoxLayout(this);
+    flush(layout);
+    layout->addWidget(new AppBar(tr("Sync between devices")));
+    CentredColumn body = makeCentredColumn(640);
+    layout->addWidget(body.scrollArea, 1);
+    body.column->setSpacing(12);
+
+    addCloudArea(body.column);
+    addManualSync(body.column);
+    addOutcome(body.column);
+    body.column->addStretch(1);
+
+    redraw();
+}
+
+void SyncScreen::usePlatformPickers()
+{
     if (!options_.pickSavePath)
         options_.pickSavePath = [folders = options_.lastFolders](QWidget *owner, const QString &proposed) {
             return showFileDialog(owner, QFileDialog::AcceptSave, fileFilterLabel + QStringLiteral(" (*.peld)"),
@@ -103,33 +122,32 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
             return showFileDialog(owner, QFileDialog::AcceptOpen,
                                   fileFilterLabel + QStringLiteral(" (*.peld *.json)"), QString(), folders);
         };
+}
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Sync between devices")));
-    CentredColumn body = makeCentredColumn(640);
-    layout->addWidget(body.scrollArea, 1);
-    body.column->setSpacing(12);
-
+void SyncScreen::addCloudArea(QVBoxLayout *column)
+{
     auto *cloudArea = new QWidget;
     cloudArea->setObjectName(QStringLiteral("cloudCards"));
     cloudCards_ = new QVBoxLayout(cloudArea);
     noMargins(cloudCards_);
     cloudCards_->setSpacing(12);
-    body.column->addWidget(cloudArea);
+    column->addWidget(cloudArea);
     addCloudCards();
+}
 
+void SyncScreen::addManualSync(QVBoxLayout *column)
+{
     QLabel *heading = paragraph(tr("Manual sync file"), "heading");
     heading->setObjectName(QStringLiteral("manualHeading"));
-    body.column->addWidget(heading);
-    body.column->addWidget(
+    column->addWidget(heading);
+    column->addWidget(
         paragraph(tr("Move your data between devices using a sync file. Export on one device, then import (merge) it "
                      "on the other. Do this in both directions to bring the two fully in step. Nothing is lost: "
                      "records are only added, or replaced by a newer edit.")));
-    body.column->addWidget(paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
+    column->addWidget(paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
                                         "documents. The file grows with your photos and documents, so it can be large."),
                                      "small"));
-    body.column->addWidget(paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
+    column->addWidget(paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
                                         "numbers and documents, so keep it somewhere private."),
                                      "small"));
 
@@ -149,20 +167,23 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     buttons->addWidget(exportButton_);
     buttons->addWidget(importButton_);
     buttons->addStretch(1);
-    body.column->addLayout(buttons);
+    column->addLayout(buttons);
     connect(exportButton_, &QPushButton::clicked, this, [this] { exportFile(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { importFile(); });
+}
 
+void SyncScreen::addOutcome(QVBoxLayout *column)
+{
     spinner_ = new ProgressRing(32);
     spinner_->setObjectName(QStringLiteral("syncSpinner"));
-    body.column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
 
     statusCard_ = card(statusLabel_);
     statusCard_->setObjectName(QStringLiteral("statusCard"));
     statusLabel_->setObjectName(QStringLiteral("statusText"));
     // The outcome is read out as it is; the card says what it is about.
     statusLabel_->setAccessibleDescription(tr("Sync status"));
-    body.column->addWidget(statusCard_);
+    column->addWidget(statusCard_);
 
     detailsCard_ = new QFrame;
     detailsCard_->setObjectName(QStringLiteral("detailsCard"));
@@ -178,10 +199,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     backupLabel_ = selectableParagraph(QString(), "small");
     backupLabel_->setObjectName(QStringLiteral("backupText"));
     details->addWidget(backupLabel_);
-    body.column->addWidget(detailsCard_);
-    body.column->addStretch(1);
-
-    redraw();
+    column->addWidget(detailsCard_);
 }
 
 SyncScreen::~SyncScreen() = default;
