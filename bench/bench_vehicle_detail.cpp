@@ -118,13 +118,19 @@ Garage &garage()
     return *made;
 }
 
-void BM_OpenDetailScreen(benchmark::State &state)
+ShellServices servicesOf(Garage &g)
 {
-    Garage &g = garage();
     ShellServices services;
     services.repository = g.repo.get();
     services.photoService = g.photos.get();
     services.preferences = &g.preferences;
+    return services;
+}
+
+void BM_OpenDetailScreen(benchmark::State &state)
+{
+    Garage &g = garage();
+    const ShellServices services = servicesOf(g);
     double firstFrame = 0, allDecoded = 0, longestStall = 0, firstOpenStall = -1;
     for (auto _ : state) {
         QElapsedTimer sinceTick;
@@ -182,10 +188,7 @@ BENCHMARK(BM_OpenDetailScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->
 void BM_DeliveryAfterAddingOneRecord(benchmark::State &state)
 {
     Garage &g = garage();
-    ShellServices services;
-    services.repository = g.repo.get();
-    services.photoService = g.photos.get();
-    services.preferences = &g.preferences;
+    const ShellServices services = servicesOf(g);
     auto screen = std::make_unique<VehicleDetailScreen>(services, g.vehicleId, std::function<void()>());
     screen->resize(1000, 800);
     screen->show();

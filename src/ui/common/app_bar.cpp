@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace peld {
 
@@ -64,6 +65,14 @@ void AppBar::showEvent(QShowEvent *event)
         }
     }
     back_->setVisible(covering);
+}
+
+QVBoxLayout *underAppBar(QWidget *screen, QWidget *appBar)
+{
+    auto *layout = new QVBoxLayout(screen);
+    flush(layout);
+    layout->addWidget(appBar);
+    return layout;
 }
 
 } // namespace peld

@@ -1,7 +1,6 @@
 #include "ui/common/placeholder_page.h"
 
 #include "ui/common/app_bar.h"
-#include "ui/common/spacing.h"
 
 #include <QVBoxLayout>
 
@@ -11,9 +10,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
     : QWidget(parent), appBar_(new AppBar(title))
 {
     setObjectName(QStringLiteral("placeholderPage"));
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addStretch();
 }
 

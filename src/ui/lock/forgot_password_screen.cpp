@@ -9,7 +9,6 @@
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
-#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -60,9 +59,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
     body.column->setAlignment(loading_, Qt::AlignHCenter);
     body.column->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Forgot password")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Forgot password")));
     layout->addWidget(body.scrollArea, 1);
     followTheme(this, [this] {
         eraseHeader_->setIcon(materialIcon(QStringLiteral("delete_forever"), Theme::current().error));

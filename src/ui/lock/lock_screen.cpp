@@ -174,9 +174,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     body_->addWidget(form_);
 
     buildFooter();
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body_, 1);
     layout->addWidget(footer_, 0, Qt::AlignHCenter);
     followTheme(this, [this] {

@@ -8,7 +8,6 @@
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
-#include "ui/common/spacing.h"
 
 #include <QCoroFuture>
 #include <QLineEdit>
@@ -28,9 +27,7 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     const CentredColumn body = makeCentredColumn(600, 16);
     column_ = body.column;
     column_->setSpacing(16);
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     body_->addWidget(body.scrollArea);
     layout->addWidget(body_, 1);
 

@@ -22,9 +22,7 @@ RecordListScreen::RecordListScreen(Texts texts, QWidget *parent)
     : QWidget(parent), texts_(std::move(texts)), appBar_(new AppBar(texts_.title)), area_(new QWidget),
       addButton_(nullptr)
 {
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(area_, 1);
     auto *areaLayout = new QVBoxLayout(area_);
     noMargins(areaLayout);

@@ -82,9 +82,7 @@ RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLoc
     listRow->addStretch();
     pages_->addWidget(listPage);
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(pages_, 1);
 
     // The day counts and colours are worked out at each draw: a new lead time or theme

@@ -261,9 +261,7 @@ void ReportsScreen::buildPages(QWidget *controls)
     body_->addWidget(loading);
     body_->addWidget(ready);
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body_, 1);
 }
 

@@ -15,7 +15,6 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
-#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/system_print_dialog.h"
 
@@ -116,9 +115,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     setObjectName(QStringLiteral("salePackScreen"));
     if (!services_.printDialog)
         services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Sale pack")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sale pack")));
     auto *loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     layout->addWidget(loading_, 1);

@@ -6,7 +6,6 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
 #include "ui/common/setting_dropdown.h"
-#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -51,9 +50,7 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
       ticket_(FeedbackTicket::open(clock.nowUtc(), describeSystem(SystemFacts::current())))
 {
     setObjectName(QStringLiteral("feedbackScreen"));
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Request a feature / report an issue")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Request a feature / report an issue")));
     CentredColumn body = makeCentredColumn(640);
     scroll_ = body.scrollArea;
     layout->addWidget(scroll_, 1);

@@ -66,9 +66,7 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
 {
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = services.sampleMode && services.sampleMode->active();
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Preferences")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Preferences")));
     const CentredColumn body = makeCentredColumn(700, 0);
     body.column->setSpacing(0);
     layout->addWidget(body.scrollArea, 1);

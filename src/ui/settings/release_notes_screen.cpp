@@ -43,9 +43,7 @@ ReleaseNotesScreen::ReleaseNotesScreen(QWidget *parent) : ReleaseNotesScreen(app
 ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("releaseNotesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Release notes")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Release notes")));
     CentredColumn body = makeCentredColumn(900);
     layout->addWidget(body.scrollArea, 1);
 

@@ -17,7 +17,6 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
-#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/settings/delete_all_dialog.h"
 #include "ui/settings/feedback_screen.h"
@@ -91,9 +90,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     }
     body.column->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 }
 

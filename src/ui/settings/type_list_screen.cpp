@@ -85,9 +85,7 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     body.column->addWidget(rowsBox_);
     body.column->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 
     connect(&list_, &TypeListService::changed, this, &TypeListScreen::redraw);

@@ -77,9 +77,7 @@ VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeSer
     column->addStretch();
     flush(rowsLayout_);
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 
     setTabOrder(makeField_, typeChoice_->comboBox());

@@ -6,7 +6,6 @@
 #include "ui/common/list_row.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
-#include "ui/common/spacing.h"
 #include "ui/records/breakdown_cover_screen.h"
 #include "ui/records/garage_screen.h"
 #include "ui/records/insurance_screen.h"
@@ -45,9 +44,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     }
     body.column->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 }
 

@@ -6,7 +6,6 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
 #include "ui/common/progress_ring.h"
-#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
 #include <QLabel>
@@ -32,9 +31,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
         return picker->chooseSaveLocation(window(), request);
     };
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     // The rows reach the column's edges; the texts keep the rows' own inset, so the
     // headings line up with the row icons.
     const CentredColumn body = makeCentredColumn(700, 0);

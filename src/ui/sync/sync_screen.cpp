@@ -95,9 +95,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     setObjectName(QStringLiteral("syncScreen"));
     usePlatformPickers();
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(new AppBar(tr("Sync between devices")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sync between devices")));
     CentredColumn body = makeCentredColumn(640);
     layout->addWidget(body.scrollArea, 1);
     body.column->setSpacing(12);

@@ -298,9 +298,7 @@ void VehicleDetailScreen::buildStates()
     stack_->addWidget(stateLabel_);
     stack_->addWidget(scroll);
 
-    auto *layout = new QVBoxLayout(this);
-    flush(layout);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(stack_, 1);
 }
 

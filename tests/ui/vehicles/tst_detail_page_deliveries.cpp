@@ -100,6 +100,22 @@ void verifyKept(const QList<QPointer<QWidget>> &now, const QList<QPointer<QWidge
     }
 }
 
+enum class List { fuel, service, thumbnails, documents, none };
+
+// Every list of the page but `changed` kept all its rows' widgets.
+void verifyOthersKept(const DetailFixture::Page &after, const DetailFixture::Page &before, List changed)
+{
+    const std::pair<List, QList<QPointer<QWidget>> DetailFixture::Page::*> lists[] = {
+        {List::fuel, &DetailFixture::Page::fuelRows},
+        {List::service, &DetailFixture::Page::serviceRows},
+        {List::thumbnails, &DetailFixture::Page::thumbnails},
+        {List::documents, &DetailFixture::Page::documentRows},
+    };
+    for (const auto &[list, rows] : lists)
+        if (list != changed)
+            verifyKept(after.*rows, before.*rows);
+}
+
 } // namespace
 
 class TestDetailPageDeliveries : public QObject {
@@ -129,9 +145,7 @@ void TestDetailPageDeliveries::anAddedFuelRecordMakesOnlyItsRow()
     verifyKept(after.fuelRows.mid(1), before.fuelRows);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
     QCOMPARE(after.header.data(), before.header.data());
-    verifyKept(after.serviceRows, before.serviceRows);
-    verifyKept(after.thumbnails, before.thumbnails);
-    verifyKept(after.documentRows, before.documentRows);
+    verifyOthersKept(after, before, List::fuel);
     // The figures follow the new record.
     QCOMPARE(f.fuel()->cards().front().lines.front().value, QStringLiteral("133.0 L in 4 fill-ups"));
 }
@@ -151,8 +165,7 @@ void TestDetailPageDeliveries::anAddedServiceRecordMakesOnlyItsRow()
     QCOMPARE(after.serviceRows.size(), 3);
     QCOMPARE(f.detail->serviceLines().front().front(), QStringLiteral("1 Mar 2026 • Garage 3"));
     verifyKept(after.serviceRows.mid(1), before.serviceRows);
-    verifyKept(after.fuelRows, before.fuelRows);
-    verifyKept(after.documentRows, before.documentRows);
+    verifyOthersKept(after, before, List::service);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
 }
 
@@ -174,9 +187,7 @@ void TestDetailPageDeliveries::anEditedDocumentRemakesOnlyItsRow()
     const DocumentRow *edited = f.detail->documentSection()->rows().at(1);
     QCOMPARE(edited->title(), QStringLiteral("March invoice"));
     QVERIFY2(edited->subtitle().startsWith(QStringLiteral("Service invoice • ")), qPrintable(edited->subtitle()));
-    verifyKept(after.fuelRows, before.fuelRows);
-    verifyKept(after.serviceRows, before.serviceRows);
-    verifyKept(after.thumbnails, before.thumbnails);
+    verifyOthersKept(after, before, List::documents);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
 }
 
@@ -194,10 +205,7 @@ void TestDetailPageDeliveries::aChangedVehicleRedrawsItsOwnRowsOnly()
     const DetailFixture::Page after = f.page();
     QVERIFY(before.typeValue.isNull()); // the vehicle's own rows are made again
     QCOMPARE(after.header.data(), before.header.data());
-    verifyKept(after.fuelRows, before.fuelRows);
-    verifyKept(after.serviceRows, before.serviceRows);
-    verifyKept(after.thumbnails, before.thumbnails);
-    verifyKept(after.documentRows, before.documentRows);
+    verifyOthersKept(after, before, List::none);
 }
 
 QTEST_MAIN(TestDetailPageDeliveries)
