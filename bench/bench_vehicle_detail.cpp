@@ -11,17 +11,24 @@
 // - first_open_stall: the same for the first open in the process, which also pays for
 //   loading the style's fonts and icons once (in the application the shell has done that
 //   before any vehicle opens).
+// BM_DeliveryAfterAddingOneRecord adds one fill-up to the open page each run:
+// - delivery_ms: from the write until the page shows the new row;
+// - rows_made: fuel rows made for it (1: the others stay as they are);
+// - longest_stall_ms: as above, over the runs.
 // The photos are 2,000 x 1,500 JPEG files, the size of a phone picture shrunk once.
 
 #include "core/task_future.h"
 #include "frame/preferences/app_preferences.h"
 #include "qt_benchmark.h"
 #include "raw_fuel_insert.h"
+#include "stall_probe.h"
+#include "frame/format/date_format.h"
 #include "records/photo_service.h"
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 #include "ui/common/theme.h"
 #include "ui/shell/shell_services.h"
+#include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -29,6 +36,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -109,11 +118,17 @@ Garage &garage()
     return *made;
 }
 
+ShellServices servicesOf(Garage &g)
+{
+    ShellServices services(*g.repo, g.clock, g.preferences);
+    services.photoService = g.photos.get();
+    return services;
+}
+
 void BM_OpenDetailScreen(benchmark::State &state)
 {
     Garage &g = garage();
-    ShellServices services(*g.repo, g.clock, g.preferences);
-    services.photoService = g.photos.get();
+    const ShellServices services = servicesOf(g);
     double firstFrame = 0, allDecoded = 0, longestStall = 0, firstOpenStall = -1;
     for (auto _ : state) {
         QElapsedTimer sinceTick;
@@ -167,6 +182,56 @@ void BM_OpenDetailScreen(benchmark::State &state)
     state.counters["first_open_stall_ms"] = firstOpenStall;
 }
 BENCHMARK(BM_OpenDetailScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DeliveryAfterAddingOneRecord(benchmark::State &state)
+{
+    Garage &g = garage();
+    const ShellServices services = servicesOf(g);
+    auto screen = std::make_unique<VehicleDetailScreen>(services, g.vehicleId, std::function<void()>());
+    screen->resize(1000, 800);
+    screen->show();
+    FuelSection *fuel = screen->findChild<FuelSection *>();
+    waitUntil([&] { return screen->state() == VehicleDetailScreen::State::vehicle && !fuel->rowLines().isEmpty(); });
+    const auto rows = [fuel] {
+        QList<QPointer<QWidget>> list;
+        for (QPushButton *remove : fuel->deleteButtons())
+            list.append(remove->parentWidget());
+        return list;
+    };
+    double total = 0, remade = 0, longest = 0;
+    int added = 0;
+    QDateTime date(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
+    for (auto _ : state) {
+        const QList<QPointer<QWidget>> before = rows();
+        FuelRecordDraft draft;
+        date = date.addDays(1);
+        draft.date = date;
+        draft.kind = storedFuelKind(FuelKind::fuel);
+        draft.quantity = 40;
+        const QString title = formatDate(date);
+        bench::StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        (void)g.repo->addFuelRecord(g.vehicleId, draft);
+        waitUntil([&] { return fuel->rowLines().front().front().startsWith(title); });
+        const qint64 shown = clock.elapsed();
+        probe.stop();
+        state.SetIterationTime(double(shown) / 1000);
+        total += double(shown);
+        longest = std::max(longest, probe.wallMs());
+        for (const QPointer<QWidget> &row : rows())
+            if (!before.contains(row))
+                ++remade;
+        ++added;
+    }
+    state.counters["delivery_ms"] = total / added;
+    state.counters["rows_made"] = remade / added;
+    state.counters["longest_stall_ms"] = longest;
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_DeliveryAfterAddingOneRecord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

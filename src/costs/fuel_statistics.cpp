@@ -12,12 +12,10 @@ namespace {
 
 constexpr double litresPerGallon = 4.54609;
 
-bool isCharge(const QString &kind) { return kind == QLatin1String("Charge"); }
 bool isHydrogen(const QString &engineType) { return engineType == QLatin1String("Hydrogen"); }
 
-} // namespace
-
-FuelSummary summarise(std::span<const FuelRecord> records)
+template <typename Wanted>
+FuelSummary summariseWhere(std::span<const FuelRecord> records, Wanted wanted)
 {
     // Sorted through plain keys: comparing QDateTime values is far slower than integers.
     struct Keyed {
@@ -28,7 +26,8 @@ FuelSummary summarise(std::span<const FuelRecord> records)
     std::vector<Keyed> keyed;
     keyed.reserve(records.size());
     for (const FuelRecord &r : records)
-        keyed.push_back({r.date.toMSecsSinceEpoch(), r.mileage.value_or(0), &r});
+        if (wanted(r))
+            keyed.push_back({r.date.toMSecsSinceEpoch(), r.mileage.value_or(0), &r});
     std::ranges::stable_sort(keyed, [](const Keyed &a, const Keyed &b) {
         return a.dateMs != b.dateMs ? a.dateMs < b.dateMs : a.mileage < b.mileage;
     });
@@ -38,7 +37,7 @@ FuelSummary summarise(std::span<const FuelRecord> records)
         sorted.push_back(k.record);
 
     FuelSummary summary;
-    summary.count = qsizetype(records.size());
+    summary.count = qsizetype(sorted.size());
     double costedQuantity = 0;
     for (const FuelRecord *r : sorted) {
         summary.totalQuantity += r->quantity;
@@ -98,37 +97,50 @@ FuelSummary summarise(std::span<const FuelRecord> records)
     return summary;
 }
 
-QStringList kindsFor(const QString &engineType)
+} // namespace
+
+FuelSummary summarise(std::span<const FuelRecord> records)
 {
-    if (engineType == QLatin1String("BEV"))
-        return {QStringLiteral("Charge")};
-    if (engineType == QLatin1String("Hybrid"))
-        return {QStringLiteral("Fuel"), QStringLiteral("Charge")};
-    return {QStringLiteral("Fuel")};
+    return summariseWhere(records, [](const FuelRecord &) { return true; });
 }
 
-QString quantityUnit(const QString &kind, const QString &engineType)
+FuelSummary summarise(std::span<const FuelRecord> records, FuelKind kind)
 {
-    if (isCharge(kind))
+    const QString stored = storedFuelKind(kind);
+    return summariseWhere(records, [&stored](const FuelRecord &r) { return r.kind == stored; });
+}
+
+QList<FuelKind> kindsFor(const QString &engineType)
+{
+    if (engineType == QLatin1String("BEV"))
+        return {FuelKind::charge};
+    if (engineType == QLatin1String("Hybrid"))
+        return {FuelKind::fuel, FuelKind::charge};
+    return {FuelKind::fuel};
+}
+
+QString quantityUnit(FuelKind kind, const QString &engineType)
+{
+    if (kind == FuelKind::charge)
         return QStringLiteral("kWh");
     if (isHydrogen(engineType))
         return QStringLiteral("kg");
     return QStringLiteral("L");
 }
 
-QString efficiencyText(const QString &kind, const QString &engineType, DistanceUnit unit, double milesPerUnit)
+QString efficiencyText(FuelKind kind, const QString &engineType, DistanceUnit unit, double milesPerUnit)
 {
     if (unit == DistanceUnit::km) {
         if (!(milesPerUnit > 0))
             return QStringLiteral("-");
         const double per100 = 100.0 / (milesPerUnit * kilometresPerMile);
-        if (isCharge(kind))
+        if (kind == FuelKind::charge)
             return formatFixed(per100, 1) + QStringLiteral(" kWh/100km");
         if (isHydrogen(engineType))
             return formatFixed(per100, 2) + QStringLiteral(" kg/100km");
         return formatFixed(per100, 1) + QStringLiteral(" L/100km");
     }
-    if (isCharge(kind))
+    if (kind == FuelKind::charge)
         return formatFixed(milesPerUnit, 2) + QStringLiteral(" mi/kWh");
     if (isHydrogen(engineType))
         return formatFixed(milesPerUnit, 1) + QStringLiteral(" mi/kg");

@@ -4,8 +4,8 @@
 #include "store/fuel_record.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <span>
@@ -32,16 +32,18 @@ struct FuelSummary {
 // between do. A full record without a mileage drops the anchor; one whose mileage is
 // not above the anchor's measures nothing and becomes the anchor.
 FuelSummary summarise(std::span<const FuelRecord> records);
+// The same over the records of one kind only.
+FuelSummary summarise(std::span<const FuelRecord> records, FuelKind kind);
 
-// The record kinds a vehicle offers: ["Charge"] for "BEV", ["Fuel", "Charge"] for
-// "Hybrid", ["Fuel"] otherwise (letter case counts).
-QStringList kindsFor(const QString &engineType);
+// The record kinds a vehicle offers: charge for "BEV", fuel and charge for "Hybrid",
+// fuel otherwise (letter case counts).
+QList<FuelKind> kindsFor(const QString &engineType);
 
 // "kWh" for charging, "kg" for hydrogen, otherwise "L".
-QString quantityUnit(const QString &kind, const QString &engineType);
+QString quantityUnit(FuelKind kind, const QString &engineType);
 
 // The efficiency of `milesPerUnit` in the owner's unit: "45.5 mpg", "3.20 mi/kWh",
 // "6.2 L/100km", "-" when there is nothing to show in kilometres.
-QString efficiencyText(const QString &kind, const QString &engineType, DistanceUnit unit, double milesPerUnit);
+QString efficiencyText(FuelKind kind, const QString &engineType, DistanceUnit unit, double milesPerUnit);
 
 } // namespace peld

@@ -108,7 +108,7 @@ VehicleCosts costsOver(const Vehicle &vehicle, const FuelList &fuel, QDate today
             continue;
         if (!f.costPence)
             ++costs.uncostedCount;
-        else if (f.kind == QLatin1String("Charge"))
+        else if (fuelKindOf(f.kind) == FuelKind::charge)
             costs.chargingPence += *f.costPence;
         else
             costs.fuelPence += *f.costPence;

@@ -4,6 +4,24 @@
 
 namespace peld {
 
+namespace {
+
+const QString fuelText = QStringLiteral("Fuel");
+const QString chargeText = QStringLiteral("Charge");
+
+} // namespace
+
+QString storedFuelKind(FuelKind kind) { return kind == FuelKind::charge ? chargeText : fuelText; }
+
+std::optional<FuelKind> fuelKindOf(const QString &stored)
+{
+    if (stored == fuelText)
+        return FuelKind::fuel;
+    if (stored == chargeText)
+        return FuelKind::charge;
+    return std::nullopt;
+}
+
 const TableSchema<FuelRecord> &FuelRecord::schema()
 {
     static const TableSchema<FuelRecord> schema(

@@ -11,13 +11,21 @@ namespace peld {
 
 struct FuelRecord;
 
+// What a fuel record is: a fill-up or an electric charge.
+enum class FuelKind { fuel, charge };
+
+// The text a kind is stored as: "Fuel", "Charge".
+QString storedFuelKind(FuelKind kind);
+// The kind a stored text names; nothing for any other text (records arrive by sync too).
+std::optional<FuelKind> fuelKindOf(const QString &stored);
+
 // The editable fields of a fuel or charging record (see record_drafts.h); the vehicle id
 // goes to addFuelRecord beside the draft.
 struct FuelRecordDraft {
     using RecordType = FuelRecord;
 
     QDateTime date;
-    // "Fuel" or "Charge".
+    // As stored: storedFuelKind of a FuelKind (fuelKindOf reads it).
     QString kind;
     std::optional<qint64> mileage;
     double quantity = 0;

@@ -7,6 +7,7 @@ using namespace peld;
 using namespace peld::test;
 
 Q_DECLARE_METATYPE(DistanceUnit)
+Q_DECLARE_METATYPE(FuelKind)
 
 namespace {
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void fullRecordWithoutMileageResets();
     void lowerReadingReanchors();
     void recordsBeforeTheFirstAnchorBelongToNoSegment();
+    void aKindSummarisesOnlyItsOwnRecords();
 
     void kindsAndUnits();
     void efficiencyText_data();
@@ -146,45 +148,70 @@ void TestFuelStatistics::recordsBeforeTheFirstAnchorBelongToNoSegment()
     QCOMPARE(s.pricePerUnit, std::optional(200.0 / 30.0));
 }
 
+void TestFuelStatistics::aKindSummarisesOnlyItsOwnRecords()
+{
+    // The three fills with a charge and a record of an unknown kind between them: the
+    // fuel figures are those of the three alone.
+    std::vector<FuelRecord> records = threeFills(4'500, 1'500);
+    FuelRecord charge = fill("k", utcDay(2026, 1, 10), 10'300, 8, 300);
+    charge.kind = QStringLiteral("Charge");
+    FuelRecord other = fill("x", utcDay(2026, 1, 12), 10'350, 5, 700);
+    other.kind = QStringLiteral("Gas");
+    records.insert(records.begin() + 2, {charge, other});
+    QCOMPARE(summarise(records, FuelKind::fuel), summarise(threeFills(4'500, 1'500)));
+    const FuelSummary charged = summarise(records, FuelKind::charge);
+    QCOMPARE(charged.count, 1);
+    QCOMPARE(charged.totalQuantity, 8.0);
+    QCOMPARE(charged.totalCostPence, qint64(300));
+    QCOMPARE(summarise(records).count, 5);
+}
+
 void TestFuelStatistics::kindsAndUnits()
 {
-    QCOMPARE(kindsFor("BEV"), QStringList({"Charge"}));
-    QCOMPARE(kindsFor("Hybrid"), QStringList({"Fuel", "Charge"}));
-    QCOMPARE(kindsFor("bev"), QStringList({"Fuel"}));
-    QCOMPARE(kindsFor("Petrol"), QStringList({"Fuel"}));
-    QCOMPARE(quantityUnit("Charge", "Hydrogen"), QStringLiteral("kWh"));
-    QCOMPARE(quantityUnit("Fuel", "Hydrogen"), QStringLiteral("kg"));
-    QCOMPARE(quantityUnit("Fuel", "Diesel"), QStringLiteral("L"));
+    QCOMPARE(kindsFor("BEV"), QList<FuelKind>({FuelKind::charge}));
+    QCOMPARE(kindsFor("Hybrid"), QList<FuelKind>({FuelKind::fuel, FuelKind::charge}));
+    QCOMPARE(kindsFor("bev"), QList<FuelKind>({FuelKind::fuel}));
+    QCOMPARE(kindsFor("Petrol"), QList<FuelKind>({FuelKind::fuel}));
+    QCOMPARE(quantityUnit(FuelKind::charge, "Hydrogen"), QStringLiteral("kWh"));
+    QCOMPARE(quantityUnit(FuelKind::fuel, "Hydrogen"), QStringLiteral("kg"));
+    QCOMPARE(quantityUnit(FuelKind::fuel, "Diesel"), QStringLiteral("L"));
+    // The kinds as stored, and any other stored text as no kind.
+    QCOMPARE(storedFuelKind(FuelKind::fuel), QStringLiteral("Fuel"));
+    QCOMPARE(storedFuelKind(FuelKind::charge), QStringLiteral("Charge"));
+    QCOMPARE(fuelKindOf(QStringLiteral("Fuel")), std::optional(FuelKind::fuel));
+    QCOMPARE(fuelKindOf(QStringLiteral("Charge")), std::optional(FuelKind::charge));
+    QCOMPARE(fuelKindOf(QStringLiteral("charge")), std::nullopt);
+    QCOMPARE(fuelKindOf(QStringLiteral("Gas")), std::nullopt);
 }
 
 void TestFuelStatistics::efficiencyText_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<FuelKind>("kind");
     QTest::addColumn<QString>("engine");
     QTest::addColumn<DistanceUnit>("unit");
     QTest::addColumn<double>("milesPerUnit");
     QTest::addColumn<QString>("text");
     const DistanceUnit mi = DistanceUnit::miles;
     const DistanceUnit km = DistanceUnit::km;
-    QTest::newRow("petrol, miles, 10") << "Fuel" << "Petrol" << mi << 10.0 << "45.5 mpg";
-    QTest::newRow("petrol, miles, 0") << "Fuel" << "Petrol" << mi << 0.0 << "0.0 mpg";
-    QTest::newRow("petrol, km, 10") << "Fuel" << "Petrol" << km << 10.0 << "6.2 L/100km";
-    QTest::newRow("petrol, km, 0") << "Fuel" << "Petrol" << km << 0.0 << "-";
-    QTest::newRow("charge, miles, 10") << "Charge" << "BEV" << mi << 10.0 << "10.00 mi/kWh";
-    QTest::newRow("charge, miles, 0") << "Charge" << "BEV" << mi << 0.0 << "0.00 mi/kWh";
-    QTest::newRow("charge, km, 10") << "Charge" << "Hybrid" << km << 10.0 << "6.2 kWh/100km";
-    QTest::newRow("charge, km, 0") << "Charge" << "Hybrid" << km << 0.0 << "-";
-    QTest::newRow("hydrogen, miles, 10") << "Fuel" << "Hydrogen" << mi << 10.0 << "10.0 mi/kg";
-    QTest::newRow("hydrogen, miles, 0") << "Fuel" << "Hydrogen" << mi << 0.0 << "0.0 mi/kg";
-    QTest::newRow("hydrogen, km, 10") << "Fuel" << "Hydrogen" << km << 10.0 << "6.21 kg/100km";
-    QTest::newRow("hydrogen, km, 0") << "Fuel" << "Hydrogen" << km << 0.0 << "-";
-    QTest::newRow("a half rounds away from zero") << "Charge" << "BEV" << mi << 3.125 << "3.13 mi/kWh";
-    QTest::newRow("diesel, miles, 11") << "Fuel" << "Diesel" << mi << 11.0 << "50.0 mpg";
+    QTest::newRow("petrol, miles, 10") << FuelKind::fuel << "Petrol" << mi << 10.0 << "45.5 mpg";
+    QTest::newRow("petrol, miles, 0") << FuelKind::fuel << "Petrol" << mi << 0.0 << "0.0 mpg";
+    QTest::newRow("petrol, km, 10") << FuelKind::fuel << "Petrol" << km << 10.0 << "6.2 L/100km";
+    QTest::newRow("petrol, km, 0") << FuelKind::fuel << "Petrol" << km << 0.0 << "-";
+    QTest::newRow("charge, miles, 10") << FuelKind::charge << "BEV" << mi << 10.0 << "10.00 mi/kWh";
+    QTest::newRow("charge, miles, 0") << FuelKind::charge << "BEV" << mi << 0.0 << "0.00 mi/kWh";
+    QTest::newRow("charge, km, 10") << FuelKind::charge << "Hybrid" << km << 10.0 << "6.2 kWh/100km";
+    QTest::newRow("charge, km, 0") << FuelKind::charge << "Hybrid" << km << 0.0 << "-";
+    QTest::newRow("hydrogen, miles, 10") << FuelKind::fuel << "Hydrogen" << mi << 10.0 << "10.0 mi/kg";
+    QTest::newRow("hydrogen, miles, 0") << FuelKind::fuel << "Hydrogen" << mi << 0.0 << "0.0 mi/kg";
+    QTest::newRow("hydrogen, km, 10") << FuelKind::fuel << "Hydrogen" << km << 10.0 << "6.21 kg/100km";
+    QTest::newRow("hydrogen, km, 0") << FuelKind::fuel << "Hydrogen" << km << 0.0 << "-";
+    QTest::newRow("a half rounds away from zero") << FuelKind::charge << "BEV" << mi << 3.125 << "3.13 mi/kWh";
+    QTest::newRow("diesel, miles, 11") << FuelKind::fuel << "Diesel" << mi << 11.0 << "50.0 mpg";
 }
 
 void TestFuelStatistics::efficiencyText()
 {
-    QFETCH(QString, kind);
+    QFETCH(FuelKind, kind);
     QFETCH(QString, engine);
     QFETCH(DistanceUnit, unit);
     QFETCH(double, milesPerUnit);

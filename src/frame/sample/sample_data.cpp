@@ -252,7 +252,7 @@ SampleDataSet buildSampleData(const QDateTime &localNow)
                 f.id = QStringLiteral("%1-fuel%2").arg(id).arg(j);
                 f.vehicleId = id;
                 f.date = fromToday(-age);
-                f.kind = spec.electric ? QStringLiteral("Charge") : QStringLiteral("Fuel");
+                f.kind = storedFuelKind(spec.electric ? FuelKind::charge : FuelKind::fuel);
                 f.mileage = spec.odometer - roundHalfAway(double(spec.milesPerYear) * age / 365.0);
                 if (spec.electric)
                     f.quantity = 34 + 4 * (j % 3);

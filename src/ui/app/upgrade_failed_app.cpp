@@ -5,6 +5,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QCoroFuture>
@@ -74,8 +75,7 @@ UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup,
     c->addStretch();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(appBar);
     layout->addWidget(body.scrollArea, 1);
 }

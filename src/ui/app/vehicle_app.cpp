@@ -17,6 +17,7 @@
 #include "sync/erase_service.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/shell/app_shell.h"
 #include "ui/lock/lock_screen.h"
@@ -113,8 +114,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(banner_);
     layout->addWidget(stack_, 1);
     banner_->hide();

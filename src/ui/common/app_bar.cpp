@@ -3,10 +3,12 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace peld {
 
@@ -28,7 +30,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     });
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
+    setMargins(layout, Spacing::s, Spacing::xs);
     layout->addWidget(back_);
     layout->addWidget(title_, 1);
     layout->addLayout(actions_);
@@ -63,6 +65,14 @@ void AppBar::showEvent(QShowEvent *event)
         }
     }
     back_->setVisible(covering);
+}
+
+QVBoxLayout *underAppBar(QWidget *screen, QWidget *appBar)
+{
+    auto *layout = new QVBoxLayout(screen);
+    flush(layout);
+    layout->addWidget(appBar);
+    return layout;
 }
 
 } // namespace peld

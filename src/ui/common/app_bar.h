@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QToolButton;
 
 namespace peld {
@@ -34,5 +35,9 @@ private:
     QToolButton *back_;
     QHBoxLayout *actions_;
 };
+
+// Lays `screen` out as `appBar` over its body, edge to edge: the body goes into the
+// column given back (addWidget(body, 1) to fill the rest).
+QVBoxLayout *underAppBar(QWidget *screen, QWidget *appBar);
 
 } // namespace peld

@@ -1,6 +1,7 @@
 #include "ui/common/busy_dialog.h"
 
 #include "ui/common/progress_ring.h"
+#include "ui/common/spacing.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ BusyDialog::BusyDialog(QWidget *parent, const QString &text) : QDialog(parent)
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    setMargins(layout, Spacing::xl);
     layout->setSpacing(16);
     layout->addWidget(new ProgressRing(28));
     layout->addWidget(label, 1);

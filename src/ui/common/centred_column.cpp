@@ -1,5 +1,7 @@
 #include "ui/common/centred_column.h"
 
+#include "ui/common/spacing.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,7 +19,7 @@ CentredColumn makeCentredColumn(int maxWidth, int margin)
     auto *content = new QWidget;
     content->setMaximumWidth(maxWidth);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(12);
     row->addStretch();
     row->addWidget(content, 100);

@@ -2,6 +2,7 @@
 
 #include "ui/common/dialog_answer.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
@@ -47,7 +48,7 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
         setRole(heading, "heading");
         layout->addWidget(heading);
     }
-    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setContentsMargins(Spacing::dialog);
     layout->setSpacing(20);
     layout->addWidget(text);
     layout->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "ui/common/flow_layout.h"
 
+#include "ui/common/spacing.h"
+
 #include <QWidget>
 
 namespace peld {
@@ -7,7 +9,7 @@ namespace peld {
 FlowLayout::FlowLayout(int spacing, QWidget *parent) : QLayout(parent)
 {
     setSpacing(spacing);
-    setContentsMargins(0, 0, 0, 0);
+    noMargins(this);
 }
 
 FlowLayout::~FlowLayout()
@@ -17,6 +19,14 @@ FlowLayout::~FlowLayout()
 }
 
 void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
+
+void FlowLayout::insertWidget(int index, QWidget *widget)
+{
+    addChildWidget(widget);
+    const qsizetype at = index < 0 || index > items_.size() ? items_.size() : index;
+    items_.insert(at, new QWidgetItem(widget));
+    invalidate();
+}
 
 void FlowLayout::setLineSpacing(int spacing)
 {

@@ -19,6 +19,8 @@ public:
     void setLineSpacing(int spacing);
 
     void addItem(QLayoutItem *item) override;
+    // Puts `widget` at `index` (at the end when out of range).
+    void insertWidget(int index, QWidget *widget);
     int count() const override { return int(items_.size()); }
     QLayoutItem *itemAt(int index) const override { return items_.value(index); }
     QLayoutItem *takeAt(int index) override;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 static void initIconResources()
@@ -17,6 +18,13 @@ namespace peld {
 
 QPixmap materialPixmap(const QString &name, const QColor &colour, int size, qreal devicePixelRatio)
 {
+    // Drawn once per look: a page of rows asks for the same few icons over and over.
+    const QString key = QStringLiteral("materialIcon/%1/%2/%3/%4")
+                            .arg(name, colour.name(QColor::HexArgb))
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    if (QPixmap kept; QPixmapCache::find(key, &kept))
+        return kept;
     initIconResources();
     QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
     if (!renderer.isValid())
@@ -32,6 +40,7 @@ QPixmap materialPixmap(const QString &name, const QColor &colour, int size, qrea
     painter.fillRect(pixmap.rect(), colour);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

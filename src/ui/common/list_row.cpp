@@ -3,6 +3,7 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QEvent>
@@ -38,7 +39,7 @@ ListRow::ListRow(const QString &iconName, const QString &title, const QString &s
     end_->setVisible(mark != Mark::none);
 
     auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
+    noMargins(texts);
     texts->setSpacing(2);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);

@@ -10,10 +10,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
     : QWidget(parent), appBar_(new AppBar(title))
 {
     setObjectName(QStringLiteral("placeholderPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addStretch();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/common/setting_block.h"
 
 #include "ui/common/icons.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QEvent>
@@ -22,14 +23,14 @@ SettingBlock::SettingBlock(const QString &iconName, const QString &title, const 
     icon_->setFixedSize(24, 24);
     icon_->setAlignment(Qt::AlignTop);
 
-    column_->setContentsMargins(0, 0, 0, 0);
+    noMargins(column_);
     column_->setSpacing(2);
     column_->addWidget(title_);
     column_->addWidget(description_);
     column_->addSpacing(6);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
+    setMargins(layout, Spacing::l, Spacing::m);
     layout->setSpacing(16);
     layout->addWidget(icon_, 0, Qt::AlignTop);
     layout->addLayout(column_, 1);

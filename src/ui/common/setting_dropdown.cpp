@@ -1,5 +1,6 @@
 #include "ui/common/setting_dropdown.h"
 
+#include "ui/common/spacing.h"
 #include "ui/common/wheel_guard.h"
 
 #include <QComboBox>
@@ -13,7 +14,7 @@ SettingDropdown::SettingDropdown(QVariant value, QList<Item> items, OnChanged on
       hint_(hint), combo_(new QComboBox)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->addWidget(combo_);
     combo_->setPlaceholderText(hint_);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -1,5 +1,6 @@
 #include "ui/common/setting_switch_block.h"
 
+#include "ui/common/spacing.h"
 #include "ui/common/toggle_switch.h"
 
 #include <QEvent>
@@ -17,7 +18,7 @@ SettingSwitchBlock::SettingSwitchBlock(const QString &iconName, const QString &t
     auto *control = new QWidget;
     control->setObjectName(QStringLiteral("switchArea"));
     auto *layout = new QHBoxLayout(control);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->addWidget(switch_);
     layout->addWidget(word_);
     word_->setTextFormat(Qt::PlainText);

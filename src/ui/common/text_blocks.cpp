@@ -1,3 +1,4 @@
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
 #include "ui/common/theme.h"
@@ -28,7 +29,7 @@ QWidget *stackedColumn(std::initializer_list<QWidget *> parts, int spacing)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->setSpacing(spacing);
     for (QWidget *part : parts)
         layout->addWidget(part);

@@ -8,6 +8,7 @@
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/setting_switch_block.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QCoroFuture>
@@ -115,8 +116,7 @@ BiometricTile::BiometricTile(AuthService &auth, BiometricService &biometric, QWi
     auto *divider = new QFrame;
     setRole(divider, "divider");
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(block_);
     layout->addWidget(divider);
     refresh();

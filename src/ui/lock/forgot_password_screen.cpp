@@ -44,6 +44,32 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
       erase_(new QPushButton(tr("Erase this device")))
 {
     setObjectName(QStringLiteral("forgotPasswordScreen"));
+    buildCodeForm();
+    buildPasswordForm();
+    auto *card = new QFrame;
+    buildEraseCard(card);
+    auto *divider = new QFrame;
+    setRole(divider, "divider");
+
+    auto *heading = paragraph(tr("Use your recovery code"), "heading");
+    const CentredColumn body = makeCentredColumn();
+    for (QWidget *part : {static_cast<QWidget *>(heading), static_cast<QWidget *>(loading_), static_cast<QWidget *>(noCode_),
+                          codeForm_, passwordForm_, static_cast<QWidget *>(divider), static_cast<QWidget *>(card)})
+        body.column->addWidget(part);
+    body.column->setAlignment(loading_, Qt::AlignHCenter);
+    body.column->addStretch();
+
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Forgot password")));
+    layout->addWidget(body.scrollArea, 1);
+    followTheme(this, [this] {
+        eraseHeader_->setIcon(materialIcon(QStringLiteral("delete_forever"), Theme::current().error));
+        refresh();
+    });
+    init();
+}
+
+void ForgotPasswordScreen::buildCodeForm()
+{
     code_->setObjectName(QStringLiteral("recoveryCode"));
     code_->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX-XXXX"));
     code_->setAccessibleName(tr("Recovery code"));
@@ -55,7 +81,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
                                             "and nothing is lost.")),
                                paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_},
                               12);
+}
 
+void ForgotPasswordScreen::buildPasswordForm()
+{
     for (QLineEdit *field : {newPassword_, confirm_}) {
         field->setEchoMode(QLineEdit::Password);
         field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
@@ -75,8 +104,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
     passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
                                    passwordError_, setPassword_},
                                   12);
+}
 
-    // The erase section, collapsed at first.
+void ForgotPasswordScreen::buildEraseCard(QFrame *card)
+{
     eraseHeader_->setObjectName(QStringLiteral("eraseHeader"));
     eraseHeader_->setText(tr("No code? Erase this device and start again"));
     eraseHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -101,33 +132,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
          eraseWord_, eraseError_, erase_}, 12);
     eraseBody_->hide();
     connect(eraseHeader_, &QToolButton::toggled, eraseBody_, &QWidget::setVisible);
-    auto *card = new QFrame;
     setRole(card, "dangerCard");
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->addWidget(eraseHeader_);
     cardLayout->addWidget(eraseBody_);
-
-    auto *divider = new QFrame;
-    setRole(divider, "divider");
-
-    auto *heading = paragraph(tr("Use your recovery code"), "heading");
-    const CentredColumn body = makeCentredColumn();
-    for (QWidget *part : {static_cast<QWidget *>(heading), static_cast<QWidget *>(loading_), static_cast<QWidget *>(noCode_),
-                          codeForm_, passwordForm_, static_cast<QWidget *>(divider), static_cast<QWidget *>(card)})
-        body.column->addWidget(part);
-    body.column->setAlignment(loading_, Qt::AlignHCenter);
-    body.column->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(tr("Forgot password")));
-    layout->addWidget(body.scrollArea, 1);
-    followTheme(this, [this] {
-        eraseHeader_->setIcon(materialIcon(QStringLiteral("delete_forever"), Theme::current().error));
-        refresh();
-    });
-    init();
 }
 
 ForgotPasswordScreen::~ForgotPasswordScreen()

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,12 @@ Q_SIGNALS:
     void finished(peld::ForgotResult result);
 
 private:
+    // The recovery code and "Check code".
+    void buildCodeForm();
+    // The new password, once the code is accepted.
+    void buildPasswordForm();
+    // The erase section, collapsed at first, in its danger card.
+    void buildEraseCard(QFrame *card);
     void init();
     void checkCode();
     void setNewPassword();

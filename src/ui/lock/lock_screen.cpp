@@ -13,6 +13,7 @@
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/notice.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/lock/forgot_password_screen.h"
 
@@ -154,16 +155,47 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
 {
     setObjectName(QStringLiteral("lockScreen"));
 
+    buildLoading();
+    const CentredColumn column = makeCentredColumn();
+    form_ = column.scrollArea;
+    QVBoxLayout *c = column.column;
+    c->addWidget(banner());
+    c->addWidget(intro_);
+    recordsNote_->setObjectName(QStringLiteral("recordsNote"));
+    recordsNote_->hide();
+    c->addWidget(recordsNote_);
+
+    addPasswordFields(c);
+    addRememberAndError(c);
+    addButtons(c);
+    c->addStretch();
+
+    body_->addWidget(loading_);
+    body_->addWidget(form_);
+
+    buildFooter();
+    QVBoxLayout *layout = underAppBar(this, appBar_);
+    layout->addWidget(body_, 1);
+    layout->addWidget(footer_, 0, Qt::AlignHCenter);
+    followTheme(this, [this] {
+        biometricButton_->setIcon(materialIcon(QStringLiteral("fingerprint"), Theme::current().onSecondaryContainer));
+        sample_->setIcon(materialIcon(QStringLiteral("explore"), Theme::current().primary));
+        refresh();
+    });
+}
+
+void LockScreen::buildLoading()
+{
     // Loading: a ring in the middle, or what went wrong with a way to try again (and out).
     auto *loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->setContentsMargins(24, 24, 24, 24);
+    setMargins(loadingLayout, Spacing::xl);
     loadingLayout->addStretch();
     loadingLayout->addWidget(new ProgressRing(40), 0, Qt::AlignCenter);
     auto *errorColumn = new QWidget;
     errorColumn->setMaximumWidth(480);
     errorColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *errorLayout = new QVBoxLayout(errorColumn);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(errorLayout);
     errorLayout->setSpacing(12);
     errorLayout->addWidget(loadError_);
     errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
@@ -194,16 +226,10 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
         init();
     });
     connect(loadErase_, &QPushButton::clicked, this, &LockScreen::openForgot);
+}
 
-    const CentredColumn column = makeCentredColumn();
-    form_ = column.scrollArea;
-    QVBoxLayout *c = column.column;
-    c->addWidget(banner());
-    c->addWidget(intro_);
-    recordsNote_->setObjectName(QStringLiteral("recordsNote"));
-    recordsNote_->hide();
-    c->addWidget(recordsNote_);
-
+void LockScreen::addPasswordFields(QVBoxLayout *c)
+{
     for (QLineEdit *field : {password_, confirm_}) {
         field->setEchoMode(QLineEdit::Password);
         field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
@@ -231,7 +257,10 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     connect(confirm_, &QLineEdit::returnPressed, this, [this] { submit(); });
     c->addWidget(password_);
     c->addWidget(confirm_);
+}
 
+void LockScreen::addRememberAndError(QVBoxLayout *c)
+{
     remember_->setObjectName(QStringLiteral("remember"));
     setRole(rememberLine_, "secondary");
     c->addWidget(remember_);
@@ -242,11 +271,14 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     // The line keeps its place while empty, so the buttons below stay put at each wrong try.
     error_->setMinimumHeight(error_->fontMetrics().lineSpacing());
     c->addWidget(error_);
+}
 
+void LockScreen::addButtons(QVBoxLayout *c)
+{
     setVariant(submit_, "filled");
     submit_->setObjectName(QStringLiteral("submit"));
     auto *ringLayout = new QHBoxLayout(submit_);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(ringLayout);
     ringLayout->addWidget(submitRing_, 0, Qt::AlignCenter);
     submitRing_->hide();
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
@@ -269,28 +301,15 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
             onTrySample_();
     });
     c->addWidget(sample_);
-    c->addStretch();
+}
 
-    body_->addWidget(loading_);
-    body_->addWidget(form_);
-
+void LockScreen::buildFooter()
+{
     setVariant(footer_, "text");
     setRole(footer_, "footer");
     footer_->setObjectName(QStringLiteral("footer"));
     Notice::keepClearOf(footer_);
     connect(footer_, &QPushButton::clicked, this, &LockScreen::checkForUpdateRequested);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
-    layout->addWidget(body_, 1);
-    layout->addWidget(footer_, 0, Qt::AlignHCenter);
-    followTheme(this, [this] {
-        biometricButton_->setIcon(materialIcon(QStringLiteral("fingerprint"), Theme::current().onSecondaryContainer));
-        sample_->setIcon(materialIcon(QStringLiteral("explore"), Theme::current().primary));
-        refresh();
-    });
 }
 
 LockScreen::~LockScreen()

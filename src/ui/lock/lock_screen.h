@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace peld {
 
@@ -66,6 +67,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The loading page: a ring, or what went wrong with a way to try again (and out).
+    void buildLoading();
+    // The password and its confirmation.
+    void addPasswordFields(QVBoxLayout *c);
+    // "Remember password" with its line, and the error line.
+    void addRememberAndError(QVBoxLayout *c);
+    // Submit, biometric unlock, "Forgot password?" and "Try with sample data".
+    void addButtons(QVBoxLayout *c);
+    // The version line that checks for an update.
+    void buildFooter();
     void init();
     void showState(const LockState &state);
     void submit();

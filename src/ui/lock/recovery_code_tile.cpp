@@ -9,6 +9,7 @@
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/notice.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QCheckBox>
@@ -137,7 +138,7 @@ RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
     texts->addWidget(title);
     texts->addWidget(subtitle_);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
+    setMargins(layout, Spacing::l, Spacing::m);
     layout->setSpacing(16);
     layout->addWidget(icon);
     layout->addLayout(texts, 1);

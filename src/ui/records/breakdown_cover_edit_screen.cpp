@@ -8,6 +8,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +86,7 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
     const QStringList stored = cover ? splitTypes(cover->serviceTypes) : QStringList();
     auto *typesBox = new QWidget;
     auto *typesLayout = new QVBoxLayout(typesBox);
-    typesLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(typesLayout);
     typesLayout->setSpacing(8);
     QLabel *heading = paragraph(tr("Service type * (choose all that apply)"));
     typesLayout->addWidget(heading);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QList>
+#include "ui/records/row_widgets.h"
+
 #include <QScrollArea>
 
 #include <functional>
 
-class QAbstractItemModel;
 class QVBoxLayout;
 
 namespace peld {
@@ -27,10 +27,11 @@ public:
 
     CardList(QAbstractItemModel *model, MakeCard makeCard, QWidget *parent = nullptr);
 
-    int count() const { return int(cards_.size()); }
-    QWidget *card(int row) const { return cards_.value(row); }
+    int count() const { return cards_->count(); }
+    // Null while a long list is still being made (see RowWidgets).
+    QWidget *card(int row) const { return cards_->widget(row); }
     // The row a card shows, or -1.
-    int rowOf(const QWidget *card) const;
+    int rowOf(const QWidget *card) const { return cards_->rowOf(card); }
 
     // Parts above the first card and below the last (each at most once; taken over).
     void setHeader(QWidget *header);
@@ -41,20 +42,8 @@ Q_SIGNALS:
     void cardMade(int row, QWidget *card);
 
 private:
-    void insertCards(int first, int last);
-    void removeCards(int first, int last);
-    void moveCards(int first, int last, int destination);
-    void remakeCards(int first, int last);
-    void rebuild();
-    void chainTabOrder();
-    int firstCardIndex() const;
-
-    QAbstractItemModel *model_;
-    MakeCard makeCard_;
     QVBoxLayout *column_;
-    QList<QWidget *> cards_;
-    QWidget *header_ = nullptr;
-    QWidget *footer_ = nullptr;
+    RowWidgets *cards_ = nullptr;
 };
 
 } // namespace peld

@@ -1,5 +1,6 @@
 #include "ui/records/form_field.h"
 
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     // As tall as its parts: a form's spare height goes below the fields, not between them.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->setSpacing(4);
     layout->addWidget(label_);
     layout->addWidget(editor);

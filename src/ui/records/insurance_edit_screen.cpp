@@ -17,6 +17,7 @@
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -71,7 +72,7 @@ QWidget *centredPage(QWidget *part)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
+    setMargins(layout, Spacing::xl);
     layout->addStretch();
     layout->addWidget(part, 0, Qt::AlignHCenter);
     layout->addStretch(2);
@@ -106,12 +107,30 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     setRefusedNotice(tr("Not saved - please check the highlighted fields."));
     const Clock &clock = services.clock();
 
+    fillTypes(policy);
+    makeDateFields(clock);
+    setUpEditors(services);
+    addPolicyFields();
+    addClaimsFields(services);
+    finishForm(nullptr);
+
+    auto *ring = new ProgressRing(36);
+    ring->setAccessibleName(tr("Loading"));
+    showInstead(centredPage(ring));
+    loadVehicles();
+}
+
+void InsuranceEditScreen::fillTypes(const std::optional<InsurancePolicyRecord> &policy)
+{
     QStringList types = builtInTypes();
     if (policy && !policy->policyType.isEmpty() && !types.contains(policy->policyType))
         types.append(policy->policyType);
     type_->addItems(types);
     type_->setCurrentIndex(policy ? int(types.indexOf(policy->policyType)) : -1);
+}
 
+void InsuranceEditScreen::makeDateFields(const Clock &clock)
+{
     start_ = new DateField(tr("Policy start date *"), startDay_, {}, clock);
     end_ = new DateField(tr("Policy end date *"), endDay_, {}, clock);
     connect(start_, &DateField::changed, this, [this](std::optional<QDate> day) { setDate(true, day); });
@@ -120,7 +139,10 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     setRole(dateLine_, "error");
     dateLine_->setStyleSheet(QStringLiteral("font-size: 12px;"));
     dateLine_->hide();
+}
 
+void InsuranceEditScreen::setUpEditors(const ShellServices &services)
+{
     phone_->setValidator(new PhoneInputFilter(phone_));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
@@ -135,7 +157,10 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
         const int lines = qBound(3, int(notes->document()->size().height()), 8);
         notes->setFixedHeight(lines * line + 2 * int(notes->document()->documentMargin()) + 8);
     });
+}
 
+void InsuranceEditScreen::addPolicyFields()
+{
     addField(new FormField(tr("Vehicle insured"), vehicle_, FormField::required))
         ->setCheck([this]() -> std::optional<QString> {
             if (vehicle_->currentIndex() < 0)
@@ -160,6 +185,10 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
     setRole(note, "small");
     auto *dates = stackedColumn({note, dateLine_}, 4);
     addWidget(dates);
+}
+
+void InsuranceEditScreen::addClaimsFields(const ShellServices &services)
+{
     addField(new FormField(tr("Claims phone number"), phone_))->setCheck([this] { return phoneProblem(phone_->text()); });
     addField(new FormField(tr("Claims email"), email_))->setCheck([this]() -> std::optional<QString> {
         const QString text = email_->text().trimmed();
@@ -177,12 +206,6 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
             return tr("Enter an amount in %1, e.g. 612.50").arg(unitName);
         });
     addField(new FormField(tr("Notes"), notes_));
-    finishForm(nullptr);
-
-    auto *ring = new ProgressRing(36);
-    ring->setAccessibleName(tr("Loading"));
-    showInstead(centredPage(ring));
-    loadVehicles();
 }
 
 QCoro::Task<void> InsuranceEditScreen::loadVehicles()

@@ -20,6 +20,8 @@ class QPlainTextEdit;
 
 namespace peld {
 
+class Clock;
+
 class DateField;
 
 // Adds an insurance policy (none given) or changes one. The vehicles are read once when
@@ -64,6 +66,16 @@ protected:
     bool checkMore() override;
 
 private:
+    // The built-in types, and the policy's own when it is none of them.
+    void fillTypes(const std::optional<InsurancePolicyRecord> &policy);
+    // The start and end dates, with the line that says what is wrong with them.
+    void makeDateFields(const Clock &clock);
+    // Input rules of the claims contacts, the cost and the notes.
+    void setUpEditors(const ShellServices &services);
+    // Vehicle, company, number, type and the dates.
+    void addPolicyFields();
+    // How to claim, the latest cost and the notes.
+    void addClaimsFields(const ShellServices &services);
     QCoro::Task<void> loadVehicles();
     void showVehicles(const std::vector<Vehicle> &vehicles);
     void showMessage(const QString &text);

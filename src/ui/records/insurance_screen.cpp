@@ -17,6 +17,7 @@
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_card.h"
 
 #include <QHash>
@@ -91,7 +92,7 @@ InsuranceScreen::InsuranceScreen(const ShellServices &services, LockAction onLoc
     message_->hide();
     cards()->setHeader(message_);
     auto *footerLayout = new QVBoxLayout(footer_);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(footerLayout);
     footerLayout->setSpacing(8);
     footerLayout->addWidget(makeDivider());
     footerLayout->addWidget(switch_);

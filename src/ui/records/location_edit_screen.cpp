@@ -7,6 +7,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 
 #include <QComboBox>
@@ -62,7 +63,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
     addField(new FormField(tr("Road / site name"), road_));
 
     auto *chipLayout = new QVBoxLayout(chipBox_);
-    chipLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(chipLayout);
     chipLayout->setSpacing(6);
     chipLayout->addWidget(paragraph(tr("Used with this postcode:"), "secondary"));
     chipLayout->addLayout(chipRow_);

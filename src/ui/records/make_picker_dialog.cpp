@@ -4,6 +4,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -70,8 +71,7 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     auto *content = new QWidget;
     content->setFixedSize(420, 460);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     column->addWidget(hint);
     column->addSpacing(12);
     column->addWidget(search_);
@@ -82,7 +82,7 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     buttons->addStretch();
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setContentsMargins(Spacing::dialog);
     layout->setSpacing(16);
     layout->addWidget(heading);
     layout->addWidget(content);

@@ -6,6 +6,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -67,7 +68,7 @@ RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *p
     header_->addWidget(menuButton_, 0, Qt::AlignTop);
 
     lines_->setSpacing(6);
-    lines_->setContentsMargins(0, 0, 0, 0);
+    noMargins(lines_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 8, 14);
     layout->setSpacing(8);
@@ -81,7 +82,7 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
     if (!text || text->trimmed().isEmpty())
         return nullptr;
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    noMargins(row);
     row->setSpacing(10);
     auto *icon = new QLabel;
     auto *label = new QLabel(*text);

@@ -27,10 +27,7 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     const CentredColumn body = makeCentredColumn(600, 16);
     column_ = body.column;
     column_->setSpacing(16);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     body_->addWidget(body.scrollArea);
     layout->addWidget(body_, 1);
 

@@ -122,7 +122,8 @@ public:
         return std::nullopt;
     }
 
-    // Brings the rows to `next` in as few row changes as a forward walk finds.
+    // Brings the rows to `next` in as few row changes as a forward walk finds (a run of
+    // new records is one insertion).
     void apply(const std::vector<R> &next)
     {
         QSet<QString> nextIds;
@@ -140,6 +141,9 @@ public:
             endRemoveRows();
             i = first;
         }
+        QSet<QString> heldIds;
+        for (const R &record : rows_)
+            heldIds.insert(record.id);
         for (std::size_t i = 0; i < next.size(); ++i) {
             const R &wanted = next[i];
             if (i < rows_.size() && rows_[i].id == wanted.id) {
@@ -147,10 +151,12 @@ public:
                 continue;
             }
             std::optional<std::size_t> found;
-            for (std::size_t k = i + 1; k < rows_.size(); ++k) {
-                if (rows_[k].id == wanted.id) {
-                    found = k;
-                    break;
+            if (heldIds.contains(wanted.id)) {
+                for (std::size_t k = i + 1; k < rows_.size(); ++k) {
+                    if (rows_[k].id == wanted.id) {
+                        found = k;
+                        break;
+                    }
                 }
             }
             if (found) {
@@ -160,11 +166,17 @@ public:
                 rows_.insert(rows_.begin() + std::ptrdiff_t(i), std::move(moved));
                 endMoveRows();
                 update(int(i), wanted);
-            } else {
-                beginInsertRows({}, int(i), int(i));
-                rows_.insert(rows_.begin() + std::ptrdiff_t(i), wanted);
-                endInsertRows();
+                continue;
             }
+            // New records next to each other go in as one insertion.
+            std::size_t end = i + 1;
+            while (end < next.size() && !heldIds.contains(next[end].id))
+                ++end;
+            beginInsertRows({}, int(i), int(end - 1));
+            rows_.insert(rows_.begin() + std::ptrdiff_t(i), next.begin() + std::ptrdiff_t(i),
+                         next.begin() + std::ptrdiff_t(end));
+            endInsertRows();
+            i = end - 1;
         }
         // Left over only when a delivery repeats an id.
         if (rows_.size() > next.size()) {

@@ -7,6 +7,7 @@
 #include "ui/records/floating_add_button.h"
 #include "ui/records/list_scaffold.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_card.h"
 #include "ui/records/record_list_model.h"
 
@@ -21,13 +22,10 @@ RecordListScreen::RecordListScreen(Texts texts, QWidget *parent)
     : QWidget(parent), texts_(std::move(texts)), appBar_(new AppBar(texts_.title)), area_(new QWidget),
       addButton_(nullptr)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(area_, 1);
     auto *areaLayout = new QVBoxLayout(area_);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(areaLayout);
 
     addButton_ = new FloatingAddButton(texts_.addToolTip, area_);
     connect(addButton_, &QToolButton::clicked, this, [this] { addRecord(); });
@@ -61,7 +59,8 @@ void RecordListScreen::showList(RecordListModelBase *model, std::function<Record
     });
     // Rows the model already held got their cards before the connection above.
     for (int row = 0; row < cards_->count(); ++row)
-        Q_EMIT cards_->cardMade(row, cards_->card(row));
+        if (QWidget *made = cards_->card(row))
+            Q_EMIT cards_->cardMade(row, made);
     scaffold_ = new ListScaffold(model, cards_, texts_.emptyText);
     area_->layout()->addWidget(scaffold_);
     addButton_->raise();

@@ -12,6 +12,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/records/form_dialog.h"
 #include "ui/records/garage_edit_screen.h"
@@ -70,7 +71,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(16);
     column->addWidget(date_);
     FormField *mileage = form_.add(new FormField(tr("Mileage (%1)").arg(unit), mileage_));

@@ -7,6 +7,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reminders/reminder_list_model.h"
 #include "ui/reminders/reminder_row_delegate.h"
@@ -74,17 +75,14 @@ RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLoc
     // On wide windows the rows keep a readable length, centred like the other screens.
     auto *listPage = new QWidget;
     auto *listRow = new QHBoxLayout(listPage);
-    listRow->setContentsMargins(0, 0, 0, 0);
+    noMargins(listRow);
     listRow->addStretch();
     list_->setMaximumWidth(maxListWidth);
     listRow->addWidget(list_, 1000);
     listRow->addStretch();
     pages_->addWidget(listPage);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(pages_, 1);
 
     // The day counts and colours are worked out at each draw: a new lead time or theme

@@ -1,5 +1,6 @@
 #include "ui/reports/report_preview.h"
 
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_section_model.h"
 #include "ui/reports/report_table.h"
@@ -86,10 +87,9 @@ ReportPreview::ReportPreview(QWidget *parent)
     setRole(subtitle_, "secondary");
     column->addWidget(subtitle_);
     column->addSpacing(16);
-    sections_->setContentsMargins(0, 0, 0, 0);
-    sections_->setSpacing(0);
+    flush(sections_);
     column->addLayout(sections_);
-    notes_->setContentsMargins(0, 0, 0, 0);
+    noMargins(notes_);
     notes_->setSpacing(4);
     column->addLayout(notes_);
     column->addSpacing(8);

@@ -16,6 +16,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/system_print_dialog.h"
@@ -58,7 +59,7 @@ QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
 {
     auto *field = new LabelledField(width);
     auto *column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(2);
     auto *label = new QLabel(caption);
     setRole(label, "small");
@@ -76,7 +77,7 @@ QWidget *checkField(QCheckBox *box, const QComboBox *levelWith)
 {
     auto *field = new QWidget;
     auto *column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(2);
     auto *room = new QLabel(QStringLiteral(" "));
     setRole(room, "small");
@@ -151,6 +152,22 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     setObjectName(QStringLiteral("reportsScreen"));
     if (!services_.printDialog)
         services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
+    buildAppBarActions();
+    // On the narrowest windows the title gives way to the two buttons.
+    for (QLabel *label : appBar_->findChildren<QLabel *>())
+        label->setMinimumWidth(1);
+
+    auto *controls = new QWidget;
+    buildControls(controls);
+    followControls();
+    buildPages(controls);
+    loadDefaults();
+    followSettings();
+    refreshControls();
+}
+
+void ReportsScreen::buildAppBarActions()
+{
     print_ = appBar_->addActionButton(QStringLiteral("print"), tr("Print / save as PDF"));
     print_->setAccessibleName(tr("Print / save as PDF"));
     print_->setEnabled(false);
@@ -161,12 +178,10 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         if (onLock_)
             onLock_();
     });
+}
 
-    // On the narrowest windows the title gives way to the two buttons.
-    for (QLabel *label : appBar_->findChildren<QLabel *>())
-        label->setMinimumWidth(1);
-
-    // Controls.
+void ReportsScreen::buildControls(QWidget *controls)
+{
     reportBox_->setObjectName(QStringLiteral("reportBox"));
     typeBox_->setObjectName(QStringLiteral("typeBox"));
     owned_->setObjectName(QStringLiteral("ownedBox"));
@@ -174,10 +189,9 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     periodBox_->setObjectName(QStringLiteral("periodBox"));
     includeCostsBox_->setObjectName(QStringLiteral("includeCostsBox"));
     policiesBox_->setObjectName(QStringLiteral("policiesBox"));
-    auto *controls = new QWidget;
     auto *flow = new FlowLayout(16, controls);
     flow->setLineSpacing(12);
-    flow->setContentsMargins(16, 16, 16, 16);
+    setMargins(flow, Spacing::l);
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
     flow->addWidget(labelledBox(tr("Vehicle type"), typeBox_, 220));
     owned_->setAccessibleName(tr("Owned"));
@@ -193,7 +207,10 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     flow->addWidget(includeCostsField_);
     policiesField_ = labelledBox(tr("Policies"), policiesBox_, 160);
     flow->addWidget(policiesField_);
+}
 
+void ReportsScreen::followControls()
+{
     connect(reportBox_, &QComboBox::activated, this, [this](int index) {
         kind_ = static_cast<ReportKind>(reportBox_->itemData(index).toInt());
         chosenVehicle_.reset();
@@ -226,14 +243,16 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         currentOnly_ = policiesBox_->itemData(index).toBool();
         scheduleRefresh();
     });
+}
 
+void ReportsScreen::buildPages(QWidget *controls)
+{
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     auto *ready = new QWidget;
     auto *readyLayout = new QVBoxLayout(ready);
-    readyLayout->setContentsMargins(0, 0, 0, 0);
-    readyLayout->setSpacing(0);
+    flush(readyLayout);
     readyLayout->addWidget(controls);
     auto *divider = new QFrame;
     setRole(divider, "divider");
@@ -242,13 +261,12 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
     body_->addWidget(loading);
     body_->addWidget(ready);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body_, 1);
+}
 
-    loadDefaults();
+void ReportsScreen::followSettings()
+{
     if (services_.repository) {
         locations_ = services_.repository->watchLocations(this);
         follow(locations_, locationList_);
@@ -265,7 +283,6 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
         });
     if (services_.vehicleTypeService)
         connect(services_.vehicleTypeService, &TypeListService::changed, this, &ReportsScreen::scheduleRefresh);
-    refreshControls();
 }
 
 ReportsScreen::~ReportsScreen() = default;

@@ -80,6 +80,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Print and log out in the title bar.
+    void buildAppBarActions();
+    // The report, vehicle, period and policy choices, wrapping as the window narrows.
+    void buildControls(QWidget *controls);
+    // What each choice changes.
+    void followControls();
+    // Loading, or the choices above the preview.
+    void buildPages(QWidget *controls);
+    // The locations, units, currency, report defaults and vehicle types the reports depend on.
+    void followSettings();
     void openLists();
     template <typename T>
     void follow(ListWatch<T> *watch, std::shared_ptr<const std::vector<T>> &snapshot);

@@ -116,10 +116,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     setObjectName(QStringLiteral("salePackScreen"));
     if (!services_.printDialog)
         services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(tr("Sale pack")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sale pack")));
     auto *loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     layout->addWidget(loading_, 1);

@@ -2,6 +2,7 @@
 
 #include "ui/common/dialog_answer.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
@@ -88,7 +89,7 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     auto *content = new QWidget;
     content->setMaximumWidth(420);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(16);
     auto *picture = new RoundedPicture(picturePath);
     if (picture->isValid())
@@ -119,7 +120,7 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     buttons->addWidget(ok);
 
     auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setContentsMargins(Spacing::dialog);
     layout->setSpacing(16);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);

@@ -8,6 +8,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -63,8 +64,39 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     setRole(title, "heading");
 
     auto *content = new QWidget;
+    fillContent(content);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    // The texts sit on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto *buttons = new QHBoxLayout;
+    addButtons(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Spacing::dialog);
+    layout->setSpacing(16);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+    resize(480, fullHeight);
+
+    followEntries();
+    confirmation_->setFocus();
+    refresh();
+    findSignedIn();
+}
+
+void DeleteAllDialog::fillContent(QWidget *content)
+{
     auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 0, 0);
+    noMargins(body);
     body->setSpacing(12);
     body->addWidget(paragraph(tr("This permanently deletes everything PELD holds on THIS device: all vehicles and "
                                  "records, photos and documents, settings, your password and recovery code, and "
@@ -89,36 +121,23 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     confirmation_->setAccessibleName(tr("Type ERASE to confirm"));
     confirmation_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     body->addWidget(confirmation_);
+}
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    // The texts sit on the dialog's own background.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-
+void DeleteAllDialog::addButtons(QHBoxLayout *buttons)
+{
     cancel_->setObjectName(QStringLiteral("cancel"));
     setVariant(cancel_, "text");
     delete_->setObjectName(QStringLiteral("deleteAll"));
     setVariant(delete_, "danger");
     for (QPushButton *button : {cancel_, delete_})
         button->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);
     buttons->addWidget(delete_);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
-    resize(480, fullHeight);
-
+void DeleteAllDialog::followEntries()
+{
     connect(cloudTick_, &QCheckBox::toggled, this, [this](bool on) { deleteCloud_ = on; });
     connect(confirmation_, &QLineEdit::textChanged, this, &DeleteAllDialog::refresh);
     connect(confirmation_, &QLineEdit::returnPressed, this, [this] {
@@ -127,9 +146,6 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(delete_, &QPushButton::clicked, this, &QDialog::accept);
-    confirmation_->setFocus();
-    refresh();
-    findSignedIn();
 }
 
 QFuture<std::optional<bool>> DeleteAllDialog::ask(QWidget *parent, QList<CloudSyncService *> drives)

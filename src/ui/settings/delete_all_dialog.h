@@ -8,6 +8,7 @@
 #include <optional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,6 +54,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // What is deleted, the cloud choice and the typed confirmation.
+    void fillContent(QWidget *content);
+    // Cancel, then the red "Delete all data".
+    void addButtons(QHBoxLayout *buttons);
+    // The tick, the typed word and the buttons.
+    void followEntries();
     void findSignedIn();
     void refresh();
     void fitHeight();

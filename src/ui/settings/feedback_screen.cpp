@@ -48,10 +48,7 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
       ticket_(FeedbackTicket::open(clock.nowUtc(), describeSystem(SystemFacts::current())))
 {
     setObjectName(QStringLiteral("feedbackScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(tr("Request a feature / report an issue")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Request a feature / report an issue")));
     CentredColumn body = makeCentredColumn(640);
     scroll_ = body.scrollArea;
     layout->addWidget(scroll_, 1);
@@ -59,6 +56,16 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
 
     column->addWidget(paragraph(feedbackExplanation()));
 
+    addTypeChoice(column);
+    addDetails(column);
+    addEmail(column);
+    addFacts(column);
+    addActions(column);
+    column->addStretch();
+}
+
+void FeedbackScreen::addTypeChoice(QVBoxLayout *column)
+{
     typeLabel_ = paragraph(tr("What is it? *"), "title");
     column->addWidget(typeLabel_);
     typeChoice_ = new SettingDropdown(
@@ -74,7 +81,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     typeMessage_ = paragraph(QString(), "error");
     typeMessage_->hide();
     column->addWidget(typeMessage_);
+}
 
+void FeedbackScreen::addDetails(QVBoxLayout *column)
+{
     column->addWidget(paragraph(tr("Details *"), "title"));
     details_ = new QPlainTextEdit;
     details_->setPlaceholderText(feedbackDetailsHint(std::nullopt));
@@ -101,7 +111,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
         }
         counter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxDetailsLength));
     });
+}
 
+void FeedbackScreen::addEmail(QVBoxLayout *column)
+{
     column->addWidget(paragraph(tr("Your email for a reply (optional)"), "title"));
     email_ = new QLineEdit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -109,7 +122,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     emailMessage_ = paragraph(QString(), "error");
     emailMessage_->hide();
     column->addWidget(emailMessage_);
+}
 
+void FeedbackScreen::addFacts(QVBoxLayout *column)
+{
     column->addWidget(paragraph(tr("Added automatically"), "heading"));
     auto *facts = new QGridLayout;
     facts->setColumnMinimumWidth(0, 120);
@@ -132,7 +148,10 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     column->addWidget(paragraph(tr("Email subject"), "heading"));
     subject_ = selectableLabel(ticket_.subject());
     column->addWidget(subject_);
+}
 
+void FeedbackScreen::addActions(QVBoxLayout *column)
+{
     openButton_ = new QPushButton(tr("Open in my email app"));
     setVariant(openButton_, "filled");
     connect(openButton_, &QPushButton::clicked, this, &FeedbackScreen::openEmail);
@@ -150,7 +169,6 @@ FeedbackScreen::FeedbackScreen(const Clock &clock, OpenAddress openMail, QWidget
     status_->setObjectName(QStringLiteral("feedbackStatus"));
     status_->hide();
     column->addWidget(status_);
-    column->addStretch();
 }
 
 void FeedbackScreen::chooseType(std::optional<TicketType> type)

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace peld {
 
@@ -52,6 +53,16 @@ public:
     QWidget *scrolledTo() const { return scrolledTo_; }
 
 private:
+    // "What is it?": a feature or an issue.
+    void addTypeChoice(QVBoxLayout *column);
+    // The details with their counter, cut at the longest allowed.
+    void addDetails(QVBoxLayout *column);
+    // The address for a reply.
+    void addEmail(QVBoxLayout *column);
+    // What the ticket says about itself and the system, and the email subject.
+    void addFacts(QVBoxLayout *column);
+    // "Open in my email app", "Copy to clipboard" and the line saying how it went.
+    void addActions(QVBoxLayout *column);
     void chooseType(std::optional<TicketType> type);
     void takeTexts();
     void showStatus(const QString &text);

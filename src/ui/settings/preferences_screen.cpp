@@ -14,6 +14,7 @@
 #include "ui/common/setting_block.h"
 #include "ui/common/setting_dropdown.h"
 #include "ui/common/setting_switch_block.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/lock/biometric_tile.h"
@@ -65,14 +66,37 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
 {
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = services.sampleMode && services.sampleMode->active();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(tr("Preferences")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Preferences")));
     const CentredColumn body = makeCentredColumn(700, 0);
     body.column->setSpacing(0);
     layout->addWidget(body.scrollArea, 1);
 
+    addDistanceBlock();
+    addDisplayModeBlock();
+    addCurrencyBlock();
+    if (!sample)
+        add(QStringLiteral("notifications"), makeNotificationsGroup());
+
+    addAutoLockBlock();
+    if (!sample && services.auth && services.biometric)
+        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
+
+    add(QStringLiteral("reports"), makeReportsGroup());
+
+    addUpdatesBlock();
+    if (!sample)
+        add(QStringLiteral("autoSync"), makeAutoSyncGroup());
+
+    for (int i = 0; i < blocks_.size(); ++i) {
+        if (i > 0)
+            body.column->addWidget(makeDivider());
+        body.column->addWidget(blocks_.at(i));
+    }
+    body.column->addStretch();
+}
+
+void PreferencesScreen::addDistanceBlock()
+{
     DistanceSetting &distance = prefs_.distance;
     add(QStringLiteral("distance"),
         new SettingBlock(QStringLiteral("straighten"), tr("Distance units"),
@@ -83,7 +107,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                              distance, {{int(DistanceUnit::miles), tr("Miles")}, {int(DistanceUnit::km), tr("Kilometres (km)")}},
                              [&distance] { return QVariant(int(distance.unit())); },
                              [&distance](const QVariant &v) { distance.set(DistanceUnit(v.toInt())); })));
+}
 
+void PreferencesScreen::addDisplayModeBlock()
+{
     DisplayModeSetting &display = prefs_.displayMode;
     add(QStringLiteral("displayMode"),
         new SettingBlock(QStringLiteral("brightness_6"), tr("Display mode"),
@@ -96,7 +123,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                               {int(DisplayMode::system), tr("System default")}},
                              [&display] { return QVariant(int(display.mode())); },
                              [&display](const QVariant &v) { display.set(DisplayMode(v.toInt())); })));
+}
 
+void PreferencesScreen::addCurrencyBlock()
+{
     CurrencySetting &currency = prefs_.currency;
     QList<SettingDropdown::Item> currencyItems;
     for (const Currency &c : currencies())
@@ -112,10 +142,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
     connect(&currency, &PreferenceObject::changed, currencyBlock,
             [currencyBlock, &currency] { currencyBlock->setIconName(currencyIconName(currency.currency().code)); });
     add(QStringLiteral("currency"), currencyBlock);
+}
 
-    if (!sample)
-        add(QStringLiteral("notifications"), makeNotificationsGroup());
-
+void PreferencesScreen::addAutoLockBlock()
+{
     AutoLockSetting &autoLock = prefs_.autoLock;
     QList<SettingDropdown::Item> lockItems;
     for (int minutes : autoLockChoices)
@@ -128,12 +158,10 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                          followingDropdown(
                              autoLock, lockItems, [&autoLock] { return QVariant(autoLock.minutes()); },
                              [&autoLock](const QVariant &v) { autoLock.set(v.toInt()); })));
+}
 
-    if (!sample && services.auth && services.biometric)
-        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
-
-    add(QStringLiteral("reports"), makeReportsGroup());
-
+void PreferencesScreen::addUpdatesBlock()
+{
     UpdatePreferences &updates = prefs_.updates;
     add(QStringLiteral("updates"),
         followingSwitch(updates, QStringLiteral("download"), tr("Check for updates"),
@@ -142,16 +170,6 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
                            "your records is sent; the website only sees that a device asked. Off means PELD never "
                            "checks."),
                         [&updates] { return updates.enabled(); }, [&updates](bool on) { updates.setEnabled(on); }));
-
-    if (!sample)
-        add(QStringLiteral("autoSync"), makeAutoSyncGroup());
-
-    for (int i = 0; i < blocks_.size(); ++i) {
-        if (i > 0)
-            body.column->addWidget(makeDivider());
-        body.column->addWidget(blocks_.at(i));
-    }
-    body.column->addStretch();
 }
 
 void PreferencesScreen::add(const QString &name, QWidget *block)
@@ -169,7 +187,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     LeadTimes &leadTimes = prefs_.leadTimes;
     auto *pairs = new QWidget;
     auto *pairsLayout = new QVBoxLayout(pairs);
-    pairsLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(pairsLayout);
     pairsLayout->setSpacing(4);
     QList<SettingDropdown::Item> dayItems;
     for (int days : peld::leadDayChoices)

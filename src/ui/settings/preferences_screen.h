@@ -39,6 +39,16 @@ public:
     explicit PreferencesScreen(const ShellServices &services, QWidget *parent = nullptr);
 
 private:
+    // Miles or kilometres.
+    void addDistanceBlock();
+    // Light, dark or the system's.
+    void addDisplayModeBlock();
+    // The currency symbol, its sign as the row's icon.
+    void addCurrencyBlock();
+    // How long out of sight before PELD locks.
+    void addAutoLockBlock();
+    // Whether PELD checks for a newer version.
+    void addUpdatesBlock();
     void add(const QString &name, QWidget *block);
     QWidget *makeNotificationsGroup();
     QWidget *makeReportsGroup();

@@ -1,6 +1,7 @@
 #include "ui/settings/reference_row.h"
 
 #include "ui/common/icons.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -22,7 +23,7 @@ ReferenceRow::ReferenceRow(const QString &iconName, const QString &title, const 
     icon->setFixedSize(24, 24);
 
     auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
+    noMargins(texts);
     texts->setSpacing(2);
     texts->addWidget(title_);
     if (!subtitle.isEmpty()) {

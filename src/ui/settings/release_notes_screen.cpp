@@ -5,6 +5,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QFrame>
@@ -42,10 +43,7 @@ ReleaseNotesScreen::ReleaseNotesScreen(QWidget *parent) : ReleaseNotesScreen(app
 ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("releaseNotesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(tr("Release notes")));
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Release notes")));
     CentredColumn body = makeCentredColumn(900);
     layout->addWidget(body.scrollArea, 1);
 
@@ -60,13 +58,12 @@ ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) 
     // their widest cell, the headline the rest.
     auto *table = new QWidget;
     auto *tableLayout = new QVBoxLayout(table);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->setSpacing(0);
+    flush(tableLayout);
     std::array<QList<QLabel *>, 2> narrowColumns;
     auto addRow = [&](const QString &version, const QString &date, const QString &headline) {
         auto *row = new QFrame;
         auto *cells = new QHBoxLayout(row);
-        cells->setContentsMargins(8, 8, 8, 8);
+        setMargins(cells, Spacing::s);
         cells->setSpacing(16);
         QLabel *versionCell = cell(version);
         QLabel *dateCell = cell(date);

@@ -43,6 +43,10 @@ QString logOutText(const AutoLockSetting &autoLock)
     return QObject::tr("You are also logged out after %1 in the background").arg(autoLockLabel(autoLock.minutes()));
 }
 
+// The marks at the end of a row, as addRow takes them.
+constexpr int chevron = int(ListRow::Mark::chevron);
+constexpr int none = int(ListRow::Mark::none);
+
 } // namespace
 
 SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock, EraseAllAction onEraseAll,
@@ -69,9 +73,26 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     logOut->setObjectName(QStringLiteral("logOut"));
     connect(logOut, &QToolButton::clicked, this, lock);
 
-    constexpr int chevron = int(ListRow::Mark::chevron);
-    constexpr int none = int(ListRow::Mark::none);
+    addAccountRows(sample, lock);
+    addListRows(sample);
+    addDataRows(sample);
+    addAboutRows();
 
+    const CentredColumn body = makeCentredColumn(700, 0);
+    body.column->setSpacing(0);
+    for (int i = 0; i < rows_.size(); ++i) {
+        body.column->addWidget(rows_.at(i));
+        if (i < rows_.size() - 2)
+            body.column->addWidget(makeDivider());
+    }
+    body.column->addStretch();
+
+    QVBoxLayout *layout = underAppBar(this, appBar_);
+    layout->addWidget(body.scrollArea, 1);
+}
+
+void SettingsScreen::addAccountRows(bool sample, const std::function<void()> &lock)
+{
     const AutoLockSetting &autoLock = services_.preferences().autoLock;
     ListRow *logOutRow = addRow(QStringLiteral("logout"), tr("Log out"), logOutText(autoLock), none, lock);
     connect(&autoLock, &PreferenceObject::changed, logOutRow,
@@ -94,8 +115,10 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
         recovery->setObjectName(QStringLiteral("recoveryCode"));
         rows_.append(recovery);
     }
-    // Without a sync service (a build or test without one) the sync row opens a plain page.
-    const auto plainPage = [this](const QString &title) { return [this, title] { push(new PlaceholderPage(title)); }; };
+}
+
+void SettingsScreen::addListRows(bool sample)
+{
     if (!sample) {
         addRow(QStringLiteral("category"), tr("Vehicle types"), tr("Add your own entries to the Type drop-down"),
                chevron, [this] {
@@ -116,40 +139,50 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     addRow(QStringLiteral("search"), tr("Vehicle lookup - for future version"),
            tr("Not available yet. It will fill in vehicle details from a registration."), none)
         ->setEnabled(false);
-    if (!sample) {
-        ListRow *syncRow = addRow(QStringLiteral("sync"), tr("Sync between devices"),
-                                  tr("Export or merge a sync file (PC and phone)"), chevron,
-                                  [this, placeholder = plainPage(tr("Sync between devices"))] {
-                                      if (!services_.syncService) {
-                                          placeholder();
-                                          return;
-                                      }
-                                      SyncScreen::Options sync;
-                                      sync.oneDrive = services_.oneDrive;
-                                      sync.googleDrive = services_.googleDrive;
-                                      sync.clipboard = services_.clipboard;
-                                      sync.lastFolders = services_.lastFolders;
-                                      push(new SyncScreen(*services_.syncService, std::move(sync)));
-                                  });
-        syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));
-        const DbSafety *safety = services_.dbSafety;
-        const QString databaseLine = safety ? databaseLineText(safety->databasePath(), safety->backupsDirectory())
-                                            : databaseLineText(std::nullopt, std::nullopt);
-        const QList<std::pair<QString, std::pair<QString, QString>>> places = {
-            {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
-            {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},
-            {QStringLiteral("storage"),
-             {tr("Database and safety copies"), databaseLine}},
-        };
-        for (const auto &[icon, texts] : places) {
-            ListRow *place = addRow(icon, texts.first, texts.second, none);
-            place->setTappable(false);
-            place->setSubtitleSelectable(true);
-        }
-        addRow(QStringLiteral("delete"), tr("Delete all data"), tr("Erase everything on this device and start again as new"),
-               none, [this] { deleteAll(); })
-            ->setDanger(true);
+}
+
+void SettingsScreen::addDataRows(bool sample)
+{
+    if (sample)
+        return;
+    // Without a sync service (a build or test without one) the sync row opens a plain page.
+    const auto plainPage = [this](const QString &title) { return [this, title] { push(new PlaceholderPage(title)); }; };
+    ListRow *syncRow = addRow(QStringLiteral("sync"), tr("Sync between devices"),
+                              tr("Export or merge a sync file (PC and phone)"), chevron,
+                              [this, placeholder = plainPage(tr("Sync between devices"))] {
+                                  if (!services_.syncService) {
+                                      placeholder();
+                                      return;
+                                  }
+                                  SyncScreen::Options sync;
+                                  sync.oneDrive = services_.oneDrive;
+                                  sync.googleDrive = services_.googleDrive;
+                                  sync.clipboard = services_.clipboard;
+                                  sync.lastFolders = services_.lastFolders;
+                                  push(new SyncScreen(*services_.syncService, std::move(sync)));
+                              });
+    syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));
+    const DbSafety *safety = services_.dbSafety;
+    const QString databaseLine = safety ? databaseLineText(safety->databasePath(), safety->backupsDirectory())
+                                        : databaseLineText(std::nullopt, std::nullopt);
+    const QList<std::pair<QString, std::pair<QString, QString>>> places = {
+        {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
+        {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},
+        {QStringLiteral("storage"),
+         {tr("Database and safety copies"), databaseLine}},
+    };
+    for (const auto &[icon, texts] : places) {
+        ListRow *place = addRow(icon, texts.first, texts.second, none);
+        place->setTappable(false);
+        place->setSubtitleSelectable(true);
     }
+    addRow(QStringLiteral("delete"), tr("Delete all data"), tr("Erase everything on this device and start again as new"),
+           none, [this] { deleteAll(); })
+        ->setDanger(true);
+}
+
+void SettingsScreen::addAboutRows()
+{
     addRow(QStringLiteral("menu_book"), tr("User guide"), tr("Opens the guide for PELD on the Orvelle website"),
            int(ListRow::Mark::openInNew), [this] { openWebAddress(userGuideUri()); });
     addRow(QStringLiteral("history"), tr("Release notes"), tr("Every version of PELD, newest first, with its build date"),
@@ -165,21 +198,6 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     makerLine_->setContentsMargins(56, 8, 16, 16);
     connect(makerLine_, &QLabel::linkActivated, this, [this] { openWebAddress(orvelleWebsiteUri()); });
     rows_.append(makerLine_);
-
-    const CentredColumn body = makeCentredColumn(700, 0);
-    body.column->setSpacing(0);
-    for (int i = 0; i < rows_.size(); ++i) {
-        body.column->addWidget(rows_.at(i));
-        if (i < rows_.size() - 2)
-            body.column->addWidget(makeDivider());
-    }
-    body.column->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
-    layout->addWidget(body.scrollArea, 1);
 }
 
 ListRow *SettingsScreen::addRow(const QString &icon, const QString &title, const QString &subtitle, int mark,

@@ -51,6 +51,14 @@ public:
     QFuture<void> deleteAll();
 
 private:
+    // Log out, preferences, the sample note, feedback and the recovery code.
+    void addAccountRows(bool sample, const std::function<void()> &lock);
+    // The owner's own entries of the drop-downs, and the vehicle lookup.
+    void addListRows(bool sample);
+    // Sync, where the records are kept, and deleting them all (none in the sample).
+    void addDataRows(bool sample);
+    // The guide, the release notes, the version and the maker.
+    void addAboutRows();
     ListRow *addRow(const QString &icon, const QString &title, const QString &subtitle, int mark,
                     std::function<void()> onTap = {});
     void push(QWidget *screen);

@@ -13,6 +13,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/settings/reference_row.h"
@@ -62,13 +63,13 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     connect(field_, &QLineEdit::returnPressed, this, &TypeListScreen::addName);
 
     auto *fieldColumn = new QVBoxLayout;
-    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    noMargins(fieldColumn);
     fieldColumn->setSpacing(4);
     QLabel *label = paragraph(texts_.fieldLabel, "title");
     label->setBuddy(field_);
     fieldColumn->addWidget(label);
     auto *entry = new QHBoxLayout;
-    entry->setContentsMargins(0, 0, 0, 0);
+    noMargins(entry);
     entry->setSpacing(12);
     entry->addWidget(field_, 1);
     entry->addWidget(add_);
@@ -76,8 +77,7 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     fieldColumn->addLayout(entry);
     fieldColumn->addWidget(message_);
 
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
+    flush(rowsLayout_);
 
     const CentredColumn body = makeCentredColumn(600, 24);
     body.column->setSpacing(16);
@@ -85,10 +85,7 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     body.column->addWidget(rowsBox_);
     body.column->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 
     connect(&list_, &TypeListService::changed, this, &TypeListScreen::redraw);

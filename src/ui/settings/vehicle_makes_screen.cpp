@@ -9,6 +9,7 @@
 #include "ui/common/list_row.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/setting_dropdown.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/settings/reference_row.h"
@@ -74,13 +75,9 @@ VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeSer
     column->addWidget(paragraph(tr("Your entries"), "heading"));
     column->addWidget(rowsBox_);
     column->addStretch();
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
+    flush(rowsLayout_);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 
     setTabOrder(makeField_, typeChoice_->comboBox());

@@ -4,6 +4,7 @@
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/more_screen.h"
 #include "ui/shell/navigation_rail.h"
@@ -51,13 +52,11 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     }));
 
     auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     column->addWidget(pages_, 1);
     column->addWidget(bar_);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(rail_);
     layout->addLayout(column, 1);
 

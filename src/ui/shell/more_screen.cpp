@@ -44,10 +44,7 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
     }
     body.column->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/sync/code_dialog.h"
@@ -122,60 +123,20 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
     setAccessibleName(driveName + tr(" sync"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    setMargins(layout, Spacing::l);
     layout->setSpacing(10);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    icon_ = new QLabel;
-    icon_->setObjectName(QStringLiteral("cardIcon"));
-    header->addWidget(icon_, 0, Qt::AlignVCenter);
-    title_ = paragraph(driveName + tr(" sync"), "title");
-    title_->setObjectName(QStringLiteral("cardTitle"));
-    header->addWidget(title_, 1, Qt::AlignVCenter);
-    layout->addLayout(header);
-
-    QLabel *description = paragraph(presentation_.description, "secondary");
-    description->setObjectName(QStringLiteral("cardDescription"));
-    layout->addWidget(description);
+    addHeader(layout, driveName);
 
     loadingBar_ = indeterminateBar("loadingBar");
     layout->addWidget(loadingBar_);
 
-    signedInPart_ = new QWidget;
-    auto *signedIn = new QVBoxLayout(signedInPart_);
-    signedIn->setContentsMargins(0, 0, 0, 0);
-    signedIn->setSpacing(10);
-    signedInLabel_ = selectableParagraph(QString());
-    signedInLabel_->setObjectName(QStringLiteral("signedInText"));
-    signedIn->addWidget(signedInLabel_);
-    syncButton_ = button("syncNow", tr("Sync now"), "filled");
-    signOutButton_ = button("signOut", tr("Sign out"), "outlined");
-    auto *signedInButtons = new QHBoxLayout;
-    signedInButtons->setSpacing(12);
-    signedInButtons->addWidget(syncButton_);
-    signedInButtons->addWidget(signOutButton_);
-    signedInButtons->addStretch(1);
-    signedIn->addLayout(signedInButtons);
-    layout->addWidget(signedInPart_);
+    addSignedInPart(layout);
 
     signInButton_ = button("signIn", tr("Sign in to ") + driveName, "filled");
     layout->addWidget(signInButton_, 0, Qt::AlignLeft);
 
-    busyPart_ = new QWidget;
-    auto *busy = new QVBoxLayout(busyPart_);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(6);
-    busy->addWidget(indeterminateBar("busyBar"));
-    progressLabel_ = paragraph(QString());
-    progressLabel_->setObjectName(QStringLiteral("progressText"));
-    busy->addWidget(progressLabel_);
-    QLabel *keepOpen = paragraph(tr("Keep PELD open and the screen on until this finishes. If it is interrupted, just "
-                                    "run it again."),
-                                 "small");
-    keepOpen->setObjectName(QStringLiteral("keepOpenText"));
-    busy->addWidget(keepOpen);
-    layout->addWidget(busyPart_);
+    addBusyPart(layout);
 
     messageLabel_ = selectableParagraph(QString());
     messageLabel_->setObjectName(QStringLiteral("messageText"));
@@ -197,6 +158,61 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
         signInButton_->setIcon(buttonIcon(QStringLiteral("login"), theme));
     });
     redraw();
+}
+
+void CloudCard::addHeader(QVBoxLayout *layout, const QString &driveName)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    icon_ = new QLabel;
+    icon_->setObjectName(QStringLiteral("cardIcon"));
+    header->addWidget(icon_, 0, Qt::AlignVCenter);
+    title_ = paragraph(driveName + tr(" sync"), "title");
+    title_->setObjectName(QStringLiteral("cardTitle"));
+    header->addWidget(title_, 1, Qt::AlignVCenter);
+    layout->addLayout(header);
+
+    QLabel *description = paragraph(presentation_.description, "secondary");
+    description->setObjectName(QStringLiteral("cardDescription"));
+    layout->addWidget(description);
+}
+
+void CloudCard::addSignedInPart(QVBoxLayout *layout)
+{
+    signedInPart_ = new QWidget;
+    auto *signedIn = new QVBoxLayout(signedInPart_);
+    noMargins(signedIn);
+    signedIn->setSpacing(10);
+    signedInLabel_ = selectableParagraph(QString());
+    signedInLabel_->setObjectName(QStringLiteral("signedInText"));
+    signedIn->addWidget(signedInLabel_);
+    syncButton_ = button("syncNow", tr("Sync now"), "filled");
+    signOutButton_ = button("signOut", tr("Sign out"), "outlined");
+    auto *signedInButtons = new QHBoxLayout;
+    signedInButtons->setSpacing(12);
+    signedInButtons->addWidget(syncButton_);
+    signedInButtons->addWidget(signOutButton_);
+    signedInButtons->addStretch(1);
+    signedIn->addLayout(signedInButtons);
+    layout->addWidget(signedInPart_);
+}
+
+void CloudCard::addBusyPart(QVBoxLayout *layout)
+{
+    busyPart_ = new QWidget;
+    auto *busy = new QVBoxLayout(busyPart_);
+    noMargins(busy);
+    busy->setSpacing(6);
+    busy->addWidget(indeterminateBar("busyBar"));
+    progressLabel_ = paragraph(QString());
+    progressLabel_->setObjectName(QStringLiteral("progressText"));
+    busy->addWidget(progressLabel_);
+    QLabel *keepOpen = paragraph(tr("Keep PELD open and the screen on until this finishes. If it is interrupted, just "
+                                    "run it again."),
+                                 "small");
+    keepOpen->setObjectName(QStringLiteral("keepOpenText"));
+    busy->addWidget(keepOpen);
+    layout->addWidget(busyPart_);
 }
 
 CloudCard::~CloudCard()

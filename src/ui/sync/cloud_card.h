@@ -15,6 +15,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace peld {
 
@@ -59,6 +60,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The drive's icon and name, and what syncing with it does.
+    void addHeader(QVBoxLayout *layout, const QString &driveName);
+    // Who is signed in, with "Sync now" and "Sign out".
+    void addSignedInPart(QVBoxLayout *layout);
+    // The bar and the step while a run goes.
+    void addBusyPart(QVBoxLayout *layout);
     void load(std::optional<QString> messageAfter);
     void openCodeDialog(const DeviceCode &code);
     void closeCodeDialog();

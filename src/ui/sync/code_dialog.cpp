@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -28,7 +29,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    noMargins(column);
     column->setSpacing(10);
     QLabel *heading = paragraph(title, "heading");
     column->addWidget(heading);
@@ -85,7 +86,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     buttons->addWidget(copy_);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setContentsMargins(Spacing::dialog);
     layout->setSpacing(16);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);

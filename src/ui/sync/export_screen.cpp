@@ -31,10 +31,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
         return picker->chooseSaveLocation(window(), request);
     };
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     // The rows reach the column's edges; the texts keep the rows' own inset, so the
     // headings line up with the row icons.
     const CentredColumn body = makeCentredColumn(700, 0);

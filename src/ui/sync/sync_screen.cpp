@@ -12,6 +12,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
@@ -75,7 +76,7 @@ QFrame *card(QLabel *&label)
     auto *frame = new QFrame;
     setRole(frame, "card");
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 12, 16, 12);
+    setMargins(layout, Spacing::l, Spacing::m);
     label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -92,6 +93,23 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     : QWidget(parent), service_(service), options_(std::move(options))
 {
     setObjectName(QStringLiteral("syncScreen"));
+    usePlatformPickers();
+
+    QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sync between devices")));
+    CentredColumn body = makeCentredColumn(640);
+    layout->addWidget(body.scrollArea, 1);
+    body.column->setSpacing(12);
+
+    addCloudArea(body.column);
+    addManualSync(body.column);
+    addOutcome(body.column);
+    body.column->addStretch(1);
+
+    redraw();
+}
+
+void SyncScreen::usePlatformPickers()
+{
     if (!options_.pickSavePath)
         options_.pickSavePath = [folders = options_.lastFolders](QWidget *owner, const QString &proposed) {
             return showFileDialog(owner, QFileDialog::AcceptSave, fileFilterLabel + QStringLiteral(" (*.peld)"),
@@ -102,34 +120,32 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
             return showFileDialog(owner, QFileDialog::AcceptOpen,
                                   fileFilterLabel + QStringLiteral(" (*.peld *.json)"), QString(), folders);
         };
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(tr("Sync between devices")));
-    CentredColumn body = makeCentredColumn(640);
-    layout->addWidget(body.scrollArea, 1);
-    body.column->setSpacing(12);
-
+void SyncScreen::addCloudArea(QVBoxLayout *column)
+{
     auto *cloudArea = new QWidget;
     cloudArea->setObjectName(QStringLiteral("cloudCards"));
     cloudCards_ = new QVBoxLayout(cloudArea);
-    cloudCards_->setContentsMargins(0, 0, 0, 0);
+    noMargins(cloudCards_);
     cloudCards_->setSpacing(12);
-    body.column->addWidget(cloudArea);
+    column->addWidget(cloudArea);
     addCloudCards();
+}
 
+void SyncScreen::addManualSync(QVBoxLayout *column)
+{
     QLabel *heading = paragraph(tr("Manual sync file"), "heading");
     heading->setObjectName(QStringLiteral("manualHeading"));
-    body.column->addWidget(heading);
-    body.column->addWidget(
+    column->addWidget(heading);
+    column->addWidget(
         paragraph(tr("Move your data between devices using a sync file. Export on one device, then import (merge) it "
                      "on the other. Do this in both directions to bring the two fully in step. Nothing is lost: "
                      "records are only added, or replaced by a newer edit.")));
-    body.column->addWidget(paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
+    column->addWidget(paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
                                         "documents. The file grows with your photos and documents, so it can be large."),
                                      "small"));
-    body.column->addWidget(paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
+    column->addWidget(paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
                                         "numbers and documents, so keep it somewhere private."),
                                      "small"));
 
@@ -149,26 +165,29 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     buttons->addWidget(exportButton_);
     buttons->addWidget(importButton_);
     buttons->addStretch(1);
-    body.column->addLayout(buttons);
+    column->addLayout(buttons);
     connect(exportButton_, &QPushButton::clicked, this, [this] { exportFile(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { importFile(); });
+}
 
+void SyncScreen::addOutcome(QVBoxLayout *column)
+{
     spinner_ = new ProgressRing(32);
     spinner_->setObjectName(QStringLiteral("syncSpinner"));
-    body.column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
 
     statusCard_ = card(statusLabel_);
     statusCard_->setObjectName(QStringLiteral("statusCard"));
     statusLabel_->setObjectName(QStringLiteral("statusText"));
     // The outcome is read out as it is; the card says what it is about.
     statusLabel_->setAccessibleDescription(tr("Sync status"));
-    body.column->addWidget(statusCard_);
+    column->addWidget(statusCard_);
 
     detailsCard_ = new QFrame;
     detailsCard_->setObjectName(QStringLiteral("detailsCard"));
     setRole(detailsCard_, "card");
     auto *details = new QVBoxLayout(detailsCard_);
-    details->setContentsMargins(16, 12, 16, 12);
+    setMargins(details, Spacing::l, Spacing::m);
     details->setSpacing(6);
     QLabel *detailsHeading = paragraph(tr("Details"), "title");
     details->addWidget(detailsHeading);
@@ -178,10 +197,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     backupLabel_ = selectableParagraph(QString(), "small");
     backupLabel_->setObjectName(QStringLiteral("backupText"));
     details->addWidget(backupLabel_);
-    body.column->addWidget(detailsCard_);
-    body.column->addStretch(1);
-
-    redraw();
+    column->addWidget(detailsCard_);
 }
 
 SyncScreen::~SyncScreen() = default;

@@ -63,6 +63,14 @@ public:
     QCoro::Task<void> importFile();
 
 private:
+    // The system's file dialogs, where no picker was given.
+    void usePlatformPickers();
+    // A card for each cloud drive.
+    void addCloudArea(QVBoxLayout *column);
+    // The sync file: what it holds, export and import.
+    void addManualSync(QVBoxLayout *column);
+    // The ring while a run goes, then its outcome and details.
+    void addOutcome(QVBoxLayout *column);
     void addCloudCards();
     void setBusy(bool busy);
     void redraw();

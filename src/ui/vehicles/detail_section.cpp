@@ -6,6 +6,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/vehicles/photo_drop_zone.h"
 
 #include <QFrame>
@@ -20,10 +21,9 @@ namespace peld {
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action)
 {
     auto *outer = new QVBoxLayout(section);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    flush(outer);
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 4, 0, 4);
+    setMargins(top, Spacing::none, Spacing::xs);
     auto *title = new QLabel(heading);
     title->setTextFormat(Qt::PlainText);
     setRole(title, "heading");

@@ -2,6 +2,7 @@
 
 #include "ui/common/dialog_answer.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QComboBox>
@@ -33,8 +34,7 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     auto *form = new QWidget;
     form->setFixedWidth(formWidth);
     auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    flush(column);
     if (title) {
         title_ = lineEditor(*title);
         title_->setObjectName(QStringLiteral("documentTitle"));

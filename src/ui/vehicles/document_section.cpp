@@ -13,6 +13,8 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
+#include "ui/common/spacing.h"
+#include "ui/records/row_widgets.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -217,47 +219,46 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
     : QWidget(parent), services_(services), vehicleId_(std::move(vehicleId)),
       add_(sectionButton(tr("Add document"), QStringLiteral("note_add"))),
       empty_(paragraph(tr("No documents yet. Use Add document, or drag PDFs and other files onto this window."),
-                       "secondary")),
-      rows_(new QVBoxLayout)
+                       "secondary"))
 {
     setObjectName(QStringLiteral("documentSection"));
     add_->setObjectName(QStringLiteral("addDocument"));
     empty_->setObjectName(QStringLiteral("noDocuments"));
-    empty_->setContentsMargins(0, 4, 0, 4);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    setMargins(empty_, Spacing::none, Spacing::xs);
+    auto *list = new QWidget;
+    auto *column = new QVBoxLayout(list);
+    flush(column);
     QVBoxLayout *body = sectionFrame(this, tr("Documents"), add_);
     body->addWidget(empty_);
-    body->addLayout(rows_);
+    body->addWidget(list);
     connect(add_, &QPushButton::clicked, this, &DocumentSection::addDocuments);
+
+    const auto title = [](const VehicleDocument &document) { return document.title; };
+    model_ = new RecordListModel<VehicleDocument>(services_.repository().watchDocuments(this, vehicleId_), title, this);
+    rows_ = new RowWidgets(model_, [this](int row) { return makeRow(row); }, column, this);
+    const auto showEmpty = [this] { empty_->setVisible(model_->rowCount() == 0); };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, showEmpty);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, showEmpty);
+    showEmpty();
 }
 
 QList<DocumentRow *> DocumentSection::rows() const
 {
     QList<DocumentRow *> list;
-    for (int i = 0; i < rows_->count(); ++i)
-        if (auto *row = qobject_cast<DocumentRow *>(rows_->itemAt(i)->widget()))
-            list << row;
+    for (int row = 0; row < rows_->count(); ++row)
+        if (auto *made = static_cast<DocumentRow *>(rows_->widget(row)))
+            list << made;
     return list;
 }
 
-void DocumentSection::setDocuments(const std::vector<VehicleDocument> &documents)
+DocumentRow *DocumentSection::makeRow(int row)
 {
-    if (documents == documents_ && rows_->count() == int(documents.size()))
-        return;
-    documents_ = documents;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const VehicleDocument &document : documents_) {
-        auto *row = new DocumentRow(document);
-        connect(row, &DocumentRow::openRequested, this, [this, document] { openDocument(this, services_, document); });
-        connect(row, &DocumentRow::editRequested, this, [this, document] { edit(document); });
-        connect(row, &DocumentRow::deleteRequested, this, [this, document] { remove(document); });
-        rows_->addWidget(row);
-    }
-    empty_->setVisible(documents_.empty());
+    const VehicleDocument &document = model_->at(row);
+    auto *made = new DocumentRow(document);
+    connect(made, &DocumentRow::openRequested, this, [this, document] { openDocument(this, services_, document); });
+    connect(made, &DocumentRow::editRequested, this, [this, document] { edit(document); });
+    connect(made, &DocumentRow::deleteRequested, this, [this, document] { remove(document); });
+    return made;
 }
 
 void DocumentSection::addDocuments() { addDocumentsFlow(this, services_, vehicleId_); }

@@ -3,6 +3,7 @@
 #include "records/import_result.h"
 #include "store/vehicle_document.h"
 #include "ui/common/list_row.h"
+#include "ui/records/record_list_model.h"
 #include "ui/shell/shell_services.h"
 
 #include <QWidget>
@@ -14,9 +15,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace peld {
+
+class RowWidgets;
 
 // A document's size: "", "n B" below 1024, whole "KB" below 1,048,576, else "MB" with
 // one decimal (halves rounded up).
@@ -66,18 +68,18 @@ private:
     QMenu *menu_;
 };
 
-// The documents of one vehicle on its page, newest first as the list delivers them,
-// with "Add document" (or a line saying how to add some).
+// The documents of one vehicle on its page, live, newest first as the list delivers
+// them, with "Add document" (or a line saying how to add some). A delivery makes rows
+// only for the documents it adds or changes.
 class DocumentSection final : public QWidget {
     Q_OBJECT
 
 public:
     DocumentSection(const ShellServices &services, QString vehicleId, QWidget *parent = nullptr);
 
-    void setDocuments(const std::vector<VehicleDocument> &documents);
-
     QPushButton *addButton() const { return add_; }
     QLabel *emptyText() const { return empty_; }
+    // In list order.
     QList<DocumentRow *> rows() const;
 
     void addDocuments();
@@ -85,12 +87,14 @@ public:
     void remove(const VehicleDocument &document);
 
 private:
+    DocumentRow *makeRow(int row);
+
     ShellServices services_;
     QString vehicleId_;
     QPushButton *add_;
     QLabel *empty_;
-    QVBoxLayout *rows_;
-    std::vector<VehicleDocument> documents_;
+    RecordListModel<VehicleDocument> *model_;
+    RowWidgets *rows_;
 };
 
 } // namespace peld

@@ -12,6 +12,7 @@
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/form_dialog.h"
@@ -37,17 +38,21 @@ namespace {
 constexpr int contentWidth = 400;
 constexpr int preferredHeight = 600;
 
-const QString fuelKind = QStringLiteral("Fuel");
-const QString chargeKind = QStringLiteral("Charge");
 
 DistanceUnit unitOf(const ShellServices &services)
 {
     return services.preferences().distance.unit();
 }
 
-QString kindIcon(const QString &kind)
+QString kindIcon(FuelKind kind)
 {
-    return kind == chargeKind ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station");
+    return kind == FuelKind::charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station");
+}
+
+// "kindFuel", "kindCharge": the segment's name for the automation hook.
+QString segmentName(FuelKind kind)
+{
+    return kind == FuelKind::charge ? QStringLiteral("kindCharge") : QStringLiteral("kindFuel");
 }
 
 } // namespace
@@ -84,6 +89,27 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     date_ = recordDateField(&day_, services.clock());
     date_->setObjectName(QStringLiteral("fuelDate"));
 
+    setUpEditors();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    noMargins(column);
+    column->setSpacing(12);
+
+    addKindSegments(column);
+    addFields(column);
+    addFullRow(column);
+    column->addStretch();
+
+    saveButton_->setObjectName(QStringLiteral("saveFuelRecord"));
+    connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
+    layOutFormDialog(this, title_, content, contentWidth, saveButton_);
+
+    followKind();
+    mileage_->setFocus();
+}
+
+void FuelRecordDialog::setUpEditors()
+{
     mileage_->setObjectName(QStringLiteral("fuelMileage"));
     mileage_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_));
     mileage_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -96,28 +122,26 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     capitaliseAsTyped(place_, Capitals::words);
     full_->setObjectName(QStringLiteral("fuelFull"));
     full_->setChecked(true);
+}
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    const QStringList kinds = kindsFor(vehicle.engineType);
+void FuelRecordDialog::addKindSegments(QVBoxLayout *column)
+{
+    const QList<FuelKind> kinds = kindsFor(engineType_);
     if (kinds.size() > 1) {
         // Two segments, exactly one chosen.
         auto *segments = new QHBoxLayout;
         segments->setSpacing(0);
         auto *group = new QButtonGroup(this);
         group->setExclusive(true);
-        for (const QString &kind : kinds) {
-            auto *button = new QPushButton(kind == chargeKind ? tr("Charge") : tr("Fuel"));
-            button->setObjectName(QStringLiteral("kind") + kind);
+        for (const FuelKind kind : kinds) {
+            auto *button = new QPushButton(kind == FuelKind::charge ? tr("Charge") : tr("Fuel"));
+            button->setObjectName(segmentName(kind));
             button->setCheckable(true);
             button->setChecked(kind == kind_);
             button->setAutoDefault(false);
             button->setMinimumHeight(40);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            button->setAccessibleName(kind == chargeKind ? tr("Charge") : tr("Fuel"));
+            button->setAccessibleName(kind == FuelKind::charge ? tr("Charge") : tr("Fuel"));
             followTheme(button, [button, kind] {
                 const Theme &t = Theme::current();
                 // The chosen segment's icon in the colour of its text.
@@ -127,7 +151,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
                     icon.addPixmap(materialPixmap(kindIcon(kind), colour, 18, button->devicePixelRatioF()),
                                    QIcon::Normal, state);
                 button->setIcon(icon);
-                const bool first = kind == fuelKind;
+                const bool first = kind == FuelKind::fuel;
                 button->setStyleSheet(
                     QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 12px; color: %2;"
                                    " background: transparent; border-%3-radius: 20px; border-%4-radius: 20px; }"
@@ -147,9 +171,12 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
         }
         column->addLayout(segments);
     }
+}
 
+void FuelRecordDialog::addFields(QVBoxLayout *column)
+{
     column->addWidget(date_);
-    const QString distanceWord = unitOf(services) == DistanceUnit::km ? tr("km") : tr("miles");
+    const QString distanceWord = unitOf(services_) == DistanceUnit::km ? tr("km") : tr("miles");
     mileageField_ = form_.add(new FormField(tr("Mileage (odometer, %1)").arg(distanceWord), mileage_));
     mileageField_->setHint(tr("Needed for efficiency figures"));
     mileageField_->setCheck([this]() -> std::optional<QString> {
@@ -164,46 +191,40 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
             return tr("Enter an amount");
         return std::nullopt;
     });
-    const QString sign = services.preferences().currency.sign();
+    const QString sign = services_.preferences().currency.sign();
     costField_ = form_.add(new FormField(tr("Total cost (%1)").arg(sign), cost_));
     costField_->setCheck([this] { return moneyProblem(cost_->text()); });
     placeField_ = form_.add(new FormField(QString(), place_));
     for (FormField *field : {mileageField_, quantityField_, costField_, placeField_})
         column->addWidget(field);
+}
 
-    // The box before its text, the second line under the text.
+void FuelRecordDialog::addFullRow(QVBoxLayout *column)
+{
     auto *fullRow = new QWidget;
     auto *fullGrid = new QVBoxLayout(fullRow);
-    fullGrid->setContentsMargins(0, 0, 0, 0);
+    noMargins(fullGrid);
     fullGrid->setSpacing(2);
     fullGrid->addWidget(full_);
     fullHint_->setIndent(full_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, full_)
                          + full_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, full_));
     fullGrid->addWidget(fullHint_);
     column->addWidget(fullRow);
-    column->addStretch();
-
-    saveButton_->setObjectName(QStringLiteral("saveFuelRecord"));
-    connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
-    layOutFormDialog(this, title_, content, contentWidth, saveButton_);
-
-    followKind();
-    mileage_->setFocus();
 }
 
-void FuelRecordDialog::chooseKind(const QString &kind)
+void FuelRecordDialog::chooseKind(FuelKind kind)
 {
     if (kind == kind_ || !kindsFor(engineType_).contains(kind))
         return;
     kind_ = kind;
     for (QAbstractButton *button : std::as_const(kindButtons_))
-        button->setChecked(button->objectName() == QStringLiteral("kind") + kind);
+        button->setChecked(button->objectName() == segmentName(kind));
     followKind();
 }
 
 void FuelRecordDialog::followKind()
 {
-    const bool charge = kind_ == chargeKind;
+    const bool charge = kind_ == FuelKind::charge;
     setWindowTitle(charge ? tr("Add charge") : tr("Add fill-up"));
     title_->setText(windowTitle());
     quantityField_->setLabel(tr("Quantity (%1)").arg(quantityUnit(kind_, engineType_)));
@@ -239,7 +260,7 @@ void FuelRecordDialog::save()
         return;
     FuelRecordDraft d;
     d.date = utcMidnight(day_);
-    d.kind = kind_;
+    d.kind = storedFuelKind(kind_);
     d.mileage = parseDistanceToMiles(mileage_->text(), unitOf(services_));
     d.quantity = *readQuantity(quantity_->text());
     d.costPence = moneyTextToPence(cost_->text());

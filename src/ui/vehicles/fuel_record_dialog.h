@@ -16,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace peld {
 
@@ -40,10 +41,10 @@ public:
     // zero. "12,5" gives 12.5; "0", "abc", "1e3", "inf" and a blank text give nothing.
     static std::optional<double> readQuantity(const QString &text);
 
-    QString kind() const { return kind_; }
-    // The two kind buttons, "Fuel" then "Charge"; empty when the vehicle offers one kind.
+    FuelKind kind() const { return kind_; }
+    // The two kind buttons, fuel then charge; empty when the vehicle offers one kind.
     QList<QAbstractButton *> kindButtons() const { return kindButtons_; }
-    void chooseKind(const QString &kind);
+    void chooseKind(FuelKind kind);
 
     QLabel *titleLabel() const { return title_; }
     DateField *dateField() const { return date_; }
@@ -68,11 +69,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Names, input rules and starting values of the editors.
+    void setUpEditors();
+    // Fuel and charge as two segments, exactly one chosen (only for a vehicle that offers both).
+    void addKindSegments(QVBoxLayout *column);
+    // The date, mileage, quantity, cost and place with their checks.
+    void addFields(QVBoxLayout *column);
+    // "Filled to full": the box before its text, the second line under the text.
+    void addFullRow(QVBoxLayout *column);
     void followKind();
 
     ShellServices services_;
     QString engineType_;
-    QString kind_;
+    FuelKind kind_;
     QDate day_;
     std::optional<FuelRecordDraft> draft_;
     FormCheck form_;

@@ -14,6 +14,9 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
+#include "ui/records/record_list_model.h"
+#include "ui/records/row_widgets.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -26,9 +29,6 @@
 namespace peld {
 
 namespace {
-
-const QString fuelKind = QStringLiteral("Fuel");
-const QString chargeKind = QStringLiteral("Charge");
 
 QLabel *plain(const QString &text)
 {
@@ -67,12 +67,13 @@ QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *pa
 
 } // namespace
 
-FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
+FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId, QWidget *parent)
     : QWidget(parent), services_(services), heading_(plain(QString())),
-      add_(sectionButton(QString(), QStringLiteral("add"))),
-      showAll_(new QPushButton)
+      add_(sectionButton(QString(), QStringLiteral("add"))), showAll_(new QPushButton),
+      empty_(paragraph(tr("No records yet."), "secondary")), cards_(new QWidget), rowList_(new QWidget)
 {
     setObjectName(QStringLiteral("fuelSection"));
+    vehicle_.id = vehicleId;
     heading_->setObjectName(QStringLiteral("fuelHeading"));
     setRole(heading_, "heading");
     add_->setObjectName(QStringLiteral("addFuelRecord"));
@@ -83,27 +84,47 @@ FuelSection::FuelSection(const ShellServices &services, QWidget *parent)
     showAll_->hide();
     connect(showAll_, &QPushButton::clicked, this, [this] {
         showingAll_ = !showingAll_;
-        redraw();
+        refresh();
     });
 
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 8, 0, 8);
+    setMargins(top, Spacing::none, Spacing::s);
     top->setSpacing(12);
     top->addWidget(heading_, 1);
     top->addWidget(add_, 0, Qt::AlignVCenter);
+
+    // The body: "No records yet." or the cards above the rows.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("fuelBody"));
+    auto *column = new QVBoxLayout(body);
+    flush(column);
+    empty_->setObjectName(QStringLiteral("noFuelRecords"));
+    setMargins(empty_, Spacing::none, Spacing::xs);
+    column->addWidget(empty_);
+    auto *cardColumn = new QVBoxLayout(cards_);
+    flush(cardColumn);
+    column->addWidget(cards_);
+    auto *rowColumn = new QVBoxLayout(rowList_);
+    flush(rowColumn);
+    column->addWidget(rowList_);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
     layout->addLayout(top);
-    bodyLayout_ = new QVBoxLayout;
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bodyLayout_);
+    layout->addWidget(body);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
+
+    model_ = new RecordListModel<Row>([](const Row &row) { return row.id; }, this);
+    rows_ = new RowWidgets(model_, [this](int row) { return makeRow(model_->at(row)); }, rowColumn, this);
+    if (!vehicleId.isEmpty()) {
+        watch_ = services_.repository().watchFuelRecords(this, vehicleId);
+        connect(watch_, &WatchBase::updated, this, [this] { refresh(); });
+    }
     // The figures follow the owner's unit and currency as soon as they change.
-    connect(&services_.preferences().distance, &PreferenceObject::changed, this, &FuelSection::redraw);
-    connect(&services_.preferences().currency, &PreferenceObject::changed, this, &FuelSection::redraw);
-    redraw();
+    connect(&services_.preferences().distance, &PreferenceObject::changed, this, [this] { refresh(true); });
+    connect(&services_.preferences().currency, &PreferenceObject::changed, this, [this] { refresh(true); });
+    refresh();
 }
 
 void FuelSection::setVehicle(const Vehicle &vehicle)
@@ -111,108 +132,91 @@ void FuelSection::setVehicle(const Vehicle &vehicle)
     const bool changed = vehicle.id != vehicle_.id || vehicle.engineType != vehicle_.engineType;
     vehicle_ = vehicle;
     if (changed)
-        redraw();
+        refresh(true);
 }
 
-void FuelSection::setRecords(std::vector<FuelRecord> records)
+const std::vector<FuelRecord> &FuelSection::records() const
 {
-    records_ = std::move(records);
-    redraw();
+    static const std::vector<FuelRecord> none;
+    return watch_ && watch_->hasValue() ? watch_->value() : none;
 }
 
-void FuelSection::redraw()
+void FuelSection::refresh(bool texts)
 {
-    const QStringList kinds = kindsFor(vehicle_.engineType);
+    const QList<FuelKind> kinds = kindsFor(vehicle_.engineType);
     const bool both = kinds.size() > 1;
-    const bool charging = kinds == QStringList{chargeKind};
+    const bool charging = kinds == QList<FuelKind>{FuelKind::charge};
     heading_->setText(both ? tr("Fuel & charging") : charging ? tr("Charging") : tr("Fuel"));
     add_->setText(both ? tr("Add fuel / charge") : charging ? tr("Add charge") : tr("Add fill-up"));
     add_->setAccessibleName(add_->text());
 
-    delete body_;
-    body_ = new QWidget;
-    body_->setObjectName(QStringLiteral("fuelBody"));
-    auto *column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    bodyLayout_->addWidget(body_);
-
-    const qsizetype total = qsizetype(records_.size());
+    const std::vector<FuelRecord> &all = records();
+    const qsizetype total = qsizetype(all.size());
     showAll_->setVisible(total > shortListRows);
     showAll_->setText(showingAll_ ? tr("Show fewer") : tr("Show all %1").arg(total));
-    if (records_.empty()) {
-        QLabel *empty = paragraph(tr("No records yet."), "secondary");
-        empty->setObjectName(QStringLiteral("noFuelRecords"));
-        empty->setContentsMargins(0, 4, 0, 4);
-        column->addWidget(empty);
-        return;
-    }
+    empty_->setVisible(all.empty());
+    cards_->setVisible(!all.empty());
+    rowList_->setVisible(!all.empty());
 
     // One summary per kind; records of any other kind go into none.
-    std::vector<FuelRecord> fuel;
-    std::vector<FuelRecord> charge;
-    for (const FuelRecord &record : records_) {
-        if (record.kind == fuelKind)
-            fuel.push_back(record);
-        else if (record.kind == chargeKind)
-            charge.push_back(record);
-    }
-    const FuelSummary fuelSummary = summarise(fuel);
-    const FuelSummary chargeSummary = summarise(charge);
-    const bool twoCards = !fuel.empty() && !charge.empty();
-    if (!fuel.empty())
-        column->addWidget(makeCard(fuelKind, twoCards ? tr("Fuel") : QString(), fuelSummary));
-    if (twoCards)
-        column->addSpacing(8);
-    if (!charge.empty())
-        column->addWidget(makeCard(chargeKind, twoCards ? tr("Charging") : QString(), chargeSummary));
-    column->addSpacing(8);
+    const FuelSummary fuelSummary = summarise(all, FuelKind::fuel);
+    const FuelSummary chargeSummary = summarise(all, FuelKind::charge);
+    const bool twoCards = fuelSummary.count > 0 && chargeSummary.count > 0;
+    QList<std::pair<FuelKind, Card>> cards;
+    if (fuelSummary.count > 0)
+        cards.append({FuelKind::fuel, cardFor(FuelKind::fuel, twoCards ? tr("Fuel") : QString(), fuelSummary)});
+    if (chargeSummary.count > 0)
+        cards.append({FuelKind::charge, cardFor(FuelKind::charge, twoCards ? tr("Charging") : QString(), chargeSummary)});
+    showCards(cards);
 
     // Newest first: the delivered order reversed.
     const qsizetype shown = showingAll_ ? total : qMin<qsizetype>(total, shortListRows);
+    std::vector<Row> rows;
+    rows.reserve(size_t(shown));
     for (qsizetype i = 0; i < shown; ++i) {
-        const FuelRecord &record = records_[size_t(total - 1 - i)];
-        const QHash<QString, double> none;
-        const QHash<QString, double> &efficiency = record.kind == fuelKind     ? fuelSummary.efficiencyById
-                                                   : record.kind == chargeKind ? chargeSummary.efficiencyById
-                                                                               : none;
-        column->addWidget(makeRow(record, efficiency));
+        const FuelRecord &record = all[size_t(total - 1 - i)];
+        const std::optional<FuelKind> kind = fuelKindOf(record.kind);
+        const FuelSummary *summary = kind == FuelKind::fuel     ? &fuelSummary
+                                     : kind == FuelKind::charge ? &chargeSummary
+                                                                : nullptr;
+        std::optional<double> efficiency;
+        if (summary)
+            if (const auto found = summary->efficiencyById.constFind(record.id); found != summary->efficiencyById.constEnd())
+                efficiency = *found;
+        rows.push_back({record.id, record, efficiency});
     }
+    model_->deliver(rows);
+    if (texts)
+        rows_->remakeAll();
 }
 
-QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const FuelSummary &summary)
+void FuelSection::showCards(const QList<std::pair<FuelKind, Card>> &cards)
+{
+    // Made again only when a figure in them changed.
+    if (cards == shownCards_ && cards_->layout()->count() > 0)
+        return;
+    shownCards_ = cards;
+    auto *column = static_cast<QVBoxLayout *>(cards_->layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (i > 0)
+            column->addSpacing(8);
+        column->addWidget(makeCard(cards.at(i).first, cards.at(i).second));
+    }
+    column->addSpacing(8);
+}
+
+FuelSection::Card FuelSection::cardFor(FuelKind kind, const QString &title, const FuelSummary &summary) const
 {
     const QString unit = quantityUnit(kind, vehicle_.engineType);
     const DistanceUnit distance = services_.preferences().distance.unit();
     const Currency currency = services_.preferences().currency.currency();
-
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("fuelCard") + kind);
-    setRole(card, "card");
-    auto *lines = new QVBoxLayout(card);
-    lines->setContentsMargins(16, 12, 16, 12);
-    lines->setSpacing(6);
-    if (!title.isEmpty()) {
-        QLabel *label = weighted(title, QFont::Bold);
-        label->setObjectName(QStringLiteral("cardTitle"));
-        lines->addWidget(label);
-    }
-    const auto line = [lines](const QString &label, const QString &value) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        QLabel *name = plain(label);
-        name->setObjectName(QStringLiteral("cardLabel"));
-        QLabel *shown = weighted(value, QFont::DemiBold);
-        shown->setObjectName(QStringLiteral("cardValue"));
-        shown->setAccessibleDescription(label);
-        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        shown->setWordWrap(true);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(name, 0, Qt::AlignTop);
-        row->addWidget(shown, 1);
-        lines->addLayout(row);
-    };
-    const bool charge = kind == chargeKind;
+    Card card{title, {}};
+    const auto line = [&card](const QString &label, const QString &value) { card.lines.append({label, value}); };
+    const bool charge = kind == FuelKind::charge;
     line(tr("Total"), QStringLiteral("%1 %2 in %3 %4")
                           .arg(formatFixed(summary.totalQuantity, 1), unit, QString::number(summary.count),
                                charge ? tr("charges") : tr("fill-ups")));
@@ -232,9 +236,42 @@ QWidget *FuelSection::makeCard(const QString &kind, const QString &title, const 
     return card;
 }
 
-QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, double> &efficiency)
+QWidget *FuelSection::makeCard(FuelKind kind, const Card &card)
 {
-    const bool charge = record.kind == chargeKind;
+    auto *frame = new QFrame;
+    frame->setObjectName(kind == FuelKind::charge ? QStringLiteral("fuelCardCharge") : QStringLiteral("fuelCardFuel"));
+    setRole(frame, "card");
+    auto *lines = new QVBoxLayout(frame);
+    setMargins(lines, Spacing::l, Spacing::m);
+    lines->setSpacing(6);
+    if (!card.title.isEmpty()) {
+        QLabel *label = weighted(card.title, QFont::Bold);
+        label->setObjectName(QStringLiteral("cardTitle"));
+        lines->addWidget(label);
+    }
+    for (const CardLine &line : card.lines) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        QLabel *name = plain(line.label);
+        name->setObjectName(QStringLiteral("cardLabel"));
+        QLabel *shown = weighted(line.value, QFont::DemiBold);
+        shown->setObjectName(QStringLiteral("cardValue"));
+        shown->setAccessibleDescription(line.label);
+        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        shown->setWordWrap(true);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(name, 0, Qt::AlignTop);
+        row->addWidget(shown, 1);
+        lines->addLayout(row);
+    }
+    return frame;
+}
+
+QWidget *FuelSection::makeRow(const Row &shown)
+{
+    const FuelRecord &record = shown.record;
+    const std::optional<FuelKind> kind = fuelKindOf(record.kind);
+    const bool charge = kind == FuelKind::charge;
     const DistanceUnit distance = services_.preferences().distance.unit();
     const Currency currency = services_.preferences().currency.currency();
 
@@ -247,13 +284,13 @@ QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, dou
         parts << *record.place;
     if (!record.isFull)
         parts << (charge ? tr("part charge") : tr("part fill"));
-    if (const auto found = efficiency.constFind(record.id); found != efficiency.constEnd())
-        parts << efficiencyText(record.kind, vehicle_.engineType, distance, *found);
+    if (shown.efficiency && kind)
+        parts << efficiencyText(*kind, vehicle_.engineType, distance, *shown.efficiency);
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("fuelRecordRow"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
+    setMargins(layout, Spacing::none, Spacing::xs);
     layout->setSpacing(16);
     layout->addWidget(icon(charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station"), 24),
                       0, Qt::AlignVCenter);
@@ -261,7 +298,7 @@ QWidget *FuelSection::makeRow(const FuelRecord &record, const QHash<QString, dou
     texts->setSpacing(2);
     QLabel *title = plain(QStringLiteral("%1 • %2 %3")
                               .arg(formatDate(record.date), formatFixed(record.quantity, 2),
-                                   quantityUnit(record.kind, vehicle_.engineType)));
+                                   quantityUnit(charge ? FuelKind::charge : FuelKind::fuel, vehicle_.engineType)));
     title->setObjectName(QStringLiteral("fuelRowTitle"));
     title->setWordWrap(true);
     texts->addWidget(title);
@@ -301,17 +338,14 @@ void FuelSection::deleteRecord(const QString &recordId)
 
 bool FuelSection::showsAll() const { return showAll_->isVisible() && showingAll_; }
 
-QLabel *FuelSection::emptyText() const
-{
-    return body_ ? body_->findChild<QLabel *>(QStringLiteral("noFuelRecords")) : nullptr;
-}
+QLabel *FuelSection::emptyText() const { return empty_->isHidden() ? nullptr : empty_; }
 
 QList<FuelSection::Card> FuelSection::cards() const
 {
     QList<Card> result;
-    if (!body_)
+    if (cards_->isHidden())
         return result;
-    for (const QFrame *frame : body_->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (const QFrame *frame : cards_->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!frame->objectName().startsWith(QLatin1String("fuelCard")))
             continue;
         Card card;
@@ -329,9 +363,10 @@ QList<FuelSection::Card> FuelSection::cards() const
 QList<QStringList> FuelSection::rowLines() const
 {
     QList<QStringList> lines;
-    if (!body_)
-        return lines;
-    for (const QWidget *row : body_->findChildren<QWidget *>(QStringLiteral("fuelRecordRow"), Qt::FindDirectChildrenOnly)) {
+    for (int i = 0; i < rows_->count(); ++i) {
+        const QWidget *row = rows_->widget(i);
+        if (!row)
+            continue;
         const QLabel *subtitle = row->findChild<QLabel *>(QStringLiteral("fuelRowSubtitle"));
         lines.append({row->findChild<QLabel *>(QStringLiteral("fuelRowTitle"))->text(),
                       subtitle->isVisibleTo(row) ? subtitle->text() : QString()});
@@ -341,7 +376,11 @@ QList<QStringList> FuelSection::rowLines() const
 
 QList<QPushButton *> FuelSection::deleteButtons() const
 {
-    return body_ ? body_->findChildren<QPushButton *>(QStringLiteral("deleteFuelRecord")) : QList<QPushButton *>();
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < rows_->count(); ++i)
+        if (const QWidget *row = rows_->widget(i))
+            buttons << row->findChild<QPushButton *>(QStringLiteral("deleteFuelRecord"));
+    return buttons;
 }
 
 } // namespace peld

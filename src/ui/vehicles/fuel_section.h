@@ -2,14 +2,15 @@
 
 #include "store/fuel_record.h"
 #include "store/vehicle.h"
+#include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -18,12 +19,16 @@ class QVBoxLayout;
 
 namespace peld {
 
+template <typename R>
+class RecordListModel;
+class RowWidgets;
 struct FuelSummary;
 
-// The fuel and charging records of one vehicle on its detail screen: a heading with the
-// add button, a summary card per kind, the records newest first (ten unless the owner
+// The fuel and charging records of one vehicle on its detail screen, live: a heading with
+// the add button, a summary card per kind, the records newest first (ten unless the owner
 // asks for all) with a delete button each. Adding goes through FuelRecordDialog; what is
-// added or deleted comes back through the detail screen's live list (setRecords).
+// added or deleted comes back through the live list, and only the rows it changes (and
+// the cards, when their figures change) are made again.
 class FuelSection final : public QWidget {
     Q_OBJECT
 
@@ -31,13 +36,11 @@ public:
     // Rows shown before "Show all N".
     static constexpr int shortListRows = 10;
 
-    explicit FuelSection(const ShellServices &services, QWidget *parent = nullptr);
+    FuelSection(const ShellServices &services, const QString &vehicleId, QWidget *parent = nullptr);
 
-    // The vehicle whose records these are (its id for adding; its engine type for the
-    // kinds, units and texts).
+    // The vehicle whose records these are (for adding; its engine type for the kinds,
+    // units and texts).
     void setVehicle(const Vehicle &vehicle);
-    // The records as the live list delivers them: by date, then by creation, earliest first.
-    void setRecords(std::vector<FuelRecord> records);
 
     QLabel *heading() const { return heading_; }
     QPushButton *addButton() const { return add_; }
@@ -55,6 +58,7 @@ public:
     struct Card {
         QString title; // "Fuel" / "Charging" when both cards show, else empty
         QList<CardLine> lines;
+        friend bool operator==(const Card &, const Card &) = default;
     };
     QList<Card> cards() const;
     // The title and subtitle of each shown row, top first.
@@ -66,20 +70,37 @@ public:
     // What a row's delete button does: asks, then deletes.
     void deleteRecord(const QString &recordId);
 
+    // One shown record with the efficiency of the segment it closes.
+    struct Row {
+        QString id;
+        FuelRecord record;
+        std::optional<double> efficiency;
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+
 private:
-    void redraw();
-    QWidget *makeCard(const QString &kind, const QString &title, const FuelSummary &summary);
-    QWidget *makeRow(const FuelRecord &record, const QHash<QString, double> &efficiency);
+    // Brings the heading, cards and rows to the records; `texts` when what every row
+    // shows changed too (the unit, the currency, the engine type).
+    void refresh(bool texts = false);
+    void showCards(const QList<std::pair<FuelKind, Card>> &cards);
+    Card cardFor(FuelKind kind, const QString &title, const FuelSummary &summary) const;
+    QWidget *makeCard(FuelKind kind, const Card &card);
+    QWidget *makeRow(const Row &row);
+    const std::vector<FuelRecord> &records() const;
 
     ShellServices services_;
     Vehicle vehicle_;
-    std::vector<FuelRecord> records_;
+    ListWatch<FuelRecord> *watch_ = nullptr;
     bool showingAll_ = false;
     QLabel *heading_;
     QPushButton *add_;
     QPushButton *showAll_;
-    QVBoxLayout *bodyLayout_;
-    QWidget *body_ = nullptr;
+    QLabel *empty_;
+    QWidget *cards_;
+    QList<std::pair<FuelKind, Card>> shownCards_;
+    QWidget *rowList_;
+    RecordListModel<Row> *model_;
+    RowWidgets *rows_;
 };
 
 } // namespace peld

@@ -7,7 +7,10 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
+#include "ui/records/record_list_model.h"
+#include "ui/records/row_widgets.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_viewer.h"
@@ -15,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -112,20 +114,31 @@ PhotoSection::PhotoSection(const ShellServices &services, QString vehicleId, QWi
     setObjectName(QStringLiteral("photoSection"));
     add_->setObjectName(QStringLiteral("addPhoto"));
     empty_->setObjectName(QStringLiteral("noPhotos"));
-    empty_->setContentsMargins(0, 4, 0, 4);
-    flow_->setContentsMargins(0, 4, 0, 4);
+    setMargins(empty_, Spacing::none, Spacing::xs);
+    setMargins(flow_, Spacing::none, Spacing::xs);
     QVBoxLayout *body = sectionFrame(this, tr("Photos"), add_);
     body->addWidget(empty_);
     body->addWidget(grid_);
     grid_->hide();
     connect(add_, &QPushButton::clicked, this, &PhotoSection::addPhotos);
+
+    model_ = new RecordListModel<Thumb>([](const Thumb &thumb) { return thumb.photo.fileName; }, this);
+    thumbnails_ = new RowWidgets(model_, [this](int row) { return makeThumbnail(row); }, flow_, this);
+    watch_ = services_.repository().watchPhotos(this, vehicleId_);
+    connect(watch_, &WatchBase::updated, this, &PhotoSection::showDelivery);
+}
+
+const std::vector<VehiclePhoto> &PhotoSection::photos() const
+{
+    static const std::vector<VehiclePhoto> none;
+    return watch_ && watch_->hasValue() ? watch_->value() : none;
 }
 
 void PhotoSection::addPhotos() { addPhotosFlow(this, services_, vehicleId_); }
 
 void PhotoSection::openViewer(int index)
 {
-    if (index < 0 || index >= int(photos_.size()))
+    if (index < 0 || index >= model_->rowCount())
         return;
     Navigator::push(this, new PhotoViewerScreen(services_, vehicleId_, index));
 }
@@ -133,88 +146,40 @@ void PhotoSection::openViewer(int index)
 QList<PhotoThumbnail *> PhotoSection::thumbnails() const
 {
     QList<PhotoThumbnail *> list;
-    for (int i = 0; i < flow_->count(); ++i)
-        if (auto *thumbnail = qobject_cast<PhotoThumbnail *>(flow_->itemAt(i)->widget()))
+    for (int row = 0; row < thumbnails_->count(); ++row)
+        if (auto *thumbnail = static_cast<PhotoThumbnail *>(thumbnails_->widget(row)))
             list << thumbnail;
     return list;
 }
 
-void PhotoSection::setPhotos(const std::vector<VehiclePhoto> &photos)
+PhotoThumbnail *PhotoSection::makeThumbnail(int row)
 {
-    photos_ = photos;
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photos_);
-    QHash<QString, PhotoThumbnail *> old = std::move(shown_);
-    shown_.clear();
-    order_.clear();
-    for (const VehiclePhoto &photo : photos_) {
-        const QString key = keyOf(photo);
-        PhotoThumbnail *thumbnail = old.take(key);
-        if (thumbnail) {
-            thumbnail->setMain(main && main->id == photo.id);
-            shown_.insert(key, thumbnail);
-        }
-        order_.push_back(thumbnail);
-    }
-    qDeleteAll(old);
-    empty_->setVisible(photos_.empty());
-    grid_->setVisible(!photos_.empty());
-    makeThumbnails();
+    const VehiclePhoto &photo = model_->at(row).photo;
+    auto *thumbnail = new PhotoThumbnail(services_, photo, grid_);
+    connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
+        openViewer(thumbnails_->rowOf(thumbnail));
+    });
+    const std::optional<VehiclePhoto> main = pickMainPhoto(photos());
+    thumbnail->setMain(main && main->id == photo.id);
+    return thumbnail;
 }
 
-QString PhotoSection::keyOf(const VehiclePhoto &photo) { return photo.id + QLatin1Char('/') + photo.fileName; }
-
-void PhotoSection::makeThumbnails()
+void PhotoSection::showDelivery()
 {
-    // A few at a time, so that a vehicle with hundreds of photos never holds up
-    // the interface: the rest follow in the next turns of the event loop.
-    constexpr int perTurn = 8;
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photos_);
-    int made = 0;
-    bool more = false;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        if (order_[i])
-            continue;
-        if (made == perTurn) {
-            more = true;
-            break;
-        }
-        const VehiclePhoto &photo = photos_[i];
-        auto *thumbnail = new PhotoThumbnail(services_, photo, grid_);
-        connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
-            openViewer(thumbnails().indexOf(thumbnail));
-        });
-        thumbnail->setMain(main && main->id == photo.id);
-        order_[i] = thumbnail;
-        shown_.insert(keyOf(photo), thumbnail);
-        ++made;
-    }
-    // Thumbnails made in order only join the end of the grid; any other change lays the
-    // grid out afresh.
-    QList<PhotoThumbnail *> wanted;
-    for (PhotoThumbnail *thumbnail : order_)
-        if (thumbnail)
-            wanted.append(thumbnail);
-    int kept = 0;
-    while (kept < flow_->count() && kept < wanted.size() && flow_->itemAt(kept)->widget() == wanted.at(kept))
-        ++kept;
-    if (kept < flow_->count()) {
-        while (QLayoutItem *item = flow_->takeAt(0))
-            delete item;
-        kept = 0;
-    }
-    for (int i = kept; i < wanted.size(); ++i) {
-        flow_->addWidget(wanted.at(i));
-        wanted.at(i)->show();
-    }
-    flow_->invalidate();
-    if (more && !moreQueued_) {
-        moreQueued_ = true;
-        // A timer rather than a zero wait, so that other work gets its turn in between.
-        QTimer::singleShot(1, this, [this] {
-            moreQueued_ = false;
-            makeThumbnails();
-        });
-    }
+    std::vector<Thumb> thumbs;
+    thumbs.reserve(photos().size());
+    for (const VehiclePhoto &photo : photos())
+        thumbs.push_back({photo.id, photo});
+    model_->deliver(thumbs);
+    // Which photo is the main one follows from the whole list.
+    const std::optional<VehiclePhoto> main = pickMainPhoto(photos());
+    for (int row = 0; row < thumbnails_->count(); ++row)
+        if (auto *thumbnail = static_cast<PhotoThumbnail *>(thumbnails_->widget(row)))
+            thumbnail->setMain(main && main->id == model_->at(row).id);
+    const bool none = model_->rowCount() == 0;
+    empty_->setVisible(none);
+    grid_->setVisible(!none);
+    Q_EMIT photosChanged();
 }
 
 } // namespace peld

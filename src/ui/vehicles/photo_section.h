@@ -2,10 +2,10 @@
 
 #include "records/import_result.h"
 #include "store/vehicle_photo.h"
+#include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
 
 #include <QAbstractButton>
-#include <QHash>
 #include <QWidget>
 
 #include <vector>
@@ -17,6 +17,9 @@ namespace peld {
 
 class FlowLayout;
 class PhotoPicture;
+class RowWidgets;
+template <typename R>
+class RecordListModel;
 
 // The notice after a photo import: empty when nothing was given; "No photos added" or
 // "Added N photo(s)", then how many were skipped and why.
@@ -51,16 +54,17 @@ private:
     bool main_ = false;
 };
 
-// The photos of one vehicle on its page: the heading "Photos" with "Add photo", then
-// the thumbnails in wrapping rows in list order (or a line saying how to add some).
-// It shows the list it is given and keeps the thumbnails of photos it already shows.
+// The photos of one vehicle on its page, live: the heading "Photos" with "Add photo",
+// then the thumbnails in wrapping rows in list order (or a line saying how to add some).
+// A delivery makes thumbnails only for the photos it adds or changes.
 class PhotoSection final : public QWidget {
     Q_OBJECT
 
 public:
     PhotoSection(const ShellServices &services, QString vehicleId, QWidget *parent = nullptr);
 
-    void setPhotos(const std::vector<VehiclePhoto> &photos);
+    // The photos as last delivered (none before the first delivery).
+    const std::vector<VehiclePhoto> &photos() const;
 
     QPushButton *addButton() const { return add_; }
     QLabel *emptyText() const { return empty_; }
@@ -72,9 +76,25 @@ public:
     // Opens the viewer on the photo at `index`.
     void openViewer(int index);
 
+Q_SIGNALS:
+    // A delivery of the photo list has been shown.
+    void photosChanged();
+
+public:
+    // A thumbnail shows a photo's file: it is made again only when the file changes (not
+    // when the photo becomes or stops being the main one).
+    struct Thumb {
+        QString id;
+        VehiclePhoto photo;
+        friend bool operator==(const Thumb &a, const Thumb &b)
+        {
+            return a.id == b.id && a.photo.fileName == b.photo.fileName;
+        }
+    };
+
 private:
-    static QString keyOf(const VehiclePhoto &photo);
-    void makeThumbnails();
+    PhotoThumbnail *makeThumbnail(int row);
+    void showDelivery();
 
     ShellServices services_;
     QString vehicleId_;
@@ -82,11 +102,9 @@ private:
     QLabel *empty_;
     QWidget *grid_;
     FlowLayout *flow_;
-    std::vector<VehiclePhoto> photos_;
-    QHash<QString, PhotoThumbnail *> shown_;
-    // The thumbnails in list order; null where one is still to be made.
-    std::vector<PhotoThumbnail *> order_;
-    bool moreQueued_ = false;
+    ListWatch<VehiclePhoto> *watch_ = nullptr;
+    RecordListModel<Thumb> *model_;
+    RowWidgets *thumbnails_;
 };
 
 } // namespace peld

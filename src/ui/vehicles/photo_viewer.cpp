@@ -7,6 +7,7 @@
 #include "ui/common/screen_stack.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -110,8 +111,7 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
     body_->grabGesture(Qt::PinchGesture);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
 

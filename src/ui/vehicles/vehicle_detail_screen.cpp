@@ -18,7 +18,9 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
+#include "ui/records/row_widgets.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -100,6 +102,14 @@ public:
         setFixedHeight(headerHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setPhoto(photo);
+    }
+
+    void setIcon(const QString &icon)
+    {
+        if (icon == icon_)
+            return;
+        icon_ = icon;
+        update();
     }
 
     // Shows `photo` (taking it over) in place of the one before; null for the icon.
@@ -190,19 +200,66 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
                                          std::function<void()> onDeleted, QWidget *parent)
     : QWidget(parent), services_(services), id_(std::move(vehicleId)), onDeleted_(std::move(onDeleted)),
       appBar_(new AppBar(QString())), stack_(new QStackedWidget), stateLabel_(paragraph(QString(), "secondary")),
-      addRecord_(new QPushButton(tr("Service record"))), fuelSection_(new FuelSection(services, this))
+      addRecord_(new QPushButton(tr("Service record")))
 {
-    fuelSection_->hide();
     setObjectName(QStringLiteral("vehicleDetailScreen"));
     if (!services_.photoImages)
         services_.photoImages = new PhotoImageCache(this);
+    // The vehicle first: the page waits for it, the lists below it do not.
+    watchVehicle();
+    buildSections();
+    buildAppBarActions();
+    buildStates();
+    buildAddButton();
+    redraw();
+}
+
+void VehicleDetailScreen::watchVehicle()
+{
+    vehicle_ = services_.repository().watchVehicle(this, id_);
+    connect(vehicle_, &WatchBase::updated, this, [this] {
+        error_.clear();
+        redraw();
+    });
+    connect(vehicle_, &WatchBase::failed, this, [this](const QString &message) {
+        error_ = message;
+        redraw();
+    });
+}
+
+void VehicleDetailScreen::buildSections()
+{
+    // Each list is live on its own; they wait hidden until the page is made.
     photoSection_ = new PhotoSection(services_, id_, this);
     documentSection_ = new DocumentSection(services_, id_, this);
-    photoSection_->hide();
-    documentSection_->hide();
+    fuelSection_ = new FuelSection(services_, id_, this);
+    serviceHistory_ = new QWidget(this);
+    serviceHistory_->setObjectName(QStringLiteral("serviceHistory"));
+    auto *column = new QVBoxLayout(serviceHistory_);
+    flush(column);
+    noRecords_ = paragraph(tr("No service records yet."), "secondary");
+    noRecords_->setObjectName(QStringLiteral("noServiceRecords"));
+    setMargins(noRecords_, Spacing::none, Spacing::xs);
+    column->addWidget(noRecords_);
+    const auto date = [](const ServiceRecord &record) { return formatDate(record.date); };
+    records_ = new RecordListModel<ServiceRecord>(services_.repository().watchServiceRecords(this, id_), date, this);
+    recordRows_ = new RowWidgets(records_, [this](int row) { return makeServiceRow(records_->at(row)); }, column, this);
+    const auto showEmpty = [this] { noRecords_->setVisible(records_->rowCount() == 0); };
+    connect(records_, &QAbstractItemModel::rowsInserted, this, showEmpty);
+    connect(records_, &QAbstractItemModel::rowsRemoved, this, showEmpty);
+    // The rows show distances and money in the owner's unit and currency.
+    connect(&services_.preferences().distance, &PreferenceObject::changed, recordRows_, &RowWidgets::remakeAll);
+    connect(&services_.preferences().currency, &PreferenceObject::changed, recordRows_, &RowWidgets::remakeAll);
+    for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
+                             static_cast<QWidget *>(fuelSection_), serviceHistory_})
+        section->hide();
+    connect(photoSection_, &PhotoSection::photosChanged, this, &VehicleDetailScreen::showPhotos);
     dropZone_ = new PhotoDropZone(this, [this](const QStringList &paths) { handleDrop(paths); },
                                   [this] { return state_ == State::vehicle; });
+}
 
+void VehicleDetailScreen::buildAppBarActions()
+{
     QToolButton *edit = appBar_->addActionButton(QStringLiteral("edit"), tr("Edit"));
     edit->setObjectName(QStringLiteral("editVehicle"));
     connect(edit, &QToolButton::clicked, this, &VehicleDetailScreen::editVehicle);
@@ -211,13 +268,22 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
     connect(remove, &QToolButton::clicked, this, [this] { deleteVehicle(); });
     editButton_ = edit;
     deleteButton_ = remove;
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] {
+        if (state_ == State::vehicle)
+            deleteVehicle();
+    });
+}
 
+void VehicleDetailScreen::buildStates()
+{
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     stateLabel_->setObjectName(QStringLiteral("vehicleDetailMessage"));
     stateLabel_->setAlignment(Qt::AlignCenter);
-    stateLabel_->setContentsMargins(24, 24, 24, 24);
+    setMargins(stateLabel_, Spacing::xl);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -228,12 +294,12 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
     stack_->addWidget(stateLabel_);
     stack_->addWidget(scroll);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
+    QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(stack_, 1);
+}
 
+void VehicleDetailScreen::buildAddButton()
+{
     addRecord_->setObjectName(QStringLiteral("addServiceRecord"));
     setVariant(addRecord_, "filled");
     addRecord_->setParent(stack_);
@@ -244,33 +310,6 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
     });
     connect(addRecord_, &QPushButton::clicked, this, [this] { addServiceRecord(); });
     stack_->installEventFilter(this);
-    auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
-    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(deleteKey, &QShortcut::activated, this, [this] {
-        if (state_ == State::vehicle)
-            deleteVehicle();
-    });
-
-    { // the watches over this vehicle's records
-        vehicle_ = services_.repository().watchVehicle(this, id_);
-        photos_ = services_.repository().watchPhotos(this, id_);
-        documents_ = services_.repository().watchDocuments(this, id_);
-        fuel_ = services_.repository().watchFuelRecords(this, id_);
-        records_ = services_.repository().watchServiceRecords(this, id_);
-        connect(vehicle_, &WatchBase::updated, this, [this] {
-            error_.clear();
-            redraw();
-        });
-        connect(vehicle_, &WatchBase::failed, this, [this](const QString &message) {
-            error_ = message;
-            redraw();
-        });
-        connect(photos_, &WatchBase::updated, this, &VehicleDetailScreen::showPhotos);
-        connect(documents_, &WatchBase::updated, this, [this] { documentSection_->setDocuments(documents_->value()); });
-        connect(records_, &WatchBase::updated, this, &VehicleDetailScreen::redrawRecords);
-        connect(fuel_, &WatchBase::updated, this, [this] { fuelSection_->setRecords(fuel_->value()); });
-    }
-    redraw();
 }
 
 void VehicleDetailScreen::redraw()
@@ -302,41 +341,83 @@ void VehicleDetailScreen::redraw()
     state_ = State::vehicle;
     const Vehicle &v = *vehicle_->value();
     appBar_->setTitle(QStringLiteral("%1 %2").arg(v.make, v.model));
+    if (!page_)
+        buildPage(v);
+    // The lists are live on their own: a delivery of the vehicle that changes nothing
+    // leaves the page as it is.
+    if (!shownVehicle_ || !(*shownVehicle_ == v))
+        showVehicle(v);
+    stack_->setCurrentIndex(2);
+    placeAddButton();
+}
 
-    auto *scroll = static_cast<QScrollArea *>(scrollArea_);
-    const int keptScroll = scroll->verticalScrollBar()->value();
-    values_.clear();
-    colours_.clear();
-    noReminders_ = nullptr;
-
+void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
+{
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehiclePage"));
     auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-    pageLayout->addWidget(makeHeader(v));
+    flush(pageLayout);
+    pageLayout->addWidget(makeHeader(vehicle));
 
     auto *body = new QWidget;
     body->setMaximumWidth(bodyWidth);
     body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 0);
-    column->setSpacing(0);
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(16, 8, 16, 0);
+    column_->setSpacing(0);
     auto *centring = new QHBoxLayout;
-    centring->setContentsMargins(0, 0, 0, 0);
+    noMargins(centring);
     centring->addWidget(body, 1, Qt::AlignTop);
     pageLayout->addLayout(centring);
 
-    const auto divider = [column] {
-        auto *line = new QFrame;
-        setRole(line, "divider");
-        line->setFixedHeight(1);
-        column->addSpacing(8);
-        column->addWidget(line);
-        column->addSpacing(8);
-    };
+    // The vehicle's own rows take the first place (showVehicle fills it).
+    details_ = new QWidget;
+    column_->addWidget(details_);
+    column_->addWidget(photoSection_);
+    column_->addWidget(documentSection_);
+    column_->addWidget(fuelSection_);
+    addDivider(column_);
+    QLabel *heading = plain(tr("Service history"));
+    setRole(heading, "heading");
+    setMargins(heading, Spacing::none, Spacing::s);
+    column_->addWidget(heading);
+    column_->addWidget(serviceHistory_);
+    column_->addSpacing(88);
+    pageLayout->addStretch();
+    for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
+                             static_cast<QWidget *>(fuelSection_), serviceHistory_})
+        section->show();
 
-    // Details.
+    static_cast<QScrollArea *>(scrollArea_)->setWidget(page);
+    page_ = page;
+}
+
+void VehicleDetailScreen::showVehicle(const Vehicle &v)
+{
+    shownVehicle_ = v;
+    auto *scroll = static_cast<QScrollArea *>(scrollArea_);
+    const int keptScroll = scroll->verticalScrollBar()->value();
+    static_cast<VehicleHeader *>(header_.data())->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
+    fuelSection_->setVehicle(v);
+
+    values_.clear();
+    colours_.clear();
+    noReminders_ = nullptr;
+    auto *details = new QWidget;
+    auto *column = new QVBoxLayout(details);
+    flush(column);
+    addDetailRows(column, v);
+    addDivider(column);
+    addDueRows(column, v);
+    addDivider(column);
+    delete column_->replaceWidget(details_, details);
+    delete details_;
+    details_ = details;
+    scroll->verticalScrollBar()->setValue(keptScroll);
+}
+
+void VehicleDetailScreen::addDetailRows(QVBoxLayout *column, const Vehicle &v)
+{
     addRow(column, QStringLiteral("category"), tr("Type"), v.vehicleType);
     addRow(column, QStringLiteral("label"), tr("Registration"), regOrNoReg(v.registration));
     if (v.variant && !v.variant->trimmed().isEmpty())
@@ -377,9 +458,10 @@ void VehicleDetailScreen::redraw()
         addRow(column, QStringLiteral("sell"), tr("Sold"), formatDate(*v.soldDate));
     if (v.sornDate)
         addRow(column, QStringLiteral("do_not_disturb_on"), tr("SORN"), formatDate(*v.sornDate));
-    divider();
+}
 
-    // Due dates.
+void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
+{
     if (!v.motDue && !v.taxDue && !v.insuranceDue && !v.serviceDue && !v.serviceDueMileage) {
         noReminders_ = plain(tr("No reminders set"));
         noReminders_->setObjectName(QStringLiteral("noReminders"));
@@ -391,58 +473,33 @@ void VehicleDetailScreen::redraw()
         palette.setColor(QPalette::WindowText, dueShade(DueColour::orange));
         noReminders_->setPalette(palette);
         noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(DueColour::orange).name()));
-        noReminders_->setContentsMargins(0, 8, 0, 8);
+        setMargins(noReminders_, Spacing::none, Spacing::s);
         column->addWidget(noReminders_);
-    } else {
-        if (v.motDue)
-            addDueRow(column, QStringLiteral("verified"), tr("MOT due"), *v.motDue, ReminderType::mot, false);
-        if (v.taxDue)
-            addDueRow(column, QStringLiteral("receipt_long"), tr("Tax due"), *v.taxDue, ReminderType::tax, false);
-        if (v.insuranceDue)
-            addDueRow(column, QStringLiteral("shield"), tr("Insurance renewal"), *v.insuranceDue,
-                      ReminderType::insurance, true);
-        if (v.serviceDue)
-            addDueRow(column, QStringLiteral("build"), tr("Service due"), *v.serviceDue, ReminderType::service, false);
-        if (v.serviceDueMileage) {
-            const DistanceUnit unit = services_.preferences().distance.unit();
-            addRow(column, QStringLiteral("speed"), tr("Service due at"), formatDistance(*v.serviceDueMileage, unit));
-        }
+        return;
     }
-    divider();
-
-    // The photo and document sections take these places.
-    for (const char *name : {"photoSection", "documentSection"}) {
-        auto *place = new QWidget;
-        place->setObjectName(QLatin1String(name));
-        place->hide();
-        column->addWidget(place);
+    if (v.motDue)
+        addDueRow(column, QStringLiteral("verified"), tr("MOT due"), *v.motDue, ReminderType::mot, false);
+    if (v.taxDue)
+        addDueRow(column, QStringLiteral("receipt_long"), tr("Tax due"), *v.taxDue, ReminderType::tax, false);
+    if (v.insuranceDue)
+        addDueRow(column, QStringLiteral("shield"), tr("Insurance renewal"), *v.insuranceDue,
+                  ReminderType::insurance, true);
+    if (v.serviceDue)
+        addDueRow(column, QStringLiteral("build"), tr("Service due"), *v.serviceDue, ReminderType::service, false);
+    if (v.serviceDueMileage) {
+        const DistanceUnit unit = services_.preferences().distance.unit();
+        addRow(column, QStringLiteral("speed"), tr("Service due at"), formatDistance(*v.serviceDueMileage, unit));
     }
-    placeSections(column);
-    // The fuel section lives as long as the screen (it keeps "Show all"): it moves into
-    // the new page before the old one goes.
-    fuelSection_->setVehicle(v);
-    column->addWidget(fuelSection_);
-    fuelSection_->show();
-    divider();
+}
 
-    QLabel *heading = plain(tr("Service history"));
-    setRole(heading, "heading");
-    heading->setContentsMargins(0, 8, 0, 8);
-    column->addWidget(heading);
-    auto *records = new QWidget;
-    recordsColumn_ = new QVBoxLayout(records);
-    recordsColumn_->setContentsMargins(0, 0, 0, 0);
-    recordsColumn_->setSpacing(0);
-    column->addWidget(records);
-    column->addSpacing(88);
-    pageLayout->addStretch();
-
-    scroll->setWidget(page); // the old page goes
-    page_ = page;
-    redrawRecords();
-    stack_->setCurrentIndex(2);
-    scroll->verticalScrollBar()->setValue(keptScroll);
-    placeAddButton();
+void VehicleDetailScreen::addDivider(QVBoxLayout *column)
+{
+    auto *line = new QFrame;
+    setRole(line, "divider");
+    line->setFixedHeight(1);
+    column->addSpacing(8);
+    column->addWidget(line);
+    column->addSpacing(8);
 }
 
 QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
@@ -456,7 +513,7 @@ QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
 
 PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
 {
-    const std::optional<VehiclePhoto> main = photos_ ? pickMainPhoto(photos_->value()) : std::nullopt;
+    const std::optional<VehiclePhoto> main = pickMainPhoto(photoSection_->photos());
     // Kept pictures come back at once, so drawing the page again does not flicker.
     return main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
                                  PhotoImage::Fit::cover)
@@ -466,10 +523,9 @@ PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
 void VehicleDetailScreen::showPhotos()
 {
     // Only the header and the photo section show photos: the rest of the page stays.
-    photoSection_->setPhotos(photos_->value());
     if (!header_)
         return;
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photos_->value());
+    const std::optional<VehiclePhoto> main = pickMainPhoto(photoSection_->photos());
     const QString shown = headerPhoto_ ? headerPhoto_->photo().fileName : QString();
     if ((main ? main->fileName : QString()) == shown)
         return;
@@ -480,24 +536,6 @@ void VehicleDetailScreen::showPhotos()
 bool VehicleDetailScreen::headerShowsPhoto() const
 {
     return headerPhoto_ && headerPhoto_->state() == PhotoImage::State::shown;
-}
-
-void VehicleDetailScreen::placeSections(QVBoxLayout *column)
-{
-    const auto place = [column](const char *name, QWidget *section) {
-        for (int i = 0; i < column->count(); ++i) {
-            QWidget *held = column->itemAt(i)->widget();
-            if (held && held->objectName() == QLatin1String(name) && held != section) {
-                delete column->replaceWidget(held, section);
-                delete held;
-                section->show();
-                return;
-            }
-        }
-    };
-    photoSection_->setPhotos(photos_ && photos_->hasValue() ? photos_->value() : std::vector<VehiclePhoto>());
-    place("photoSection", photoSection_);
-    place("documentSection", documentSection_);
 }
 
 void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
@@ -575,72 +613,58 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
     });
 }
 
-void VehicleDetailScreen::redrawRecords()
+QWidget *VehicleDetailScreen::makeServiceRow(const ServiceRecord &record)
 {
-    if (!recordsColumn_)
-        return;
-    while (QLayoutItem *item = recordsColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const std::vector<ServiceRecord> none;
-    const std::vector<ServiceRecord> &all = records_ && records_->hasValue() ? records_->value() : none;
-    if (all.empty()) {
-        QLabel *empty = paragraph(tr("No service records yet."), "secondary");
-        empty->setObjectName(QStringLiteral("noServiceRecords"));
-        empty->setContentsMargins(0, 4, 0, 4);
-        recordsColumn_->addWidget(empty);
-        return;
-    }
     const DistanceUnit unit = services_.preferences().distance.unit();
-    for (const ServiceRecord &record : all) {
-        QString first = formatDate(record.date);
-        if (record.garage && !record.garage->trimmed().isEmpty())
-            first += QStringLiteral(" • ") + *record.garage;
-        QStringList second;
-        if (record.mileage)
-            second << formatDistanceShort(*record.mileage, unit);
-        if (record.costPence)
-            second << formatMoney(services_.preferences().currency, *record.costPence);
-        if (record.notes && !record.notes->trimmed().isEmpty())
-            second << *record.notes;
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("serviceRecordRow"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 6, 0, 6);
-        QLabel *top = plain(first);
-        top->setObjectName(QStringLiteral("firstLine"));
-        QLabel *bottom = plain(second.join(QStringLiteral(" • ")));
-        bottom->setObjectName(QStringLiteral("secondLine"));
-        bottom->setWordWrap(true);
-        setRole(bottom, "secondary");
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(top);
-        texts->addWidget(bottom);
-        layout->addLayout(texts, 1);
-        QPushButton *remove = recordDeleteButton(QStringLiteral("deleteServiceRecord"), first);
-        const QString recordId = record.id;
-        connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteServiceRecord(recordId); });
-        layout->addWidget(remove, 0, Qt::AlignVCenter);
-        recordsColumn_->addWidget(row);
-    }
+    QString first = formatDate(record.date);
+    if (record.garage && !record.garage->trimmed().isEmpty())
+        first += QStringLiteral(" • ") + *record.garage;
+    QStringList second;
+    if (record.mileage)
+        second << formatDistanceShort(*record.mileage, unit);
+    if (record.costPence)
+        second << formatMoney(services_.preferences().currency, *record.costPence);
+    if (record.notes && !record.notes->trimmed().isEmpty())
+        second << *record.notes;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("serviceRecordRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    QLabel *top = plain(first);
+    top->setObjectName(QStringLiteral("firstLine"));
+    QLabel *bottom = plain(second.join(QStringLiteral(" • ")));
+    bottom->setObjectName(QStringLiteral("secondLine"));
+    bottom->setWordWrap(true);
+    setRole(bottom, "secondary");
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(top);
+    texts->addWidget(bottom);
+    layout->addLayout(texts, 1);
+    QPushButton *remove = recordDeleteButton(QStringLiteral("deleteServiceRecord"), first);
+    const QString recordId = record.id;
+    connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteServiceRecord(recordId); });
+    layout->addWidget(remove, 0, Qt::AlignVCenter);
+    return row;
 }
 
 QList<QStringList> VehicleDetailScreen::serviceLines() const
 {
     QList<QStringList> lines;
-    if (!page_)
-        return lines;
-    for (QWidget *row : page_->findChildren<QWidget *>(QStringLiteral("serviceRecordRow")))
-        lines.append({row->findChild<QLabel *>(QStringLiteral("firstLine"))->text(),
-                      row->findChild<QLabel *>(QStringLiteral("secondLine"))->text()});
+    for (int i = 0; i < recordRows_->count(); ++i)
+        if (const QWidget *row = recordRows_->widget(i))
+            lines.append({row->findChild<QLabel *>(QStringLiteral("firstLine"))->text(),
+                          row->findChild<QLabel *>(QStringLiteral("secondLine"))->text()});
     return lines;
 }
 
 QList<QPushButton *> VehicleDetailScreen::serviceDeleteButtons() const
 {
-    return page_ ? page_->findChildren<QPushButton *>(QStringLiteral("deleteServiceRecord")) : QList<QPushButton *>();
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < recordRows_->count(); ++i)
+        if (const QWidget *row = recordRows_->widget(i))
+            buttons << row->findChild<QPushButton *>(QStringLiteral("deleteServiceRecord"));
+    return buttons;
 }
 
 void VehicleDetailScreen::editVehicle()

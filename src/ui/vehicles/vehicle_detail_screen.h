@@ -29,6 +29,9 @@ class FuelSection;
 class PhotoDropZone;
 class PhotoImage;
 class PhotoSection;
+class RowWidgets;
+template <typename R>
+class RecordListModel;
 
 // Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
 // "Could not delete: " and the sentence. True when it was deleted and `from` is still
@@ -87,30 +90,40 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchVehicle();
+    void buildSections();
+    void buildAppBarActions();
+    // Loading, a message, or the page in a scroll area.
+    void buildStates();
+    void buildAddButton();
+    // Follows the vehicle's state: loading, error, not found or its page.
     void redraw();
-    void redrawRecords();
+    // The page around the sections, made when the vehicle first arrives.
+    void buildPage(const Vehicle &vehicle);
+    // The vehicle's own rows (details, due dates) and header, made again when it changes.
+    void showVehicle(const Vehicle &vehicle);
+    void addDetailRows(QVBoxLayout *column, const Vehicle &vehicle);
+    void addDueRows(QVBoxLayout *column, const Vehicle &vehicle);
+    static void addDivider(QVBoxLayout *column);
+    QWidget *makeServiceRow(const ServiceRecord &record);
     void placeAddButton();
     QWidget *makeHeader(const Vehicle &vehicle);
     PhotoImage *makeHeaderPhoto() const;
-    // A new photo list: the header's picture and the photo section follow it.
+    // A new photo list: the header's picture follows it.
     void showPhotos();
     // `row` holds the row's parts (a plain widget when null).
     void addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
                 bool valueBelow = false, QWidget *row = nullptr);
     void addDueRow(QVBoxLayout *column, const QString &icon, const QString &label, const QDateTime &due,
                    ReminderType type, bool opensInsurance);
-    // Puts the photo and document sections in their places on a new page.
-    void placeSections(QVBoxLayout *column);
 
     ShellServices services_;
     QString id_;
     std::function<void()> onDeleted_;
     State state_ = State::loading;
     Watch<std::optional<Vehicle>> *vehicle_ = nullptr;
-    ListWatch<VehiclePhoto> *photos_ = nullptr;
-    ListWatch<VehicleDocument> *documents_ = nullptr;
-    ListWatch<FuelRecord> *fuel_ = nullptr;
-    ListWatch<ServiceRecord> *records_ = nullptr;
+    // The vehicle the page shows.
+    std::optional<Vehicle> shownVehicle_;
     QString error_;
 
     AppBar *appBar_;
@@ -120,17 +133,22 @@ private:
     QLabel *stateLabel_;
     QWidget *scrollArea_;
     QWidget *page_ = nullptr;
-    QVBoxLayout *recordsColumn_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
+    QWidget *details_ = nullptr;
     QLabel *noReminders_ = nullptr;
     QHash<QString, QLabel *> values_;
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;
-    FuelSection *fuelSection_;
+    FuelSection *fuelSection_ = nullptr;
+    QWidget *serviceHistory_ = nullptr;
+    QLabel *noRecords_ = nullptr;
+    RecordListModel<ServiceRecord> *records_ = nullptr;
+    RowWidgets *recordRows_ = nullptr;
     QPointer<QWidget> header_;
     QPointer<PhotoImage> headerPhoto_;
-    PhotoSection *photoSection_;
-    DocumentSection *documentSection_;
-    PhotoDropZone *dropZone_;
+    PhotoSection *photoSection_ = nullptr;
+    DocumentSection *documentSection_ = nullptr;
+    PhotoDropZone *dropZone_ = nullptr;
 };
 
 } // namespace peld

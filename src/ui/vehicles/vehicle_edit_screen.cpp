@@ -25,6 +25,7 @@
 #include "ui/common/wheel_guard.h"
 #include "ui/records/make_picker_dialog.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 
 #include <QAbstractItemView>
@@ -135,12 +136,32 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
 {
     setObjectName(QStringLiteral("vehicleEditScreen"));
     const Vehicle *v = vehicle_ ? &*vehicle_ : nullptr;
-    const Clock &clock = services_.clock();
-    const DistanceUnit unit = services_.preferences().distance.unit();
     insuranceDue_ = v ? v->insuranceDue : std::nullopt;
     locationId_ = v ? v->locationId : std::nullopt;
+    buildRegistration(v);
+    buildOwned(v);
+    buildTypeAndMake(v);
+    buildModelAndVariant(v);
+    buildEngine(v);
+    buildDrivetrain(v);
+    buildYear(v);
+    buildVinAndColour(v);
+    buildTyres(v);
+    buildPrices(v);
+    buildOwnershipDates(v);
+    buildDueDates(v);
+    buildLocation();
 
-    // 1. Registration, with its "Unknown" tick beside it.
+    finishForm(reg_);
+    refreshRegistration();
+    refreshCapacity();
+    refreshSoldNote();
+    connect(type_, &QComboBox::currentIndexChanged, this, &VehicleEditScreen::refreshMakes);
+    refreshMakes();
+}
+
+void VehicleEditScreen::buildRegistration(const Vehicle *v)
+{
     reg_ = lineEditor(v ? v->registration : QString());
     reg_->setObjectName(QStringLiteral("registration"));
     reg_->setValidator(new RegistrationInputFormatter(reg_));
@@ -152,7 +173,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     unknown_->setMinimumHeight(56);
     auto *regRow = new QWidget;
     auto *regLayout = new QHBoxLayout(regRow);
-    regLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(regLayout);
     regLayout->setSpacing(12);
     regLayout->addWidget(reg_, 1);
     regLayout->addWidget(unknown_);
@@ -162,15 +183,20 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     });
     connect(reg_, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
     connect(unknown_, &QCheckBox::toggled, this, &VehicleEditScreen::refreshRegistration);
+}
 
-    // 2. Currently owned.
+void VehicleEditScreen::buildOwned(const Vehicle *v)
+{
     owned_ = new QCheckBox(tr("Currently owned"));
     owned_->setObjectName(QStringLiteral("owned"));
     owned_->setChecked(v ? v->owned : true);
     auto *ownedBox = stackedColumn({owned_, paragraph(tr("Untick once the vehicle has been sold"), "secondary")}, 2);
     addWidget(ownedBox);
+}
 
-    // 3. Type: the built-ins, the owner's own, then a stored type that is in neither.
+void VehicleEditScreen::buildTypeAndMake(const Vehicle *v)
+{
+    // The type: the built-ins, the owner's own, then a stored type that is in neither.
     QStringList types = VehicleTypeNames::builtIn();
     if (services_.vehicleTypeService)
         types += services_.vehicleTypeService->custom();
@@ -183,7 +209,7 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     type->setCheck([this] { return required(type_); });
     type->setHint(tr("Not in the list? Add your own types in Settings > Vehicle types."));
 
-    // 4. Make: read-only, picked from the list offered for the type.
+    // The make: read-only, picked from the list offered for the type.
     make_ = lineEditor(v ? v->make : QString());
     make_->setObjectName(QStringLiteral("make"));
     make_->setReadOnly(true);
@@ -197,8 +223,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     connect(openPicker, &QAction::triggered, this, [this] { pickMake(); });
     addLabelled(tr("Make"), make_, FormField::required)->setCheck([this] { return requiredText(make_->text()); });
     connect(make_, &QLineEdit::textChanged, this, &VehicleEditScreen::refreshMakeHint);
+}
 
-    // 5, 6. Model and variant.
+void VehicleEditScreen::buildModelAndVariant(const Vehicle *v)
+{
     model_ = lineEditor(v ? v->model : QString());
     model_->setObjectName(QStringLiteral("model"));
     capitaliseAsTyped(model_, Capitals::words);
@@ -210,8 +238,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
             return tr("Keep it to 60 characters or fewer");
         return std::nullopt;
     });
+}
 
-    // 7, 8. Fuel type, and the engine capacity while the fuel has one.
+void VehicleEditScreen::buildEngine(const Vehicle *v)
+{
     fuel_ = choice(fuelTypes(), v ? std::optional<QString>(v->engineType) : std::nullopt);
     fuel_->setObjectName(QStringLiteral("fuelType"));
     addLabelled(tr("Fuel type"), fuel_, FormField::required)->setCheck([this] { return required(fuel_); });
@@ -225,8 +255,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
         return std::nullopt;
     });
     connect(fuel_, &QComboBox::currentIndexChanged, this, &VehicleEditScreen::refreshCapacity);
+}
 
-    // 9 to 11.
+void VehicleEditScreen::buildDrivetrain(const Vehicle *v)
+{
     gearbox_ = choice({QStringLiteral("Manual"), QStringLiteral("Auto")}, v ? std::optional<QString>(v->gearbox) : std::nullopt);
     gearbox_->setObjectName(QStringLiteral("gearbox"));
     addLabelled(tr("Gearbox"), gearbox_, FormField::required)->setCheck([this] { return required(gearbox_); });
@@ -240,8 +272,12 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     doors_ = choice(doorCounts, v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
     doors_->setObjectName(QStringLiteral("doors"));
     addLabelled(tr("Doors"), doors_, FormField::required)->setCheck([this] { return required(doors_); });
+}
 
-    // 12. The year: no asterisk, but it must hold one.
+void VehicleEditScreen::buildYear(const Vehicle *v)
+{
+    // No asterisk, but it must hold one.
+    const Clock &clock = services_.clock();
     year_ = digitsEditor(v && v->yearManufactured > 0 ? QString::number(v->yearManufactured) : QString());
     year_->setObjectName(QStringLiteral("year"));
     year_->setMaxLength(4);
@@ -251,8 +287,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
             return tr("Enter a year between 1900 and %1").arg(nextYear);
         return std::nullopt;
     });
+}
 
-    // 13 to 16.
+void VehicleEditScreen::buildVinAndColour(const Vehicle *v)
+{
     vin_ = lineEditor(v ? v->vin.value_or(QString()) : QString());
     vin_->setObjectName(QStringLiteral("vin"));
     capitaliseAsTyped(vin_, Capitals::all);
@@ -261,6 +299,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     colour_->setObjectName(QStringLiteral("colour"));
     capitaliseAsTyped(colour_, Capitals::words);
     addLabelled(tr("Colour"), colour_, FormField::required)->setCheck([this] { return requiredText(colour_->text()); });
+}
+
+void VehicleEditScreen::buildTyres(const Vehicle *v)
+{
     tyreFront_ = lineEditor(v ? v->tyreSizeFront.value_or(QString()) : QString());
     tyreFront_->setObjectName(QStringLiteral("tyreSizeFront"));
     capitaliseAsTyped(tyreFront_, Capitals::all);
@@ -269,30 +311,51 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     tyreRear_->setObjectName(QStringLiteral("tyreSizeRear"));
     capitaliseAsTyped(tyreRear_, Capitals::all);
     addLabelled(tr("Tyre size rear"), tyreRear_);
-
-    // 17, 18. Pressures.
     pressureRow(tr("Tyre pressure front"), v ? v->tyrePressureFront : std::nullopt,
                 v ? v->tyrePressureFrontUnit : std::nullopt, &pressureFront_, &unitFront_);
     pressureRow(tr("Tyre pressure rear"), v ? v->tyrePressureRear : std::nullopt,
                 v ? v->tyrePressureRearUnit : std::nullopt, &pressureRear_, &unitRear_);
+}
 
-    // 19, 20. Prices.
+void VehicleEditScreen::buildPrices(const Vehicle *v)
+{
     moneyRow(tr("Purchase price"), v ? v->purchasePricePence : std::nullopt, &purchasePrice_);
     moneyRow(tr("Sale price"), v ? v->salePricePence : std::nullopt, &salePrice_);
+}
 
-    // 21 to 25, 27: dates.
+void VehicleEditScreen::buildOwnershipDates(const Vehicle *v)
+{
     addDate(tr("Purchase date"), v ? v->purchaseDate : std::nullopt);
     addDate(tr("Sold date"), v ? v->soldDate : std::nullopt);
     soldNote_ = paragraph(tr("Marked as no longer owned"), "secondary");
     soldNote_->setObjectName(QStringLiteral("soldNote"));
     addWidget(soldNote_);
     connect(owned_, &QCheckBox::toggled, this, &VehicleEditScreen::refreshSoldNote);
+}
+
+void VehicleEditScreen::buildDueDates(const Vehicle *v)
+{
     addDate(tr("SORN date"), v ? v->sornDate : std::nullopt);
     addDate(tr("MOT due"), v ? v->motDue : std::nullopt);
     addDate(tr("Tax due"), v ? v->taxDue : std::nullopt);
+    buildInsuranceRenewal();
+    addDate(tr("Service due"), v ? v->serviceDue : std::nullopt);
 
-    // 26. Insurance renewal: the record store's date, in a field that opens the insurance
-    // policy and cannot be typed into.
+    // The service mileage in the chosen unit.
+    const DistanceUnit unit = services_.preferences().distance.unit();
+    mileage_ = digitsEditor(v ? milesToFieldText(v->serviceDueMileage, unit).value_or(QString()) : QString());
+    mileage_->setObjectName(QStringLiteral("serviceDueMileage"));
+    FormField *mileage = addLabelled(tr("Service due at mileage (%1)").arg(unitWord(unit)), mileage_);
+    fields_.insert(mileageKey, mileage);
+    mileage->setCheck([this]() -> std::optional<QString> {
+        if (mileage_->text().trimmed().isEmpty() || wholeNumber(mileage_->text(), 1, 9999999))
+            return std::nullopt;
+        return tr("Enter a mileage");
+    });
+}
+
+void VehicleEditScreen::buildInsuranceRenewal()
+{
     insuranceText_ = lineEditor();
     insuranceText_->setObjectName(QStringLiteral("insuranceRenewal"));
     insuranceText_->setReadOnly(true);
@@ -310,21 +373,10 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
         insurance->setHint(vehicle_ ? tr("Tap to open or add the insurance policy")
                                     : tr("Save the vehicle first, then add its insurance policy"));
     showInsurance();
+}
 
-    addDate(tr("Service due"), v ? v->serviceDue : std::nullopt);
-
-    // 28. Service mileage in the chosen unit.
-    mileage_ = digitsEditor(v ? milesToFieldText(v->serviceDueMileage, unit).value_or(QString()) : QString());
-    mileage_->setObjectName(QStringLiteral("serviceDueMileage"));
-    FormField *mileage = addLabelled(tr("Service due at mileage (%1)").arg(unitWord(unit)), mileage_);
-    fields_.insert(mileageKey, mileage);
-    mileage->setCheck([this]() -> std::optional<QString> {
-        if (mileage_->text().trimmed().isEmpty() || wholeNumber(mileage_->text(), 1, 9999999))
-            return std::nullopt;
-        return tr("Enter a mileage");
-    });
-
-    // 29. Location, following the live list.
+void VehicleEditScreen::buildLocation()
+{
     location_ = new QComboBox;
     location_->setObjectName(QStringLiteral("location"));
     location_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -342,13 +394,6 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
                                                  : tr("Optional. Where this vehicle is normally kept"));
         fillLocations(watch->value());
     });
-
-    finishForm(reg_);
-    refreshRegistration();
-    refreshCapacity();
-    refreshSoldNote();
-    connect(type_, &QComboBox::currentIndexChanged, this, &VehicleEditScreen::refreshMakes);
-    refreshMakes();
 }
 
 FormField *VehicleEditScreen::addLabelled(const QString &label, QWidget *editor, FormField::Need need)
@@ -383,7 +428,7 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint6
     (*edit)->setAccessibleName(label);
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->setSpacing(8);
     auto *sign = new QLabel(services_.preferences().currency.sign());
     sign->setTextFormat(Qt::PlainText);
@@ -411,7 +456,7 @@ void VehicleEditScreen::pressureRow(const QString &label, std::optional<double> 
     (*unitChoice)->setAccessibleName(tr("%1 unit").arg(label));
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    noMargins(layout);
     layout->setSpacing(8);
     layout->addWidget(*edit, 1);
     layout->addWidget(*unitChoice);

@@ -84,6 +84,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form's groups of fields, top to bottom; `v` is the vehicle changed (null when adding).
+    // Registration, with its "Unknown" tick beside it.
+    void buildRegistration(const Vehicle *v);
+    // "Currently owned".
+    void buildOwned(const Vehicle *v);
+    // The type, and the make picked from the list offered for it.
+    void buildTypeAndMake(const Vehicle *v);
+    void buildModelAndVariant(const Vehicle *v);
+    // The fuel type, and the engine capacity while the fuel has one.
+    void buildEngine(const Vehicle *v);
+    // Gearbox, drive and doors.
+    void buildDrivetrain(const Vehicle *v);
+    void buildYear(const Vehicle *v);
+    void buildVinAndColour(const Vehicle *v);
+    // Tyre sizes, then pressures with their units.
+    void buildTyres(const Vehicle *v);
+    // Purchase and sale prices.
+    void buildPrices(const Vehicle *v);
+    // Purchase, sale (with the note that follows "Currently owned") and SORN dates.
+    void buildOwnershipDates(const Vehicle *v);
+    // MOT, tax, insurance renewal and service dates, and the service mileage.
+    void buildDueDates(const Vehicle *v);
+    // The record store's insurance renewal, in a field that opens the insurance policy
+    // and cannot be typed into.
+    void buildInsuranceRenewal();
+    // The storage location, following the live list.
+    void buildLocation();
+
     FormField *addLabelled(const QString &label, QWidget *editor, FormField::Need need = FormField::optional);
     DateField *addDate(const QString &label, const std::optional<QDateTime> &stored);
     QLineEdit *moneyRow(const QString &label, std::optional<qint64> pence, QLineEdit **edit);

@@ -12,6 +12,7 @@
 #include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/photo_image.h"
@@ -40,7 +41,7 @@ QLabel *centredMessage()
 {
     QLabel *label = paragraph(QString(), "secondary");
     label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(24, 24, 24, 24);
+    setMargins(label, Spacing::xl);
     return label;
 }
 
@@ -203,20 +204,37 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     if (!services_.photoImages)
         services_.photoImages = new PhotoImageCache(this);
 
+    buildAppBarActions();
+    buildBody();
+    auto *bottom = new QFrame;
+    buildOwnedOnlyBar(bottom);
+    buildPanes(bottom);
+    auto *addKey = new QShortcut(QKeySequence::New, this);
+    addKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(addKey, &QShortcut::activated, this, &VehicleListScreen::addVehicle);
+
+    watchVehicles();
+    placePanes();
+    rebuild();
+}
+
+void VehicleListScreen::buildAppBarActions()
+{
     QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
     logOut->setObjectName(QStringLiteral("logOut"));
     connect(logOut, &QToolButton::clicked, this, [this] {
         if (onLogOut_)
             onLogOut_();
     });
+}
 
-    // The body: a ring until the first delivery, a message, or the rows.
+void VehicleListScreen::buildBody()
+{
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     message_->setObjectName(QStringLiteral("vehicleListMessage"));
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
+    flush(rowsLayout_);
     rowsBox_->setObjectName(QStringLiteral("vehicleRows"));
     auto *scroll = new QScrollArea;
     scroll->setWidget(rowsBox_);
@@ -226,8 +244,10 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     bodyStack_->addWidget(loading);
     bodyStack_->addWidget(message_);
     bodyStack_->addWidget(scroll);
+}
 
-    auto *bottom = new QFrame;
+void VehicleListScreen::buildOwnedOnlyBar(QFrame *bottom)
+{
     bottom->setObjectName(QStringLiteral("ownedOnlyBar"));
     setRole(bottom, "card");
     auto *bottomLayout = new QHBoxLayout(bottom);
@@ -242,18 +262,20 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
         ownedOnlyFlag_ = on;
         rebuild();
     });
+}
 
+void VehicleListScreen::buildPanes(QFrame *bottom)
+{
     auto *bodyHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(bodyHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    noMargins(holderLayout);
     holderLayout->addWidget(bodyStack_);
     addButton_ = new FloatingAddButton(tr("Add vehicle"), bodyHolder);
     addButton_->setObjectName(QStringLiteral("addVehicle"));
     connect(addButton_, &QToolButton::clicked, this, &VehicleListScreen::addVehicle);
 
     auto *listLayout = new QVBoxLayout(listPane_);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
+    flush(listLayout);
     listLayout->addWidget(appBar_);
     listLayout->addWidget(bodyHolder, 1);
     listLayout->addWidget(bottom);
@@ -265,16 +287,14 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
     detailStack_->addWidget(selectHint_);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flush(layout);
     layout->addWidget(listPane_);
     layout->addWidget(divider_);
     layout->addWidget(detailStack_, 1);
+}
 
-    auto *addKey = new QShortcut(QKeySequence::New, this);
-    addKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(addKey, &QShortcut::activated, this, &VehicleListScreen::addVehicle);
-
+void VehicleListScreen::watchVehicles()
+{
     vehicles_ = services_.repository().watchVehicles(this);
     photos_ = services_.repository().watchAllPhotos(this);
     connect(vehicles_, &WatchBase::updated, this, [this] {
@@ -294,8 +314,6 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
         latestPhotos_.clear();
         rebuild();
     });
-    placePanes();
-    rebuild();
 }
 
 VehicleListScreen::Body VehicleListScreen::body() const

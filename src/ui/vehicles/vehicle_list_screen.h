@@ -128,6 +128,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Log out in the title bar.
+    void buildAppBarActions();
+    // The body: a ring until the first delivery, a message, or the rows.
+    void buildBody();
+    // "Show only currently owned vehicles" in a bar under the list.
+    void buildOwnedOnlyBar(QFrame *bottom);
+    // The list pane (title bar, body with the add button, the bar) beside the detail pane.
+    void buildPanes(QFrame *bottom);
+    // The vehicles and their photos, live.
+    void watchVehicles();
     void placePanes();
     void rebuild();
     void showDetail();

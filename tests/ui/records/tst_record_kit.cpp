@@ -12,6 +12,7 @@
 #include "ui/records/record_links.h"
 #include "ui/records/record_list_model.h"
 #include "ui/records/record_sort_proxy.h"
+#include "ui/records/row_widgets.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace peld;
 using namespace peld::test;
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void cardTextIsPlain();
     void formCheckGivesFailingFieldsInOrder();
     void flowLayoutWraps();
+    void rowWidgetsMakeALongListABatchAtATime();
     void navigatorHandsBackTheResult();
     void noticesWaitTheirTurn();
     void firstDeliveryOfAGoneWatchFails();
@@ -92,7 +95,10 @@ void TestRecordKit::modelAppliesDeliveriesAsRowChanges_data()
     QTest::addColumn<int>("changed");
     const QStringList abc{"a:A", "b:B", "c:C"};
     QTest::newRow("same") << abc << abc << 0 << 0 << 0 << 0;
-    QTest::newRow("first") << QStringList() << abc << 3 << 0 << 0 << 0;
+    // New records next to each other come as one insertion.
+    QTest::newRow("first") << QStringList() << abc << 1 << 0 << 0 << 0;
+    QTest::newRow("two at the end") << abc << QStringList{"a:A", "b:B", "c:C", "d:D", "e:E"} << 1 << 0 << 0 << 0;
+    QTest::newRow("two runs") << abc << QStringList{"x:X", "a:A", "b:B", "y:Y", "z:Z", "c:C"} << 2 << 0 << 0 << 0;
     QTest::newRow("all gone") << abc << QStringList() << 0 << 1 << 0 << 0;
     QTest::newRow("middle gone") << abc << QStringList{"a:A", "c:C"} << 0 << 1 << 0 << 0;
     QTest::newRow("ends gone") << abc << QStringList{"b:B"} << 0 << 2 << 0 << 0;
@@ -379,6 +385,48 @@ void TestRecordKit::flowLayoutWraps()
     flow->clear();
     QCOMPARE(flow->count(), 0);
     QCOMPARE(flow->heightForWidth(600), 0);
+}
+
+void TestRecordKit::rowWidgetsMakeALongListABatchAtATime()
+{
+    RecordListModel<Garage> model([](const Garage &g) { return g.name; });
+    QWidget holder;
+    auto *column = new QVBoxLayout(&holder);
+    int madeCount = 0;
+    RowWidgets rows(&model, [&](int row) {
+        ++madeCount;
+        auto *label = new QLabel(model.at(row).name);
+        label->setObjectName(model.at(row).id);
+        return label;
+    }, column, &holder);
+    QSignalSpy completed(&rows, &RowWidgets::completed);
+    holder.show();
+    QStringList items;
+    for (int i = 0; i < RowWidgets::batchRows * 2 + 10; ++i)
+        items << QStringLiteral("g%1:Garage %1").arg(i);
+    model.deliver(garages(items));
+    // The first batch at once, the rest in the following turns of the event loop.
+    QCOMPARE(rows.count(), int(items.size()));
+    QCOMPARE(madeCount, RowWidgets::batchRows);
+    QVERIFY(rows.widget(RowWidgets::batchRows - 1));
+    QVERIFY(!rows.widget(RowWidgets::batchRows));
+    QVERIFY(!rows.isComplete());
+    QTRY_VERIFY(rows.isComplete());
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(madeCount, int(items.size()));
+    for (int row = 0; row < rows.count(); ++row) {
+        QCOMPARE(column->itemAt(row)->widget(), rows.widget(row));
+        QVERIFY(rows.widget(row)->isVisible());
+    }
+
+    // A row that comes in front of the others is made on its own; the rest stay.
+    QWidget *second = rows.widget(0);
+    items.prepend(QStringLiteral("n:New"));
+    model.deliver(garages(items));
+    QCOMPARE(madeCount, int(items.size()));
+    QCOMPARE(rows.widget(1), second);
+    QCOMPARE(column->itemAt(0)->widget()->objectName(), QStringLiteral("n"));
+    QVERIFY(rows.widget(0)->isVisible());
 }
 
 void TestRecordKit::navigatorHandsBackTheResult()

@@ -299,14 +299,14 @@ void TestFuelSection::aHybridSwitchesKindAndKeepsTyping()
     f.openScreen();
     FuelRecordDialog *dialog = f.openDialog();
     QVERIFY(dialog);
-    QCOMPARE(dialog->kind(), QStringLiteral("Fuel"));
+    QCOMPARE(dialog->kind(), FuelKind::fuel);
     QList<QAbstractButton *> kinds = dialog->kindButtons();
     QCOMPARE(kinds.at(0)->text(), QStringLiteral("Fuel"));
     QCOMPARE(kinds.at(1)->text(), QStringLiteral("Charge"));
     QVERIFY(kinds.at(0)->isChecked());
     QTest::keyClicks(dialog->quantityEdit(), QStringLiteral("11"));
     QTest::mouseClick(kinds.at(1), Qt::LeftButton);
-    QCOMPARE(dialog->kind(), QStringLiteral("Charge"));
+    QCOMPARE(dialog->kind(), FuelKind::charge);
     QVERIFY(!kinds.at(0)->isChecked());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Add charge"));
     QCOMPARE(dialog->quantityField()->label()->text(), QStringLiteral("Quantity (kWh) *"));

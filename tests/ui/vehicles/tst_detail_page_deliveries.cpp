@@ -1,0 +1,212 @@
+#include "support/vehicle_files_fixture.h"
+#include "ui/vehicles/document_section.h"
+#include "ui/vehicles/fuel_section.h"
+#include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/vehicle_detail_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+template <typename W>
+QList<QPointer<QWidget>> held(const QList<W *> &widgets)
+{
+    QList<QPointer<QWidget>> list;
+    for (W *widget : widgets)
+        list.append(widget);
+    return list;
+}
+
+// The rows that hold the given delete buttons, top first.
+QList<QPointer<QWidget>> rowsOf(const QList<QPushButton *> &buttons)
+{
+    QList<QPointer<QWidget>> rows;
+    for (QPushButton *button : buttons)
+        rows.append(button->parentWidget());
+    return rows;
+}
+
+// A vehicle with three fill-ups, two service visits, two photos and two documents, and
+// its detail screen over the real database.
+struct DetailFixture : VehicleFilesFixture {
+    VehicleDetailScreen *detail = nullptr;
+
+    DetailFixture()
+    {
+        clock.setLocalToday(QDate(2026, 3, 14));
+        for (int i = 0; i < 3; ++i)
+            addFuel(day(2026, 1, 5 + 7 * i), 10000 + 300 * i, 30 + i);
+        for (int i = 0; i < 2; ++i) {
+            ServiceRecordDraft d;
+            d.date = day(2025, 6 + i, 1);
+            d.mileage = 9000 + 500 * i;
+            d.garage = QStringLiteral("Garage %1").arg(i + 1);
+            await(repo.addServiceRecord(vehicleId, d));
+            advanceSeconds(1);
+        }
+        await(photos->addFromPaths(vehicleId, {picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.png"))}));
+        for (const QString &name : {QStringLiteral("Invoice.pdf"), QStringLiteral("Costs.csv")}) {
+            await(documents->addFiles(vehicleId, {file(name)}));
+            advanceSeconds(60);
+        }
+        detail = open(new VehicleDetailScreen(services(), vehicleId, {}));
+    }
+
+    void addFuel(const QDateTime &date, qint64 mileage, double quantity)
+    {
+        FuelRecordDraft d;
+        d.date = date;
+        d.kind = storedFuelKind(FuelKind::fuel);
+        d.mileage = mileage;
+        d.quantity = quantity;
+        await(repo.addFuelRecord(vehicleId, d));
+        advanceSeconds(1);
+    }
+
+    FuelSection *fuel() const { return detail->findChild<FuelSection *>(); }
+
+    // Every widget of the page that a delivery of one list must leave as it is.
+    struct Page {
+        QPointer<QWidget> typeValue;
+        QPointer<QWidget> header;
+        QList<QPointer<QWidget>> fuelRows;
+        QList<QPointer<QWidget>> serviceRows;
+        QList<QPointer<QWidget>> thumbnails;
+        QList<QPointer<QWidget>> documentRows;
+    };
+    Page page() const
+    {
+        return {detail->value(QStringLiteral("Type")),
+                detail->findChild<QWidget *>(QStringLiteral("vehicleHeader")),
+                rowsOf(fuel()->deleteButtons()),
+                rowsOf(detail->serviceDeleteButtons()),
+                held(detail->photoSection()->thumbnails()),
+                held(detail->documentSection()->rows())};
+    }
+};
+
+void verifyKept(const QList<QPointer<QWidget>> &now, const QList<QPointer<QWidget>> &before)
+{
+    QCOMPARE(now.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QVERIFY(!before.at(i).isNull());
+        QCOMPARE(now.at(i).data(), before.at(i).data());
+    }
+}
+
+enum class List { fuel, service, thumbnails, documents, none };
+
+// Every list of the page but `changed` kept all its rows' widgets.
+void verifyOthersKept(const DetailFixture::Page &after, const DetailFixture::Page &before, List changed)
+{
+    const std::pair<List, QList<QPointer<QWidget>> DetailFixture::Page::*> lists[] = {
+        {List::fuel, &DetailFixture::Page::fuelRows},
+        {List::service, &DetailFixture::Page::serviceRows},
+        {List::thumbnails, &DetailFixture::Page::thumbnails},
+        {List::documents, &DetailFixture::Page::documentRows},
+    };
+    for (const auto &[list, rows] : lists)
+        if (list != changed)
+            verifyKept(after.*rows, before.*rows);
+}
+
+} // namespace
+
+class TestDetailPageDeliveries : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void anAddedFuelRecordMakesOnlyItsRow();
+    void anAddedServiceRecordMakesOnlyItsRow();
+    void anEditedDocumentRemakesOnlyItsRow();
+    void aChangedVehicleRedrawsItsOwnRowsOnly();
+};
+
+void TestDetailPageDeliveries::anAddedFuelRecordMakesOnlyItsRow()
+{
+    DetailFixture f;
+    const DetailFixture::Page before = f.page();
+    QCOMPARE(before.fuelRows.size(), 3);
+    QVERIFY(before.typeValue);
+
+    f.addFuel(day(2026, 2, 20), 11000, 40);
+    settle(*f.db);
+    const DetailFixture::Page after = f.page();
+    // The new record is the newest: a row of its own at the top, the rest as they were.
+    QCOMPARE(after.fuelRows.size(), 4);
+    QCOMPARE(f.fuel()->rowLines().front().front(), QStringLiteral("20 Feb 2026 • 40.00 L"));
+    QVERIFY(!before.fuelRows.contains(after.fuelRows.front()));
+    verifyKept(after.fuelRows.mid(1), before.fuelRows);
+    QCOMPARE(after.typeValue.data(), before.typeValue.data());
+    QCOMPARE(after.header.data(), before.header.data());
+    verifyOthersKept(after, before, List::fuel);
+    // The figures follow the new record.
+    QCOMPARE(f.fuel()->cards().front().lines.front().value, QStringLiteral("133.0 L in 4 fill-ups"));
+}
+
+void TestDetailPageDeliveries::anAddedServiceRecordMakesOnlyItsRow()
+{
+    DetailFixture f;
+    const DetailFixture::Page before = f.page();
+    QCOMPARE(before.serviceRows.size(), 2);
+
+    ServiceRecordDraft d;
+    d.date = day(2026, 3, 1);
+    d.garage = QStringLiteral("Garage 3");
+    await(f.repo.addServiceRecord(f.vehicleId, d));
+    settle(*f.db);
+    const DetailFixture::Page after = f.page();
+    QCOMPARE(after.serviceRows.size(), 3);
+    QCOMPARE(f.detail->serviceLines().front().front(), QStringLiteral("1 Mar 2026 • Garage 3"));
+    verifyKept(after.serviceRows.mid(1), before.serviceRows);
+    verifyOthersKept(after, before, List::service);
+    QCOMPARE(after.typeValue.data(), before.typeValue.data());
+}
+
+void TestDetailPageDeliveries::anEditedDocumentRemakesOnlyItsRow()
+{
+    DetailFixture f;
+    const DetailFixture::Page before = f.page();
+    const QList<DocumentRow *> rows = f.detail->documentSection()->rows();
+    QCOMPARE(rows.size(), 2);
+    // Newest first: the spreadsheet, then the invoice.
+    QCOMPARE(rows.at(1)->title(), QStringLiteral("Invoice"));
+
+    await(f.repo.updateDocument(rows.at(1)->document().id, QStringLiteral("Service invoice"), QStringLiteral("March invoice")));
+    settle(*f.db);
+    const DetailFixture::Page after = f.page();
+    QCOMPARE(after.documentRows.size(), 2);
+    QCOMPARE(after.documentRows.at(0).data(), before.documentRows.at(0).data());
+    QVERIFY(after.documentRows.at(1).data() != before.documentRows.at(1).data());
+    const DocumentRow *edited = f.detail->documentSection()->rows().at(1);
+    QCOMPARE(edited->title(), QStringLiteral("March invoice"));
+    QVERIFY2(edited->subtitle().startsWith(QStringLiteral("Service invoice • ")), qPrintable(edited->subtitle()));
+    verifyOthersKept(after, before, List::documents);
+    QCOMPARE(after.typeValue.data(), before.typeValue.data());
+}
+
+void TestDetailPageDeliveries::aChangedVehicleRedrawsItsOwnRowsOnly()
+{
+    DetailFixture f;
+    const DetailFixture::Page before = f.page();
+    QCOMPARE(f.detail->value(QStringLiteral("Colour"))->text(), vehicleDraft("Ford", "Focus").colour);
+
+    VehicleDraft changed = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
+    changed.colour = QStringLiteral("Racing Green");
+    await(f.repo.saveVehicle(changed, f.vehicleId));
+    settle(*f.db);
+    QCOMPARE(f.detail->value(QStringLiteral("Colour"))->text(), QStringLiteral("Racing Green"));
+    const DetailFixture::Page after = f.page();
+    QVERIFY(before.typeValue.isNull()); // the vehicle's own rows are made again
+    QCOMPARE(after.header.data(), before.header.data());
+    verifyOthersKept(after, before, List::none);
+}
+
+QTEST_MAIN(TestDetailPageDeliveries)
+#include "tst_detail_page_deliveries.moc"
