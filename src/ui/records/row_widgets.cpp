@@ -133,6 +133,8 @@ void RowWidgets::removeRows(int first, int last)
             continue;
         }
         const bool hadFocus = widget->isAncestorOf(QApplication::focusWidget()) || widget->hasFocus();
+        // Out of the layout now, so that rows placed in the same turn count right.
+        layout_->removeWidget(widget);
         widget->hide();
         widget->deleteLater();
         if (!hadFocus)

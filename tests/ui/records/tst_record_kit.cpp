@@ -427,6 +427,15 @@ void TestRecordKit::rowWidgetsMakeALongListABatchAtATime()
     QCOMPARE(rows.widget(1), second);
     QCOMPARE(column->itemAt(0)->widget()->objectName(), QStringLiteral("n"));
     QVERIFY(rows.widget(0)->isVisible());
+
+    // A removal and an insertion further down in one delivery: the new row lands in its
+    // place, not one off for the row still waiting to be deleted.
+    items.removeAt(2);
+    items.insert(5, QStringLiteral("m:Middle"));
+    model.deliver(garages(items));
+    for (int row = 0; row < rows.count(); ++row)
+        QCOMPARE(column->itemAt(row)->widget(), rows.widget(row));
+    QCOMPARE(rows.widget(5)->objectName(), QStringLiteral("m"));
 }
 
 void TestRecordKit::navigatorHandsBackTheResult()
