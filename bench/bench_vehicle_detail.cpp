@@ -3,14 +3,14 @@
 //
 // Counters (milliseconds):
 // - first_frame: from making the screen until its page shows the vehicle with all 200
-//   thumbnails placed and a whole frame of it has been painted;
+//   thumbnails placed and a whole frame of it has been painted (goal: at most 150);
 // - all_decoded: until every picture on the page (thumbnails and header) is decoded;
 // - longest_stall: the longest the interface thread went without serving a 1 ms timer,
-//   from making the screen until all is decoded, over every open but the first (goal: at
-//   most 50);
+//   from making the screen until all is decoded, over every open but the first (goal:
+//   under 30);
 // - first_open_stall: the same for the first open in the process, which also pays for
 //   loading the style's fonts and icons once (in the application the shell has done that
-//   before any vehicle opens).
+//   before any vehicle opens; goal: under 30).
 // BM_DeliveryAfterAddingOneRecord adds one fill-up to the open page each run:
 // - delivery_ms: from the write until the page shows the new row;
 // - rows_made: fuel rows made for it (1: the others stay as they are);
