@@ -157,6 +157,15 @@ public:
         return focused() == name;
     }
 
+    // Tabs to the control named `name` and types `text` there; false when it is never reached.
+    bool typeAt(const QString &name, const QString &text)
+    {
+        if (!tabTo(name))
+            return false;
+        send(QStringLiteral("keys ") + text);
+        return true;
+    }
+
     // Fills in and sends the first run's password form.
     void createPassword(const QString &password)
     {
@@ -376,15 +385,9 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     QCOMPARE(run.focused(), QStringLiteral("model"));
     run.send(QStringLiteral("keys Focus"));
     // The drop-downs choose by the first letter typed.
-    for (const auto &[field, letter] : {std::pair{"fuelType", "P"}, std::pair{"gearbox", "M"}, std::pair{"drive", "F"},
-                                        std::pair{"doors", "5"}}) {
-        QVERIFY2(run.tabTo(QLatin1String(field)), qPrintable(run.report()));
-        run.send(QStringLiteral("keys ") + QLatin1String(letter));
-    }
-    VERIFY_FOCUS(run, "year");
-    run.send(QStringLiteral("keys 2019"));
-    VERIFY_FOCUS(run, "colour");
-    run.send(QStringLiteral("keys Blue"));
+    for (const auto &[field, keys] : {std::pair{"fuelType", "P"}, std::pair{"gearbox", "M"}, std::pair{"drive", "F"},
+                                      std::pair{"doors", "5"}, std::pair{"year", "2019"}, std::pair{"colour", "Blue"}})
+        QVERIFY2(run.typeAt(QLatin1String(field), QLatin1String(keys)), qPrintable(run.report()));
     VERIFY_FOCUS(run, "motDue");
     run.send(QStringLiteral("key Return"));
     QTRY_COMPARE(run.focused(), QStringLiteral("typedDate"));
@@ -402,12 +405,9 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     VERIFY_TEXT(run, "valueMOTdue", motText);
     VERIFY_FOCUS(run, "addFuelRecord");
     run.send(QStringLiteral("key Space"));
-    VERIFY_FOCUS(run, "fuelMileage");
-    run.send(QStringLiteral("keys 12000"));
-    VERIFY_FOCUS(run, "fuelQuantity");
-    run.send(QStringLiteral("keys 40,5"));
-    VERIFY_FOCUS(run, "fuelCost");
-    run.send(QStringLiteral("keys 61.20"));
+    for (const auto &[field, keys] :
+         {std::pair{"fuelMileage", "12000"}, std::pair{"fuelQuantity", "40,5"}, std::pair{"fuelCost", "61.20"}})
+        QVERIFY2(run.typeAt(QLatin1String(field), QLatin1String(keys)), qPrintable(run.report()));
     run.send(QStringLiteral("key Return"));
     VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
     VERIFY_TEXT(run, "fuelRowSubtitle", QStringLiteral("12000 mi • £61.20"));
