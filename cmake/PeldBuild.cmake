@@ -84,6 +84,33 @@ function(_peld_test_pch target layer)
   endif()
 endfunction()
 
+# A test that includes its own "<stem>.moc" (and no other moc output) gets it from moc run
+# on that file alone. AUTOMOC would run moc with every include folder of the target, so
+# that it reads some 3,000 headers of Qt and the standard library for each test (seconds
+# of a build's time each) and gives the same text. A test class's declaration must
+# therefore not depend on a macro from a header (an #if around its slots); the macros moc
+# knows itself (slots, signals, Q_INVOKABLE...) need none.
+function(_peld_test_moc target rel)
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/${rel}")
+  get_filename_component(stem "${rel}" NAME_WE)
+  file(STRINGS "${source}" moc_includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*moc[^\"]*\"")
+  if(NOT moc_includes MATCHES "\"${stem}\\.moc\"" OR moc_includes MATCHES "moc_")
+    return()
+  endif()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+  set(output "${folder}/${stem}.moc")
+  add_custom_command(OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+    COMMAND Qt6::moc "${source}" -o "${output}"
+    DEPENDS "${source}" Qt6::moc
+    COMMENT "moc ${rel}"
+    VERBATIM)
+  set_source_files_properties("${rel}" PROPERTIES SKIP_AUTOMOC ON)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_sources(${target} PRIVATE "${output}")
+  target_include_directories(${target} PRIVATE "${folder}")
+endfunction()
+
 # Every tst_*.cpp under tests/ (outside tests/support) becomes one test executable,
 # registered with CTest under its path: tests/store/tst_migrations.cpp -> store/tst_migrations.
 function(peld_collect_tests)
@@ -103,6 +130,7 @@ function(peld_collect_tests)
       set(layer ${top})
     endif()
     add_executable(${target} "${rel}")
+    _peld_test_moc(${target} "${rel}")
     target_link_libraries(${target} PRIVATE peld_testsupport_${layer} ${PELD_TEST_LIBS_${target}})
     _peld_test_pch(${target} ${folder})
     add_test(NAME ${name} COMMAND ${target})

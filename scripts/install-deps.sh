@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-16 libclang-rt-16-dev ccache pkg-config
+  cmake ninja-build g++ clang-16 lld-16 libclang-rt-16-dev ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   qt6-image-formats-plugins # the WebP reader: photos may be WebP pictures
   libsqlitecpp-dev libsqlite3-dev
@@ -18,7 +18,6 @@ packages=(
   python3 python3-icalendar
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring
-  libclang-rt-16-dev
 )
 
 missing=()
