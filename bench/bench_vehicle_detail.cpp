@@ -8,9 +8,10 @@
 // - longest_stall: the longest the interface thread went without serving a 1 ms timer,
 //   from making the screen until all is decoded, over every open but the first (goal:
 //   under 30);
-// - first_open_stall: the same for the first open in the process, which also pays for
-//   loading the style's fonts and icons once (in the application the shell has done that
-//   before any vehicle opens; goal: under 30).
+// - first_open_stall: the same for the first open in the process (goal: under 30). As in
+//   the application, the vehicle list has been on screen before it: the font database,
+//   the style sheet and the list's icons are loaded once, by the first screen, long before
+//   any vehicle opens. cold_start_ms says what that first screen took here.
 // BM_DeliveryAfterAddingOneRecord adds one fill-up to the open page each run:
 // - delivery_ms: from the write until the page shows the new row;
 // - rows_made: fuel rows made for it (1: the others stay as they are);
@@ -32,6 +33,7 @@
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_list_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,10 +127,28 @@ ShellServices servicesOf(Garage &g)
     return services;
 }
 
+// What the application has done before the owner opens a vehicle: the list of vehicles
+// painted once (one pane, so that it opens no page of its own). The milliseconds it took.
+double showTheListFirst(const ShellServices &services)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto list = std::make_unique<VehicleListScreen>(services, LockAction());
+    list->resize(600, 800);
+    list->show();
+    waitUntil([&] { return list->rows().size() == 1; });
+    list->repaint();
+    const double took = double(clock.elapsed());
+    list.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return took;
+}
+
 void BM_OpenDetailScreen(benchmark::State &state)
 {
     Garage &g = garage();
     const ShellServices services = servicesOf(g);
+    const double coldStart = showTheListFirst(services);
     double firstFrame = 0, allDecoded = 0, longestStall = 0, firstOpenStall = -1;
     for (auto _ : state) {
         QElapsedTimer sinceTick;
@@ -180,6 +200,7 @@ void BM_OpenDetailScreen(benchmark::State &state)
     state.counters["all_decoded_ms"] = allDecoded / runs;
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["first_open_stall_ms"] = firstOpenStall;
+    state.counters["cold_start_ms"] = coldStart;
 }
 BENCHMARK(BM_OpenDetailScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -77,8 +77,29 @@ void RowWidgets::insertRows(int first, int last)
 {
     for (int row = first; row <= last; ++row)
         widgets_.insert(row, nullptr);
-    waiting_ += last - first + 1;
-    makeWaiting();
+    const int count = last - first + 1;
+    waiting_ += count;
+    // Several rows into a list on screen (a first delivery, "Show all") come from the next
+    // turn: the delivery that brought them, and the paint after it, do not wait for them.
+    // One row (an added record) comes at once, in step with the rows changed beside it.
+    if (count > 1 && holder_ && holder_->isVisible())
+        queueWaiting();
+    else
+        makeWaiting();
+}
+
+void RowWidgets::queueWaiting()
+{
+    if (queued_)
+        return;
+    queued_ = true;
+    // A timer rather than a zero wait, so that other work gets its turn in between.
+    QTimer::singleShot(1, this, [this] {
+        queued_ = false;
+        makeWaiting();
+        if (waiting_ == 0)
+            Q_EMIT completed();
+    });
 }
 
 void RowWidgets::makeWaiting()
@@ -112,16 +133,8 @@ void RowWidgets::makeWaiting()
     if (quiet)
         holder_->show();
     chainTabOrder();
-    if (waiting_ > 0 && !queued_) {
-        queued_ = true;
-        // A timer rather than a zero wait, so that other work gets its turn in between.
-        QTimer::singleShot(1, this, [this] {
-            queued_ = false;
-            makeWaiting();
-            if (waiting_ == 0)
-                Q_EMIT completed();
-        });
-    }
+    if (waiting_ > 0)
+        queueWaiting();
 }
 
 void RowWidgets::removeRows(int first, int last)

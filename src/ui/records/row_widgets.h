@@ -18,7 +18,8 @@ class FlowLayout;
 // model's row changes: only inserted and changed rows get a new widget, moved rows move
 // theirs, and the rest stay as they are (with their focus). A long insertion is made a
 // batch at a time over a few turns of the event loop, so that no list holds up the
-// interface: widget(row) is null for a row still to come.
+// interface, and several rows inserted into a list on screen start from the next turn:
+// widget(row) is null for a row still to come, and completed() says when none is.
 //
 //     auto *rows = new RowWidgets(model, [this](int row) { return makeRow(model->at(row)); }, column, this);
 class RowWidgets final : public QObject {
@@ -62,6 +63,8 @@ private:
     void rebuild();
     // Makes up to one batch of the rows still to come, in order; the rest in the next turn.
     void makeWaiting();
+    // Makes the rows still to come from the next turn of the event loop.
+    void queueWaiting();
     int layoutIndexOf(int row) const;
     void place(int row, QWidget *widget);
     void chainTabOrder();

@@ -170,15 +170,17 @@ void PhotoSection::showDelivery()
     thumbs.reserve(photos().size());
     for (const VehiclePhoto &photo : photos())
         thumbs.push_back({photo.id, photo});
+    // The grid shows before the thumbnails go in, so that a first delivery of many makes
+    // them from the next turn, as for a list on screen.
+    const bool none = thumbs.empty();
+    empty_->setVisible(none);
+    grid_->setVisible(!none);
     model_->deliver(thumbs);
     // Which photo is the main one follows from the whole list.
     const std::optional<VehiclePhoto> main = pickMainPhoto(photos());
     for (int row = 0; row < thumbnails_->count(); ++row)
         if (auto *thumbnail = static_cast<PhotoThumbnail *>(thumbnails_->widget(row)))
             thumbnail->setMain(main && main->id == model_->at(row).id);
-    const bool none = model_->rowCount() == 0;
-    empty_->setVisible(none);
-    grid_->setVisible(!none);
     Q_EMIT photosChanged();
 }
 

@@ -400,17 +400,18 @@ void TestRecordKit::rowWidgetsMakeALongListABatchAtATime()
         return label;
     }, column, &holder);
     QSignalSpy completed(&rows, &RowWidgets::completed);
-    holder.show();
     QStringList items;
     for (int i = 0; i < RowWidgets::batchRows * 2 + 10; ++i)
         items << QStringLiteral("g%1:Garage %1").arg(i);
+    // A list still being built (not on screen): the first batch at once, the rest in the
+    // following turns of the event loop.
     model.deliver(garages(items));
-    // The first batch at once, the rest in the following turns of the event loop.
     QCOMPARE(rows.count(), int(items.size()));
     QCOMPARE(madeCount, RowWidgets::batchRows);
     QVERIFY(rows.widget(RowWidgets::batchRows - 1));
     QVERIFY(!rows.widget(RowWidgets::batchRows));
     QVERIFY(!rows.isComplete());
+    holder.show();
     QTRY_VERIFY(rows.isComplete());
     QCOMPARE(completed.size(), 1);
     QCOMPARE(madeCount, int(items.size()));
@@ -436,6 +437,25 @@ void TestRecordKit::rowWidgetsMakeALongListABatchAtATime()
     for (int row = 0; row < rows.count(); ++row)
         QCOMPARE(column->itemAt(row)->widget(), rows.widget(row));
     QCOMPARE(rows.widget(5)->objectName(), QStringLiteral("m"));
+
+    // Several rows into the list on screen come from the next turn, so that the delivery
+    // bringing them returns at once; the rows around them stay.
+    const int before = madeCount;
+    QWidget *first = rows.widget(0);
+    items.insert(1, QStringLiteral("a:Added one"));
+    items.insert(2, QStringLiteral("b:Added two"));
+    model.deliver(garages(items));
+    QCOMPARE(madeCount, before);
+    QVERIFY(!rows.widget(1));
+    QVERIFY(!rows.isComplete());
+    QTRY_VERIFY(rows.isComplete());
+    QCOMPARE(completed.size(), 2);
+    QCOMPARE(madeCount, before + 2);
+    QCOMPARE(rows.widget(0), first);
+    QCOMPARE(rows.widget(2)->objectName(), QStringLiteral("b"));
+    QVERIFY(rows.widget(1)->isVisible());
+    for (int row = 0; row < rows.count(); ++row)
+        QCOMPARE(column->itemAt(row)->widget(), rows.widget(row));
 }
 
 void TestRecordKit::navigatorHandsBackTheResult()
