@@ -159,8 +159,7 @@ PhotoThumbnail *PhotoSection::makeThumbnail(int row)
     connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
         openViewer(thumbnails_->rowOf(thumbnail));
     });
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photos());
-    thumbnail->setMain(main && main->id == photo.id);
+    thumbnail->setMain(main_ && main_->id == photo.id);
     return thumbnail;
 }
 
@@ -175,12 +174,12 @@ void PhotoSection::showDelivery()
     const bool none = thumbs.empty();
     empty_->setVisible(none);
     grid_->setVisible(!none);
-    model_->deliver(thumbs);
     // Which photo is the main one follows from the whole list.
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photos());
+    main_ = pickMainPhoto(photos());
+    model_->deliver(thumbs);
     for (int row = 0; row < thumbnails_->count(); ++row)
         if (auto *thumbnail = static_cast<PhotoThumbnail *>(thumbnails_->widget(row)))
-            thumbnail->setMain(main && main->id == model_->at(row).id);
+            thumbnail->setMain(main_ && main_->id == model_->at(row).id);
     Q_EMIT photosChanged();
 }
 

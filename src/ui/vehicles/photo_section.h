@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <optional>
+
 #include <vector>
 
 class QLabel;
@@ -65,6 +67,8 @@ public:
 
     // The photos as last delivered (none before the first delivery).
     const std::vector<VehiclePhoto> &photos() const;
+    // The one the page shows as its main photo, from the same delivery.
+    const std::optional<VehiclePhoto> &mainPhoto() const { return main_; }
 
     QPushButton *addButton() const { return add_; }
     QLabel *emptyText() const { return empty_; }
@@ -105,6 +109,7 @@ private:
     ListWatch<VehiclePhoto> *watch_ = nullptr;
     RecordListModel<Thumb> *model_;
     RowWidgets *thumbnails_;
+    std::optional<VehiclePhoto> main_;
 };
 
 } // namespace peld

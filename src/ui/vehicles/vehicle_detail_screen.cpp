@@ -513,7 +513,7 @@ QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
 
 PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
 {
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photoSection_->photos());
+    const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
     // Kept pictures come back at once, so drawing the page again does not flicker.
     return main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
                                  PhotoImage::Fit::cover)
@@ -525,7 +525,7 @@ void VehicleDetailScreen::showPhotos()
     // Only the header and the photo section show photos: the rest of the page stays.
     if (!header_)
         return;
-    const std::optional<VehiclePhoto> main = pickMainPhoto(photoSection_->photos());
+    const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
     const QString shown = headerPhoto_ ? headerPhoto_->photo().fileName : QString();
     if ((main ? main->fileName : QString()) == shown)
         return;
