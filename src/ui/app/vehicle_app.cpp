@@ -388,9 +388,9 @@ void VehicleApp::handleLifecycle(AppLifecycle event)
     if (event != AppLifecycle::resumed)
         return;
     if (services_.database)
-        startIgnoringOutcome(services_.database->refreshAllInsuranceDue(), "insurance refresh");
+        startIgnoringOutcome(services_.database->refreshAllInsuranceDue(services_.clock()), "insurance refresh");
     if (sampleSession_)
-        startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(), "sample insurance refresh");
+        startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(services_.clock()), "sample insurance refresh");
     if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences().autoLock.delay()))
         lock();
 }

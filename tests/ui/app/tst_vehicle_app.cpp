@@ -264,6 +264,9 @@ void TestVehicleApp::awayLongerThanTheAutoLockTimeLocks()
     if (locks)
         expected << "notifications.stop";
     QCOMPARE(log, expected);
+    // The refresh dates the policies by the root's own clock.
+    QVERIFY(!database->clocks.isEmpty());
+    QCOMPARE(database->clocks.last(), static_cast<const Clock *>(&clock));
     if (!locks)
         QCOMPARE(shell()->selectedIndex(), int(AppShell::reports));
 
