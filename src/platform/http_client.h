@@ -86,7 +86,7 @@ enum class HttpFailure {
     deadline, // the exchange went on past its overall deadline
     tooLarge, // the body passed `maxBodyBytes`
     refused,  // the address is not one we may fetch (plain http off this machine)
-    redirect, // the peer redirected to another host, or from https to http
+    redirect, // a redirect the request does not allow (see `HttpRequest::Redirects`)
     sink,     // writing the body to the sink failed
 };
 

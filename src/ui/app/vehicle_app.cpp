@@ -172,8 +172,7 @@ ShellServices VehicleApp::shellServices() const
     if (sampleSession_)
         s = s.overRecords(sampleSession_->repository(), sampleSession_->photoService(),
                           sampleSession_->documentService());
-    s.auth = auth_.get();
-    s.biometric = env_.biometric;
+    s.lock = LockServices(*auth_, *env_.biometric);
     if (!s.openInsuranceForVehicle)
         s.openInsuranceForVehicle = [base = s](QWidget *parent, const QString &vehicleId) {
             return peld::openInsuranceForVehicle(base, parent, vehicleId);

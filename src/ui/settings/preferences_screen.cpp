@@ -78,8 +78,8 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
         add(QStringLiteral("notifications"), makeNotificationsGroup());
 
     addAutoLockBlock();
-    if (!sample && services.auth && services.biometric)
-        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
+    if (!sample && services.lock)
+        add(QStringLiteral("biometric"), new BiometricTile(services.lock->auth(), services.lock->biometric()));
 
     add(QStringLiteral("reports"), makeReportsGroup());
 

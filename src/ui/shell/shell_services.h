@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -36,12 +37,27 @@ class VehicleRepository;
 class VehicleMakeService;
 class VehicleTypeService;
 
+// The lock's secrets and the platform's user check, for the lock's rows in the settings.
+// Not owned.
+class LockServices {
+public:
+    LockServices(AuthService &auth, BiometricService &biometric) : auth_(&auth), biometric_(&biometric) {}
+
+    AuthService &auth() const { return *auth_; }
+    BiometricService &biometric() const { return *biometric_; }
+
+private:
+    AuthService *auth_;
+    BiometricService *biometric_;
+};
+
 // What the shell hands on to its screens. Not owned.
 //
 // The records, the clock and the owner's choices are always there: a ShellServices is
 // made with them and screens use them without a check. In the sample mode the records,
 // the photo service and the document service are the sample session's, the rest are
-// always the live ones. Every other member may be absent, as its comment says.
+// always the live ones. Every other member may be absent, as its comment says; a feature
+// whose parts come together is one member, present or absent as a whole.
 class ShellServices {
 public:
     ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences)
@@ -93,10 +109,9 @@ public:
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
     const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
-    // The lock's secrets and the platform's user check, for the lock's rows in the
-    // settings; the root fills them. No such rows when absent.
-    AuthService *auth = nullptr;
-    BiometricService *biometric = nullptr;
+    // The lock's services, for the lock's rows in the settings; the root fills them. No
+    // such rows when absent.
+    std::optional<LockServices> lock;
     const DbSafety *dbSafety = nullptr; // the database and safety-copy line; unknown when absent
 
 private:

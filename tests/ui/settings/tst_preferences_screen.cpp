@@ -173,8 +173,7 @@ PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
     ShellServices services(records.repo, clock, *preferences);
     services.notificationService = service;
     services.sampleMode = &sampleMode;
-    services.auth = auth.get();
-    services.biometric = &biometric;
+    services.lock = LockServices(*auth, biometric);
     services.autoSync = &autoSync;
     screen = std::make_unique<PreferencesScreen>(services);
     screen->resize(600, 900);

@@ -11,6 +11,7 @@
 #include "records/vehicle_type_service.h"
 #include "store/db_safety.h"
 #include "support/await.h"
+#include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
 #include "support/fixed_clock.h"
 #include "support/memory_secret_store.h"
@@ -99,6 +100,7 @@ private:
     test::FixedClock clock;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
+    test::FakeBiometricService biometric;
     std::unique_ptr<ScreenStack> stack;
     QList<QUrl> opened;
     bool browserAnswers = true;
@@ -128,7 +130,7 @@ void TestSettingsScreen::init()
     sampleMode.setActive(false);
     services.emplace(records.repo, clock, *preferences);
     services->sampleMode = &sampleMode;
-    services->auth = auth.get();
+    services->lock = LockServices(*auth, biometric);
     services->dbSafety = safety.get();
     services->vehicleTypeService = vehicleTypes.get();
     services->locationTypeService = locationTypes.get();
