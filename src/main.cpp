@@ -282,9 +282,7 @@ VehicleApp::Services rootServices(Running &run)
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
-    services.oneDrive = &run.cloud->oneDrive();
-    services.googleDrive = &run.cloud->googleDrive();
-    services.autoSync = run.autoSync.get();
+    services.cloud = CloudDrives(run.cloud->oneDrive(), run.cloud->googleDrive(), *run.autoSync);
     services.saveLocationPicker = &run.saveLocationPicker;
     services.lastFolders = &run.lastFolders;
     services.sampleMode = &run.sampleMode;
@@ -301,7 +299,7 @@ VehicleApp::Environment rootEnvironment(Running &run)
     env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
         return std::make_unique<DeviceEraseService>(run.database->database(), eraseFolders(run), *run.settings,
                                                     run.preferences, *run.secrets, live.notificationService,
-                                                    live.autoSync);
+                                                    live.cloud ? &live.cloud->autoSync() : nullptr);
     };
     return env;
 }

@@ -238,8 +238,8 @@ void VehicleApp::onUnlocked()
     rebuild();
     if (services_.notificationService)
         services_.notificationService->start();
-    if (services_.autoSync)
-        services_.autoSync->runOnUnlock();
+    if (services_.cloud)
+        services_.cloud->autoSync().runOnUnlock();
 }
 
 void VehicleApp::lock()

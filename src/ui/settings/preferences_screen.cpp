@@ -62,7 +62,7 @@ QString notificationsDescription(bool available)
 
 PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *parent)
     : QWidget(parent), prefs_(services.preferences()), notifications_(services.notificationService),
-      autoSync_(services.autoSync)
+      autoSync_(services.cloud ? &services.cloud->autoSync() : nullptr)
 {
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = services.sampleMode && services.sampleMode->active();

@@ -155,8 +155,10 @@ void SettingsScreen::addDataRows(bool sample)
                                       return;
                                   }
                                   SyncScreen::Options sync;
-                                  sync.oneDrive = services_.oneDrive;
-                                  sync.googleDrive = services_.googleDrive;
+                                  if (services_.cloud) {
+                                      sync.oneDrive = &services_.cloud->oneDrive();
+                                      sync.googleDrive = &services_.cloud->googleDrive();
+                                  }
                                   sync.clipboard = services_.clipboard;
                                   sync.lastFolders = services_.lastFolders;
                                   push(new SyncScreen(*services_.syncService, std::move(sync)));

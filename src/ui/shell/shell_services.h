@@ -51,6 +51,26 @@ private:
     BiometricService *biometric_;
 };
 
+// The two cloud drives and the automatic sync over them. Not owned.
+class CloudDrives {
+public:
+    CloudDrives(CloudSyncService &oneDrive, CloudSyncService &googleDrive, AutoSync &autoSync)
+        : oneDrive_(&oneDrive), googleDrive_(&googleDrive), autoSync_(&autoSync)
+    {
+    }
+
+    CloudSyncService &oneDrive() const { return *oneDrive_; }
+    CloudSyncService &googleDrive() const { return *googleDrive_; }
+    AutoSync &autoSync() const { return *autoSync_; }
+    // OneDrive first.
+    QList<CloudSyncService *> all() const { return {oneDrive_, googleDrive_}; }
+
+private:
+    CloudSyncService *oneDrive_;
+    CloudSyncService *googleDrive_;
+    AutoSync *autoSync_;
+};
+
 // What the shell hands on to its screens. Not owned.
 //
 // The records, the clock and the owner's choices are always there: a ShellServices is
@@ -89,10 +109,8 @@ public:
     SyncService *syncService = nullptr;
     // Decoded photos kept for the screens; each picture decodes afresh when absent.
     PhotoImageCache *photoImages = nullptr;
-    // The two cloud drives and the automatic sync over them; absent where there are none.
-    CloudSyncService *oneDrive = nullptr;
-    CloudSyncService *googleDrive = nullptr;
-    AutoSync *autoSync = nullptr;
+    // The cloud drives and the automatic sync; absent where there are none.
+    std::optional<CloudDrives> cloud;
 
     // The platform, as the record screens reach it.
     Clipboard *clipboard = nullptr;
@@ -123,12 +141,7 @@ private:
 // The cloud drives there are, OneDrive first.
 inline QList<CloudSyncService *> cloudDrives(const ShellServices &services)
 {
-    QList<CloudSyncService *> drives;
-    for (CloudSyncService *drive : {services.oneDrive, services.googleDrive}) {
-        if (drive)
-            drives.append(drive);
-    }
-    return drives;
+    return services.cloud ? services.cloud->all() : QList<CloudSyncService *>();
 }
 
 // "Log out": locks the application at once.

@@ -162,9 +162,7 @@ void TestVehicleApp::open(bool withSample)
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
-    services.oneDrive = oneDrive.get();
-    services.googleDrive = googleDrive.get();
-    services.autoSync = autoSync.get();
+    services.cloud = CloudDrives(*oneDrive, *googleDrive, *autoSync);
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
