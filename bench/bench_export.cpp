@@ -39,8 +39,8 @@ constexpr int kFuelRecords = 100'000;
 void BM_FuelExport(benchmark::State &state)
 {
     QTemporaryDir dir;
-    auto db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()));
-    SqliteVehicleRepository repository(*db);
+    auto db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
+    SqliteVehicleRepository repository(*db, SystemClock::instance());
     Vehicle v;
     v.id = QStringLiteral("vehicle-1");
     v.vehicleType = QStringLiteral("Car");

@@ -68,8 +68,8 @@ struct Garage {
 
     explicit Garage(int count) : rows(count)
     {
-        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()));
-        repo = std::make_unique<SqliteVehicleRepository>(*db);
+        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
+        repo = std::make_unique<SqliteVehicleRepository>(*db, SystemClock::instance());
         const QDateTime stamp(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
         std::vector<Vehicle> vehicles;
         for (int i = 0; i < kVehicles; ++i) {
@@ -161,8 +161,7 @@ void choose(QComboBox *box, const QString &text)
 // history (so every list has been delivered) and painted.
 std::unique_ptr<ReportsScreen> openScreen(Garage &g, int width)
 {
-    ReportsScreen::Services services;
-    services.repository = g.repo.get();
+    ReportsScreen::Services services{.repository = *g.repo, .clock = SystemClock::instance()};
     services.distanceSetting = &g.preferences.distance;
     services.currencySetting = &g.preferences.currency;
     services.reportDefaults = &g.preferences.reportDefaults;

@@ -133,7 +133,7 @@ ReportData runningCosts(const Garage &g, std::span<const Vehicle> vehicles)
     options.fuel = g.fuel;
     options.services = g.services;
     options.policies = g.policies;
-    return buildReport(ReportKind::runningCosts, vehicles, true, std::nullopt, options);
+    return buildReport(ReportKind::runningCosts, vehicles, true, std::nullopt, SystemClock::instance(), options);
 }
 
 double secondsOf(const auto &work)
@@ -209,7 +209,7 @@ ReportData serviceHistoryReport(int recordCount)
     const std::vector<ServiceRecord> records = serviceRecords(recordCount);
     ReportOptions options;
     options.services = records;
-    return buildReport(ReportKind::serviceHistory, vehicles, true, std::nullopt, options);
+    return buildReport(ReportKind::serviceHistory, vehicles, true, std::nullopt, SystemClock::instance(), options);
 }
 
 QByteArray reportPdf(const ReportData &data, const ReportFonts &fonts, int *pageCount = nullptr)
@@ -403,8 +403,8 @@ void BM_SalePackStall(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()));
-        SqliteVehicleRepository repository(*db);
+        auto db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
+        SqliteVehicleRepository repository(*db, SystemClock::instance());
         const std::unique_ptr<PhotoService> photos =
             bench::wait(PhotoService::createIn(repository, dir.filePath(QStringLiteral("photos"))));
         Vehicle v = makeGarage(QDate(2026, 1, 1), 0, 0, 0).vehicles.front();
@@ -429,8 +429,7 @@ void BM_SalePackStall(benchmark::State &state)
         }
         const QString pdf = dir.filePath(QStringLiteral("pack.pdf"));
         auto dialog = std::make_shared<PdfFilePrintDialog>(pdf);
-        SalePackScreen::Services services;
-        services.repository = &repository;
+        SalePackScreen::Services services{.repository = repository, .clock = SystemClock::instance()};
         services.photoService = photos.get();
         services.printDialog = dialog;
         SalePackScreen screen(services);

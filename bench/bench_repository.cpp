@@ -39,7 +39,7 @@ QString vehicleId(int i) { return QStringLiteral("vehicle-%1").arg(i, 3, 10, QLa
 // A database file of 200 vehicles with 500 fuel records each, filled once per run.
 struct Filled {
     QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()));
+    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
 
     Filled()
     {
@@ -121,7 +121,7 @@ std::vector<FuelRecord> rawSelect(SQLite::Database &db)
 void BM_WatchAllFuelRecords(benchmark::State &state)
 {
     Filled &data = filled();
-    SqliteVehicleRepository repo(*data.db);
+    SqliteVehicleRepository repo(*data.db, SystemClock::instance());
     SQLite::Database raw(data.db->filePath().toStdString(), SQLite::OPEN_READWRITE);
     // Both connections warm: the layer's has just written every row, the raw one reads
     // them once before the timing starts.
@@ -174,7 +174,7 @@ BENCHMARK(BM_WatchAllFuelRecords)->Unit(benchmark::kMillisecond)->Iterations(10)
 void BM_AddFuelRecordRedelivery(benchmark::State &state)
 {
     Filled &data = filled();
-    SqliteVehicleRepository repo(*data.db);
+    SqliteVehicleRepository repo(*data.db, SystemClock::instance());
     QObject owner;
     const QString vehicle = vehicleId(7);
     auto *watch = repo.watchFuelRecords(&owner, vehicle);

@@ -48,12 +48,12 @@ std::vector<FuelRecord> makeRows(const QString &prefix)
 void BM_InsertFuelRecords(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppDatabase db(AppPaths::under(dir.path()));
+    AppDatabase db(AppPaths::under(dir.path()), SystemClock::instance());
     wait(db.rawSelect(QStringLiteral("SELECT 1")));
     // The baseline writes into a file of the same schema, made by the same layer.
     const QString rawPath = QDir(dir.path()).filePath(QStringLiteral("raw.sqlite"));
     {
-        auto made = AppDatabase::sampleAt(rawPath);
+        auto made = AppDatabase::sampleAt(rawPath, SystemClock::instance());
         wait(made->rawSelect(QStringLiteral("SELECT 1")));
     }
     SQLite::Database raw(rawPath.toStdString(), SQLite::OPEN_READWRITE);
@@ -92,7 +92,7 @@ BENCHMARK(BM_InsertFuelRecords)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_WatchDelivery(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppDatabase db(AppPaths::under(dir.path()));
+    AppDatabase db(AppPaths::under(dir.path()), SystemClock::instance());
     const std::vector<FuelRecord> rows = makeRows(QStringLiteral("fuel-"));
     wait(db.transaction([&db, &rows](Session &s) {
         for (const FuelRecord &f : rows)

@@ -62,7 +62,7 @@ constexpr int kRows = 50000;
 struct Device {
     QTemporaryDir dir;
     AppPaths paths = AppPaths::under(dir.path());
-    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(paths);
+    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(paths, SystemClock::instance());
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     VehicleTypeService vehicleTypes{settings, SystemClock::instance()};
     LocationTypeService locationTypes{settings, SystemClock::instance()};
@@ -116,7 +116,7 @@ double baselineSeconds(const QByteArray &text, const SyncTables &tables)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("raw.sqlite"));
     {
-        auto made = AppDatabase::sampleAt(path);
+        auto made = AppDatabase::sampleAt(path, SystemClock::instance());
         bench::wait(made->rawSelect(QStringLiteral("SELECT 1")));
     }
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);

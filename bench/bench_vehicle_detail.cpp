@@ -68,7 +68,7 @@ struct Garage {
 
     Garage()
     {
-        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()));
+        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
         repo = std::make_unique<SqliteVehicleRepository>(*db, clock);
         VehicleDraft d;
         d.vehicleType = QStringLiteral("Car");

@@ -8,7 +8,6 @@
 #include "frame/preferences/last_folders.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/startup/app_record_database.h"
-#include "frame/startup/record_database.h"
 #include "frame/sample/sample_session.h"
 #include "frame/startup/startup_sequence.h"
 #include "platform/clipboard.h"
@@ -73,6 +72,7 @@ struct Running {
     explicit Running(AppPaths where) : paths(std::move(where)), safety(paths) {}
 
     AppPaths paths;
+    const Clock &clock = SystemClock::instance();
     DbSafety safety;
     std::unique_ptr<SettingsStore> settings;
     // Where every file dialog starts; given the settings store once it is open.
@@ -81,7 +81,10 @@ struct Running {
     SampleMode sampleMode;
     UnavailableBiometricService biometric;
     std::unique_ptr<SecretStore> secrets;
-    std::unique_ptr<RecordDatabase> database;
+    // The database start-up opened, from the moment the records are made over it; owned
+    // by `database` once start-up is done.
+    AppRecordDatabase *opened = nullptr;
+    std::unique_ptr<AppRecordDatabase> database;
     std::unique_ptr<SqliteVehicleRepository> repository;
     std::unique_ptr<PhotoService> photos;
     std::unique_ptr<DocumentService> documents;
@@ -146,27 +149,45 @@ QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths, Set
     co_return co_await openSecretStore(paths, settings, holdsRecords);
 }
 
-QCoro::Task<void> startUp(Running &run)
+// The settings store, and the preferences and folders that read it.
+void openSettings(Running &run)
 {
     run.settings = std::make_unique<SettingsStore>(run.paths.settingsFile());
     run.preferences.useStore(run.settings.get());
     run.lastFolders.useStore(run.settings.get());
+}
 
-    StartupSequence::Steps steps;
+DeviceEraseService::Folders eraseFolders(const Running &run)
+{
+    return DeviceEraseService::Folders{run.photos->folder(), run.documents->folder(),
+                                       DbSafety::backupsFolder(run.paths), run.paths.eraseMarkFile()};
+}
+
+// The secret store is chosen knowing whether the database already holds records; made
+// once, by whichever step needs it first.
+QCoro::Task<SecretStore *> secretsOf(Running &run)
+{
+    if (!run.secrets)
+        run.secrets = co_await openSecrets(run.paths, *run.settings, *run.opened);
+    co_return run.secrets.get();
+}
+
+// The start-up steps over the live files, each making its part of `run`.
+StartupSequence::Steps<AppRecordDatabase> startupSteps(Running &run)
+{
+    StartupSequence::Steps<AppRecordDatabase> steps;
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
-    steps.backupBeforeUpgrade = [&run] { return run.safety.backupBeforeUpgrade(); };
-    steps.openDatabase = [&run]() -> std::unique_ptr<RecordDatabase> { return AppRecordDatabase::openLive(run.paths); };
+    steps.backupBeforeUpgrade = [&run] { return run.safety.backupBeforeUpgrade(run.clock); };
+    steps.openDatabase = [&run] { return AppRecordDatabase::openLive(run.paths, run.clock); };
     steps.rememberDatabasePath = [&run]() -> QCoro::Task<void> {
         if (run.safety.databasePath())
             co_return;
         if (const std::optional<QString> found = co_await run.safety.findDatabase())
             run.safety.setDatabasePath(*found);
     };
-    // The secret store is chosen knowing whether the database already holds records.
-    RecordDatabase *opened = nullptr;
-    steps.createRepository = [&run, &opened](RecordDatabase &database) {
-        opened = &database;
-        run.repository = std::make_unique<SqliteVehicleRepository>(static_cast<AppRecordDatabase &>(database).database());
+    steps.createRepository = [&run](AppRecordDatabase &database) {
+        run.opened = &database;
+        run.repository = std::make_unique<SqliteVehicleRepository>(database.database(), run.clock);
     };
     steps.createPhotoService = [&run]() -> QCoro::Task<void> {
         run.photos = co_await PhotoService::create(*run.repository, run.paths);
@@ -174,79 +195,77 @@ QCoro::Task<void> startUp(Running &run)
     steps.createDocumentService = [&run]() -> QCoro::Task<void> {
         run.documents = co_await DocumentService::create(*run.repository, run.paths);
     };
-    const auto eraseFolders = [&run] {
-        return DeviceEraseService::Folders{run.photos->folder(), run.documents->folder(),
-                                           DbSafety::backupsFolder(run.paths), run.paths.eraseMarkFile()};
-    };
     // An erase that an earlier run began is finished before the lock asks for a password,
     // and before the notifications, the lists and the settings read what it removes.
     steps.eraseUnfinished = [&run] { return DeviceEraseService::isUnfinished(run.paths.eraseMarkFile()); };
-    steps.finishErase = [&run, &opened, eraseFolders]() -> QCoro::Task<QString> {
-        run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
-        DeviceEraseService erase(static_cast<AppRecordDatabase &>(*opened).database(), eraseFolders(), *run.settings,
-                                 run.preferences, *run.secrets, nullptr);
+    steps.finishErase = [&run]() -> QCoro::Task<QString> {
+        SecretStore &secrets = *co_await secretsOf(run);
+        DeviceEraseService erase(run.opened->database(), eraseFolders(run), *run.settings, run.preferences, secrets,
+                                 nullptr);
         const EraseOutcome outcome = co_await erase.eraseEverything();
         co_return DeviceEraseService::finishedText(outcome);
     };
     steps.createNotificationService = [&run]() -> QCoro::Task<void> {
         run.notifier = std::make_unique<SystemNotifier>();
-        DesktopNotificationService::Parts parts;
-        parts.repository = run.repository.get();
-        parts.settings = run.settings.get();
-        parts.notifier = run.notifier.get();
-        parts.leadTimes = &run.preferences.leadTimes;
-        run.notifications = co_await DesktopNotificationService::create(parts);
+        run.notifications = co_await DesktopNotificationService::create({.repository = *run.repository,
+                                                                         .settings = *run.settings,
+                                                                         .notifier = *run.notifier,
+                                                                         .leadTimes = run.preferences.leadTimes,
+                                                                         .clock = run.clock});
     };
-    const Clock &clock = SystemClock::instance();
-    steps.createVehicleTypeService = [&run, &clock]() -> QCoro::Task<void> {
-        run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, clock);
+    steps.createVehicleTypeService = [&run]() -> QCoro::Task<void> {
+        run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, run.clock);
         co_return;
     };
-    steps.createLocationTypeService = [&run, &clock]() -> QCoro::Task<void> {
-        run.locationTypes = std::make_unique<LocationTypeService>(*run.settings, clock);
+    steps.createLocationTypeService = [&run]() -> QCoro::Task<void> {
+        run.locationTypes = std::make_unique<LocationTypeService>(*run.settings, run.clock);
         co_return;
     };
-    steps.createVehicleMakeService = [&run, &clock]() -> QCoro::Task<void> {
-        run.vehicleMakes = std::make_unique<VehicleMakeService>(*run.settings, *run.vehicleTypes, clock);
+    steps.createVehicleMakeService = [&run]() -> QCoro::Task<void> {
+        run.vehicleMakes = std::make_unique<VehicleMakeService>(*run.settings, *run.vehicleTypes, run.clock);
         co_return;
     };
-    steps.createLookupService = [&run, &opened]() -> QCoro::Task<void> {
-        if (!run.secrets)
-            run.secrets = co_await openSecrets(run.paths, *run.settings, *opened);
-        run.lookup = co_await LookupService::create(*run.secrets);
+    steps.createLookupService = [&run]() -> QCoro::Task<void> {
+        SecretStore &secrets = *co_await secretsOf(run);
+        run.lookup = co_await LookupService::create(secrets);
     };
     steps.loadPreferences = [&run] { run.preferences.loadAll(); };
+    return steps;
+}
 
-    StartupSequence::Outcome outcome = co_await StartupSequence::run(std::move(steps));
-    switch (outcome.kind) {
-    case StartupSequence::Outcome::Kind::upgradeFailed:
+// A start-up that did not get as far as the root: the upgrade-failed window, or the
+// error and the end of the process.
+QCoro::Task<void> stopStartUp(Running &run, StartupSequence::Outcome<AppRecordDatabase> outcome)
+{
+    if (outcome.kind == StartupSequence::Kind::upgradeFailed) {
         UpgradeFailedApp::applyOwnTheme();
         run.upgradeFailed = std::make_unique<UpgradeFailedApp>(
             outcome.error, outcome.backup, [&run](const QString &backup) { return run.safety.restore(backup); });
         run.upgradeFailed->resize(900, 700);
         run.upgradeFailed->show();
         co_return;
-    case StartupSequence::Outcome::Kind::failed:
-        if (outcome.database)
-            co_await outcome.database->close();
-        failStartUp(outcome.error);
-        co_return;
-    case StartupSequence::Outcome::Kind::ready:
-        break;
     }
-    run.database = std::move(outcome.database);
+    if (outcome.database)
+        co_await outcome.database->close();
+    failStartUp(outcome.error);
+}
 
-    AppDatabase &liveDatabase = static_cast<AppRecordDatabase &>(*run.database).database();
+// Sync, the cloud drives and the automatic sync over them.
+void makeSync(Running &run)
+{
     run.syncBusy = std::make_unique<SyncBusy>();
     run.sync = std::make_unique<SyncService>(
-        liveDatabase, *run.vehicleTypes, *run.locationTypes, run.vehicleMakes.get(),
+        run.database->database(), *run.vehicleTypes, *run.locationTypes, run.vehicleMakes.get(),
         SyncService::Folders{run.photos->folder(), run.documents->folder(), DbSafety::backupsFolder(run.paths)},
-        *run.syncBusy, clock);
-    run.cloud = CloudServices::init(*run.sync, *run.secrets, clock, Delay::system());
+        *run.syncBusy, run.clock);
+    run.cloud = CloudServices::init(*run.sync, *run.secrets, run.clock, Delay::system());
     run.autoSync = std::make_unique<AutoSync>(
-        AutoSync::Parts{run.cloud->all(), &run.preferences.sync, &NetworkConnection::system(), &clock});
+        AutoSync::Parts{run.cloud->all(), &run.preferences.sync, &NetworkConnection::system(), &run.clock});
+}
 
-    VehicleApp::Services services{{*run.repository, clock, run.preferences}};
+VehicleApp::Services rootServices(Running &run)
+{
+    VehicleApp::Services services{{*run.repository, run.clock, run.preferences}};
     services.database = run.database.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
@@ -263,34 +282,57 @@ QCoro::Task<void> startUp(Running &run)
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
-    services.oneDrive = &run.cloud->oneDrive();
-    services.googleDrive = &run.cloud->googleDrive();
-    services.autoSync = run.autoSync.get();
+    services.cloud = CloudDrives(run.cloud->oneDrive(), run.cloud->googleDrive(), *run.autoSync);
     services.saveLocationPicker = &run.saveLocationPicker;
     services.lastFolders = &run.lastFolders;
     services.sampleMode = &run.sampleMode;
     services.dbSafety = &run.safety;
+    return services;
+}
+
+VehicleApp::Environment rootEnvironment(Running &run)
+{
     VehicleApp::Environment env;
     env.secrets = run.secrets.get();
     env.biometric = &run.biometric;
-    env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode); };
-    env.makeEraseService = [&run, eraseFolders](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
-        return std::make_unique<DeviceEraseService>(static_cast<AppRecordDatabase &>(*run.database).database(),
-                                                    eraseFolders(), *run.settings, run.preferences, *run.secrets,
-                                                    live.notificationService, live.autoSync);
+    env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode, run.clock); };
+    env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
+        return std::make_unique<DeviceEraseService>(run.database->database(), eraseFolders(run), *run.settings,
+                                                    run.preferences, *run.secrets, live.notificationService,
+                                                    live.cloud ? &live.cloud->autoSync() : nullptr);
     };
-    run.root = std::make_unique<VehicleApp>(services, std::move(env));
+    return env;
+}
+
+// The root where the owner left it, with what start-up has to tell.
+void showRoot(Running &run, const std::optional<QString> &eraseFinished)
+{
+    run.root = std::make_unique<VehicleApp>(rootServices(run), rootEnvironment(run));
     // Where the owner left it, or the default size, centred.
     (new WindowPlace(run.root.get(), run.settings.get()))->restore();
     run.root->show();
     if (const std::optional<QString> damaged = run.settings->damageNote())
         showNotice(run.root.get(), *damaged, NoticeKind::failure);
-    if (outcome.eraseFinished)
-        showNotice(run.root.get(), *outcome.eraseFinished);
+    if (eraseFinished)
+        showNotice(run.root.get(), *eraseFinished);
     // The upgrade went ahead without its safety copy: said once, as the next start has no
     // upgrade to copy for.
     if (const std::optional<QString> noCopy = run.safety.copyFailure())
         showNotice(run.root.get(), DbSafety::copyFailedText(*noCopy), NoticeKind::failure);
+}
+
+QCoro::Task<void> startUp(Running &run)
+{
+    openSettings(run);
+    StartupSequence::Outcome<AppRecordDatabase> outcome =
+        co_await StartupSequence::run(startupSteps(run), run.clock);
+    if (outcome.kind != StartupSequence::Kind::ready) {
+        co_await stopStartUp(run, std::move(outcome));
+        co_return;
+    }
+    run.database = std::move(outcome.database);
+    makeSync(run);
+    showRoot(run, outcome.eraseFinished);
 }
 
 } // namespace

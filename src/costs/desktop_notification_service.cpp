@@ -31,10 +31,9 @@ QString describe(const std::exception &e) { return errorText(e); }
 
 QCoro::Task<std::unique_ptr<DesktopNotificationService>> DesktopNotificationService::create(Parts parts)
 {
-    Q_ASSERT(parts.repository && parts.settings && parts.notifier && parts.leadTimes);
     bool available = false;
     try {
-        co_await parts.notifier->setUp(QStringLiteral("PELD"));
+        co_await parts.notifier.setUp(QStringLiteral("PELD"));
         available = true;
     } catch (const std::exception &e) {
         qCDebug(lcNotifications).noquote() << "Notifications unavailable: " + describe(e);
@@ -45,11 +44,9 @@ QCoro::Task<std::unique_ptr<DesktopNotificationService>> DesktopNotificationServ
 DesktopNotificationService::DesktopNotificationService(Parts parts, bool available)
     : parts_(parts), available_(available)
 {
-    if (!parts_.clock)
-        parts_.clock = &SystemClock::instance();
     if (!parts_.delay)
         parts_.delay = &Delay::system();
-    connect(parts_.leadTimes, &PreferenceObject::changed, this, &DesktopNotificationService::leadChanged);
+    connect(&parts_.leadTimes, &PreferenceObject::changed, this, &DesktopNotificationService::leadChanged);
 }
 
 DesktopNotificationService::~DesktopNotificationService() = default;
@@ -75,7 +72,7 @@ void DesktopNotificationService::stop()
 
 void DesktopNotificationService::dispose()
 {
-    disconnect(parts_.leadTimes, nullptr, this, nullptr);
+    disconnect(&parts_.leadTimes, nullptr, this, nullptr);
     stop();
     disposed_ = true;
 }
@@ -92,11 +89,11 @@ QCoro::Task<void> DesktopNotificationService::tick(quint64 run)
     }
 }
 
-bool DesktopNotificationService::enabled() const { return parts_.settings->flag(enabledKey).value_or(true); }
+bool DesktopNotificationService::enabled() const { return parts_.settings.flag(enabledKey).value_or(true); }
 
 QCoro::Task<void> DesktopNotificationService::setEnabled(bool on)
 {
-    if (!parts_.settings->setFlag(enabledKey, on))
+    if (!parts_.settings.setFlag(enabledKey, on))
         qCDebug(lcNotifications) << "Could not store the notification switch";
     Q_EMIT changed();
     if (on)
@@ -111,11 +108,11 @@ void DesktopNotificationService::leadChanged()
     reschedule();
 }
 
-int DesktopNotificationService::leadFor(ReminderType type) const { return parts_.leadTimes->daysFor(type); }
+int DesktopNotificationService::leadFor(ReminderType type) const { return parts_.leadTimes.daysFor(type); }
 
 QString DesktopNotificationService::today() const
 {
-    return parts_.clock->localToday().toString(QStringLiteral("yyyy-MM-dd"));
+    return parts_.clock.localToday().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QCoro::Task<bool> DesktopNotificationService::sendTest()
@@ -128,7 +125,7 @@ QCoro::Task<bool> DesktopNotificationService::show(const QString &title, const Q
     if (!available_)
         co_return false;
     try {
-        co_await parts_.notifier->show(title, body);
+        co_await parts_.notifier.show(title, body);
     } catch (const std::exception &e) {
         qCDebug(lcNotifications).noquote() << "Could not show notification: " + describe(e);
         co_return false;
@@ -159,21 +156,21 @@ QCoro::Task<void> DesktopNotificationService::checkNow()
 
 QCoro::Task<void> DesktopNotificationService::checkOnce()
 {
-    const std::optional<bool> stored = parts_.settings->flag(enabledKey);
+    const std::optional<bool> stored = parts_.settings.flag(enabledKey);
     if ((stored && !*stored) || !available_ || !started_)
         co_return;
     QPointer<DesktopNotificationService> self(this);
     try {
-        const std::vector<Vehicle> vehicles = co_await firstDelivery(parts_.repository->watchVehicles(this));
+        const std::vector<Vehicle> vehicles = co_await firstDelivery(parts_.repository.watchVehicles(this));
         // Locked (or gone) while the vehicles were read: nothing reaches the desktop.
         if (!self || !started_)
             co_return;
         const QString day = today();
         std::vector<Reminder> due;
         for (Reminder &r : buildReminders(vehicles)) {
-            if (r.daysUntil(*parts_.clock) > leadFor(r.type()))
+            if (r.daysUntil(parts_.clock) > leadFor(r.type()))
                 continue;
-            if (parts_.settings->text(markPrefix + r.key()) == day)
+            if (parts_.settings.text(markPrefix + r.key()) == day)
                 continue;
             due.push_back(std::move(r));
         }
@@ -184,7 +181,7 @@ QCoro::Task<void> DesktopNotificationService::checkOnce()
         for (std::size_t i = 0; i < due.size() && i < std::size_t(linesShown); ++i) {
             const Reminder &r = due[i];
             lines.append(QStringLiteral("%1: %2 %3").arg(r.vehicleName(), reminderTypeLabel(r.type()),
-                                                      r.whenText(*parts_.clock)));
+                                                      r.whenText(parts_.clock)));
         }
         if (due.size() > std::size_t(linesShown))
             lines.append(QStringLiteral("...and %1 more").arg(due.size() - std::size_t(linesShown)));
@@ -195,7 +192,7 @@ QCoro::Task<void> DesktopNotificationService::checkOnce()
         if (!self || !shown)
             co_return;
         for (const Reminder &r : due) {
-            if (!parts_.settings->setText(markPrefix + r.key(), day))
+            if (!parts_.settings.setText(markPrefix + r.key(), day))
                 throw UserError(QStringLiteral("could not write the mark of %1").arg(r.key()));
         }
     } catch (const std::exception &e) {

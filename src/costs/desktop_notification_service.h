@@ -33,12 +33,12 @@ public:
 
     // What the service works with; not owned, and all must outlive it.
     struct Parts {
-        VehicleRepository *repository = nullptr;
-        SettingsStore *settings = nullptr;
-        DesktopNotifier *notifier = nullptr;
-        LeadTimes *leadTimes = nullptr;
-        const Clock *clock = nullptr; // the system clock when absent
-        Delay *delay = nullptr;       // real timers when absent
+        VehicleRepository &repository;
+        SettingsStore &settings;
+        DesktopNotifier &notifier;
+        LeadTimes &leadTimes;
+        const Clock &clock;
+        Delay *delay = nullptr; // real timers when absent
     };
 
     // Sets the notifier up under the name "PELD"; when that fails the service is made

@@ -29,9 +29,9 @@ public:
     // with the id, the label or the date.
     QString key() const;
     // daysUntilDate of the due date, today by `clock`.
-    qint64 daysUntil(const Clock &clock = SystemClock::instance()) const;
+    qint64 daysUntil(const Clock &clock) const;
     // whenTextForDays of daysUntil.
-    QString whenText(const Clock &clock = SystemClock::instance()) const;
+    QString whenText(const Clock &clock) const;
 
     friend bool operator==(const Reminder &, const Reminder &) = default;
 
@@ -53,7 +53,7 @@ std::vector<Reminder> buildReminders(std::span<const Vehicle> vehicles);
 // are taken as calendar days, so no time of day or summer-time change can shift it.
 qint64 daysUntilDate(const QDateTime &date, QDate today);
 // The same with the owner's local today from `clock`.
-qint64 daysUntilDate(const QDateTime &date, const Clock &clock = SystemClock::instance());
+qint64 daysUntilDate(const QDateTime &date, const Clock &clock);
 
 // "due today", "due tomorrow", "due in 5 days", "overdue by 1 day", "overdue by 3 days".
 QString whenTextForDays(qint64 days);

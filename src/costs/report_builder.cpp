@@ -111,9 +111,8 @@ std::vector<const Vehicle *> selectVehicles(ReportKind kind, std::span<const Veh
 } // namespace
 
 ReportData buildReport(ReportKind kind, std::span<const Vehicle> vehicles, bool ownedOnly,
-                       const std::optional<QString> &vehicleId, const ReportOptions &options)
+                       const std::optional<QString> &vehicleId, const Clock &clock, const ReportOptions &options)
 {
-    const Clock &clock = options.clock ? *options.clock : SystemClock::instance();
     const QDate today = clock.localToday();
     const QDateTime localNow = clock.nowUtc().toLocalTime();
     const report::Context context{

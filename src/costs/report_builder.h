@@ -35,14 +35,14 @@ struct ReportOptions {
     // The currency of the money cells: the owner's chosen one, taken on the interface
     // thread by the caller; the first of the list (GBP) unless given.
     Currency currency = currencies().constFirst();
-    // The time the report is built at: its local today and its "Generated" line.
-    const Clock *clock = nullptr; // none: the system clock
 };
 
 // Builds the report of `kind` from the caller's live vehicles. Owned vehicles only,
 // except that the vehicle-by-vehicle kinds include vehicles no longer owned when
-// `ownedOnly` is false and keep only `vehicleId` when one is given.
+// `ownedOnly` is false and keep only `vehicleId` when one is given. `clock` gives the time
+// the report is built at: its local today and its "Generated" line.
 ReportData buildReport(ReportKind kind, std::span<const Vehicle> vehicles, bool ownedOnly,
-                       const std::optional<QString> &vehicleId, const ReportOptions &options = {});
+                       const std::optional<QString> &vehicleId, const Clock &clock,
+                       const ReportOptions &options = {});
 
 } // namespace peld

@@ -22,9 +22,8 @@ QList<ReportSection> detailSections(const Vehicle &vehicle, const Currency &curr
 {
     ReportOptions options;
     options.currency = currency;
-    options.clock = &clock;
     const std::vector<Vehicle> one{vehicle};
-    const ReportData summary = buildReport(ReportKind::summary, one, false, vehicle.id, options);
+    const ReportData summary = buildReport(ReportKind::summary, one, false, vehicle.id, clock, options);
     QList<ReportSection> out;
     for (const ReportSection &s : summary.sections) {
         ReportSection d;
@@ -126,16 +125,15 @@ ReportSection documentsOnFile(std::span<const VehicleDocument> documents)
 
 ReportData buildSalePack(const Vehicle &vehicle, std::span<const ServiceRecord> services,
                          std::span<const VehicleDocument> documents, bool includeCosts, DistanceUnit unit,
-                         const Currency &currency, const Clock *clock)
+                         const Currency &currency, const Clock &clock)
 {
-    const Clock &time = clock ? *clock : SystemClock::instance();
     // One local day for both the "Prepared" line and the closing line.
-    const QString today = formatDate(time.localToday());
+    const QString today = formatDate(clock.localToday());
 
     ReportData pack;
     pack.title = QStringLiteral("Sale pack - ") + vehicle.make + QLatin1Char(' ') + vehicle.model;
     pack.subtitle = regOrNoReg(vehicle.registration) + QStringLiteral("  |  Prepared ") + today;
-    pack.sections = detailSections(vehicle, currency, time);
+    pack.sections = detailSections(vehicle, currency, clock);
     pack.sections.append(keyDates(vehicle, unit));
     pack.sections.append(serviceHistory(services, includeCosts, unit, currency));
     pack.sections.append(documentsOnFile(documents));

@@ -44,10 +44,21 @@ bool HttpResponse::hasHeader(const QByteArray &name) const
 
 namespace {
 
-bool sameOrigin(const QUrl &from, const QUrl &to)
+bool redirectAllowed(HttpRequest::Redirects policy, const QUrl &from, const QUrl &to)
 {
-    return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.port() == to.port()
-           && !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
+    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
+        return false;
+    if (!isSafeWebAddress(to, PlainHttp::ThisMachineOnly))
+        return false;
+    switch (policy) {
+    case HttpRequest::Redirects::none:
+        return false;
+    case HttpRequest::Redirects::sameHost:
+        return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.port() == to.port();
+    case HttpRequest::Redirects::anyHost:
+        return true;
+    }
+    return false;
 }
 
 HttpFailure failureOf(QNetworkReply::NetworkError error)
@@ -102,16 +113,20 @@ public:
         if (!request_.body.isEmpty() || request_.alwaysSendLength || carriesBody(request_.method))
             request.setHeader(QNetworkRequest::ContentLengthHeader, request_.body.size());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             request_.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                                      : QNetworkRequest::ManualRedirectPolicy);
+                             request_.redirects != HttpRequest::Redirects::none
+                                 ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                 : QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         if (request_.body.isEmpty())
             reply_ = manager_.sendCustomRequest(request, request_.method);
         else
             reply_ = manager_.sendCustomRequest(request, request_.method, request_.body);
-        // A body that goes to the sink is taken in as it is written out, never whole.
-        if (request_.sink)
-            reply_->setReadBufferSize(HttpRequest::sinkBufferBytes);
+        // A body that goes to the sink is taken in as it is written out, never whole; a
+        // kept one is never buffered past its limit.
+        reply_->setReadBufferSize(request_.sink ? HttpRequest::sinkBufferBytes
+                                                : std::max<qint64>(request_.maxBodyBytes, 0) + 1);
+        if (request_.stopWhen)
+            stopWhen(*request_.stopWhen);
         arm(timeouts_.connect);
         armDeadline(timeouts_.deadlineBase.count() + transferMs(request_.body.size()));
         connect(reply_, &QNetworkReply::socketStartedConnecting, this, [this] { arm(timeouts_.connect); });
@@ -124,6 +139,7 @@ public:
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
             onActivity();
             noteAnnouncedLength();
+            refuseAnnouncedOversize();
         });
         connect(reply_, &QNetworkReply::redirected, this, &Exchange::onRedirected);
         connect(reply_, &QNetworkReply::readyRead, this, [this] {
@@ -163,6 +179,29 @@ private:
             extension_ = transferMs(std::max<qint64>(0, announced.toLongLong()));
     }
 
+    void stopWhen(const QFuture<void> &stop)
+    {
+        auto *watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this,
+                [this] { fail(HttpFailure::network, QStringLiteral("stopped")); });
+        watcher->setFuture(stop);
+    }
+
+    // A body that is kept and announced longer than its limit is refused before any of
+    // it is read.
+    void refuseAnnouncedOversize()
+    {
+        if (settled_ || request_.method == "HEAD" || reply_->hasRawHeader("content-encoding"))
+            return;
+        if (request_.sink && status() == 200)
+            return;
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > request_.maxBodyBytes) {
+            qCDebug(lcHttp) << "body announced at" << announced.toLongLong() << "bytes refused";
+            fail(HttpFailure::tooLarge, QStringLiteral("body too large"));
+        }
+    }
+
     void onDeadline()
     {
         if (settled_)
@@ -186,8 +225,8 @@ private:
 
     void onRedirected(const QUrl &target)
     {
-        if (!sameOrigin(request_.url, target) || !isSafeWebAddress(target, PlainHttp::ThisMachineOnly)) {
-            qCDebug(lcHttp) << "redirect to another host refused";
+        if (!redirectAllowed(request_.redirects, request_.url, target)) {
+            qCDebug(lcHttp) << "redirect refused";
             fail(HttpFailure::redirect, QStringLiteral("redirect refused"));
             return;
         }

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 class QIODevice;
@@ -25,7 +27,8 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // `slowestBytesPerSecond`, the rate of a poor mobile connection: first the request body,
 // then, once the answer's head arrives, its announced length. With 3 minutes and 32 KiB/s
 // that is 3 minutes for a JSON answer, 4 min 36 s for a 3 MiB upload chunk and about
-// 38 minutes for a 65 MiB download.
+// 38 minutes for a 65 MiB download. With `slowestBytesPerSecond` 0 the deadline is the
+// base alone.
 struct HttpTimeouts {
     std::chrono::milliseconds connect{30000};
     std::chrono::milliseconds inactivity{60000};
@@ -44,15 +47,23 @@ struct HttpRequest {
     // Sends "Content-Length: 0" also when the body is empty. POST, PUT and PATCH always
     // send their length, 0 included.
     bool alwaysSendLength = false;
-    // Redirects are followed only when asked, and then only to the same host without
-    // leaving https.
-    bool followRedirects = false;
+    // Which redirects are followed; none leaves https, and every target must be an address
+    // we may fetch from. A redirect refused ends the exchange with `HttpFailure::redirect`.
+    enum class Redirects {
+        none,     // a redirect is the answer
+        sameHost, // only to the same host and port
+        anyHost,  // to any host
+    };
+    Redirects redirects = Redirects::none;
     // A body of status 200 is written here as it arrives instead of being kept, whatever
     // its size; the client holds no more than `sinkBufferBytes` of it at a time.
     QIODevice *sink = nullptr;
     // A longer body that is kept (not written to the sink) ends the exchange with
-    // `HttpFailure::tooLarge`.
+    // `HttpFailure::tooLarge`, as soon as its announced length or its bytes pass this.
     qint64 maxBodyBytes = 64LL * 1024 * 1024;
+    // Once this finishes, the exchange ends at once as a broken connection
+    // (`HttpFailure::network`) and the connection is dropped; none when absent.
+    std::optional<QFuture<void>> stopWhen;
 
     static constexpr qint64 sinkBufferBytes = 256 * 1024;
 };
@@ -75,7 +86,7 @@ enum class HttpFailure {
     deadline, // the exchange went on past its overall deadline
     tooLarge, // the body passed `maxBodyBytes`
     refused,  // the address is not one we may fetch (plain http off this machine)
-    redirect, // the peer redirected to another host, or from https to http
+    redirect, // a redirect the request does not allow (see `HttpRequest::Redirects`)
     sink,     // writing the body to the sink failed
 };
 

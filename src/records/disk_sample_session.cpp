@@ -60,7 +60,7 @@ QCoro::Task<std::unique_ptr<SampleSession>> DiskSampleSession::open(AppPaths pat
     try {
         const QDir folder(session->folder_);
         session->database_ = std::make_unique<AppRecordDatabase>(
-            AppDatabase::sampleAt(folder.filePath(QStringLiteral("sample.sqlite"))));
+            AppDatabase::sampleAt(folder.filePath(QStringLiteral("sample.sqlite")), clock));
         AppDatabase &db = session->database_->database();
         const SampleDataSet data = buildSampleData(clock.nowUtc().toLocalTime());
         co_await writeData(db, data, clock);

@@ -23,7 +23,7 @@ public:
     // outlive the session; closing clears it). On failure nothing of it is left and the
     // error is passed on.
     static QCoro::Task<std::unique_ptr<SampleSession>> open(AppPaths paths, SampleMode &flag,
-                                                            const Clock &clock = SystemClock::instance());
+                                                            const Clock &clock);
     // The made-up records into `database`, in one transaction, then the insurance dates.
     static QCoro::Task<void> writeData(AppDatabase &database, const SampleDataSet &data, const Clock &clock);
 

@@ -33,6 +33,11 @@ QString AppDatabase::liveFilePath(const AppPaths &paths)
     return QDir(QDir(paths.documents()).absolutePath()).filePath(liveFileName());
 }
 
+AppDatabase::AppDatabase(const AppPaths &paths, const Clock &clock, QObject *parent)
+    : AppDatabase(paths, SchemaMigration::standard(clock), parent)
+{
+}
+
 AppDatabase::AppDatabase(const AppPaths &paths, SchemaMigration migration, QObject *parent)
     : AppDatabase((useTemporaryFolderOnce(paths.temp()), liveFilePath(paths)), std::move(migration), parent)
 {
@@ -44,6 +49,11 @@ AppDatabase::AppDatabase(QString file, SchemaMigration migration, QObject *paren
         QFileInfo(file).absoluteFilePath(), std::move(migration), [this](const QSet<QString> &tables) {
             QMetaObject::invokeMethod(this, [this, tables] { announce(tables); }, Qt::QueuedConnection);
         });
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::sampleAt(const QString &file, const Clock &clock)
+{
+    return sampleAt(file, SchemaMigration::standard(clock));
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::sampleAt(const QString &file, SchemaMigration migration)

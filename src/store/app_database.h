@@ -51,12 +51,13 @@ public:
     static QString liveFilePath(const AppPaths &paths);
 
     // The live database. The first one made in the process first points the engine's
-    // temporary files at `paths.temp()`.
-    explicit AppDatabase(const AppPaths &paths, SchemaMigration migration = SchemaMigration::standard(),
-                         QObject *parent = nullptr);
+    // temporary files at `paths.temp()`. With a clock: the standard schema step, `clock`
+    // stamping what an upgrade makes (it must outlive the database).
+    AppDatabase(const AppPaths &paths, const Clock &clock, QObject *parent = nullptr);
+    AppDatabase(const AppPaths &paths, SchemaMigration migration, QObject *parent = nullptr);
     // A second, independent database over `file`, on a worker of its own.
-    static std::unique_ptr<AppDatabase> sampleAt(const QString &file,
-                                                 SchemaMigration migration = SchemaMigration::standard());
+    static std::unique_ptr<AppDatabase> sampleAt(const QString &file, const Clock &clock);
+    static std::unique_ptr<AppDatabase> sampleAt(const QString &file, SchemaMigration migration);
     // Finishes the work already issued and closes the connection.
     ~AppDatabase() override;
 

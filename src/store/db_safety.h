@@ -42,7 +42,7 @@ public:
 
     // Copies the live database when its stored version lies between 1 and 14 and prunes
     // older copies; gives the new copy, or nothing when none was made. Never fails.
-    QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock = SystemClock::instance());
+    QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock);
     // Why the copy due at this start could not be made (the system's reason, such as "No
     // space left on device"); nothing when none was due or it was made.
     std::optional<QString> copyFailure() const;

@@ -23,7 +23,7 @@ struct SchemaMigration {
 
     // Creation of the nine tables in creation order, and the upgrade of older databases;
     // `clock` stamps the garages the upgrade makes and must outlive the database.
-    static SchemaMigration standard(const Clock &clock = SystemClock::instance());
+    static SchemaMigration standard(const Clock &clock);
 };
 
 // Creates the nine tables in creation order, each with all its columns.

@@ -12,7 +12,7 @@ class AppDatabase;
 // on the database's worker. Each write reads `clock` once and stamps with that instant.
 class SqliteVehicleRepository final : public VehicleRepository {
 public:
-    explicit SqliteVehicleRepository(AppDatabase &database, const Clock &clock = SystemClock::instance());
+    explicit SqliteVehicleRepository(AppDatabase &database, const Clock &clock);
 
     AppDatabase &database() const { return *db_; }
 

@@ -13,6 +13,6 @@ class AppDatabase;
 // updated_at from `clock` for each. Gives the number of vehicles rewritten. Each rewrite is
 // a statement of its own: after a failure the ones already rewritten keep their new type.
 // Deleted vehicles and the owner's own types are left as they are.
-QFuture<int> normaliseVehicleTypes(AppDatabase &database, const Clock &clock = SystemClock::instance());
+QFuture<int> normaliseVehicleTypes(AppDatabase &database, const Clock &clock);
 
 } // namespace peld

@@ -127,7 +127,7 @@ QCoro::Task<HttpResponse> CloudSender::send(CloudRequest request)
         http.headers = request.headers;
         http.body = request.body;
         http.alwaysSendLength = rules_.alwaysSendLength;
-        http.followRedirects = request.followRedirects;
+        http.redirects = request.followRedirects ? HttpRequest::Redirects::sameHost : HttpRequest::Redirects::none;
         if (!request.contentType.isEmpty())
             http.headers.append({"Content-Type", request.contentType});
         if (request.auth) {

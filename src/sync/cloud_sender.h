@@ -20,7 +20,7 @@ struct CloudRequest {
     QByteArray body;
     QByteArray contentType;
     HttpHeaders headers;
-    bool followRedirects = false;
+    bool followRedirects = false; // to the same host only
 };
 
 // How one drive's sending differs from the other's.

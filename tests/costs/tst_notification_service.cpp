@@ -29,14 +29,12 @@ struct Fixture {
 
     void create()
     {
-        DesktopNotificationService::Parts parts;
-        parts.repository = &records.repo;
-        parts.settings = &settings;
-        parts.notifier = &notifier;
-        parts.leadTimes = &leadTimes;
-        parts.clock = &records.clock;
-        parts.delay = &delay;
-        service = await(DesktopNotificationService::create(parts));
+        service = await(DesktopNotificationService::create({.repository = records.repo,
+                                                              .settings = settings,
+                                                              .notifier = notifier,
+                                                              .leadTimes = leadTimes,
+                                                              .clock = records.clock,
+                                                              .delay = &delay}));
     }
 
     // A vehicle with its MOT `days` days from the fixture's today.

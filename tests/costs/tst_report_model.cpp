@@ -72,12 +72,11 @@ void TestReportModel::init() { clock_.set(kNow); }
 ReportData TestReportModel::build(ReportKind kind, const std::vector<Vehicle> &vehicles, ReportOptions options,
                                   bool ownedOnly, const std::optional<QString> &vehicleId)
 {
-    options.clock = &clock_;
-    ReportData report = buildReport(kind, vehicles, ownedOnly, vehicleId, options);
+    ReportData report = buildReport(kind, vehicles, ownedOnly, vehicleId, clock_, options);
     const QString problem = sectionShapeProblem(report);
     [&] { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }();
     // Built anew from the same input, the report is the same value.
-    [&] { QCOMPARE(buildReport(kind, vehicles, ownedOnly, vehicleId, options), report); }();
+    [&] { QCOMPARE(buildReport(kind, vehicles, ownedOnly, vehicleId, clock_, options), report); }();
     return report;
 }
 

@@ -132,7 +132,7 @@ void TestReportPages::summariesStartPagesAndNumberThem()
 {
     const std::vector<Vehicle> vehicles{costVehicle("a", "Audi", "A3"), costVehicle("b", "BMW", "X1"),
                                         costVehicle("c", "Citroen", "C1")};
-    const ReportData data = buildReport(ReportKind::summary, vehicles, true, std::nullopt);
+    const ReportData data = buildReport(ReportKind::summary, vehicles, true, std::nullopt, SystemClock::instance());
     QCOMPARE(data.sections.size(), 3);
     const ReportPages pages = layoutReport(data, FixedMeasurer());
     QCOMPARE(pages.pages.size(), 3);
@@ -220,7 +220,7 @@ void TestReportPages::landscapeOnlyForTheWideKinds()
     QFETCH(ReportKind, kind);
     QFETCH(bool, landscape);
     const std::vector<Vehicle> vehicles{costVehicle("a", "Audi", "A3")};
-    const ReportPages pages = layoutReport(buildReport(kind, vehicles, true, std::nullopt), FixedMeasurer());
+    const ReportPages pages = layoutReport(buildReport(kind, vehicles, true, std::nullopt, SystemClock::instance()), FixedMeasurer());
     QCOMPARE(pages.landscape, landscape);
     QCOMPARE(pages.pageSize, landscape ? QSizeF(g::a4Height, g::a4Width) : QSizeF(g::a4Width, g::a4Height));
 }

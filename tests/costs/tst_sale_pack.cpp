@@ -75,7 +75,7 @@ void TestSalePack::sectionsInOrder()
 {
     clock_.setLocalToday(QDate(2026, 3, 15));
     const Vehicle v = costVehicle("v", "Audi", "A3");
-    const ReportData pack = buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, &clock_);
+    const ReportData pack = buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, clock_);
     QCOMPARE(pack.title, QStringLiteral("Sale pack - Audi A3"));
     // One local day for both lines, even where the UTC day differs.
     QCOMPARE(pack.subtitle, QStringLiteral("AB12 CDE  |  Prepared 15 Mar 2026"));
@@ -101,7 +101,7 @@ void TestSalePack::detailsLeaveOutPrices()
     v.owned = false;
     v.soldDate = utcDay(2025, 5, 1);
     const QStringList items =
-        firstCells(section(buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, &clock_), "Vehicle details"));
+        firstCells(section(buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, clock_), "Vehicle details"));
     QVERIFY(items.contains(QStringLiteral("Make")));
     for (const char *hidden : {"Purchase price", "Sale price", "Purchase date"})
         QVERIFY2(!items.contains(QString::fromLatin1(hidden)), hidden);
@@ -128,7 +128,7 @@ void TestSalePack::serviceDueText()
     if (mileage)
         v.serviceDueMileage = 45000;
     const ReportSection keys =
-        section(buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, &clock_), "Key dates");
+        section(buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, clock_), "Key dates");
     const qsizetype at = firstCells(keys).indexOf(QStringLiteral("Service due"));
     QCOMPARE(at >= 0, !expected.isEmpty());
     if (at >= 0)
@@ -160,7 +160,7 @@ void TestSalePack::historyAndTotal()
     const std::vector<ServiceRecord> records{older, gone, newer};
     const ReportSection history =
         section(buildSalePack(costVehicle("v", "Audi", "A3"), records, {}, includeCosts, DistanceUnit::miles, pounds_,
-                              &clock_),
+                              clock_),
                 "Service history");
     QCOMPARE(history.columns.size(), includeCosts ? 5 : 4);
     QCOMPARE(*history.flex, includeCosts ? (QList<int>{2, 2, 3, 5, 2}) : (QList<int>{2, 2, 3, 5}));
@@ -175,7 +175,7 @@ void TestSalePack::costsCarryTheGivenCurrency()
                                              costService("v", utcDay(2025, 1, 12), 2550)};
     const ReportSection history =
         section(buildSalePack(costVehicle("v", "Audi", "A3"), records, {}, true, DistanceUnit::miles,
-                              currencyFromCode(QStringLiteral("EUR")), &clock_),
+                              currencyFromCode(QStringLiteral("EUR")), clock_),
                 "Service history");
     QCOMPARE(history.rows.at(0).last(), QStringLiteral("€150.00"));
     QCOMPARE(history.rows.at(1).last(), QStringLiteral("€25.50"));
@@ -188,7 +188,7 @@ void TestSalePack::documentsNewestFirstWithNames()
                                             document("blank", "  ", utcDay(2025, 1, 1)),
                                             document("gone", "Deleted", utcDay(2025, 6, 1), true)};
     const ReportSection files = section(buildSalePack(costVehicle("v", "Audi", "A3"), {}, docs, false,
-                                                      DistanceUnit::miles, pounds_, &clock_),
+                                                      DistanceUnit::miles, pounds_, clock_),
                                         "Receipts and documents on file");
     QCOMPARE(files.rows, (QList<QStringList>{{"blank.pdf", "Receipt", "1 Jan 2025"},
                                              {"Receipt for tyres", "Receipt", "1 Jan 2024"}}));
@@ -198,7 +198,7 @@ void TestSalePack::noRegistrationSaysSo()
 {
     Vehicle v = costVehicle("v", "Audi", "A3");
     v.registration = QStringLiteral(" ");
-    const ReportData pack = buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, &clock_);
+    const ReportData pack = buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, clock_);
     QVERIFY(pack.subtitle.startsWith(QStringLiteral("No reg.")));
     QCOMPARE(pack.notes.size(), 2);
     QCOMPARE(pack.notes.last(),

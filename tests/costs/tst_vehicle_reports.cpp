@@ -61,8 +61,7 @@ private:
 
 ReportData TestVehicleReports::build(ReportKind kind, const std::vector<Vehicle> &vehicles, ReportOptions options)
 {
-    options.clock = &clock_;
-    ReportData report = buildReport(kind, vehicles, false, std::nullopt, options);
+    ReportData report = buildReport(kind, vehicles, false, std::nullopt, clock_, options);
     for (const ReportSection &s : report.sections)
         [&] { QVERIFY(s.isWellFormed()); }();
     return report;

@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include "core/task_future.h"
+
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/manual_delay.h"
@@ -15,6 +17,7 @@ using namespace std::chrono_literals;
 using test::FakeResponse;
 
 Q_DECLARE_METATYPE(peld::HttpFailure)
+Q_DECLARE_METATYPE(std::optional<peld::HttpFailure>)
 
 namespace {
 
@@ -156,18 +159,95 @@ private slots:
                  HttpFailure::tls);
     }
 
-    void followsRedirectsOnlyWhenAskedAndOnlyOnTheSameHost()
+    // Redirects are followed only as the request allows: the same host, or any host we may
+    // fetch from; never to plain http off this machine.
+    void followsRedirectsOnlyAsAllowed_data()
     {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");                     // the answer's status, 0 for a failure
+        QTest::addColumn<std::optional<HttpFailure>>("failure");
+        using R = HttpRequest::Redirects;
+        QTest::newRow("not asked: the redirect is the answer") << int(R::none) << QByteArray("/moved") << 302
+                                                               << std::optional<HttpFailure>();
+        QTest::newRow("same host, followed") << int(R::sameHost) << QByteArray("/moved") << 200
+                                             << std::optional<HttpFailure>();
+        QTest::newRow("same host, to another host") << int(R::sameHost) << QByteArray("/away") << 0
+                                                    << std::optional(HttpFailure::redirect);
+        QTest::newRow("same host, to another name") << int(R::sameHost) << QByteArray("/named") << 0
+                                                    << std::optional(HttpFailure::redirect);
+        QTest::newRow("any host, to another host") << int(R::anyHost) << QByteArray("/away") << 200
+                                                   << std::optional<HttpFailure>();
+        QTest::newRow("any host, to plain http elsewhere") << int(R::anyHost) << QByteArray("/clear") << 0
+                                                           << std::optional(HttpFailure::redirect);
+    }
+    void followsRedirectsOnlyAsAllowed()
+    {
+        QFETCH(int, policy);
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        QFETCH(std::optional<HttpFailure>, failure);
+        // Another port is another host.
+        test::FakeHttpServer other;
+        QVERIFY(other.listen());
+        other.respond("/here", FakeResponse::text("there"));
         server_->respond("/moved", FakeResponse::empty(302).withHeader("Location", server_->url("/here").toEncoded()));
         server_->respond("/here", FakeResponse::text("here"));
-        QCOMPARE(test::await(sendHttp({.url = server_->url("/moved")}, roomy)).status, 302);
-        QCOMPARE(test::await(sendHttp({.url = server_->url("/moved"), .followRedirects = true}, roomy)).body,
-                 QByteArray("here"));
+        server_->respond("/away", FakeResponse::empty(302).withHeader("Location", other.url("/here").toEncoded()));
+        QUrl named = server_->url("/here");
+        named.setHost(QStringLiteral("localhost"));
+        server_->respond("/named", FakeResponse::empty(302).withHeader("Location", named.toEncoded()));
+        server_->respond("/clear", FakeResponse::empty(302).withHeader("Location", "http://www.example.com/here"));
+        const HttpRequest request{.url = server_->url(QString::fromLatin1(path)),
+                                  .redirects = HttpRequest::Redirects(policy)};
+        QCOMPARE(failureOf(request, roomy), failure);
+        if (failure)
+            return;
+        const HttpResponse response = test::await(sendHttp(request, roomy));
+        QCOMPARE(response.status, status);
+        if (status == 200)
+            QCOMPARE(response.body, path == "/away" ? QByteArray("there") : QByteArray("here"));
+    }
 
-        QUrl elsewhere = server_->url("/here");
-        elsewhere.setHost(QStringLiteral("localhost"));
-        server_->respond("/away", FakeResponse::empty(302).withHeader("Location", elsewhere.toEncoded()));
-        QCOMPARE(failureOf({.url = server_->url("/away"), .followRedirects = true}, roomy), HttpFailure::redirect);
+    // A kept body announced longer than its limit ends the exchange before it is read.
+    void refusesAnAnnouncedOversizedBodyAtItsHead()
+    {
+        server_->respond("/long", FakeResponse::text(QByteArray(600, 'x')).trickling());
+        QCOMPARE(failureOf({.url = server_->url("/long"), .maxBodyBytes = 8}, roomy), HttpFailure::tooLarge);
+        QVERIFY2(server_->slowBytesSent() < 8, qPrintable(QString::number(server_->slowBytesSent())));
+        QTRY_COMPARE(server_->openConnections(), 0);
+    }
+
+    // The caller's stop ends a running exchange at once and drops its connection, also one
+    // stopped before it began.
+    void stopsWhenTheCallerSays_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("while waiting for the answer") << false;
+        QTest::newRow("before it began") << true;
+    }
+    void stopsWhenTheCallerSays()
+    {
+        QFETCH(bool, stoppedFirst);
+        server_->respond("/silent", FakeResponse::text("x").as(FakeResponse::Behaviour::neverAnswer));
+        OnceAnswer<void> stop;
+        if (stoppedFirst)
+            stop.answer();
+        const HttpTimeouts patient{60s, 60s};
+        QFuture<HttpResponse> running =
+            toFuture(sendHttp({.url = server_->url("/silent"), .stopWhen = stop.future()}, patient));
+        if (!stoppedFirst) {
+            QTRY_COMPARE(server_->openConnections(), 1);
+            QVERIFY(!running.isFinished());
+            stop.answer();
+        }
+        try {
+            test::await(running, 5000);
+            QFAIL("the exchange was answered");
+        } catch (const HttpError &e) {
+            QCOMPARE(e.failure(), HttpFailure::network);
+        }
+        QTRY_COMPARE(server_->openConnections(), 0);
     }
 
     void streamsOnlyASuccessfulBodyIntoTheSink()

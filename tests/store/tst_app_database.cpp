@@ -137,12 +137,12 @@ void TestAppDatabase::firstOpenSetsTheTemporaryFolderOnce()
 {
     // This runs first: no connection has been made in this process yet.
     QVERIFY(sqlite3_temp_directory == nullptr);
-    auto sample = AppDatabase::sampleAt(QDir(dir_->path()).filePath("sample.sqlite"));
+    auto sample = AppDatabase::sampleAt(QDir(dir_->path()).filePath("sample.sqlite"), SystemClock::instance());
     await(sample->rawSelect("SELECT 1"));
     QVERIFY(sqlite3_temp_directory == nullptr);
 
     {
-        AppDatabase db(paths());
+        AppDatabase db(paths(), SystemClock::instance());
         await(db.rawSelect("SELECT 1"));
     }
     QVERIFY(sqlite3_temp_directory != nullptr);
@@ -151,7 +151,7 @@ void TestAppDatabase::firstOpenSetsTheTemporaryFolderOnce()
     QVERIFY(QFileInfo(first).isDir());
 
     QTemporaryDir other;
-    AppDatabase second(AppPaths::under(other.path()));
+    AppDatabase second(AppPaths::under(other.path()), SystemClock::instance());
     await(second.rawSelect("SELECT 1"));
     QCOMPARE(QString::fromUtf8(sqlite3_temp_directory), first);
 }
@@ -159,7 +159,7 @@ void TestAppDatabase::firstOpenSetsTheTemporaryFolderOnce()
 void TestAppDatabase::newFileGetsTheNineTablesAndVersion15()
 {
     QVERIFY(!QFile::exists(livePath()));
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     QCOMPARE(db.filePath(), QDir(paths().documents()).filePath("tessaly.sqlite"));
     const QList<SqlRow> rows = await(db.rawSelect("SELECT 1"));
     QCOMPARE(rows.size(), 1);
@@ -189,7 +189,7 @@ void TestAppDatabase::newFileGetsTheNineTablesAndVersion15()
 
 void TestAppDatabase::openReturnsAtOnceAndOpensOnFirstStatement()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     QVERIFY(!QFile::exists(livePath()));
     QVERIFY(!QFileInfo::exists(paths().documents()));
     await(db.select(db.garages()));
@@ -232,7 +232,7 @@ void TestAppDatabase::failedSchemaStepKeepsTheStoredVersion()
         raw.db.exec(R"(CREATE TABLE "vehicles" ("id" TEXT NOT NULL, PRIMARY KEY ("id")))");
         raw.db.exec("PRAGMA user_version = 4");
     }
-    SchemaMigration migration = SchemaMigration::standard();
+    SchemaMigration migration = SchemaMigration::standard(SystemClock::instance());
     migration.onUpgrade = [](Session &s, int, int) {
         s.createTable(*tableNamed(u"garages"));
         s.execute(R"(INSERT INTO "vehicles" ("id") VALUES ('v1'))");
@@ -259,14 +259,14 @@ void TestAppDatabase::failedOpenReachesTheFirstStatement()
     QDir().mkpath(dir_->path());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     const QString failure = failureOf(db.rawSelect("SELECT 1"));
     QVERIFY2(failure.contains("unable to open database file"), qPrintable(failure));
 }
 
 void TestAppDatabase::aNewFileIsTheOwnersAlone()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     await(db.insert(db.fuelRecords(), fuel("f1", QDateTime::currentDateTimeUtc())));
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                         | QFileDevice::WriteOther;
@@ -279,19 +279,19 @@ void TestAppDatabase::aFileThatCannotBeWrittenIsRefusedWithItsPath()
     if (::geteuid() == 0)
         QSKIP("permissions do not stop the superuser");
     {
-        AppDatabase db(paths());
+        AppDatabase db(paths(), SystemClock::instance());
         await(db.rawSelect("SELECT 1"));
         await(db.close());
     }
     QVERIFY(QFile::setPermissions(livePath(), QFileDevice::ReadOwner));
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     QCOMPARE(failureOf(db.rawSelect("SELECT 1")), ReadOnlyDatabaseError(livePath()).message());
     QFile::setPermissions(livePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestAppDatabase::instantsAreStoredAsTruncatedSeconds()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     const QDateTime noon = QDateTime(QDate(2024, 5, 6), QTime(12, 0, 0, 999), Qt::UTC);
     const QDateTime beforeEpoch = QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC);
     await(db.insert(db.fuelRecords(), fuel("f1", noon)));
@@ -312,7 +312,7 @@ void TestAppDatabase::instantsAreStoredAsTruncatedSeconds()
 
 void TestAppDatabase::flagsReadAnythingButZeroAsTrue()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     await(db.insert(db.vehicles(), vehicle("v1")));
     // The CHECK refuses 2 from plain SQL...
     const QString refused = failureOf(db.execute(R"(UPDATE "vehicles" SET "owned" = 2)", {}, {"vehicles"}));
@@ -330,7 +330,7 @@ void TestAppDatabase::flagsReadAnythingButZeroAsTrue()
 
 void TestAppDatabase::insertTakesDefaultsAndChecksIntegrity()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     Vehicle v = vehicle("v1");
     v.owned = false;
     // The insert form leaves `owned` absent: the column's default, 1.
@@ -365,7 +365,7 @@ void TestAppDatabase::insertTakesDefaultsAndChecksIntegrity()
 
 void TestAppDatabase::insertOrUpdateSetsOnlyTheColumnMap()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     Vehicle stored = vehicle("v1");
     stored.vin = "WF0XXX";
     stored.insuranceDue = kNow.addDays(30);
@@ -405,7 +405,7 @@ void TestAppDatabase::insertOrUpdateSetsOnlyTheColumnMap()
 
 void TestAppDatabase::updateWithACompanion()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     QSignalSpy changed(&db, &AppDatabase::tablesChanged);
     await(db.insert(db.vehicles(), vehicle("v1")));
     await(db.insert(db.vehicles(), vehicle("v2")));
@@ -437,7 +437,7 @@ void TestAppDatabase::updateWithACompanion()
 
 void TestAppDatabase::statementsRunInIssueOrder()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     // Nothing waits in between: the worker runs them as issued.
     db.insert(db.vehicles(), vehicle("v1"));
     db.update(db.vehicles(), VehiclesCompanion().set(&Vehicle::make, QStringLiteral("Audi")));
@@ -450,7 +450,7 @@ void TestAppDatabase::statementsRunInIssueOrder()
 
 void TestAppDatabase::rawSqlBindsEveryValue()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     Vehicle v = vehicle("v1");
     v.make = QStringLiteral("O'Brien\"); DROP TABLE vehicles; --");
     await(db.insert(db.vehicles(), v));
@@ -476,7 +476,7 @@ void TestAppDatabase::rawSqlBindsEveryValue()
 
 void TestAppDatabase::failedTransactionLeavesNothing()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     await(db.insert(db.vehicles(), vehicle("v1")));
     QSignalSpy changed(&db, &AppDatabase::tablesChanged);
     auto failed = db.transaction([&db](Session &s) {
@@ -509,7 +509,7 @@ void TestAppDatabase::failedTransactionLeavesNothing()
 
 void TestAppDatabase::batchWritesSeveralTables()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     Batch batch;
     batch.insert(db.vehicles(), vehicle("v1")).insertAll(db.fuelRecords(), std::vector<FuelRecord>{fuel("f1", kNow), fuel("f2", kNow)});
     QSignalSpy changed(&db, &AppDatabase::tablesChanged);
@@ -527,8 +527,8 @@ void TestAppDatabase::batchWritesSeveralTables()
 
 void TestAppDatabase::liveAndSampleAreSeparate()
 {
-    AppDatabase live(paths());
-    auto sample = AppDatabase::sampleAt(QDir(dir_->path()).filePath("sample/peld_sample.sqlite"));
+    AppDatabase live(paths(), SystemClock::instance());
+    auto sample = AppDatabase::sampleAt(QDir(dir_->path()).filePath("sample/peld_sample.sqlite"), SystemClock::instance());
     QVERIFY(!(live.vehicles() == sample->vehicles()));
     QVERIFY(live.vehicles() == live.vehicles());
     QCOMPARE(live.vehicles().entityName(), sample->vehicles().entityName());
@@ -540,7 +540,7 @@ void TestAppDatabase::liveAndSampleAreSeparate()
 
 void TestAppDatabase::closeEndsTheDatabase()
 {
-    AppDatabase db(paths());
+    AppDatabase db(paths(), SystemClock::instance());
     await(db.insert(db.vehicles(), vehicle("v1")));
     auto pending = db.select(db.vehicles());
     auto closed = db.close();

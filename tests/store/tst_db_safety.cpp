@@ -209,7 +209,7 @@ void TestDbSafety::prune()
 void TestDbSafety::noDatabaseMeansNoCopy()
 {
     QCOMPARE(await(safety_->findDatabase()), std::optional<QString>());
-    QCOMPARE(await(safety_->backupBeforeUpgrade()), std::optional<QString>());
+    QCOMPARE(await(safety_->backupBeforeUpgrade(SystemClock::instance())), std::optional<QString>());
     QVERIFY(!safety_->databasePath());
     QCOMPARE(safety_->backupsDirectory(), std::optional<QString>(backups()));
     QVERIFY(!QFileInfo::exists(backups()));
@@ -305,7 +305,7 @@ void TestDbSafety::copyBesideAHotJournalHoldsTheCommittedData()
 
     const QByteArray liveBytes = readFile(live());
     const QByteArray journalBytes = readFile(live() + QStringLiteral("-journal"));
-    const auto copy = await(safety_->backupBeforeUpgrade());
+    const auto copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
     QVERIFY(copy);
     QVERIFY(QFileInfo(*copy).fileName().startsWith(QStringLiteral("before-upgrade-v10-to-v15-")));
     QCOMPARE(contentOf(*copy), std::optional<QString>(kCommitted));
@@ -322,7 +322,7 @@ void TestDbSafety::copyBesideALogHoldsTheLoggedData()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(QFileInfo(live() + QStringLiteral("-wal")).size() > 0);
-    const auto copy = await(safety_->backupBeforeUpgrade());
+    const auto copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
     QVERIFY(copy);
     QCOMPARE(markerOf(*copy), std::optional<QString>("in the log"));
     QCOMPARE(QDir(backups()).entryList(QDir::Files), QStringList{QFileInfo(*copy).fileName()});
@@ -355,7 +355,7 @@ void TestDbSafety::aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing()
     // An SQLite header of version 10 over bytes that are no database.
     writeFile(live(), sqliteHeader(10, QByteArray(5000, 'x')));
 
-    QCOMPARE(await(safety_->backupBeforeUpgrade()), std::optional<QString>());
+    QCOMPARE(await(safety_->backupBeforeUpgrade(SystemClock::instance())), std::optional<QString>());
     QCOMPARE(QDir(backups()).entryList(QDir::Files), old);
     for (const QString &name : old)
         QCOMPARE(markerOf(QDir(backups()).filePath(name)), std::optional<QString>(name));
@@ -377,7 +377,7 @@ void TestDbSafety::aCopyThatFindsNoRoomSaysWhy()
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(disk.reason())));
         disk.fill(16384); // the copy is cut short, then the disk is full
-        const std::optional<QString> copy = await(safety_->backupBeforeUpgrade());
+        const std::optional<QString> copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
         disk.release();
         QCOMPARE(copy, std::optional<QString>());
         QCOMPARE(safety_->copyFailure(), std::optional<QString>(disk.reason()));
@@ -389,7 +389,7 @@ void TestDbSafety::aCopyThatFindsNoRoomSaysWhy()
     }
 
     // With room again the copy is made, and there is nothing to tell.
-    const std::optional<QString> made = await(safety_->backupBeforeUpgrade());
+    const std::optional<QString> made = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
     QVERIFY(made);
     QCOMPARE(contentOf(*made), std::optional<QString>(kCommitted));
     QCOMPARE(safety_->copyFailure(), std::optional<QString>());
@@ -418,7 +418,7 @@ void TestDbSafety::restoreOverAHotJournalLeavesAnIntactFile()
     killWriterMidWrite(live(), QStringLiteral("journal"));
     if (QTest::currentTestFailed())
         return;
-    const auto copy = await(safety_->backupBeforeUpgrade());
+    const auto copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
     QVERIFY(copy);
 
     await(safety_->restore(*copy));

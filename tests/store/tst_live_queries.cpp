@@ -51,7 +51,7 @@ private:
 void TestLiveQueries::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
-    db_ = std::make_unique<AppDatabase>(AppPaths::under(dir_->path()));
+    db_ = std::make_unique<AppDatabase>(AppPaths::under(dir_->path()), SystemClock::instance());
 }
 
 void TestLiveQueries::cleanup()

@@ -79,7 +79,7 @@ void TestSchemaUpgrade::initTestCase()
     QTemporaryDir fresh;
     const QString file = fresh.filePath(QStringLiteral("fresh.sqlite"));
     {
-        auto db = AppDatabase::sampleAt(file);
+        auto db = AppDatabase::sampleAt(file, SystemClock::instance());
         await(db->rawSelect(QStringLiteral("SELECT 1")));
         await(db->close());
     }

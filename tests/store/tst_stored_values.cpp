@@ -135,7 +135,7 @@ void TestStoredValues::readingEachKind()
         raw.exec("PRAGMA user_version = 15");
     }
 
-    auto db = AppDatabase::sampleAt(file);
+    auto db = AppDatabase::sampleAt(file, SystemClock::instance());
     const QString field = snakeToCamel(column);
     try {
         const std::vector<Vehicle> vehicles = await(db->select(db->vehicles()));

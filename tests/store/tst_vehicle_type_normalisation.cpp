@@ -35,7 +35,7 @@ private:
 void TestVehicleTypeNormalisation::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
-    db_ = AppDatabase::sampleAt(dir_->filePath(QStringLiteral("tessaly.sqlite")));
+    db_ = AppDatabase::sampleAt(dir_->filePath(QStringLiteral("tessaly.sqlite")), SystemClock::instance());
 }
 
 void TestVehicleTypeNormalisation::cleanup()

@@ -34,13 +34,23 @@ public:
     FakeRecordDatabase(QStringList &log, QString name = QStringLiteral("db")) : log_(log), name_(std::move(name)) {}
 
     QFuture<void> probe() override { return step(QStringLiteral("probe"), failProbe); }
-    QFuture<void> refreshAllInsuranceDue() override { return step(QStringLiteral("refresh"), failRefresh); }
-    QFuture<void> normaliseVehicleTypes() override { return step(QStringLiteral("normalise"), failNormalise); }
+    QFuture<void> refreshAllInsuranceDue(const Clock &clock) override
+    {
+        clocks.append(&clock);
+        return step(QStringLiteral("refresh"), failRefresh);
+    }
+    QFuture<void> normaliseVehicleTypes(const Clock &clock) override
+    {
+        clocks.append(&clock);
+        return step(QStringLiteral("normalise"), failNormalise);
+    }
     QFuture<void> close() override { return step(QStringLiteral("close"), failClose); }
 
     int count(const QString &what) const { return int(log_.count(name_ + QLatin1Char('.') + what)); }
 
     bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+    // The clock each refresh and type rewrite was given, in order.
+    QList<const Clock *> clocks;
 
 private:
     QFuture<void> step(const QString &what, bool fail)

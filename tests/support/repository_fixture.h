@@ -29,7 +29,7 @@ const T &settled(AppDatabase &db, const Watch<T> *watch)
 struct RepositoryFixture {
     QTemporaryDir dir;
     FixedClock clock{QDateTime(QDate(2026, 3, 14), QTime(12, 0, 30, 250), Qt::UTC)};
-    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()));
+    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), clock);
     SqliteVehicleRepository repo{*db, clock};
 
     // The clock's instant as stamps hold it: whole seconds, UTC.

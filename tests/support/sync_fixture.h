@@ -38,7 +38,7 @@ struct SyncDevice {
     QString root;
     FixedClock clock{QDateTime(QDate(2026, 3, 14), QTime(12, 0, 30), Qt::UTC)};
     AppPaths paths = AppPaths::under(root);
-    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(paths);
+    std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(paths, clock);
     SettingsStore settings{QDir(root).filePath(QStringLiteral("settings.json"))};
     VehicleTypeService vehicleTypes{settings, clock};
     LocationTypeService locationTypes{settings, clock};

@@ -68,7 +68,7 @@ qint64 rowCount(AppDatabase &db)
 void fillDevice(const AppPaths &paths)
 {
     {
-        AppDatabase db(paths);
+        AppDatabase db(paths, SystemClock::instance());
         const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
         Vehicle deleted = test::sampleVehicle(QStringLiteral("v2"), at);
         deleted.deletedAt = at;
@@ -101,7 +101,7 @@ constexpr int stoppedExit = 75;
 int eraseAndStop(const QString &home, int step)
 {
     const AppPaths paths = AppPaths::under(home);
-    AppDatabase db(paths);
+    AppDatabase db(paths, SystemClock::instance());
     SettingsStore settings(paths.settingsFile());
     AppPreferences preferences;
     preferences.useStore(&settings);
@@ -160,7 +160,7 @@ void TestDeviceEraseService::init()
 {
     home_ = std::make_unique<QTemporaryDir>();
     paths_ = AppPaths::under(home_->path());
-    db_ = std::make_unique<AppDatabase>(paths_);
+    db_ = std::make_unique<AppDatabase>(paths_, SystemClock::instance());
     settings_ = std::make_unique<SettingsStore>(paths_.settingsFile());
     preferences_ = std::make_unique<AppPreferences>();
     preferences_->useStore(settings_.get());
@@ -427,7 +427,7 @@ void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart()
     QVERIFY(DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
     QCOMPARE(await(FileSecretStore(paths.secretsFile()).read(QStringLiteral("auth.hash"))).has_value(), passwordLeft);
     {
-        AppDatabase db(paths);
+        AppDatabase db(paths, SystemClock::instance());
         QCOMPARE(rowCount(db) > 0, recordsLeft);
         await(db.close());
     }
@@ -438,27 +438,28 @@ void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart()
     AppPreferences preferences;
     preferences.useStore(&settings);
     FileSecretStore secrets(paths.secretsFile());
-    RecordDatabase *opened = nullptr;
-    StartupSequence::Steps steps;
+    AppRecordDatabase *opened = nullptr;
+    StartupSequence::Steps<AppRecordDatabase> steps;
     steps.eraseUnfinished = [&paths] { return DeviceEraseService::isUnfinished(paths.eraseMarkFile()); };
-    steps.backupBeforeUpgrade = [&safety] { return safety.backupBeforeUpgrade(); };
-    steps.openDatabase = [&paths]() -> std::unique_ptr<RecordDatabase> { return AppRecordDatabase::openLive(paths); };
-    steps.createRepository = [&opened](RecordDatabase &db) { opened = &db; };
+    steps.backupBeforeUpgrade = [&safety] { return safety.backupBeforeUpgrade(SystemClock::instance()); };
+    steps.openDatabase = [&paths] { return AppRecordDatabase::openLive(paths, SystemClock::instance()); };
+    steps.createRepository = [&opened](AppRecordDatabase &db) { opened = &db; };
     steps.finishErase = [&]() -> QCoro::Task<QString> {
-        DeviceEraseService erase(static_cast<AppRecordDatabase &>(*opened).database(), foldersOf(paths), settings,
+        DeviceEraseService erase(opened->database(), foldersOf(paths), settings,
                                  preferences, secrets, nullptr);
         co_return DeviceEraseService::finishedText(co_await erase.eraseEverything());
     };
     steps.loadPreferences = [&preferences] { preferences.loadAll(); };
-    StartupSequence::Outcome outcome = await(StartupSequence::run(std::move(steps)));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    StartupSequence::Outcome<AppRecordDatabase> outcome =
+        await(StartupSequence::run(std::move(steps), SystemClock::instance()));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     QCOMPARE(outcome.eraseFinished,
              std::optional<QString>(
                  QStringLiteral("PELD finished deleting all data, which was interrupted the last time PELD ran.")));
 
     // As new: no password material, no rows, no files, no settings, no mark.
     QCOMPARE(test::readFile(paths.secretsFile()), QByteArray("{}"));
-    QCOMPARE(rowCount(static_cast<AppRecordDatabase &>(*outcome.database).database()), qint64(0));
+    QCOMPARE(rowCount(outcome.database->database()), qint64(0));
     const DeviceEraseService::Folders folders = foldersOf(paths);
     for (const QString &folder : {folders.photos, folders.documents, folders.backups})
         QVERIFY2(entries(folder).isEmpty(), qPrintable(folder));
@@ -468,10 +469,10 @@ void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart()
     await(outcome.database->close());
 
     // Said once: a start after that has nothing to finish.
-    StartupSequence::Steps again;
+    StartupSequence::Steps<AppRecordDatabase> again;
     again.eraseUnfinished = [&paths] { return DeviceEraseService::isUnfinished(paths.eraseMarkFile()); };
     again.finishErase = []() -> QCoro::Task<QString> { co_return QStringLiteral("finished again"); };
-    QCOMPARE(await(StartupSequence::run(std::move(again))).eraseFinished, std::optional<QString>());
+    QCOMPARE(await(StartupSequence::run(std::move(again), SystemClock::instance())).eraseFinished, std::optional<QString>());
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,5 @@
 #include "frame/startup/app_record_database.h"
 
-#include "core/clock.h"
 #include "store/app_database.h"
 #include "store/sql_value.h"
 #include "store/table.h"
@@ -11,9 +10,9 @@ namespace peld {
 
 AppRecordDatabase::AppRecordDatabase(std::unique_ptr<AppDatabase> database) : database_(std::move(database)) {}
 
-std::unique_ptr<AppRecordDatabase> AppRecordDatabase::openLive(const AppPaths &paths)
+std::unique_ptr<AppRecordDatabase> AppRecordDatabase::openLive(const AppPaths &paths, const Clock &clock)
 {
-    return std::make_unique<AppRecordDatabase>(std::make_unique<AppDatabase>(paths));
+    return std::make_unique<AppRecordDatabase>(std::make_unique<AppDatabase>(paths, clock));
 }
 
 AppRecordDatabase::~AppRecordDatabase() = default;
@@ -23,14 +22,14 @@ QFuture<void> AppRecordDatabase::probe()
     return database_->rawSelect(QStringLiteral("SELECT 1")).then([](const QList<SqlRow> &) {});
 }
 
-QFuture<void> AppRecordDatabase::refreshAllInsuranceDue()
+QFuture<void> AppRecordDatabase::refreshAllInsuranceDue(const Clock &clock)
 {
-    return peld::refreshAllInsuranceDue(*database_, SystemClock::instance());
+    return peld::refreshAllInsuranceDue(*database_, clock);
 }
 
-QFuture<void> AppRecordDatabase::normaliseVehicleTypes()
+QFuture<void> AppRecordDatabase::normaliseVehicleTypes(const Clock &clock)
 {
-    return peld::normaliseVehicleTypes(*database_, SystemClock::instance()).then([](int) {});
+    return peld::normaliseVehicleTypes(*database_, clock).then([](int) {});
 }
 
 QFuture<bool> AppRecordDatabase::holdsRecords()

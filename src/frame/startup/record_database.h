@@ -4,6 +4,8 @@
 
 namespace peld {
 
+class Clock;
+
 // The open record database as the application frame drives it: start-up probes it (the
 // first statement opens the file and runs the schema step), the root refreshes the
 // stored insurance due dates when the window comes back and closes it at the end.
@@ -14,10 +16,10 @@ public:
     // Runs "SELECT 1"; fails when the file cannot be opened or its schema step fails.
     virtual QFuture<void> probe() = 0;
     // Brings the stored insurance due date of every vehicle with a live policy in step
-    // with its policies.
-    virtual QFuture<void> refreshAllInsuranceDue() = 0;
-    // Rewrites every live vehicle's type to its built-in spelling.
-    virtual QFuture<void> normaliseVehicleTypes() = 0;
+    // with its policies, as of `clock`'s now.
+    virtual QFuture<void> refreshAllInsuranceDue(const Clock &clock) = 0;
+    // Rewrites every live vehicle's type to its built-in spelling, stamped by `clock`.
+    virtual QFuture<void> normaliseVehicleTypes(const Clock &clock) = 0;
     // Whether any table holds a row (deleted ones included): records exist that a lost
     // password would leave behind.
     virtual QFuture<bool> holdsRecords() { return QtFuture::makeReadyFuture(false); }

@@ -68,9 +68,10 @@ QCoro::Task<void> done() { co_return; }
 
 } // namespace
 
-QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
+QCoro::Task<StartupSequence::Result> StartupSequence::runSteps(CommonSteps &steps, DatabaseSteps opening,
+                                                              const Clock &clock)
 {
-    Outcome outcome;
+    Result outcome;
     const bool erasing = steps.eraseUnfinished && steps.eraseUnfinished();
     if (steps.deleteSampleLeftovers)
         co_await ignoringFailure("Removing old sample data", [&]() { return steps.deleteSampleLeftovers(); });
@@ -83,21 +84,19 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
         }
     }
 
-    std::unique_ptr<RecordDatabase> database;
+    RecordDatabase *database = nullptr;
     try {
-        database = steps.openDatabase ? steps.openDatabase() : nullptr;
+        database = opening.open ? opening.open() : nullptr;
     } catch (...) {
-        outcome.kind = Outcome::Kind::upgradeFailed;
+        outcome.kind = Kind::upgradeFailed;
         outcome.error = describe(std::current_exception());
         co_return outcome;
     }
 
     if (database) {
-        RecordDatabase *opened = database.get();
-        if (const Attempt probe = co_await attempt([opened]() { return opened->probe(); })) {
-            RecordDatabase *failed = database.get();
-            co_await ignoringFailure("Closing the database", [failed]() { return failed->close(); });
-            outcome.kind = Outcome::Kind::upgradeFailed;
+        if (const Attempt probe = co_await attempt([database]() { return database->probe(); })) {
+            co_await ignoringFailure("Closing the database", [database]() { return database->close(); });
+            outcome.kind = Kind::upgradeFailed;
             outcome.error = describe(probe.error);
             co_return outcome;
         }
@@ -111,13 +110,12 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
         if (steps.rememberDatabasePath)
             co_await ignoringFailure("Recording the database path", task(steps.rememberDatabasePath));
         if (database) {
-            RecordDatabase *db = database.get();
-            co_await ignoringFailure("Refreshing the insurance due dates", [db]() { return db->refreshAllInsuranceDue(); });
+            co_await ignoringFailure("Refreshing the insurance due dates",
+                                     [database, &clock]() { return database->refreshAllInsuranceDue(clock); });
         }
-        if (steps.createRepository && database) {
-            RecordDatabase &db = *database;
+        if (opening.createRepository && database) {
             co_await required(couldNot.arg(QStringLiteral("open the vehicle records")), [&]() -> QCoro::Task<void> {
-                steps.createRepository(db);
+                opening.createRepository();
                 co_return;
             });
         }
@@ -136,8 +134,8 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
                           task(steps.createLocationTypeService));
         co_await required(couldNot.arg(QStringLiteral("load the vehicle makes")), task(steps.createVehicleMakeService));
         if (database) {
-            RecordDatabase *db = database.get();
-            co_await ignoringFailure("Normalising the vehicle types", [db]() { return db->normaliseVehicleTypes(); });
+            co_await ignoringFailure("Normalising the vehicle types",
+                                     [database, &clock]() { return database->normaliseVehicleTypes(clock); });
         }
         co_await required(couldNot.arg(QStringLiteral("load the lookup credentials")), task(steps.createLookupService));
         co_await required(couldNot.arg(QStringLiteral("load the settings")), [&]() -> QCoro::Task<void> {
@@ -145,10 +143,9 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
                 steps.loadPreferences();
             co_return;
         });
-        if (steps.createSyncService && database) {
-            RecordDatabase &db = *database;
+        if (opening.createSyncService && database) {
             co_await required(couldNot.arg(QStringLiteral("prepare sync")), [&]() -> QCoro::Task<void> {
-                steps.createSyncService(db);
+                opening.createSyncService();
                 co_return;
             });
         }
@@ -158,13 +155,11 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run(Steps steps)
             co_return;
         });
     } catch (const StepFailed &failure) {
-        outcome.kind = Outcome::Kind::failed;
+        outcome.kind = Kind::failed;
         outcome.error = failure.text;
-        outcome.database = std::move(database);
         co_return outcome;
     }
-    outcome.kind = Outcome::Kind::ready;
-    outcome.database = std::move(database);
+    outcome.kind = Kind::ready;
     co_return outcome;
 }
 

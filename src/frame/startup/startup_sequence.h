@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/startup/record_database.h"
+
 #include <QCoroTask>
 #include <QFuture>
 #include <QString>
@@ -7,10 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace peld {
 
-class RecordDatabase;
+class Clock;
 
 // Brings the application up in one fixed order, each step awaited before the next:
 // remove what an earlier sample session left, take a safety copy when an upgrade is due,
@@ -21,7 +24,8 @@ class RecordDatabase;
 // and is passed over.
 class StartupSequence {
 public:
-    struct Steps {
+    // The steps that do not see the database.
+    struct CommonSteps {
         // Whether an erase of everything began in an earlier run and did not end. Then no
         // safety copy is taken (the owner asked for every record to go), and the erase is
         // finished once the photo and document folders are known, before any other
@@ -34,12 +38,9 @@ public:
         std::function<QFuture<void>()> deleteSampleLeftovers;
         // The safety copy made, or nothing. Never fails (a failure gives nothing).
         std::function<QFuture<std::optional<QString>>()> backupBeforeUpgrade;
-        // The live database over its file; nothing is read yet.
-        std::function<std::unique_ptr<RecordDatabase>()> openDatabase;
         // Records the database file's path when start-up does not know it yet.
         std::function<QCoro::Task<void>()> rememberDatabasePath;
         // From here on a failure of a step not marked "ignored" stops start-up.
-        std::function<void(RecordDatabase &)> createRepository;
         std::function<QCoro::Task<void>()> createPhotoService;
         std::function<QCoro::Task<void>()> createDocumentService;
         std::function<QCoro::Task<void>()> createNotificationService;
@@ -48,24 +49,76 @@ public:
         std::function<QCoro::Task<void>()> createVehicleMakeService;
         std::function<QCoro::Task<void>()> createLookupService;
         std::function<void()> loadPreferences;
-        std::function<void(RecordDatabase &)> createSyncService;
         std::function<void()> initCloudServices;
     };
 
-    struct Outcome {
-        enum class Kind {
-            ready,         // every step ran: show the application root over `database`
-            upgradeFailed, // the probe failed: show the upgrade-failed screen
-            failed,        // another step failed: say so and end the process
-        };
-        Kind kind = Kind::failed;
-        std::unique_ptr<RecordDatabase> database; // when ready
-        QString error;                            // the probe's error, or the failed step's
-        std::optional<QString> backup;            // the safety copy of this start
-        std::optional<QString> eraseFinished;     // when an unfinished erase was finished: what to tell the owner
+    // Every step, over a database of type `Database` (a RecordDatabase): the steps that
+    // see it get it as it is.
+    template <typename Database>
+    struct Steps : CommonSteps {
+        // The live database over its file; nothing is read yet.
+        std::function<std::unique_ptr<Database>()> openDatabase;
+        // Right after the insurance refresh, and after loading the settings.
+        std::function<void(Database &)> createRepository;
+        std::function<void(Database &)> createSyncService;
     };
 
-    static QCoro::Task<Outcome> run(Steps steps);
+    enum class Kind {
+        ready,         // every step ran: show the application root over `database`
+        upgradeFailed, // the probe failed: show the upgrade-failed screen
+        failed,        // another step failed: say so and end the process
+    };
+
+    // What start-up came to, whatever the database.
+    struct Result {
+        Kind kind = Kind::failed;
+        QString error;                        // the probe's error, or the failed step's
+        std::optional<QString> backup;        // the safety copy of this start
+        std::optional<QString> eraseFinished; // when an unfinished erase was finished: what to tell the owner
+    };
+
+    template <typename Database>
+    struct Outcome : Result {
+        std::unique_ptr<Database> database; // unless the upgrade failed
+    };
+
+    // Runs the steps in their order; `clock` dates the insurance refresh and the type
+    // rewrite.
+    template <typename Database>
+    static QCoro::Task<Outcome<Database>> run(Steps<Database> steps, const Clock &clock);
+
+private:
+    // The steps that see the database, over its common interface.
+    struct DatabaseSteps {
+        std::function<RecordDatabase *()> open;
+        std::function<void()> createRepository;
+        std::function<void()> createSyncService;
+    };
+
+    static QCoro::Task<Result> runSteps(CommonSteps &steps, DatabaseSteps database, const Clock &clock);
 };
+
+template <typename Database>
+QCoro::Task<StartupSequence::Outcome<Database>> StartupSequence::run(Steps<Database> steps, const Clock &clock)
+{
+    static_assert(std::is_base_of_v<RecordDatabase, Database>);
+    std::unique_ptr<Database> database;
+    DatabaseSteps over;
+    if (steps.openDatabase) {
+        over.open = [&]() -> RecordDatabase * {
+            database = steps.openDatabase();
+            return database.get();
+        };
+    }
+    if (steps.createRepository)
+        over.createRepository = [&] { steps.createRepository(*database); };
+    if (steps.createSyncService)
+        over.createSyncService = [&] { steps.createSyncService(*database); };
+    Outcome<Database> outcome;
+    static_cast<Result &>(outcome) = co_await runSteps(steps, std::move(over), clock);
+    if (outcome.kind != Kind::upgradeFailed)
+        outcome.database = std::move(database);
+    co_return outcome;
+}
 
 } // namespace peld

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/task_future.h"
+#include "platform/http_client.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-#include <chrono>
 
 namespace peld {
 
@@ -19,30 +20,24 @@ struct UpdateFetch {
     bool operator==(const UpdateFetch &) const = default;
 };
 
-// How long a feed fetch may wait: for the connection, for each of opening the request,
-// the response and every chunk of the body, and for the whole fetch (so a peer trickling
-// a byte now and then cannot keep it alive).
-struct UpdateTimeouts {
-    std::chrono::milliseconds connect{5000};
-    std::chrono::milliseconds wait{8000};
-    std::chrono::milliseconds overall{30000};
-};
-
 // Fetches the update feed. Never fails: a refused address, a network failure, a
 // time-out, a status other than 200 and a body over `maxFeedBytes` all give `ok` false;
-// an error answer or an oversized body is dropped as soon as it is known, never read whole.
-// Each fetch uses a client of its own that is closed as soon as the fetch ends.
+// an oversized body is dropped as soon as it is known, never read whole. Redirects are
+// followed to any address we may fetch from, never from https to http. Each fetch is one
+// HTTP exchange of its own, closed as soon as the fetch ends.
 class UpdateChecker : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 maxFeedBytes = 16384;
 
-    explicit UpdateChecker(QUrl feedUri = defaultFeedUri(), UpdateTimeouts timeouts = {},
+    explicit UpdateChecker(QUrl feedUri = defaultFeedUri(), HttpTimeouts timeouts = feedTimeouts(),
                            QObject *parent = nullptr);
     ~UpdateChecker() override;
 
     // The feed address of this build.
     static QUrl defaultFeedUri();
+    // 5 s to connect, 8 s of silence at most, 30 s in all.
+    static HttpTimeouts feedTimeouts();
 
     QUrl feedUri() const { return feedUri_; }
 
@@ -53,7 +48,9 @@ public:
 
 private:
     QUrl feedUri_;
-    UpdateTimeouts timeouts_;
+    HttpTimeouts timeouts_;
+    // Answered to stop the fetches running; a fresh one for the fetches after.
+    OnceAnswer<void> stop_;
 };
 
 } // namespace peld

@@ -172,8 +172,7 @@ ShellServices VehicleApp::shellServices() const
     if (sampleSession_)
         s = s.overRecords(sampleSession_->repository(), sampleSession_->photoService(),
                           sampleSession_->documentService());
-    s.auth = auth_.get();
-    s.biometric = env_.biometric;
+    s.lock = LockServices(*auth_, *env_.biometric);
     if (!s.openInsuranceForVehicle)
         s.openInsuranceForVehicle = [base = s](QWidget *parent, const QString &vehicleId) {
             return peld::openInsuranceForVehicle(base, parent, vehicleId);
@@ -239,8 +238,8 @@ void VehicleApp::onUnlocked()
     rebuild();
     if (services_.notificationService)
         services_.notificationService->start();
-    if (services_.autoSync)
-        services_.autoSync->runOnUnlock();
+    if (services_.cloud)
+        services_.cloud->autoSync().runOnUnlock();
 }
 
 void VehicleApp::lock()
@@ -388,9 +387,9 @@ void VehicleApp::handleLifecycle(AppLifecycle event)
     if (event != AppLifecycle::resumed)
         return;
     if (services_.database)
-        startIgnoringOutcome(services_.database->refreshAllInsuranceDue(), "insurance refresh");
+        startIgnoringOutcome(services_.database->refreshAllInsuranceDue(services_.clock()), "insurance refresh");
     if (sampleSession_)
-        startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(), "sample insurance refresh");
+        startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(services_.clock()), "sample insurance refresh");
     if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences().autoLock.delay()))
         lock();
 }

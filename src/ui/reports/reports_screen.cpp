@@ -131,13 +131,11 @@ QCoro::Task<std::optional<std::pair<QString, NoticeKind>>> printAndSay(std::shar
 
 ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
 {
-    Services s;
-    s.repository = &services.repository();
+    Services s{.repository = services.repository(), .clock = services.clock()};
     s.vehicleTypeService = services.vehicleTypeService;
     s.distanceSetting = &services.preferences().distance;
     s.currencySetting = &services.preferences().currency;
     s.reportDefaults = &services.preferences().reportDefaults;
-    s.clock = &services.clock();
     s.lastFolders = services.lastFolders;
     return s;
 }
@@ -267,10 +265,8 @@ void ReportsScreen::buildPages(QWidget *controls)
 
 void ReportsScreen::followSettings()
 {
-    if (services_.repository) {
-        locations_ = services_.repository->watchLocations(this);
-        follow(locations_, locationList_);
-    }
+    locations_ = services_.repository.watchLocations(this);
+    follow(locations_, locationList_);
     if (services_.distanceSetting)
         connect(services_.distanceSetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
     if (services_.currencySetting)
@@ -304,9 +300,9 @@ void ReportsScreen::showEvent(QShowEvent *event)
 
 void ReportsScreen::openLists()
 {
-    if (vehicles_ || !services_.repository)
+    if (vehicles_)
         return;
-    VehicleRepository &repo = *services_.repository;
+    VehicleRepository &repo = services_.repository;
     vehicles_ = repo.watchVehicles(this);
     policies_ = repo.watchInsurancePolicies(this);
     fuel_ = repo.watchAllFuelRecords(this);
@@ -442,9 +438,9 @@ void ReportsScreen::startBuild()
     options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
     if (services_.currencySetting)
         options.currency = services_.currencySetting->currency();
-    options.clock = services_.clock;
     // The tables are laid out there too, at the width the preview will give them.
-    auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, vehicles = vehicleList_,
+    auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, clock = &services_.clock,
+                  vehicles = vehicleList_,
                   policies = policyList_, fuel = fuelList_, services = serviceList_, locations = locationList_,
                   request = preview_->layoutRequest()]() mutable {
         // A list not yet delivered counts as empty.
@@ -457,7 +453,7 @@ void ReportsScreen::startBuild()
         options.services = all(services);
         options.locations = all(locations);
         Built built;
-        built.report = buildReport(kind, *vehicles, ownedOnly, vehicleId, options);
+        built.report = buildReport(kind, *vehicles, ownedOnly, vehicleId, *clock, options);
         built.layouts = ReportPreview::prepare(built.report, request);
         return built;
     };
@@ -501,6 +497,7 @@ void ReportsScreen::print()
         printing_ = false;
         if (notice)
             showNotice(this, notice->first, notice->second);
+        Q_EMIT printFinished();
     });
 }
 

@@ -36,12 +36,12 @@ class ReportsScreen : public QWidget {
 
 public:
     struct Services {
-        VehicleRepository *repository = nullptr;
+        VehicleRepository &repository;
+        const Clock &clock; // the time each report is built at
         VehicleTypeService *vehicleTypeService = nullptr; // optional
         DistanceSetting *distanceSetting = nullptr;
         CurrencySetting *currencySetting = nullptr; // the report's default currency (GBP) when absent
         ReportDefaults *reportDefaults = nullptr;
-        const Clock *clock = nullptr; // the system clock when absent
         // The platform's print dialog when absent, starting where PDFs were last saved.
         std::shared_ptr<ReportPrintDialog> printDialog;
         LastFolders *lastFolders = nullptr;
@@ -75,6 +75,8 @@ public:
 Q_SIGNALS:
     // A report was built and shown.
     void reportShown();
+    // A print ended and what it came to was told (nothing when the owner cancelled).
+    void printFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -79,18 +79,18 @@ struct PackOutcome {
     std::optional<QString> error;
 };
 
-QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository *repository, PhotoService *photos,
+QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository &repository, PhotoService *photos,
                                                  std::shared_ptr<ReportPrintDialog> dialog, Vehicle vehicle,
                                                  bool includeCosts, bool includePhotos, DistanceUnit unit,
-                                                 Currency currency, const Clock *clock)
+                                                 Currency currency, const Clock &clock)
 {
     try {
-        const std::vector<ServiceRecord> services = co_await firstOf(repository->watchServiceRecords(nullptr, vehicle.id));
-        const std::vector<VehicleDocument> documents = co_await firstOf(repository->watchDocuments(nullptr, vehicle.id));
+        const std::vector<ServiceRecord> services = co_await firstOf(repository.watchServiceRecords(nullptr, vehicle.id));
+        const std::vector<VehicleDocument> documents = co_await firstOf(repository.watchDocuments(nullptr, vehicle.id));
         ReportData pack = buildSalePack(vehicle, services, documents, includeCosts, unit, currency, clock);
         SalePackPhotos pictures;
         if (includePhotos && photos) {
-            std::vector<VehiclePhoto> list = co_await firstOf(repository->watchPhotos(nullptr, vehicle.id));
+            std::vector<VehiclePhoto> list = co_await firstOf(repository.watchPhotos(nullptr, vehicle.id));
             pictures = co_await shrinkSalePackPhotos(std::move(list),
                                                      [photos](const VehiclePhoto &p) { return photos->fileFor(p); });
         }
@@ -173,10 +173,8 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     });
     connect(make_, &QPushButton::clicked, this, &SalePackScreen::make);
 
-    if (services_.repository) {
-        QCoro::connect(firstOf(services_.repository->watchVehicles(nullptr)), this,
-                       [this](std::vector<Vehicle> vehicles) { showVehicles(std::move(vehicles)); });
-    }
+    QCoro::connect(firstOf(services_.repository.watchVehicles(nullptr)), this,
+                   [this](std::vector<Vehicle> vehicles) { showVehicles(std::move(vehicles)); });
     refresh();
 }
 
@@ -240,7 +238,7 @@ bool SalePackScreen::eventFilter(QObject *watched, QEvent *event)
 
 void SalePackScreen::make()
 {
-    if (!vehicles_ || !chosen_ || busy_ || !services_.repository)
+    if (!vehicles_ || !chosen_ || busy_)
         return;
     const auto it = std::find_if(vehicles_->begin(), vehicles_->end(), [&](const Vehicle &v) { return v.id == *chosen_; });
     if (it == vehicles_->end())

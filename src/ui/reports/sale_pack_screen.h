@@ -31,11 +31,11 @@ class SalePackScreen : public QWidget {
 
 public:
     struct Services {
-        VehicleRepository *repository = nullptr;
+        VehicleRepository &repository;
+        const Clock &clock; // the pack's "Prepared" day
         PhotoService *photoService = nullptr; // none: no photos
         DistanceSetting *distanceSetting = nullptr;
         CurrencySetting *currencySetting = nullptr; // the default currency (GBP) when absent
-        const Clock *clock = nullptr;
         std::shared_ptr<ReportPrintDialog> printDialog; // the platform's when absent
         LastFolders *lastFolders = nullptr; // where the platform's dialog starts
     };

@@ -62,7 +62,7 @@ QString notificationsDescription(bool available)
 
 PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *parent)
     : QWidget(parent), prefs_(services.preferences()), notifications_(services.notificationService),
-      autoSync_(services.autoSync)
+      autoSync_(services.cloud ? &services.cloud->autoSync() : nullptr)
 {
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = services.sampleMode && services.sampleMode->active();
@@ -78,8 +78,8 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
         add(QStringLiteral("notifications"), makeNotificationsGroup());
 
     addAutoLockBlock();
-    if (!sample && services.auth && services.biometric)
-        add(QStringLiteral("biometric"), new BiometricTile(*services.auth, *services.biometric));
+    if (!sample && services.lock)
+        add(QStringLiteral("biometric"), new BiometricTile(services.lock->auth(), services.lock->biometric()));
 
     add(QStringLiteral("reports"), makeReportsGroup());
 

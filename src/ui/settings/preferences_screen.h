@@ -35,7 +35,7 @@ public:
     // "notifications", "autoLock", "biometric", "reports", "updates", "autoSync". Inside
     // them: "notificationsSwitch", "leadDays.<reminder type>", "sendTestNotification",
     // "autoSyncSwitch", "wifiOnlySwitch" and "autoSyncStatus" (the status line of
-    // `services.autoSync`, when there is one).
+    // the cloud drives' automatic sync, when there are drives).
     explicit PreferencesScreen(const ShellServices &services, QWidget *parent = nullptr);
 
 private:

@@ -110,8 +110,8 @@ void SettingsScreen::addAccountRows(bool sample, const std::function<void()> &lo
     addRow(QStringLiteral("feedback"), tr("Request a feature / report an issue"),
            tr("Opens an email to the developer for you to send"), chevron,
            [this] { push(new FeedbackScreen(services_.clock(), options_.openAddress)); });
-    if (!sample && services_.auth) {
-        auto *recovery = new RecoveryCodeTile(*services_.auth);
+    if (!sample && services_.lock) {
+        auto *recovery = new RecoveryCodeTile(services_.lock->auth());
         recovery->setObjectName(QStringLiteral("recoveryCode"));
         rows_.append(recovery);
     }
@@ -155,8 +155,10 @@ void SettingsScreen::addDataRows(bool sample)
                                       return;
                                   }
                                   SyncScreen::Options sync;
-                                  sync.oneDrive = services_.oneDrive;
-                                  sync.googleDrive = services_.googleDrive;
+                                  if (services_.cloud) {
+                                      sync.oneDrive = &services_.cloud->oneDrive();
+                                      sync.googleDrive = &services_.cloud->googleDrive();
+                                  }
                                   sync.clipboard = services_.clipboard;
                                   sync.lastFolders = services_.lastFolders;
                                   push(new SyncScreen(*services_.syncService, std::move(sync)));

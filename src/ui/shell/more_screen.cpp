@@ -67,9 +67,12 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
                                      : plain(tr("Export"))},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
          [services]() -> QWidget * {
-             return new SalePackScreen({&services.repository(), services.photoService, &services.preferences().distance,
-                                        &services.preferences().currency, &services.clock(), nullptr,
-                                        services.lastFolders});
+             return new SalePackScreen({.repository = services.repository(),
+                                        .clock = services.clock(),
+                                        .photoService = services.photoService,
+                                        .distanceSetting = &services.preferences().distance,
+                                        .currencySetting = &services.preferences().currency,
+                                        .lastFolders = services.lastFolders});
          }},
     };
 }

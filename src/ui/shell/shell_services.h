@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -36,12 +37,47 @@ class VehicleRepository;
 class VehicleMakeService;
 class VehicleTypeService;
 
+// The lock's secrets and the platform's user check, for the lock's rows in the settings.
+// Not owned.
+class LockServices {
+public:
+    LockServices(AuthService &auth, BiometricService &biometric) : auth_(&auth), biometric_(&biometric) {}
+
+    AuthService &auth() const { return *auth_; }
+    BiometricService &biometric() const { return *biometric_; }
+
+private:
+    AuthService *auth_;
+    BiometricService *biometric_;
+};
+
+// The two cloud drives and the automatic sync over them. Not owned.
+class CloudDrives {
+public:
+    CloudDrives(CloudSyncService &oneDrive, CloudSyncService &googleDrive, AutoSync &autoSync)
+        : oneDrive_(&oneDrive), googleDrive_(&googleDrive), autoSync_(&autoSync)
+    {
+    }
+
+    CloudSyncService &oneDrive() const { return *oneDrive_; }
+    CloudSyncService &googleDrive() const { return *googleDrive_; }
+    AutoSync &autoSync() const { return *autoSync_; }
+    // OneDrive first.
+    QList<CloudSyncService *> all() const { return {oneDrive_, googleDrive_}; }
+
+private:
+    CloudSyncService *oneDrive_;
+    CloudSyncService *googleDrive_;
+    AutoSync *autoSync_;
+};
+
 // What the shell hands on to its screens. Not owned.
 //
 // The records, the clock and the owner's choices are always there: a ShellServices is
 // made with them and screens use them without a check. In the sample mode the records,
 // the photo service and the document service are the sample session's, the rest are
-// always the live ones. Every other member may be absent, as its comment says.
+// always the live ones. Every other member may be absent, as its comment says; a feature
+// whose parts come together is one member, present or absent as a whole.
 class ShellServices {
 public:
     ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences)
@@ -73,10 +109,8 @@ public:
     SyncService *syncService = nullptr;
     // Decoded photos kept for the screens; each picture decodes afresh when absent.
     PhotoImageCache *photoImages = nullptr;
-    // The two cloud drives and the automatic sync over them; absent where there are none.
-    CloudSyncService *oneDrive = nullptr;
-    CloudSyncService *googleDrive = nullptr;
-    AutoSync *autoSync = nullptr;
+    // The cloud drives and the automatic sync; absent where there are none.
+    std::optional<CloudDrives> cloud;
 
     // The platform, as the record screens reach it.
     Clipboard *clipboard = nullptr;
@@ -93,10 +127,9 @@ public:
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
     const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
-    // The lock's secrets and the platform's user check, for the lock's rows in the
-    // settings; the root fills them. No such rows when absent.
-    AuthService *auth = nullptr;
-    BiometricService *biometric = nullptr;
+    // The lock's services, for the lock's rows in the settings; the root fills them. No
+    // such rows when absent.
+    std::optional<LockServices> lock;
     const DbSafety *dbSafety = nullptr; // the database and safety-copy line; unknown when absent
 
 private:
@@ -108,12 +141,7 @@ private:
 // The cloud drives there are, OneDrive first.
 inline QList<CloudSyncService *> cloudDrives(const ShellServices &services)
 {
-    QList<CloudSyncService *> drives;
-    for (CloudSyncService *drive : {services.oneDrive, services.googleDrive}) {
-        if (drive)
-            drives.append(drive);
-    }
-    return drives;
+    return services.cloud ? services.cloud->all() : QList<CloudSyncService *>();
 }
 
 // "Log out": locks the application at once.

@@ -3,6 +3,7 @@
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/fake_root_services.h"
+#include "support/fixed_clock.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -33,13 +34,14 @@ private Q_SLOTS:
     void anEraseThatCannotBeFinishedStopsStartUp();
 
 private:
-    StartupSequence::Steps steps();
+    StartupSequence::Steps<test::FakeRecordDatabase> steps();
     QString live() const { return QDir(AppPaths::under(home->path()).documents()).filePath("tessaly.sqlite"); }
 
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<DbSafety> safety;
     QStringList log;
     test::FakeRecordDatabase *database = nullptr;
+    test::FixedClock clock;
     bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
     bool eraseUnfinished = false;
     QString failingStep;
@@ -56,7 +58,7 @@ void TestStartupSequence::init()
     failingStep.clear();
 }
 
-StartupSequence::Steps TestStartupSequence::steps()
+StartupSequence::Steps<test::FakeRecordDatabase> TestStartupSequence::steps()
 {
     auto async = [this](const QString &name) {
         return [this, name]() -> QCoro::Task<void> {
@@ -73,7 +75,7 @@ StartupSequence::Steps TestStartupSequence::steps()
                 throw UserError(QStringLiteral("The folder is read-only."));
         };
     };
-    StartupSequence::Steps s;
+    StartupSequence::Steps<test::FakeRecordDatabase> s;
     s.eraseUnfinished = [this] { return eraseUnfinished; };
     s.finishErase = [this]() -> QCoro::Task<QString> {
         log << "finishErase";
@@ -87,9 +89,9 @@ StartupSequence::Steps TestStartupSequence::steps()
     };
     s.backupBeforeUpgrade = [this] {
         log << "backupBeforeUpgrade";
-        return safety->backupBeforeUpgrade();
+        return safety->backupBeforeUpgrade(clock);
     };
-    s.openDatabase = [this]() -> std::unique_ptr<RecordDatabase> {
+    s.openDatabase = [this]() -> std::unique_ptr<test::FakeRecordDatabase> {
         log << "openDatabase";
         auto made = std::make_unique<test::FakeRecordDatabase>(log);
         made->failProbe = failProbe;
@@ -100,8 +102,8 @@ StartupSequence::Steps TestStartupSequence::steps()
         return made;
     };
     s.rememberDatabasePath = async("rememberDatabasePath");
-    s.createRepository = [this](RecordDatabase &db) {
-        QCOMPARE(&db, static_cast<RecordDatabase *>(database));
+    s.createRepository = [this](test::FakeRecordDatabase &db) {
+        QCOMPARE(&db, database);
         log << "createRepository";
     };
     s.createPhotoService = async("createPhotoService");
@@ -112,7 +114,7 @@ StartupSequence::Steps TestStartupSequence::steps()
     s.createVehicleMakeService = async("createVehicleMakeService");
     s.createLookupService = async("createLookupService");
     s.loadPreferences = sync("loadPreferences");
-    s.createSyncService = [this](RecordDatabase &) {
+    s.createSyncService = [this](test::FakeRecordDatabase &) {
         log << "createSyncService";
         if (failingStep == "createSyncService")
             throw UserError(QStringLiteral("The folder is read-only."));
@@ -132,12 +134,15 @@ const QStringList everyStep{
 
 void TestStartupSequence::goodStartRunsEveryStepInOrder()
 {
-    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     QCOMPARE(log, everyStep);
-    QCOMPARE(outcome.database.get(), static_cast<RecordDatabase *>(database));
+    QCOMPARE(outcome.database.get(), database);
     QVERIFY(!outcome.backup); // first start: nothing to copy
     QCOMPARE(database->count("close"), 0);
+    // The insurance refresh and the type rewrite are dated by the clock start-up was given.
+    const Clock *given = &clock;
+    QCOMPARE(database->clocks, (QList<const Clock *>{given, given}));
 }
 
 void TestStartupSequence::probeFailureStopsForTheUpgradeScreen_data()
@@ -159,8 +164,8 @@ void TestStartupSequence::probeFailureStopsForTheUpgradeScreen()
     test::writeDatabaseFile(live(), quint32(storedVersion), QStringLiteral("rest of the file"));
     failProbe = true;
     failClose = closeFails;
-    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::upgradeFailed);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::upgradeFailed);
     QCOMPARE(outcome.error, QStringLiteral("probe failed"));
     QCOMPARE(log, (QStringList{"deleteSampleLeftovers", "backupBeforeUpgrade", "openDatabase", "db.probe", "db.close"}));
     QVERIFY(!outcome.database);
@@ -186,8 +191,8 @@ void TestStartupSequence::ignoredFailuresDoNotStopStartUp()
     failingStep = failing;
     failRefresh = failing == "refresh";
     failNormalise = failing == "normalise";
-    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     QCOMPARE(log, everyStep);
 }
 
@@ -206,8 +211,8 @@ void TestStartupSequence::otherFailuresStopWithTheStepNamed()
     QFETCH(QString, failing);
     QFETCH(QString, error);
     failingStep = failing;
-    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::failed);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::failed);
     QCOMPARE(outcome.error, error);
     QCOMPARE(log, everyStep.mid(0, everyStep.indexOf(failing) + 1));
     QVERIFY(outcome.database); // handed back so the caller can close it
@@ -215,10 +220,10 @@ void TestStartupSequence::otherFailuresStopWithTheStepNamed()
 
 void TestStartupSequence::stepsNotInThisBuildArePassedOver()
 {
-    StartupSequence::Steps s;
+    StartupSequence::Steps<test::FakeRecordDatabase> s;
     s.loadPreferences = [this] { log << "loadPreferences"; };
-    StartupSequence::Outcome outcome = await(StartupSequence::run(s));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(s, clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     QCOMPARE(log, QStringList{"loadPreferences"});
     QVERIFY(!outcome.database);
 }
@@ -228,8 +233,8 @@ void TestStartupSequence::anUnfinishedEraseIsFinishedFirstAndTakesNoCopy()
     // An upgrade is due, but the owner asked for every record to go: no copy of them is made.
     test::writeDatabaseFile(live(), 9, QStringLiteral("records to erase"));
     eraseUnfinished = true;
-    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::ready);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     // Once the photo and document folders are known, before anything that reads records,
     // lists, settings or secrets (and so before the lock).
     QStringList expected = everyStep;
@@ -242,7 +247,7 @@ void TestStartupSequence::anUnfinishedEraseIsFinishedFirstAndTakesNoCopy()
 
     // With nothing unfinished there is nothing to finish or to say.
     init();
-    StartupSequence::Outcome plain = await(StartupSequence::run(steps()));
+    StartupSequence::Outcome<test::FakeRecordDatabase> plain = await(StartupSequence::run(steps(), clock));
     QCOMPARE(log, everyStep);
     QCOMPARE(plain.eraseFinished, std::optional<QString>());
 }
@@ -251,8 +256,8 @@ void TestStartupSequence::anEraseThatCannotBeFinishedStopsStartUp()
 {
     eraseUnfinished = true;
     failingStep = QStringLiteral("finishErase");
-    StartupSequence::Outcome outcome = await(StartupSequence::run(steps()));
-    QCOMPARE(outcome.kind, StartupSequence::Outcome::Kind::failed);
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::failed);
     QCOMPARE(outcome.error, QStringLiteral("Could not finish deleting all data: The secret store could not be "
                                            "written: No space left on device."));
     QCOMPARE(log.last(), QStringLiteral("finishErase"));

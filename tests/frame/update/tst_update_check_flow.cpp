@@ -50,7 +50,7 @@ private slots:
     {
         server_ = std::make_unique<test::FakeHttpServer>();
         QVERIFY(server_->listen());
-        checker_ = std::make_unique<UpdateChecker>(server_->url(feedPath), UpdateTimeouts{300ms, 300ms});
+        checker_ = std::make_unique<UpdateChecker>(server_->url(feedPath), HttpTimeouts{300ms, 300ms});
     }
     void cleanup()
     {

@@ -15,9 +15,9 @@ const QByteArray feedPath = "/peld/latest.json";
 const QByteArray feedBody = R"({"windows": {"version": "0.47.0", "url": "https://apps.example.com/peld"}})";
 
 // Short limits so a silent server fails the fetch quickly.
-constexpr UpdateTimeouts quickTimeouts{300ms, 300ms};
+constexpr HttpTimeouts quickTimeouts{300ms, 300ms};
 // Limits a loaded machine cannot reach, for fetches that are meant to get their answer.
-constexpr UpdateTimeouts roomyTimeouts{5s, 5s};
+constexpr HttpTimeouts roomyTimeouts{5s, 5s};
 
 } // namespace
 
@@ -132,7 +132,7 @@ private slots:
         response.chunkBytes = 1;
         response.chunkDelayMs = 250; // about 20 seconds for the whole feed
         server_->respond(feedPath, response);
-        UpdateChecker checker(server_->url(feedPath), {5s, 5s, 1s});
+        UpdateChecker checker(server_->url(feedPath), {5s, 5s, 1s, 0});
         QCOMPARE(test::await(checker.fetch(), 15000), UpdateFetch::failed());
         QTRY_COMPARE(server_->openConnections(), 0);
     }
@@ -190,7 +190,7 @@ private slots:
     void cancelEndsARunningFetch()
     {
         server_->respond(feedPath, FakeResponse::json(feedBody).as(FakeResponse::Behaviour::neverAnswer));
-        auto checker = std::make_unique<UpdateChecker>(server_->url(feedPath), UpdateTimeouts{60s, 60s});
+        auto checker = std::make_unique<UpdateChecker>(server_->url(feedPath), HttpTimeouts{60s, 60s});
         QFuture<UpdateFetch> first = checker->fetch();
         QFuture<UpdateFetch> second = checker->fetch();
         QTRY_COMPARE(server_->requests().size(), 2);

@@ -162,9 +162,7 @@ void TestVehicleApp::open(bool withSample)
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
-    services.oneDrive = oneDrive.get();
-    services.googleDrive = googleDrive.get();
-    services.autoSync = autoSync.get();
+    services.cloud = CloudDrives(*oneDrive, *googleDrive, *autoSync);
     VehicleApp::Environment env;
     env.secrets = secrets.get();
     env.passwordKdf = Pbkdf2(1000);
@@ -264,6 +262,9 @@ void TestVehicleApp::awayLongerThanTheAutoLockTimeLocks()
     if (locks)
         expected << "notifications.stop";
     QCOMPARE(log, expected);
+    // The refresh dates the policies by the root's own clock.
+    QVERIFY(!database->clocks.isEmpty());
+    QCOMPARE(database->clocks.last(), static_cast<const Clock *>(&clock));
     if (!locks)
         QCOMPARE(shell()->selectedIndex(), int(AppShell::reports));
 

@@ -105,11 +105,9 @@ void TestReportsScreen::addVehicles()
 
 void TestReportsScreen::open()
 {
-    ReportsScreen::Services s;
-    s.repository = &fx_->repo;
+    ReportsScreen::Services s{.repository = fx_->repo, .clock = fx_->clock};
     s.distanceSetting = distance_.get();
     s.reportDefaults = defaults_.get();
-    s.clock = &fx_->clock;
     s.printDialog = dialog_;
     screen_ = std::make_unique<ReportsScreen>(s, LockAction());
     screen_->resize(1200, 800);
@@ -126,8 +124,7 @@ void TestReportsScreen::settleScreen()
 
 void TestReportsScreen::waitsForTheVehicles()
 {
-    ReportsScreen::Services s;
-    s.repository = &fx_->repo;
+    ReportsScreen::Services s{.repository = fx_->repo, .clock = fx_->clock};
     ReportsScreen screen(s, LockAction());
     QVERIFY(!screen.printButton()->isEnabled());
     QVERIFY(!screen.hasReport());
@@ -367,15 +364,13 @@ void TestReportsScreen::printsTheShownReport()
     addVehicles();
     open();
     dialog_->outcome = PrintOutcome{static_cast<PrintOutcome::Kind>(kind), where};
+    QSignalSpy finished(screen_.get(), &ReportsScreen::printFinished);
     screen_->printButton()->click();
     QTRY_COMPARE(dialog_->printed.size(), 1);
     QCOMPARE(dialog_->printed.first().title, QStringLiteral("PELD - MOT due by vehicle"));
-    if (notice.isEmpty()) {
-        QTest::qWait(50);
-        QCOMPARE(noticeText(screen_.get()), QString());
-    } else {
-        QTRY_COMPARE(noticeText(screen_.get()), notice);
-    }
+    // Whatever the print came to is told by the time it has finished.
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(noticeText(screen_.get()), notice);
 }
 
 void TestReportsScreen::failedPrintShowsNotice()

@@ -31,9 +31,7 @@ private:
         v.registration.clear();
         v.createdAt = v.updatedAt = fx.now();
         await(fx.db->insert(fx.db->vehicles(), v));
-        SalePackScreen::Services s;
-        s.repository = &fx.repo;
-        s.clock = &fx.clock;
+        SalePackScreen::Services s{.repository = fx.repo, .clock = fx.clock};
         s.printDialog = std::move(dialog);
         auto screen = std::make_unique<SalePackScreen>(s);
         screen->resize(700, 700);

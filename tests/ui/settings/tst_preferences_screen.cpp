@@ -5,6 +5,7 @@
 #include "frame/preferences/sync_preferences.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
+#include "support/fake_cloud_drive.h"
 #include "support/fake_network_connection.h"
 #include "support/fixed_clock.h"
 #include "support/fake_notification_service.h"
@@ -136,6 +137,9 @@ private:
     test::FakeNetworkConnection network;
     test::FixedClock clock;
     AutoSync autoSync{AutoSync::Parts{{}, &autoSyncOn, &network, &clock}};
+    // The drives the shell hands on beside it; the automatic sync above does not use them.
+    test::FakeCloudDrive oneDrive{QStringLiteral("OneDrive")};
+    test::FakeCloudDrive googleDrive{QStringLiteral("Google Drive")};
     test::FakeNotificationService notifications;
     test::RepositoryFixture records;
     std::unique_ptr<PreferencesScreen> screen;
@@ -173,9 +177,8 @@ PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
     ShellServices services(records.repo, clock, *preferences);
     services.notificationService = service;
     services.sampleMode = &sampleMode;
-    services.auth = auth.get();
-    services.biometric = &biometric;
-    services.autoSync = &autoSync;
+    services.lock = LockServices(*auth, biometric);
+    services.cloud = CloudDrives(oneDrive, googleDrive, autoSync);
     screen = std::make_unique<PreferencesScreen>(services);
     screen->resize(600, 900);
     screen->show();

@@ -1,6 +1,7 @@
 #include "core/app_paths.h"
 #include "core/errors.h"
 #include "frame/preferences/app_preferences.h"
+#include "frame/preferences/sync_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/about/settings_links.h"
@@ -10,8 +11,11 @@
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/db_safety.h"
+#include "sync/auto_sync.h"
 #include "support/await.h"
+#include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
+#include "support/fake_network_connection.h"
 #include "support/fixed_clock.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
@@ -99,6 +103,7 @@ private:
     test::FixedClock clock;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
+    test::FakeBiometricService biometric;
     std::unique_ptr<ScreenStack> stack;
     QList<QUrl> opened;
     bool browserAnswers = true;
@@ -128,7 +133,7 @@ void TestSettingsScreen::init()
     sampleMode.setActive(false);
     services.emplace(records.repo, clock, *preferences);
     services->sampleMode = &sampleMode;
-    services->auth = auth.get();
+    services->lock = LockServices(*auth, biometric);
     services->dbSafety = safety.get();
     services->vehicleTypeService = vehicleTypes.get();
     services->locationTypeService = locationTypes.get();
@@ -393,8 +398,12 @@ void TestSettingsScreen::failedEraseSaysWhy()
         co_return;
     };
     test::FakeCloudDrive oneDrive(QStringLiteral("OneDrive"), true);
-    services->oneDrive = &oneDrive;
-    const auto forget = qScopeGuard([this] { services->oneDrive = nullptr; });
+    test::FakeCloudDrive googleDrive(QStringLiteral("Google Drive"));
+    SyncPreferences autoSyncOff;
+    test::FakeNetworkConnection network;
+    AutoSync autoSync{AutoSync::Parts{{&oneDrive, &googleDrive}, &autoSyncOff, &network, &clock}};
+    services->cloud = CloudDrives(oneDrive, googleDrive, autoSync);
+    const auto forget = qScopeGuard([this] { services->cloud.reset(); });
     SettingsScreen *screen = open();
     QFuture<void> flow = screen->deleteAll();
     auto *dialog = screen->findChild<DeleteAllDialog *>();
