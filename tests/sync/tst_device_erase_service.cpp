@@ -138,6 +138,7 @@ private Q_SLOTS:
     void aMissingFolderIsLeftAlone();
     void aFailingSecretStoreLeavesTheEraseToTheNextStart();
     void noEraseBeginsWithoutItsMark();
+    void aMarkThatCannotBeRemovedLeavesTheEraseUnfinished();
     void aStoppedEraseIsFinishedAtTheNextStart_data();
     void aStoppedEraseIsFinishedAtTheNextStart();
 
@@ -389,6 +390,59 @@ void TestDeviceEraseService::noEraseBeginsWithoutItsMark()
     QCOMPARE(entries(folders_.photos), QStringList{QStringLiteral("a.jpg")});
     QCOMPARE(settings_->text(QStringLiteral("pref.x")), std::optional<QString>(QStringLiteral("1")));
     QCOMPARE(secrets_.values.value(QStringLiteral("auth.hash")), QStringLiteral("h"));
+}
+
+void TestDeviceEraseService::aMarkThatCannotBeRemovedLeavesTheEraseUnfinished()
+{
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v1"), at)));
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    // The mark is made immutable once written.
+    bool stuck = true;
+    const DeviceEraseService::Remover refuseTheMark = [this, &stuck](const QString &path) -> std::optional<QString> {
+        if (stuck && QFileInfo(path) == QFileInfo(folders_.mark))
+            return QStringLiteral("Operation not permitted");
+        return DeviceEraseService::removeOne(path);
+    };
+    const QString expected = QStringLiteral("The file %1, which marks deleting all data as unfinished, could not be "
+                                            "removed: Operation not permitted. Remove that file, then start PELD "
+                                            "again.")
+                                 .arg(QDir::toNativeSeparators(folders_.mark));
+    DeviceEraseService erase = makeService();
+    erase.setRemover(refuseTheMark);
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase reported success with its mark left");
+    } catch (const EraseUnfinished &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QVERIFY(DeviceEraseService::isUnfinished(folders_.mark));
+    QVERIFY(secrets_.values.isEmpty());
+    QCOMPARE(rowCount(*db_), qint64(0));
+
+    // A start while it stands finishes the erase again and stops there: no password can
+    // be set and no record entered that a later start would erase.
+    const auto startOnce = [&]() {
+        StartupSequence::Steps steps;
+        steps.eraseUnfinished = [this] { return DeviceEraseService::isUnfinished(folders_.mark); };
+        steps.finishErase = [&]() -> QCoro::Task<QString> {
+            DeviceEraseService again = makeService();
+            again.setRemover(refuseTheMark);
+            co_return DeviceEraseService::finishedText(co_await again.eraseEverything());
+        };
+        return await(StartupSequence::run(std::move(steps)));
+    };
+    const StartupSequence::Outcome blocked = startOnce();
+    QCOMPARE(blocked.kind, StartupSequence::Outcome::Kind::failed);
+    QCOMPARE(blocked.error, QStringLiteral("Could not finish deleting all data: ") + expected);
+
+    // Once the file can go, the next start finishes and says so.
+    stuck = false;
+    const StartupSequence::Outcome finished = startOnce();
+    QCOMPARE(finished.kind, StartupSequence::Outcome::Kind::ready);
+    QVERIFY(finished.eraseFinished);
+    QVERIFY(!DeviceEraseService::isUnfinished(folders_.mark));
 }
 
 void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart_data()
