@@ -189,7 +189,7 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
 
     // The settings last: until then they name the secret store that a finishing start opens.
     if (!settings_.clear())
-        keep(QStringLiteral("Could not clear the settings."));
+        keep(QStringLiteral("Could not clear the settings: %1").arg(settings_.lastFailure()));
     preferences_.resetAllInMemory();
     if (autoSync_)
         autoSync_->resetInMemory();

@@ -30,6 +30,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcSync, "peld.sync")
 
@@ -179,11 +180,17 @@ struct FileKind {
     {
         if (!copyList) {
             copyList = std::make_unique<QFile>(copyListIn(folder));
+            errno = 0;
             if (!copyList->open(QIODevice::WriteOnly | QIODevice::Append))
-                throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), copyList->errorString()));
+                throw FileAccessError(QStringLiteral("Could not write %1: %2")
+                                          .arg(copyList->fileName(), failureOf(*copyList, errno)));
         }
-        if (copyList->write(name.toUtf8() + '\n') < 0 || !copyList->flush())
-            throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), copyList->errorString()));
+        // On the disk before the copy begins, so that a stop part-way leaves its name there.
+        std::optional<QString> failed = writeEveryByte(*copyList, name.toUtf8() + '\n');
+        if (!failed)
+            failed = flushToDisk(*copyList);
+        if (failed)
+            throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), *failed));
         copied.append(name);
     }
 

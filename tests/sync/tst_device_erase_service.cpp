@@ -14,6 +14,7 @@
 #include "support/fixed_clock.h"
 #include "sync/auto_sync.h"
 #include "support/memory_secret_store.h"
+#include "support/full_disk.h"
 #include "support/sample_records.h"
 #include "support/test_files.h"
 
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void aFailingSecretStoreLeavesTheEraseToTheNextStart();
     void noEraseBeginsWithoutItsMark();
     void aMarkThatCannotBeRemovedLeavesTheEraseUnfinished();
+    void anEraseOnAFullDiskFinishesInOneRun();
+    void aSettingsStepThatFailsSaysWhy();
     void aStoppedEraseIsFinishedAtTheNextStart_data();
     void aStoppedEraseIsFinishedAtTheNextStart();
 
@@ -445,6 +448,58 @@ void TestDeviceEraseService::aMarkThatCannotBeRemovedLeavesTheEraseUnfinished()
     QVERIFY(!DeviceEraseService::isUnfinished(folders_.mark));
 }
 
+void TestDeviceEraseService::anEraseOnAFullDiskFinishesInOneRun()
+{
+    // The support folder (secrets, settings, the mark) on a disk with no room left.
+    QTemporaryDir device;
+    const AppPaths paths = AppPaths::under(device.path());
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, paths.appSupport());
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    fillDevice(paths);
+    if (QTest::currentTestFailed())
+        return;
+    AppDatabase db(paths);
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    FileSecretStore secrets(paths.secretsFile());
+    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    disk.fill();
+    std::optional<QString> failed;
+    try {
+        await(erase.eraseEverything());
+    } catch (const UserError &e) {
+        failed = e.message();
+    }
+    disk.release();
+    await(db.close());
+    QCOMPARE(failed, std::optional<QString>());
+    QVERIFY(!QFileInfo::exists(paths.secretsFile()));
+    QVERIFY(SettingsStore(paths.settingsFile()).keys().isEmpty());
+    QVERIFY(!DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
+}
+
+void TestDeviceEraseService::aSettingsStepThatFailsSaysWhy()
+{
+    // The settings live in a folder that gives way to a file: nothing can be written there.
+    const QString folder = home_->filePath(QStringLiteral("settings"));
+    SettingsStore settings(QDir(folder).filePath(QStringLiteral("settings.json")));
+    QVERIFY(settings.setText(QStringLiteral("pref.x"), QStringLiteral("1")));
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(folder);
+    DeviceEraseService erase(*db_, folders_, settings, *preferences_, secrets_, nullptr);
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase reported success with the settings left");
+    } catch (const EraseUnfinished &e) {
+        QVERIFY(!settings.lastFailure().isEmpty());
+        QCOMPARE(e.message(), QStringLiteral("Could not clear the settings: %1. PELD finishes deleting all data the "
+                                             "next time it starts.")
+                                  .arg(settings.lastFailure()));
+    }
+}
+
 void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart_data()
 {
     using Step = DeviceEraseService::Step;
@@ -511,7 +566,7 @@ void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart()
                  QStringLiteral("PELD finished deleting all data, which was interrupted the last time PELD ran.")));
 
     // As new: no password material, no rows, no files, no settings, no mark.
-    QCOMPARE(test::readFile(paths.secretsFile()), QByteArray("{}"));
+    QVERIFY(!QFileInfo::exists(paths.secretsFile()));
     QCOMPARE(rowCount(static_cast<AppRecordDatabase &>(*outcome.database).database()), qint64(0));
     const DeviceEraseService::Folders folders = foldersOf(paths);
     for (const QString &folder : {folders.photos, folders.documents, folders.backups})
