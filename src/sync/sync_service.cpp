@@ -30,6 +30,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 
 Q_LOGGING_CATEGORY(lcSync, "peld.sync")
@@ -108,19 +109,27 @@ int removeFiles(const QString &folder, const QStringList &names)
 
 // Writes the safety copy `text` into `folder` as "<base>.json" (a copy made earlier in the
 // same minute keeps its own name: "<base>-2.json" and so on), then removes all but the
-// newest copies. Gives the copy's path, or nothing when it could not be written; never
-// fails, so that a merge goes on without it.
-std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base, const QByteArray &text)
+// newest copies. Gives the copy's path, or the system's reason when it could not be
+// written; never fails: the merge decides whether it goes on without it.
+struct SafetyCopyResult {
+    std::optional<QString> path;
+    QString failure;
+};
+
+SafetyCopyResult saveSafetyCopy(const QString &folder, const QString &base, const QByteArray &text)
 {
     try {
-        if (!QDir().mkpath(folder))
-            return std::nullopt;
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+        if (made)
+            return {std::nullopt, QStringLiteral("the folder %1 could not be created (%2)")
+                                      .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(made.message()))};
         QString path = joined(folder, base + QStringLiteral(".json"));
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = joined(folder, base + QStringLiteral("-%1.json").arg(n));
         if (const std::optional<QString> failure = writeWholeFile(path, text)) {
             qCWarning(lcSync) << "Could not write the safety copy" << path << *failure;
-            return std::nullopt;
+            return {std::nullopt, *failure};
         }
         const QStringList names = QDir(folder).entryList({safetyPrefix + u'*'}, QDir::Files);
         const QStringList kept = SyncService::safetyCopiesToKeep(names);
@@ -128,10 +137,10 @@ std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base
             if (!kept.contains(name) && !QFile::remove(joined(folder, name)))
                 qCWarning(lcSync) << "Could not remove the old safety copy" << name;
         }
-        return path;
+        return {path, {}};
     } catch (const std::exception &e) {
         qCWarning(lcSync) << "No safety copy before the merge:" << e.what();
-        return std::nullopt;
+        return {std::nullopt, QString::fromUtf8(e.what())};
     }
 }
 
@@ -182,15 +191,14 @@ struct FileKind {
             copyList = std::make_unique<QFile>(copyListIn(folder));
             errno = 0;
             if (!copyList->open(QIODevice::WriteOnly | QIODevice::Append))
-                throw FileAccessError(QStringLiteral("Could not write %1: %2")
-                                          .arg(copyList->fileName(), failureOf(*copyList, errno)));
+                throw FileWriteError(copyList->fileName(), failureOf(*copyList, errno));
         }
         // On the disk before the copy begins, so that a stop part-way leaves its name there.
         std::optional<QString> failed = writeEveryByte(*copyList, name.toUtf8() + '\n');
         if (!failed)
             failed = flushToDisk(*copyList);
         if (failed)
-            throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), *failed));
+            throw FileWriteError(copyList->fileName(), *failed);
         copied.append(name);
     }
 
@@ -228,6 +236,7 @@ struct MergeJob {
     QString backupFolder;
     QString backupBase;
     std::optional<QString> backupPath;
+    SyncService::SafetyCopy safetyCopy = SyncService::SafetyCopy::optional;
     std::function<void(const QString &)> afterFileCopied;
     MergeOutcome outcome;
 
@@ -321,7 +330,11 @@ struct MergeJob {
         // The local rows are read once, in this transaction: they make the safety copy,
         // written before anything changes, and they are what the incoming rows meet.
         const SyncTables local = SyncTables::readAll(session, db);
-        backupPath = saveSafetyCopy(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+        const SafetyCopyResult copy = saveSafetyCopy(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+        backupPath = copy.path;
+        // Nothing is merged without the copy the owner was promised, unless they said so.
+        if (!copy.path && safetyCopy == SyncService::SafetyCopy::required)
+            throw SafetyCopyFailed(copy.failure);
 
         mergeTable(session, db.vehicles(), in.vehicles, local.vehicles, QStringLiteral("Vehicles"), any, noFile);
         QSet<QString> known;
@@ -537,7 +550,8 @@ QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const Sy
     co_return co_await merge(std::move(text), nullptr);
 }
 
-QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader)
+QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader,
+                                            SafetyCopy safetyCopy)
 {
     co_await clearLeftovers();
     // Every check of the document comes before anything is written.
@@ -560,6 +574,7 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->exportedAt = clock_.nowUtc();
     job->backupFolder = folders_.backups;
     job->backupBase = safetyPrefix + stamp();
+    job->safetyCopy = safetyCopy;
     job->at = WriteTime::from(clock_);
     job->afterFileCopied = afterFileCopied_;
     // The whole merge of the rows runs on the worker as one transaction.
@@ -677,7 +692,7 @@ QCoro::Task<BundleExportResult> SyncService::buildBundle(QString path)
     });
 }
 
-QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
+QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path, SafetyCopy safetyCopy)
 {
     const SyncBusy::Guard guard = busy_.acquire();
     try {
@@ -692,7 +707,7 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
                     throw FileAccessError(file->errorString());
                 return bytes;
             });
-            co_return co_await merge(text, nullptr);
+            co_return co_await merge(text, nullptr, safetyCopy);
         }
         std::shared_ptr<BundleReader> reader = co_await runInBackground(
             [path] { return std::shared_ptr<BundleReader>(BundleReader::open(path)); });
@@ -704,7 +719,7 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
         std::optional<SyncSummary> summary;
         std::exception_ptr failure;
         try {
-            summary = co_await merge(text, reader);
+            summary = co_await merge(text, reader, safetyCopy);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -714,6 +729,11 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
         co_return std::move(*summary);
     } catch (const BundleError &e) {
         throw SyncError(e.message());
+    } catch (const FileWriteError &e) {
+        // The sync file is sound: this device could not take what it brings.
+        qCDebug(lcSync) << "Could not write while merging:" << e.message();
+        throw SyncError(QStringLiteral("Nothing was merged: PELD could not write to this device's disk (%1).")
+                            .arg(e.reason()));
     } catch (const FileAccessError &e) {
         qCDebug(lcSync) << "Sync file not readable:" << e.message();
         throw SyncError(notReadable());

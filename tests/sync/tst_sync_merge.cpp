@@ -432,8 +432,10 @@ void TestSyncMerge::faultMidMergeLeavesRowsAndFiles()
     // The document's target is taken by a folder: its copy fails after the photo's.
     QVERIFY(QDir().mkpath(b.documentPath("blocked.pdf")));
 
+    // The sync file is sound: the owner is told that this device could not take it.
     const QString message = failureText(b.sync.mergeFromFile(bundle));
-    QCOMPARE(message, QStringLiteral("That file could not be read."));
+    QVERIFY2(message.startsWith(QStringLiteral("Nothing was merged: PELD could not write to this device's disk (")),
+             qPrintable(message));
     QCOMPARE(b.rows(b.db->vehicles()), std::vector<Vehicle>{local});
     QVERIFY(b.rows(b.db->vehiclePhotos()).empty());
     QVERIFY(b.rows(b.db->vehicleDocuments()).empty());
