@@ -122,6 +122,8 @@ public:
         });
         connect(reply_, &QNetworkReply::encrypted, this, &Exchange::onActivity);
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            if (settled_)
+                return;
             onActivity();
             noteAnnouncedLength();
         });
@@ -155,12 +157,23 @@ private:
         watcher->setFuture(timeouts_.deadlineTimer->wait(wait));
     }
 
-    // The answer's announced length moves the deadline on by the time it takes to arrive.
-    void noteAnnouncedLength()
+    // An answer kept in memory that announces more than it may hold ends at once. A
+    // download into the sink moves the deadline on by the time its announced length takes
+    // to arrive; a kept answer's never does, so a trickle cannot hold the exchange open.
+    bool noteAnnouncedLength()
     {
         const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (!extended_ && announced.isValid())
-            extension_ = transferMs(std::max<qint64>(0, announced.toLongLong()));
+        if (!announced.isValid())
+            return true;
+        const qint64 length = std::max<qint64>(0, announced.toLongLong());
+        const bool intoSink = request_.sink && status() == 200;
+        if (!intoSink && length > request_.maxBodyBytes) {
+            fail(HttpFailure::tooLarge, QStringLiteral("announced body too large"));
+            return false;
+        }
+        if (!extended_ && intoSink)
+            extension_ = transferMs(length);
+        return true;
     }
 
     void onDeadline()
