@@ -143,17 +143,17 @@ QCoro::Task<HttpResponse> CloudSender::send(CloudRequest request)
         }
         if (failure) {
             qCDebug(lcCloudSend) << rules_.driveName << request.method << "try" << attempt << "failed:" << int(*failure);
+            bool repeat = false;
             switch (*failure) {
             case HttpFailure::timeout:
                 // A silence may pass; a request that went on past its deadline is not
                 // tried again, so that a trickling peer holds the run only once.
-                if (attempt < networkRetries)
-                    continue;
+                repeat = attempt < networkRetries;
                 break;
             case HttpFailure::network:
                 if (attempt < networkRetries) {
                     co_await delay_.wait((2 << attempt) * 1000);
-                    continue;
+                    repeat = true;
                 }
                 break;
             case HttpFailure::tls:
@@ -164,6 +164,12 @@ QCoro::Task<HttpResponse> CloudSender::send(CloudRequest request)
             case HttpFailure::sink:
                 break;
             }
+            if (repeat && request.beforeRepeat) {
+                if (std::optional<HttpResponse> found = co_await request.beforeRepeat())
+                    co_return std::move(*found);
+            }
+            if (repeat)
+                continue;
             throw CloudError(httpFailureText(*failure, rules_.driveName));
         }
         if (response.status == 401 && request.auth && !refreshed) {

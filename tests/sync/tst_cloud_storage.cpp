@@ -373,6 +373,35 @@ private slots:
         QCOMPARE(server_->requests().size(), 2);
     }
 
+    // Drive stores a new file and its answer is lost: the repeat finds the file rather than
+    // making a second one of the name.
+    void googleMakesAFileOnceWhenItsAnswerIsLost_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a photo") << "photos/a.jpg";
+        QTest::newRow("the records") << "records.json";
+    }
+    void googleMakesAFileOnceWhenItsAnswerIsLost()
+    {
+        QFETCH(QString, name);
+        make(Kind::google);
+        google_->addFolder();
+        google_->dropAnswersAfterStoring = 1;
+        if (name == u"records.json")
+            test::await(storage_->uploadText(QStringLiteral("{}")));
+        else
+            test::await(storage_->uploadFile(name, localFile(QStringLiteral("a.jpg"), "picture"), {}));
+        QCOMPARE(google_->countNamed(name), 1);
+        QCOMPARE(server_->requestsTo("/upload/drive/v3/files").size(), 1);
+        QVERIFY(google_->faults.isEmpty());
+        // Later writes go to that one file.
+        if (name == u"records.json")
+            test::await(storage_->uploadText(QStringLiteral("{\"again\":1}")));
+        else
+            test::await(storage_->uploadFile(name, localFile(QStringLiteral("a.jpg"), "picture 2"), {}));
+        QCOMPARE(google_->countNamed(name), 1);
+    }
+
     void googleChecksTheFolderIdFromThePeer()
     {
         make(Kind::google);
@@ -507,9 +536,12 @@ private slots:
         QTRY_VERIFY(server_->slowBytesSent() >= 5);
         QVERIFY(!request->done());
         deadlines.finishAll();
-        QTRY_VERIFY(deadlines.pendingCount() > 0); // the time the announced body needs
-        QVERIFY(!request->done());
-        deadlines.finishAll();
+        // A download gets the time its announced body needs; a listing, kept in memory, none.
+        if (download) {
+            QTRY_VERIFY(deadlines.pendingCount() > 0);
+            QVERIFY(!request->done());
+            deadlines.finishAll();
+        }
         QTRY_VERIFY(request->done());
         QCOMPARE(request->failure(), QStringLiteral("%1 took too long to respond.").arg(name()));
         int trickled = 0;
