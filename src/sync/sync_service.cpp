@@ -5,9 +5,11 @@
 #include "core/errors.h"
 #include "core/whole_file.h"
 #include "records/document_service.h"
+#include "records/file_store.h"
 #include "records/location_type_service.h"
 #include "records/part_file.h"
 #include "records/photo_service.h"
+#include "records/picture_file.h"
 #include "records/stored_file_name.h"
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
@@ -183,6 +185,9 @@ struct FileKind {
     QStringList pendingRemovals; // deleted after the commit
     QStringList copied;          // names this merge copied in, also on the copy list
     std::unique_ptr<QFile> copyList;
+    bool picturesOnly = false; // a file brought in must be a picture of its kind
+    int missing = 0;           // live rows whose file the bundle lacks
+    int notPictures = 0;       // rows refused because their file is not a picture
 
     // Puts `name` on the copy list before its file is copied.
     void noteCopy(const QString &name)
@@ -248,27 +253,32 @@ struct MergeJob {
     // A photo or document row may come in: its vehicle is known and its name acceptable;
     // when live, its file is here or in the bundle.
     template <typename R>
-    bool acceptFile(const R &row, const FileKind &kind, const QSet<QString> &knownVehicles) const
+    bool acceptFile(const R &row, FileKind &kind, const QSet<QString> &knownVehicles) const
     {
         if (!knownVehicles.contains(row.vehicleId) || !isSafeFileName(row.fileName, *kind.extensions))
             return false;
         if (row.deletedAt)
             return true;
-        return kind.localNames.contains(row.fileName) || bundleHolds(kind, row.fileName);
+        if (kind.localNames.contains(row.fileName) || bundleHolds(kind, row.fileName))
+            return true;
+        if (bundle)
+            ++kind.missing;
+        return false;
     }
 
     // Before a winning photo or document row is written: its file is brought in (live)
     // or marked for deletion once the merge has committed (deleted).
+    // False when the row is refused after all: its file is not a picture of its kind.
     template <typename R>
-    void fileStep(const R &row, FileKind &kind)
+    bool fileStep(const R &row, FileKind &kind)
     {
         if (row.deletedAt) {
             kind.pendingRemovals.append(row.fileName);
             kind.localNames.remove(row.fileName);
-            return;
+            return true;
         }
         if (kind.localNames.contains(row.fileName))
-            return;
+            return true;
         if (!bundleHolds(kind, row.fileName))
             throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
         if (!QDir().mkpath(kind.folder))
@@ -276,10 +286,17 @@ struct MergeJob {
         const QString target = joined(kind.folder, row.fileName);
         kind.noteCopy(row.fileName);
         bundle->extractTo(kind.entryName(row.fileName), target);
+        // The check an add makes: a photo that is no picture of its kind stays out.
+        if (kind.picturesOnly && !isPictureOfItsKind(target, FileStore::extensionOf(row.fileName))) {
+            QFile::remove(target);
+            ++kind.notPictures;
+            return false;
+        }
         kind.localNames.insert(row.fileName);
         ++outcome.filesCopied;
         if (afterFileCopied)
             afterFileCopied(target);
+        return true;
     }
 
     // After the transaction, committed or undone.
@@ -308,14 +325,20 @@ struct MergeJob {
                       [](const R &r) { return r.updatedAt; });
         // Every column of the winner, nulls included, as an update of the row of its id:
         // a field cleared on the other device arrives cleared, and no child row cascades.
+        int refusedInserts = 0;
+        int refusedUpdates = 0;
         for (const std::vector<R> *rows : {&plan.inserts, &plan.updates}) {
             for (const R &row : *rows) {
-                beforeWrite(row);
+                if (!beforeWrite(row)) {
+                    ++(rows == &plan.inserts ? refusedInserts : refusedUpdates);
+                    ++summary.skipped;
+                    continue;
+                }
                 session.insertOrUpdate(table, Companion<R>::whole(row));
             }
         }
-        summary.added = int(plan.inserts.size());
-        summary.updated = int(plan.updates.size());
+        summary.added = int(plan.inserts.size()) - refusedInserts;
+        summary.updated = int(plan.updates.size()) - refusedUpdates;
         summary.unchanged = plan.unchanged;
         outcome.tables.append(summary);
     }
@@ -325,7 +348,7 @@ struct MergeJob {
         const AppDatabase &db = *database;
         const SyncTables &in = document->tables;
         const auto any = [](const auto &) { return true; };
-        const auto noFile = [](const auto &) {};
+        const auto noFile = [](const auto &) { return true; };
 
         // The local rows are read once, in this transaction: they make the safety copy,
         // written before anything changes, and they are what the incoming rows meet.
@@ -356,11 +379,11 @@ struct MergeJob {
         mergeTable(
             session, db.vehiclePhotos(), in.vehiclePhotos, local.vehiclePhotos, QStringLiteral("Photos"),
             [&](const VehiclePhoto &row) { return acceptFile(row, photos, known); },
-            [&](const VehiclePhoto &row) { fileStep(row, photos); });
+            [&](const VehiclePhoto &row) { return fileStep(row, photos); });
         mergeTable(
             session, db.vehicleDocuments(), in.vehicleDocuments, local.vehicleDocuments, QStringLiteral("Documents"),
             [&](const VehicleDocument &row) { return acceptFile(row, documents, known); },
-            [&](const VehicleDocument &row) { fileStep(row, documents); });
+            [&](const VehicleDocument &row) { return fileStep(row, documents); });
 
         refreshAllInsuranceDue(session, db, at);
 
@@ -566,6 +589,7 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->photos = FileKind{folders_.photos, &PhotoService::photoExtensions(), &bundle::photoEntry, {}, {}, {}, {}};
     job->documents =
         FileKind{folders_.documents, &DocumentService::documentExtensions(), &bundle::documentFileEntry, {}, {}, {}, {}};
+    job->photos.picturesOnly = true;
     std::tie(job->photos.localNames, job->documents.localNames) = co_await runInBackground([folders = folders_] {
         return std::pair{fileNamesIn(folders.photos), fileNamesIn(folders.documents)};
     });
@@ -599,6 +623,9 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     summary.backupPath = job->backupPath;
     summary.tables = job->outcome.tables;
     summary.filesCopied = job->outcome.filesCopied;
+    summary.photosMissing = job->photos.missing;
+    summary.documentsMissing = job->documents.missing;
+    summary.notPictures = job->photos.notPictures;
     summary.filesRemoved = co_await runInBackground(
         [folders = folders_, photos = job->outcome.photoRemovals, documents = job->outcome.documentRemovals] {
             return removeFiles(folders.photos, photos) + removeFiles(folders.documents, documents);

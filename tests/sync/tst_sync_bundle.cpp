@@ -4,6 +4,7 @@
 #include "sync/file_access_error.h"
 #include "support/full_disk.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -251,7 +252,7 @@ void TestSyncBundle::hostileEntryNamesAreNeverWritten()
     bytes.entry("sync.json", sync_document::write(tables, {}, at(0)));
     for (const QString &name : hostile)
         bytes.entry("photos/" + name.toUtf8(), "evil");
-    bytes.entry("photos/../x.jpg", "evil").entry("/abs.jpg", "evil").entry("photos/fine.jpg", "good").end();
+    bytes.entry("photos/../x.jpg", "evil").entry("/abs.jpg", "evil").entry("photos/fine.jpg", test::pictureFor("fine.jpg")).end();
     const QString path = device.dir.filePath("hostile.peld");
     writeFile(path, bytes.bytes());
 
