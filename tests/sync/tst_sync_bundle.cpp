@@ -316,9 +316,7 @@ void TestSyncBundle::nothingIsMergedWithoutTheSafetyCopyUnlessAsked()
 {
     SyncDevice a;
     SyncDevice b;
-    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
-    const QString path = a.dir.filePath("from-a.peld");
-    await(a.sync.buildBundle(path));
+    const QString path = bundleOfOneVehicle(a);
     writeFile(b.folders.backups, "in the way");
     try {
         await(b.sync.mergeFromFile(path), 60000);

@@ -97,9 +97,7 @@ void TestSyncScreen::importAsksThenMerges()
 {
     SyncDevice a;
     SyncDevice b;
-    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
-    const QString path = a.dir.filePath("from-a.peld");
-    await(a.sync.buildBundle(path));
+    const QString path = bundleOfOneVehicle(a);
 
     Picks picks;
     SyncScreen screen(b.sync, picks.options());
@@ -158,9 +156,7 @@ void TestSyncScreen::aMergeWithoutItsSafetyCopyIsTheOwnersChoice()
     QFETCH(bool, anyway);
     SyncDevice a;
     SyncDevice b;
-    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
-    const QString path = a.dir.filePath("from-a.peld");
-    await(a.sync.buildBundle(path));
+    const QString path = bundleOfOneVehicle(a);
     // No backup can be written: a file stands where the backups folder belongs.
     writeFile(b.folders.backups, "in the way");
 
