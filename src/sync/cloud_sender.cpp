@@ -56,7 +56,7 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     // never removes it.
     PartFile part(localPath);
     if (!part.open())
-        throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
+        throw CloudError(QStringLiteral("Could not save %1 on this computer: %2.").arg(remotePath, part.errorString()));
     request.sink = &part.file();
     HttpResponse response;
     std::optional<HttpFailure> failure;
@@ -90,7 +90,7 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     // On the disk under its final name only when whole; an unfinished ".part" file is
     // removed with `part`.
     if (!part.commit())
-        throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
+        throw CloudError(QStringLiteral("Could not save %1 on this computer: %2.").arg(remotePath, part.errorString()));
     co_return true;
 }
 

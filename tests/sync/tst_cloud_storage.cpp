@@ -3,6 +3,7 @@
 #include "sync/google_drive_client.h"
 #include "sync/onedrive_client.h"
 
+#include "support/full_disk.h"
 #include "support/advancing_delay.h"
 #include "support/await.h"
 #include "support/cloud_test_kit.h"
@@ -400,6 +401,31 @@ private slots:
         else
             test::await(storage_->uploadFile(name, localFile(QStringLiteral("a.jpg"), "picture 2"), {}));
         QCOMPARE(google_->countNamed(name), 1);
+    }
+
+    // A download that finds this computer's disk full says why.
+    void aDownloadOntoAFullDiskSaysWhy_data() { test::addBothProviders(); }
+    void aDownloadOntoAFullDiskSaysWhy()
+    {
+        QFETCH(Kind, kind);
+        make(kind);
+        const QString folder = dir_->filePath(QStringLiteral("full"));
+        test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, folder);
+        if (const std::optional<QString> why = disk.unavailable())
+            QSKIP(qPrintable(*why));
+        putRemote(QStringLiteral("photos/a.jpg"), patterned(3000));
+        const QString target = QDir(folder).filePath(QStringLiteral("a.jpg"));
+        disk.fill();
+        QString said;
+        try {
+            test::await(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target));
+        } catch (const CloudError &e) {
+            said = e.message();
+        }
+        disk.release();
+        QCOMPARE(said, QStringLiteral("Could not save photos/a.jpg on this computer: %1.").arg(disk.reason()));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     }
 
     void googleChecksTheFolderIdFromThePeer()
