@@ -167,8 +167,11 @@ bool SettingsStore::moveDamagedAside()
         QString target = asidePath_;
         for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
             target = asidePath_ + QLatin1Char('-') + QString::number(n);
-        if (!QFile::rename(path_, target)) {
-            qCDebug(lcSettings) << "Settings could not be written: the damaged file could not be moved aside";
+        QFile damagedFile(path_);
+        if (!damagedFile.rename(target)) {
+            failure_ = QStringLiteral("the damaged file %1 could not be moved aside (%2)")
+                           .arg(QDir::toNativeSeparators(path_), damagedFile.errorString());
+            qCDebug(lcSettings) << "Settings could not be written:" << failure_;
             return false;
         }
         keptAt_ = target;
@@ -208,6 +211,7 @@ bool SettingsStore::save(const QHash<QString, Entry> &values, const QJsonObject 
     const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (const std::optional<QString> failure = writeWholeFile(path_, text)) {
         qCDebug(lcSettings) << "Settings could not be written:" << *failure;
+        failure_ = *failure;
         return false;
     }
     return true;
@@ -310,8 +314,17 @@ bool SettingsStore::clear()
     const QStringList aside = folder.entryList({file.fileName() + QStringLiteral(".damaged-*")},
                                                QDir::Files | QDir::System | QDir::Hidden);
     bool removed = true;
-    for (const QString &name : aside)
-        removed = QFile::remove(folder.filePath(name)) && removed;
+    for (const QString &name : aside) {
+        QFile kept(folder.filePath(name));
+        if (!kept.remove()) {
+            failure_ = QStringLiteral("%1 could not be removed (%2)")
+                           .arg(QDir::toNativeSeparators(kept.fileName()), kept.errorString());
+            removed = false;
+        }
+    }
+    // The note names a kept file that is gone now, or a damaged file that was replaced.
+    if (removed && (keptAt_.isEmpty() || !(QFileInfo::exists(keptAt_) || QFileInfo(keptAt_).isSymLink())))
+        damageNote_.reset();
     return removed;
 }
 

@@ -53,8 +53,11 @@ public:
     bool contains(const QString &key) const { return values_.contains(key) || unread_.contains(key); }
     QStringList keys() const;
     bool remove(const QString &key);
-    // Removes every key, and every damaged file set aside with them.
+    // Removes every key, and every damaged file set aside with them; the damage note goes
+    // with the file it names.
     bool clear();
+    // The system's reason the last write that failed gave.
+    const QString &lastFailure() const { return failure_; }
 
 private:
     enum class Kind { Flag, Integer, Decimal, Text, TextList };
@@ -83,6 +86,7 @@ private:
     // Where it went.
     QString keptAt_;
     std::optional<QString> damageNote_;
+    QString failure_;
 };
 
 } // namespace peld

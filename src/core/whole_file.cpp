@@ -9,11 +9,8 @@
 
 namespace peld {
 
-namespace {
-
-// Why a step of `file` failed: Qt's text where it knows one, else the error number the
-// failing call left behind (a short write, for one, sets no text of Qt's).
-QString reasonOf(const QFileDevice &file, int errorNumber)
+// A short write, for one, sets no text of Qt's.
+QString failureOf(const QFileDevice &file, int errorNumber)
 {
     static const QString unknown = QFile().errorString();
     const QString text = file.errorString();
@@ -24,19 +21,20 @@ QString reasonOf(const QFileDevice &file, int errorNumber)
     return text.isEmpty() ? unknown : text;
 }
 
-// Writes every byte, going on after a short write so that the call that fails says why.
-std::optional<QString> writeAll(QFileDevice &file, const char *data, qint64 size)
+std::optional<QString> writeEveryByte(QFileDevice &file, const char *data, qint64 size)
 {
     while (size > 0) {
         errno = 0;
         const qint64 written = file.write(data, size);
         if (written <= 0)
-            return reasonOf(file, errno);
+            return failureOf(file, errno);
         data += written;
         size -= written;
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Some file systems say that the disk is full only once the bytes are sent to it.
 std::optional<QString> syncToDisk(QFileDevice &file)
@@ -48,6 +46,19 @@ std::optional<QString> syncToDisk(QFileDevice &file)
 }
 
 } // namespace
+
+std::optional<QString> flushToDisk(QFileDevice &file)
+{
+    errno = 0;
+    if (!file.flush()) {
+        // A flush cut short keeps the rest in the buffer and names no reason; the next
+        // try fails at once and does.
+        errno = 0;
+        if (!file.flush())
+            return failureOf(file, errno);
+    }
+    return syncToDisk(file);
+}
 
 QString systemReason(int errorNumber)
 {
@@ -64,7 +75,7 @@ bool WholeFileWriter::open()
     // Unbuffered, so that each write reaches the file at once and a full disk shows there.
     if (file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
-    failure_ = reasonOf(file_, errno);
+    failure_ = failureOf(file_, errno);
     return false;
 }
 
@@ -74,7 +85,7 @@ bool WholeFileWriter::write(const char *data, qint64 size)
         failure_ = QStringLiteral("the file is not open");
         return false;
     }
-    if (const std::optional<QString> failed = writeAll(file_, data, size)) {
+    if (const std::optional<QString> failed = writeEveryByte(file_, data, size)) {
         failure_ = *failed;
         cancel();
         return false;
@@ -95,7 +106,7 @@ bool WholeFileWriter::commit()
     }
     errno = 0;
     if (!file_.commit()) {
-        failure_ = reasonOf(file_, errno);
+        failure_ = failureOf(file_, errno);
         return false;
     }
     return true;
@@ -122,27 +133,27 @@ std::optional<QString> copyFileContents(const QString &from, const QString &to)
     QFile source(from);
     errno = 0;
     if (!source.open(QIODevice::ReadOnly))
-        return reasonOf(source, errno);
+        return failureOf(source, errno);
     QFile target(to);
     errno = 0;
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, source.permissions()))
-        return reasonOf(target, errno);
+        return failureOf(target, errno);
     QByteArray piece(1 << 20, Qt::Uninitialized);
     for (;;) {
         errno = 0;
         const qint64 got = source.read(piece.data(), piece.size());
         if (got < 0)
-            return reasonOf(source, errno);
+            return failureOf(source, errno);
         if (got == 0)
             break;
-        if (const std::optional<QString> failed = writeAll(target, piece.constData(), got))
+        if (const std::optional<QString> failed = writeEveryByte(target, piece.constData(), got))
             return failed;
     }
     if (const std::optional<QString> failed = syncToDisk(target))
         return failed;
     target.close();
     if (target.error() != QFileDevice::NoError)
-        return reasonOf(target, 0);
+        return failureOf(target, 0);
     return std::nullopt;
 }
 

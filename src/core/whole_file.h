@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QSaveFile>
 #include <QString>
 
@@ -10,6 +11,20 @@ namespace peld {
 
 // The operating system's words for an error number, such as "No space left on device".
 QString systemReason(int errorNumber);
+
+// Writes every byte to `file`, going on after a short write so that the call that fails
+// names the system's reason (Qt gives none for a short write); that reason when it could not.
+std::optional<QString> writeEveryByte(QFileDevice &file, const char *data, qint64 size);
+inline std::optional<QString> writeEveryByte(QFileDevice &file, const QByteArray &bytes)
+{
+    return writeEveryByte(file, bytes.constData(), bytes.size());
+}
+// Sends what `file` holds, in its own buffer and in the system's, to the disk; the
+// system's reason when it could not.
+std::optional<QString> flushToDisk(QFileDevice &file);
+// Why the last step of `file` failed: Qt's text where it has one, else the system's words
+// for `errorNumber` (what the failing call left in errno).
+QString failureOf(const QFileDevice &file, int errorNumber);
 
 // Writes a file whole or not at all: the bytes go to a temporary file beside it, which
 // takes the file's place only once every byte has reached the disk. A failure keeps the

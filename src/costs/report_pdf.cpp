@@ -2,6 +2,7 @@
 
 #include "core/background.h"
 #include "core/errors.h"
+#include "core/whole_file.h"
 #include "costs/report_fonts.h"
 #include "costs/report_layout.h"
 
@@ -10,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <QCoroFuture>
 
@@ -110,16 +110,13 @@ void writeReportPdfFile(const ReportPages &pages, const QString &path)
 {
     const ReportFonts fonts;
     const QByteArray bytes = writeReportPdf(pages, fonts);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw UserError(QStringLiteral("The PDF file could not be created (%1).").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw UserError(QStringLiteral("The PDF file could not be written (%1).").arg(reason));
-    }
+    WholeFileWriter file(path);
+    if (!file.open())
+        throw UserError(QStringLiteral("The PDF file could not be created (%1).").arg(file.failure()));
+    if (!file.write(bytes))
+        throw UserError(QStringLiteral("The PDF file could not be written (%1).").arg(file.failure()));
     if (!file.commit())
-        throw UserError(QStringLiteral("The PDF file could not be saved (%1).").arg(file.errorString()));
+        throw UserError(QStringLiteral("The PDF file could not be saved (%1).").arg(file.failure()));
 }
 
 std::optional<QString> printOutcomeText(const PrintOutcome &outcome)

@@ -2,12 +2,14 @@
 
 #include "core/errors.h"
 #include "core/disk_sync.h"
+#include "core/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace peld {
@@ -28,19 +30,29 @@ FileSecretStore::FileSecretStore(QString filePath) : path_(std::move(filePath)) 
 
 QJsonObject FileSecretStore::load() const
 {
-    QFile file(path_);
-    if (!file.exists())
+    const QFileInfo info(path_);
+    if (!info.exists() && !info.isSymLink())
         return {};
+    const auto damaged = [this] {
+        return SecretStoreError(SecretStoreError::Kind::damaged, QStringLiteral("The secret store file %1 is damaged.")
+                                                                     .arg(QDir::toNativeSeparators(path_)));
+    };
+    // A named pipe would never answer, a device never end, a folder mean nothing, and a
+    // huge file is not ours: none of them is opened.
+    if (!info.isFile() || info.size() > maxFileSize)
+        throw damaged();
+    QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         throw SecretStoreError(SecretStoreError::Kind::damaged,
                                QStringLiteral("The secret store file %1 could not be read: %2.")
                                    .arg(QDir::toNativeSeparators(path_), file.errorString()));
+    const QByteArray bytes = file.read(maxFileSize + 1);
+    if (bytes.size() > maxFileSize)
+        throw damaged();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw SecretStoreError(SecretStoreError::Kind::damaged,
-                               QStringLiteral("The secret store file %1 is damaged.")
-                                   .arg(QDir::toNativeSeparators(path_)));
+        throw damaged();
     return doc.object();
 }
 
@@ -54,13 +66,17 @@ void FileSecretStore::save(const QJsonObject &values) const
     const QString tmpPath = path_ + QStringLiteral(".tmp");
     QFile::remove(tmpPath);
     QFile tmp(tmpPath);
+    errno = 0;
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw UserError(QStringLiteral("The secret store could not be written: %1").arg(tmp.errorString()));
+        throw UserError(QStringLiteral("The secret store could not be written: %1").arg(failureOf(tmp, errno)));
     const QByteArray data = QJsonDocument(values).toJson(QJsonDocument::Compact);
-    if (tmp.write(data) != data.size() || !tmp.flush() || !syncFileToDisk(tmp)) {
+    std::optional<QString> failure = writeEveryByte(tmp, data);
+    if (!failure)
+        failure = flushToDisk(tmp);
+    if (failure) {
         tmp.close();
         QFile::remove(tmpPath);
-        throw UserError(QStringLiteral("The secret store could not be written: %1").arg(tmp.errorString()));
+        throw UserError(QStringLiteral("The secret store could not be written: %1").arg(*failure));
     }
     tmp.close();
     std::error_code ec;
@@ -114,12 +130,18 @@ QFuture<void> FileSecretStore::remove(const QString &key)
 
 QFuture<void> FileSecretStore::clearAll()
 {
-    try {
-        save(QJsonObject());
-        return QtFuture::makeReadyFuture();
-    } catch (const UserError &e) {
-        return failed<void>(e);
+    // Removed rather than written empty: a full disk, or a damaged file, never keeps the
+    // old secrets in place.
+    for (const QString &path : {path_ + QStringLiteral(".tmp"), path_}) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+        if (ec)
+            return failed<void>(UserError(QStringLiteral("The secret store file %1 could not be removed: %2.")
+                                              .arg(QDir::toNativeSeparators(path),
+                                                   QString::fromLocal8Bit(ec.message()))));
     }
+    syncFolderToDisk(QFileInfo(path_).absolutePath());
+    return QtFuture::makeReadyFuture();
 }
 
 } // namespace peld

@@ -137,9 +137,10 @@ public:
         });
         connect(reply_, &QNetworkReply::encrypted, this, &Exchange::onActivity);
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            if (settled_)
+                return;
             onActivity();
             noteAnnouncedLength();
-            refuseAnnouncedOversize();
         });
         connect(reply_, &QNetworkReply::redirected, this, &Exchange::onRedirected);
         connect(reply_, &QNetworkReply::readyRead, this, [this] {
@@ -171,12 +172,26 @@ private:
         watcher->setFuture(timeouts_.deadlineTimer->wait(wait));
     }
 
-    // The answer's announced length moves the deadline on by the time it takes to arrive.
+    // An answer kept in memory that announces more than it may hold ends at once. A
+    // download into the sink moves the deadline on by the time its announced length takes
+    // to arrive; a kept answer's never does, so a trickle cannot hold the exchange open.
+    // A HEAD answer announces a body it never sends, and an encoded one the length of
+    // what comes before decoding: neither is held to the limit here.
     void noteAnnouncedLength()
     {
         const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (!extended_ && announced.isValid())
-            extension_ = transferMs(std::max<qint64>(0, announced.toLongLong()));
+        if (!announced.isValid())
+            return;
+        const qint64 length = std::max<qint64>(0, announced.toLongLong());
+        const bool intoSink = request_.sink && status() == 200;
+        if (!intoSink && length > request_.maxBodyBytes && request_.method != "HEAD"
+            && !reply_->hasRawHeader("content-encoding")) {
+            qCDebug(lcHttp) << "body announced at" << length << "bytes refused";
+            fail(HttpFailure::tooLarge, QStringLiteral("announced body too large"));
+            return;
+        }
+        if (!extended_ && intoSink)
+            extension_ = transferMs(length);
     }
 
     void stopWhen(const QFuture<void> &stop)
@@ -185,21 +200,6 @@ private:
         connect(watcher, &QFutureWatcher<void>::finished, this,
                 [this] { fail(HttpFailure::network, QStringLiteral("stopped")); });
         watcher->setFuture(stop);
-    }
-
-    // A body that is kept and announced longer than its limit is refused before any of
-    // it is read.
-    void refuseAnnouncedOversize()
-    {
-        if (settled_ || request_.method == "HEAD" || reply_->hasRawHeader("content-encoding"))
-            return;
-        if (request_.sink && status() == 200)
-            return;
-        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > request_.maxBodyBytes) {
-            qCDebug(lcHttp) << "body announced at" << announced.toLongLong() << "bytes refused";
-            fail(HttpFailure::tooLarge, QStringLiteral("body too large"));
-        }
     }
 
     void onDeadline()

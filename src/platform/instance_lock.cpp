@@ -1,8 +1,11 @@
 #include "platform/instance_lock.h"
 
 #include "core/owner_only.h"
+#include "core/whole_file.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -10,6 +13,10 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
 
 namespace peld {
 
@@ -26,6 +33,88 @@ QSet<QString> &heldHere()
 }
 
 QString canonical(const QString &file) { return QFileInfo(file).absoluteFilePath(); }
+
+// A lock file no live process holds is taken over, whatever it holds: a dead process's
+// id, another program's, or nothing at all (a stop between the file's creation and its
+// first write, or a power cut before its contents reached the disk). While a process
+// holds a lock, Qt keeps a lock of the operating system on the file, so a held file is
+// never removed, however old. Only a file this young whose contents name no process is
+// waited for: its holder may be between creating it and locking it.
+constexpr std::chrono::milliseconds takeOverAfter{1000};
+constexpr std::chrono::milliseconds youngLockWait = takeOverAfter + std::chrono::milliseconds(500);
+
+enum class Taken { taken, held, failed };
+
+struct TakeResult {
+    Taken taken;
+    QString reason; // when failed: the system's reason
+};
+
+bool isYoung(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return false;
+    const QDateTime modified = QFileInfo(file).lastModified().toUTC();
+    if (!modified.isValid())
+        return false;
+    const qint64 age = modified.msecsTo(QDateTime::currentDateTimeUtc());
+    return age >= -takeOverAfter.count() && age <= takeOverAfter.count();
+}
+
+// Why the lock file could not be written, when the failed call left no error number:
+// the same bytes are written beside it, so that the system names the obstacle.
+QString writeFailure(const QString &file)
+{
+    const QString probe = file + QStringLiteral(".check");
+    const std::optional<QString> failed = writeWholeFile(probe, QByteArrayLiteral("0\npeld\n"));
+    QFile::remove(probe);
+    return failed ? *failed : QStringLiteral("the system gave no reason");
+}
+
+// Takes `lock` over its file, taking over a lock no live process holds.
+TakeResult take(QLockFile &lock, const QString &file)
+{
+    const QFileInfo existing(file);
+    // A folder, a named pipe or a device where the file belongs is no lock: opening it
+    // to take it over could wait for ever.
+    if ((existing.exists() || existing.isSymLink()) && !existing.isFile())
+        return {Taken::failed, QStringLiteral("something other than a file is in its place")};
+    lock.setStaleLockTime(takeOverAfter);
+    const QString removal = file + QStringLiteral(".rmlock");
+    QDeadlineTimer patience(youngLockWait);
+    bool locked = false;
+    int errorNumber = 0;
+    for (;;) {
+        // A removal of a stale lock stopped part-way leaves its own lock beside the file,
+        // which would keep every later removal away.
+        if (QFileInfo::exists(removal)) {
+            QLockFile stale(removal);
+            stale.setStaleLockTime(takeOverAfter);
+            if (stale.tryLock(std::chrono::milliseconds::zero()))
+                stale.unlock();
+        }
+        errno = 0;
+        locked = lock.tryLock(std::chrono::milliseconds::zero());
+        errorNumber = errno;
+        if (locked || lock.error() != QLockFile::LockFailedError || patience.hasExpired()
+            || !(isYoung(file) || isYoung(removal)))
+            break;
+        QThread::msleep(50);
+    }
+    if (locked)
+        return {Taken::taken, {}};
+    switch (lock.error()) {
+    case QLockFile::NoError:
+    case QLockFile::LockFailedError:
+        return {Taken::held, {}};
+    case QLockFile::PermissionError:
+    case QLockFile::UnknownError:
+        break;
+    }
+    if (errorNumber != 0 && errorNumber != EEXIST)
+        return {Taken::failed, systemReason(errorNumber)};
+    return {Taken::failed, writeFailure(file)};
+}
 
 } // namespace
 
@@ -64,14 +153,13 @@ InstanceLock::Outcome InstanceLock::acquire()
             return Outcome::failed;
         }
         auto lock = std::make_unique<QLockFile>(file);
-        // Held for the whole run: only a dead owner makes it stale, never its age.
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
-            const QLockFile::LockError reason = lock->error();
+        const TakeResult result = take(*lock, file);
+        if (result.taken != Taken::taken) {
             locks_.clear();
-            if (reason == QLockFile::LockFailedError)
+            if (result.taken == Taken::held)
                 return Outcome::heldElsewhere;
-            error_ = tr("The lock file %1 could not be created.").arg(file);
+            error_ = tr("The lock file %1 could not be created: %2.")
+                         .arg(QDir::toNativeSeparators(file), result.reason);
             return Outcome::failed;
         }
         locks_.push_back(std::move(lock));
@@ -129,12 +217,12 @@ bool InstanceLock::heldByAnotherProcess(const AppPaths &paths)
         if (!QFileInfo::exists(file))
             continue;
         QLockFile lock(file);
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0)) {
+        const TakeResult result = take(lock, file);
+        if (result.taken == Taken::taken) {
             lock.unlock();
             continue;
         }
-        if (lock.error() == QLockFile::LockFailedError)
+        if (result.taken == Taken::held)
             return true;
     }
     return false;

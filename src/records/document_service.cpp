@@ -37,7 +37,9 @@ QCoro::Task<std::unique_ptr<DocumentService>> DocumentService::createIn(VehicleR
                                                                         const QString &folder, FileStore::Copy copy)
 {
     co_await FileStore::makeFolder(folder);
-    co_return std::unique_ptr<DocumentService>(new DocumentService(repository, folder, std::move(copy)));
+    std::unique_ptr<DocumentService> service(new DocumentService(repository, folder, std::move(copy)));
+    co_await service->clearLeftovers();
+    co_return service;
 }
 
 QCoro::Task<ImportOutcome> DocumentService::addOne(QString vehicleId, QString source, QString category,
@@ -58,13 +60,22 @@ QCoro::Task<ImportOutcome> DocumentService::addOne(QString vehicleId, QString so
         });
 }
 
+QCoro::Task<void> DocumentService::clearLeftovers()
+{
+    try {
+        co_await files_.clearLeftovers([&repository = repository_] { return repository.documentFileNames(); });
+    } catch (const std::exception &) {
+        // Tried again before the next add.
+    }
+}
+
 QCoro::Task<ImportResult> DocumentService::addFiles(QString vehicleId, QStringList paths, QString category,
                                                     std::optional<QString> title)
 {
     ImportResult result;
     if (paths.isEmpty())
         co_return result;
-    co_await files_.clearLeftovers();
+    co_await clearLeftovers();
     // A title names a single document only.
     const std::optional<QString> onlyTitle = paths.size() == 1 ? title : std::nullopt;
     for (qsizetype i = 0; i < paths.size(); ++i)

@@ -44,6 +44,8 @@ public:
     std::optional<QString> fileFor(const VehicleDocument &document) const { return files_.fileFor(document.fileName); }
 
 private:
+    // What a stopped copy or add left behind; a failure is passed over.
+    QCoro::Task<void> clearLeftovers();
     DocumentService(VehicleRepository &repository, QString folder, FileStore::Copy copy);
     // One file into the folder and the records.
     QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source, QString category,

@@ -3,6 +3,7 @@
 #include "core/background.h"
 #include "core/errors.h"
 #include "core/owner_only.h"
+#include "core/whole_file.h"
 #include "records/part_file.h"
 #include "records/stored_file_name.h"
 
@@ -10,13 +11,66 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace peld {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcFileStore, "peld.files")
+
 constexpr qint64 copyPieceBytes = 1024 * 1024;
+
+// An add marks its stored name in this folder of the store before its copy begins and
+// lifts the mark once its row is written or its copy removed: a mark that stays names a
+// file an add stopped part-way (a crash, a power cut) may have left with no row.
+QString markFolderOf(const QString &folder) { return QDir(folder).filePath(QStringLiteral(".adding")); }
+
+// The marks of the adds running in this process, by their absolute path.
+struct Marks {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+Marks &marks()
+{
+    static Marks all;
+    return all;
+}
+
+QString markKey(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Puts the mark on the disk; the system's reason when it could not.
+std::optional<QString> placeMark(const QString &mark)
+{
+    Marks &all = marks();
+    const QMutexLocker lock(&all.mutex);
+    all.paths.insert(markKey(mark));
+    const QString folder = QFileInfo(mark).absolutePath();
+    if (!makeOwnerOnlyFolder(folder))
+        return QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(folder));
+    return writeWholeFile(mark, QByteArray());
+}
+
+// Removes the mark, and the folder of marks once no add of this process uses it.
+void liftMark(const QString &mark)
+{
+    Marks &all = marks();
+    const QMutexLocker lock(&all.mutex);
+    QFile::remove(mark);
+    all.paths.remove(markKey(mark));
+    const QString folder = markKey(QFileInfo(mark).absolutePath());
+    const bool inUse = std::any_of(all.paths.cbegin(), all.paths.cend(), [&folder](const QString &path) {
+        return QFileInfo(path).absolutePath() == folder;
+    });
+    if (!inUse)
+        QDir().rmdir(folder);
+}
 
 } // namespace
 
@@ -115,23 +169,67 @@ QCoro::Task<ImportOutcome> FileStore::store(QString source, QString storedName,
     const std::optional<QString> target = fileFor(storedName);
     if (!target)
         co_return ImportOutcome{ImportOutcome::Kind::failed, QStringLiteral("Its new name is not usable.")};
+    const QString mark = QDir(markFolderOf(folder_)).filePath(storedName);
     std::optional<QString> failure;
     try {
-        failure = co_await runInBackground([copy = copy_, source, path = *target] { return copy(source, path); });
+        failure = co_await runInBackground([copy = copy_, source, path = *target, mark]() -> std::optional<QString> {
+            if (const std::optional<QString> unmarked = placeMark(mark))
+                return unmarked;
+            return copy(source, path);
+        });
         if (!failure)
             co_await record(QFileInfo(*target).size());
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
+    if (failure)
+        removeQuietly(*target);
+    liftMark(mark);
     if (!failure)
         co_return ImportOutcome{ImportOutcome::Kind::added, {}};
-    removeQuietly(*target);
     co_return ImportOutcome{ImportOutcome::Kind::failed, *failure};
 }
 
-QFuture<void> FileStore::clearLeftovers() const
+QCoro::Task<void> FileStore::clearLeftovers(std::function<QFuture<QSet<QString>>()> namedByRows) const
 {
-    return runInBackground([folder = folder_] { removeLeftoverPartFiles(folder); });
+    const QString folder = folder_;
+    const QStringList stopped = co_await runInBackground([folder] {
+        removeLeftoverPartFiles(folder);
+        QStringList names;
+        const QDir markFolder(markFolderOf(folder));
+        Marks &all = marks();
+        const QMutexLocker lock(&all.mutex);
+        for (const QString &name : markFolder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!all.paths.contains(markKey(markFolder.filePath(name))))
+                names.append(name);
+        }
+        return names;
+    });
+    if (stopped.isEmpty())
+        co_return;
+    QSet<QString> named;
+    try {
+        named = co_await namedByRows();
+    } catch (const std::exception &e) {
+        // Without the rows nothing is known to be stray: the marks stay for the next time.
+        qCWarning(lcFileStore).noquote() << "Could not read which files the rows name:" << errorText(e);
+        co_return;
+    }
+    QList<std::pair<QString, std::optional<QString>>> marked;
+    for (const QString &name : stopped)
+        marked.append({QDir(markFolderOf(folder)).filePath(name), named.contains(name) ? std::nullopt : fileFor(name)});
+    co_await runInBackground([marked] {
+        for (const auto &[mark, stray] : marked) {
+            if (stray && QFileInfo(*stray).exists() && QFile::remove(*stray))
+                qCDebug(lcFileStore).noquote() << "Removed" << *stray << "brought in by an add that did not finish";
+            QFile::remove(mark);
+        }
+    });
+    co_await runInBackground([folder] {
+        Marks &all = marks();
+        const QMutexLocker lock(&all.mutex);
+        QDir().rmdir(markFolderOf(folder)); // only when empty
+    });
 }
 
 void FileStore::removeQuietly(const QString &path)

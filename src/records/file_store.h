@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,8 +61,11 @@ public:
     // the copy is removed and the outcome says why.
     QCoro::Task<ImportOutcome> store(QString source, QString storedName,
                                      std::function<QFuture<void>(qint64 size)> record) const;
-    // Before an import: removes the ".part" files a copy stopped part-way left behind.
-    QFuture<void> clearLeftovers() const;
+    // Before an import and at start: removes the ".part" files a copy stopped part-way
+    // left behind, and the files an add stopped before its row was written brought in.
+    // A file that a row names (`namedByRows`, asked only when an add was stopped) is
+    // never touched.
+    QCoro::Task<void> clearLeftovers(std::function<QFuture<QSet<QString>>()> namedByRows) const;
 
 private:
     QString folder_;

@@ -1,12 +1,15 @@
 #include "records/part_file.h"
 
 #include "core/disk_sync.h"
+#include "core/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <cerrno>
 
 namespace peld {
 
@@ -56,8 +59,9 @@ bool PartFile::open()
         return false;
     }
     // NewOnly: should anything appear at the path meanwhile, it is not opened.
+    errno = 0;
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error_ = file_.errorString();
+        error_ = failureOf(file_, errno);
         return false;
     }
     return true;
@@ -65,9 +69,10 @@ bool PartFile::open()
 
 bool PartFile::write(const QByteArray &bytes)
 {
-    if (file_.write(bytes) == bytes.size())
+    const std::optional<QString> failed = writeEveryByte(file_, bytes);
+    if (!failed)
         return true;
-    error_ = file_.errorString();
+    error_ = *failed;
     return false;
 }
 
@@ -75,9 +80,10 @@ bool PartFile::commit()
 {
     // On the disk before the rename gives it the final name, so that a power cut never
     // leaves a partial file there.
-    const bool written = file_.flush() && syncFileToDisk(file_);
-    if (!written)
-        error_ = file_.errorString();
+    const std::optional<QString> failed = flushToDisk(file_);
+    const bool written = !failed;
+    if (failed)
+        error_ = *failed;
     file_.close();
     if (written) {
         // rename() does not replace: a file already at the target goes first.

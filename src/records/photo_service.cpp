@@ -34,7 +34,18 @@ QCoro::Task<std::unique_ptr<PhotoService>> PhotoService::createIn(VehicleReposit
                                                                   FileStore::Copy copy)
 {
     co_await FileStore::makeFolder(folder);
-    co_return std::unique_ptr<PhotoService>(new PhotoService(repository, folder, std::move(copy)));
+    std::unique_ptr<PhotoService> service(new PhotoService(repository, folder, std::move(copy)));
+    co_await service->clearLeftovers();
+    co_return service;
+}
+
+QCoro::Task<void> PhotoService::clearLeftovers()
+{
+    try {
+        co_await files_.clearLeftovers([&repository = repository_] { return repository.photoFileNames(); });
+    } catch (const std::exception &) {
+        // Tried again before the next add.
+    }
 }
 
 QCoro::Task<ImportOutcome> PhotoService::addOne(QString vehicleId, QString source)
@@ -56,7 +67,7 @@ QCoro::Task<ImportResult> PhotoService::addFromPaths(QString vehicleId, QStringL
     ImportResult result;
     if (paths.isEmpty())
         co_return result;
-    co_await files_.clearLeftovers();
+    co_await clearLeftovers();
     for (qsizetype i = 0; i < paths.size(); ++i)
         result.count(co_await addOne(vehicleId, paths.at(i)));
     co_return result;

@@ -44,6 +44,8 @@ public:
     std::optional<QString> fileFor(const VehiclePhoto &photo) const { return files_.fileFor(photo.fileName); }
 
 private:
+    // What a stopped copy or add left behind; a failure is passed over.
+    QCoro::Task<void> clearLeftovers();
     PhotoService(VehicleRepository &repository, QString folder, FileStore::Copy copy);
     // One picture into the folder and the records.
     QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source);

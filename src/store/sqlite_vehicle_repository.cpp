@@ -311,6 +311,28 @@ QFuture<void> SqliteVehicleRepository::deletePhoto(const QString &photoId)
     });
 }
 
+namespace {
+
+template <typename R>
+QFuture<QSet<QString>> fileNamesOf(AppDatabase &db, const Table<R> &table)
+{
+    return db.run([&table](Session &s) {
+        QSet<QString> names;
+        for (const R &row : s.select(table))
+            names.insert(row.fileName);
+        return names;
+    });
+}
+
+} // namespace
+
+QFuture<QSet<QString>> SqliteVehicleRepository::photoFileNames() { return fileNamesOf(*db_, db_->vehiclePhotos()); }
+
+QFuture<QSet<QString>> SqliteVehicleRepository::documentFileNames()
+{
+    return fileNamesOf(*db_, db_->vehicleDocuments());
+}
+
 QFuture<void> SqliteVehicleRepository::setMainPhoto(const QString &vehicleId, const QString &photoId)
 {
     return db_->transaction([db = db_, vehicleId, photoId, at = WriteTime::from(*clock_)](Session &s) {

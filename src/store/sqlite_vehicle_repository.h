@@ -50,6 +50,8 @@ public:
                               const QString &title, const QString &category, std::optional<qint64> sizeBytes) override;
     QFuture<void> updateDocument(const QString &documentId, const QString &category, const QString &title) override;
     QFuture<void> deleteDocument(const QString &documentId) override;
+    QFuture<QSet<QString>> photoFileNames() override;
+    QFuture<QSet<QString>> documentFileNames() override;
 
     ListWatch<ServiceRecord> *watchServiceRecords(QObject *owner, const QString &vehicleId) override;
     ListWatch<ServiceRecord> *watchAllServiceRecords(QObject *owner) override;

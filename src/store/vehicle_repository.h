@@ -14,6 +14,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -103,6 +104,9 @@ public:
     // main flag, then the chosen one gets it.
     virtual QFuture<void> setMainPhoto(const QString &vehicleId, const QString &photoId) = 0;
 
+    // The file names photo rows name, deleted rows included.
+    virtual QFuture<QSet<QString>> photoFileNames() = 0;
+
     // --- documents --------------------------------------------------------------------
 
     // Newest first.
@@ -113,6 +117,8 @@ public:
     // Changes the title and the category only.
     virtual QFuture<void> updateDocument(const QString &documentId, const QString &category, const QString &title) = 0;
     virtual QFuture<void> deleteDocument(const QString &documentId) = 0;
+    // The file names document rows name, deleted rows included.
+    virtual QFuture<QSet<QString>> documentFileNames() = 0;
 
     // --- service records --------------------------------------------------------------
 

@@ -186,7 +186,7 @@ void BundleReader::extractTo(const QString &name, const QString &target)
     // A failure anywhere below leaves no ".part" file: PartFile removes it.
     PartFile part(target);
     if (!part.open())
-        throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(part.path(), part.errorString()));
+        throw FileWriteError(part.path(), part.errorString());
     if (!device_->seek(entry.offset))
         incomplete();
     for (qint64 remaining = entry.length; remaining > 0;) {
@@ -194,11 +194,11 @@ void BundleReader::extractTo(const QString &name, const QString &target)
         if (piece.isEmpty())
             incomplete();
         if (!part.write(piece))
-            throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(part.path(), part.errorString()));
+            throw FileWriteError(part.path(), part.errorString());
         remaining -= piece.size();
     }
     if (!part.commit())
-        throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(target, part.errorString()));
+        throw FileWriteError(target, part.errorString());
 }
 
 void BundleReader::close()

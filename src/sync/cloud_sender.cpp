@@ -56,7 +56,7 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     // never removes it.
     PartFile part(localPath);
     if (!part.open())
-        throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
+        throw CloudError(QStringLiteral("Could not save %1 on this computer: %2.").arg(remotePath, part.errorString()));
     request.sink = &part.file();
     HttpResponse response;
     std::optional<HttpFailure> failure;
@@ -90,7 +90,7 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     // On the disk under its final name only when whole; an unfinished ".part" file is
     // removed with `part`.
     if (!part.commit())
-        throw CloudError(QStringLiteral("Could not save %1 on this computer.").arg(remotePath));
+        throw CloudError(QStringLiteral("Could not save %1 on this computer: %2.").arg(remotePath, part.errorString()));
     co_return true;
 }
 
@@ -143,17 +143,17 @@ QCoro::Task<HttpResponse> CloudSender::send(CloudRequest request)
         }
         if (failure) {
             qCDebug(lcCloudSend) << rules_.driveName << request.method << "try" << attempt << "failed:" << int(*failure);
+            bool repeat = false;
             switch (*failure) {
             case HttpFailure::timeout:
                 // A silence may pass; a request that went on past its deadline is not
                 // tried again, so that a trickling peer holds the run only once.
-                if (attempt < networkRetries)
-                    continue;
+                repeat = attempt < networkRetries;
                 break;
             case HttpFailure::network:
                 if (attempt < networkRetries) {
                     co_await delay_.wait((2 << attempt) * 1000);
-                    continue;
+                    repeat = true;
                 }
                 break;
             case HttpFailure::tls:
@@ -164,6 +164,12 @@ QCoro::Task<HttpResponse> CloudSender::send(CloudRequest request)
             case HttpFailure::sink:
                 break;
             }
+            if (repeat && request.beforeRepeat) {
+                if (std::optional<HttpResponse> found = co_await request.beforeRepeat())
+                    co_return std::move(*found);
+            }
+            if (repeat)
+                continue;
             throw CloudError(httpFailureText(*failure, rules_.driveName));
         }
         if (response.status == 401 && request.auth && !refreshed) {

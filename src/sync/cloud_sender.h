@@ -2,10 +2,12 @@
 
 #include "platform/http_client.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace peld {
 
@@ -21,6 +23,10 @@ struct CloudRequest {
     QByteArray contentType;
     HttpHeaders headers;
     bool followRedirects = false; // to the same host only
+    // A request that must not be sent twice (a create) asks this before it is sent again
+    // after its answer was lost: an answer it gives (the thing found already made) is
+    // taken for the request's.
+    std::function<QCoro::Task<std::optional<HttpResponse>>()> beforeRepeat;
 };
 
 // How one drive's sending differs from the other's.

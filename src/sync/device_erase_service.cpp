@@ -189,7 +189,7 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
 
     // The settings last: until then they name the secret store that a finishing start opens.
     if (!settings_.clear())
-        keep(QStringLiteral("Could not clear the settings."));
+        keep(QStringLiteral("Could not clear the settings: %1").arg(settings_.lastFailure()));
     preferences_.resetAllInMemory();
     if (autoSync_)
         autoSync_->resetInMemory();
@@ -209,9 +209,16 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
 
     Remover remover = remover_;
     if (const std::optional<QString> stays = co_await runInBackground([mark, remover] { return remover(mark); })) {
-        // Left in place, it would erase the next start's records: the owner is told.
+        // While it stands every start takes the erase as unfinished and finishes it: a
+        // password set or a record entered meanwhile would go with it. So the erase counts
+        // as unfinished, and nothing more is offered until the file is gone.
         qCWarning(lcErase).noquote() << "Could not remove the erase mark" << mark << ':' << *stays;
-        left << QDir::toNativeSeparators(mark);
+        QString text = QStringLiteral("The file %1, which marks deleting all data as unfinished, could not be "
+                                      "removed: %2")
+                           .arg(QDir::toNativeSeparators(mark), sentence(*stays));
+        if (!left.isEmpty())
+            text += QLatin1Char(' ') + sentence(leftBehindText(left));
+        throw EraseUnfinished(text + QStringLiteral(" Remove that file, then start PELD again."));
     }
     co_return EraseOutcome{left};
 }

@@ -55,7 +55,8 @@ public:
 
     // Fails without touching anything when the mark cannot be written; fails after every
     // step has run when the secrets, the records or the settings could not be removed
-    // (the mark then stays, and the next start finishes the erase).
+    // (the mark then stays, and the next start finishes the erase), and when the mark
+    // itself cannot be removed at the end.
     QCoro::Task<EraseOutcome> eraseEverything() override;
 
     // Whether an erase began and did not end: its mark `markFile` is still there.

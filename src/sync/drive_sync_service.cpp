@@ -52,12 +52,22 @@ DriveSyncService::DriveSyncService(SyncService &sync, CloudAuth &auth, CloudStor
 {
 }
 
-QString DriveSyncService::damagedRecordsText(const QString &driveName)
+QString DriveSyncService::damagedRecordsText(const QString &driveName, const QString &reason)
 {
-    return QStringLiteral("The copy of your records in %1 is damaged and could not be read. Nothing on this device "
-                          "was changed. Remove the cloud copy (the file records.json in PELD's folder in %1), then "
-                          "run the sync again to save this device's records there.")
-        .arg(driveName);
+    // The merge speaks of "That sync file" or "That file": here it is the drive's copy.
+    QString what = QStringLiteral("The copy of your records in %1 could not be read.").arg(driveName);
+    for (const QString &subject : {QStringLiteral("That sync file "), QStringLiteral("That file ")}) {
+        if (reason.startsWith(subject)) {
+            what = QStringLiteral("The copy of your records in %1 ").arg(driveName) + reason.mid(subject.size());
+            break;
+        }
+    }
+    if (!what.endsWith(QLatin1Char('.')))
+        what += QLatin1Char('.');
+    return what
+           + QStringLiteral(" Nothing on this device was changed. Remove the cloud copy (the file records.json in "
+                            "PELD's folder in %1), then run the sync again to save this device's records there.")
+                 .arg(driveName);
 }
 
 QCoro::Task<CloudSyncResult> DriveSyncService::run(Progress progress)
@@ -109,9 +119,11 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runHeld(Progress progress, const 
 
 QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy::Guard &held)
 {
+    QString reason;
     try {
         co_return co_await sync_.mergeRecordsText(text, held);
     } catch (const SyncError &e) {
+        reason = e.message();
         // A newer document is refused as the merge says, naming the drive's copy rather
         // than "That file"; anything else it refuses is damage, which only removing the
         // drive's copy mends.
@@ -122,7 +134,7 @@ QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy
             throw SyncError(QStringLiteral("The copy on %1 ").arg(name_) + e.message().mid(subject.size()));
         }
     }
-    throw SyncError(damagedRecordsText(name_));
+    throw SyncError(damagedRecordsText(name_, reason));
 }
 
 QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames,

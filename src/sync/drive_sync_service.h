@@ -29,8 +29,10 @@ public:
     QCoro::Task<CloudSyncResult> run(Progress progress) override;
     QCoro::Task<int> deleteCloudCopy(Progress progress) override;
 
-    // The sentence a run fails with when the drive's records document cannot be read.
-    static QString damagedRecordsText(const QString &driveName);
+    // The sentence a run fails with when the drive's records document cannot be read:
+    // the merge's `reason` ("That sync file is damaged (vehicles)."), said of the drive's
+    // copy, and what to do.
+    static QString damagedRecordsText(const QString &driveName, const QString &reason);
 
 private:
     // One kind of file: its label in progress texts, local folder and remote folder.

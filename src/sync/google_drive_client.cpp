@@ -317,11 +317,25 @@ QCoro::Task<void> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
         const QByteArray body = mark + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata(name, folder)
                                 + "\r\n" + mark + "\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n"
                                 + mark + "--";
+        // Drive may have made the file before the answer was lost: a second create would
+        // leave two files of the name for good, so the name is looked up first.
+        const auto lookUp = [this, name]() -> QCoro::Task<std::optional<HttpResponse>> {
+            nameIndex_.reset();
+            const Index fresh = co_await loadIndex();
+            const auto found = fresh.constFind(name);
+            if (found == fresh.constEnd())
+                co_return std::nullopt;
+            HttpResponse made;
+            made.status = 200;
+            made.body = jsonBytes({{QStringLiteral("id"), found->id}});
+            co_return made;
+        };
         response = co_await sender_.send({.method = "POST",
                                           .url = uploadUrl("uploadType=multipart&fields=id"),
                                           .body = body,
                                           .contentType = QByteArray("multipart/related; boundary=") + boundary,
-                                          .followRedirects = true});
+                                          .followRedirects = true,
+                                          .beforeRepeat = lookUp});
     } else {
         response = co_await sender_.send({.method = "PATCH",
                                           .url = uploadFileUrl(entry->id, "uploadType=media&fields=id"),

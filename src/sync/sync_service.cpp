@@ -5,9 +5,11 @@
 #include "core/errors.h"
 #include "core/whole_file.h"
 #include "records/document_service.h"
+#include "records/file_store.h"
 #include "records/location_type_service.h"
 #include "records/part_file.h"
 #include "records/photo_service.h"
+#include "records/picture_file.h"
 #include "records/stored_file_name.h"
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
@@ -30,6 +32,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <filesystem>
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcSync, "peld.sync")
 
@@ -107,19 +111,27 @@ int removeFiles(const QString &folder, const QStringList &names)
 
 // Writes the safety copy `text` into `folder` as "<base>.json" (a copy made earlier in the
 // same minute keeps its own name: "<base>-2.json" and so on), then removes all but the
-// newest copies. Gives the copy's path, or nothing when it could not be written; never
-// fails, so that a merge goes on without it.
-std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base, const QByteArray &text)
+// newest copies. Gives the copy's path, or the system's reason when it could not be
+// written; never fails: the merge decides whether it goes on without it.
+struct SafetyCopyResult {
+    std::optional<QString> path;
+    QString failure;
+};
+
+SafetyCopyResult saveSafetyCopy(const QString &folder, const QString &base, const QByteArray &text)
 {
     try {
-        if (!QDir().mkpath(folder))
-            return std::nullopt;
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+        if (made)
+            return {std::nullopt, QStringLiteral("the folder %1 could not be created (%2)")
+                                      .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(made.message()))};
         QString path = joined(folder, base + QStringLiteral(".json"));
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = joined(folder, base + QStringLiteral("-%1.json").arg(n));
         if (const std::optional<QString> failure = writeWholeFile(path, text)) {
             qCWarning(lcSync) << "Could not write the safety copy" << path << *failure;
-            return std::nullopt;
+            return {std::nullopt, *failure};
         }
         const QStringList names = QDir(folder).entryList({safetyPrefix + u'*'}, QDir::Files);
         const QStringList kept = SyncService::safetyCopiesToKeep(names);
@@ -127,10 +139,10 @@ std::optional<QString> saveSafetyCopy(const QString &folder, const QString &base
             if (!kept.contains(name) && !QFile::remove(joined(folder, name)))
                 qCWarning(lcSync) << "Could not remove the old safety copy" << name;
         }
-        return path;
+        return {path, {}};
     } catch (const std::exception &e) {
         qCWarning(lcSync) << "No safety copy before the merge:" << e.what();
-        return std::nullopt;
+        return {std::nullopt, QString::fromUtf8(e.what())};
     }
 }
 
@@ -173,17 +185,25 @@ struct FileKind {
     QStringList pendingRemovals; // deleted after the commit
     QStringList copied;          // names this merge copied in, also on the copy list
     std::unique_ptr<QFile> copyList;
+    bool picturesOnly = false; // a file brought in must be a picture of its kind
+    int missing = 0;           // live rows whose file the bundle lacks
+    int notPictures = 0;       // rows refused because their file is not a picture
 
     // Puts `name` on the copy list before its file is copied.
     void noteCopy(const QString &name)
     {
         if (!copyList) {
             copyList = std::make_unique<QFile>(copyListIn(folder));
+            errno = 0;
             if (!copyList->open(QIODevice::WriteOnly | QIODevice::Append))
-                throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), copyList->errorString()));
+                throw FileWriteError(copyList->fileName(), failureOf(*copyList, errno));
         }
-        if (copyList->write(name.toUtf8() + '\n') < 0 || !copyList->flush())
-            throw FileAccessError(QStringLiteral("Could not write %1: %2").arg(copyList->fileName(), copyList->errorString()));
+        // On the disk before the copy begins, so that a stop part-way leaves its name there.
+        std::optional<QString> failed = writeEveryByte(*copyList, name.toUtf8() + '\n');
+        if (!failed)
+            failed = flushToDisk(*copyList);
+        if (failed)
+            throw FileWriteError(copyList->fileName(), *failed);
         copied.append(name);
     }
 
@@ -221,6 +241,7 @@ struct MergeJob {
     QString backupFolder;
     QString backupBase;
     std::optional<QString> backupPath;
+    SyncService::SafetyCopy safetyCopy = SyncService::SafetyCopy::optional;
     std::function<void(const QString &)> afterFileCopied;
     MergeOutcome outcome;
 
@@ -232,27 +253,32 @@ struct MergeJob {
     // A photo or document row may come in: its vehicle is known and its name acceptable;
     // when live, its file is here or in the bundle.
     template <typename R>
-    bool acceptFile(const R &row, const FileKind &kind, const QSet<QString> &knownVehicles) const
+    bool acceptFile(const R &row, FileKind &kind, const QSet<QString> &knownVehicles) const
     {
         if (!knownVehicles.contains(row.vehicleId) || !isSafeFileName(row.fileName, *kind.extensions))
             return false;
         if (row.deletedAt)
             return true;
-        return kind.localNames.contains(row.fileName) || bundleHolds(kind, row.fileName);
+        if (kind.localNames.contains(row.fileName) || bundleHolds(kind, row.fileName))
+            return true;
+        if (bundle)
+            ++kind.missing;
+        return false;
     }
 
     // Before a winning photo or document row is written: its file is brought in (live)
     // or marked for deletion once the merge has committed (deleted).
+    // False when the row is refused after all: its file is not a picture of its kind.
     template <typename R>
-    void fileStep(const R &row, FileKind &kind)
+    bool fileStep(const R &row, FileKind &kind)
     {
         if (row.deletedAt) {
             kind.pendingRemovals.append(row.fileName);
             kind.localNames.remove(row.fileName);
-            return;
+            return true;
         }
         if (kind.localNames.contains(row.fileName))
-            return;
+            return true;
         if (!bundleHolds(kind, row.fileName))
             throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
         if (!QDir().mkpath(kind.folder))
@@ -260,10 +286,17 @@ struct MergeJob {
         const QString target = joined(kind.folder, row.fileName);
         kind.noteCopy(row.fileName);
         bundle->extractTo(kind.entryName(row.fileName), target);
+        // The check an add makes: a photo that is no picture of its kind stays out.
+        if (kind.picturesOnly && !isPictureOfItsKind(target, FileStore::extensionOf(row.fileName))) {
+            QFile::remove(target);
+            ++kind.notPictures;
+            return false;
+        }
         kind.localNames.insert(row.fileName);
         ++outcome.filesCopied;
         if (afterFileCopied)
             afterFileCopied(target);
+        return true;
     }
 
     // After the transaction, committed or undone.
@@ -292,14 +325,20 @@ struct MergeJob {
                       [](const R &r) { return r.updatedAt; });
         // Every column of the winner, nulls included, as an update of the row of its id:
         // a field cleared on the other device arrives cleared, and no child row cascades.
+        int refusedInserts = 0;
+        int refusedUpdates = 0;
         for (const std::vector<R> *rows : {&plan.inserts, &plan.updates}) {
             for (const R &row : *rows) {
-                beforeWrite(row);
+                if (!beforeWrite(row)) {
+                    ++(rows == &plan.inserts ? refusedInserts : refusedUpdates);
+                    ++summary.skipped;
+                    continue;
+                }
                 session.insertOrUpdate(table, Companion<R>::whole(row));
             }
         }
-        summary.added = int(plan.inserts.size());
-        summary.updated = int(plan.updates.size());
+        summary.added = int(plan.inserts.size()) - refusedInserts;
+        summary.updated = int(plan.updates.size()) - refusedUpdates;
         summary.unchanged = plan.unchanged;
         outcome.tables.append(summary);
     }
@@ -309,12 +348,16 @@ struct MergeJob {
         const AppDatabase &db = *database;
         const SyncTables &in = document->tables;
         const auto any = [](const auto &) { return true; };
-        const auto noFile = [](const auto &) {};
+        const auto noFile = [](const auto &) { return true; };
 
         // The local rows are read once, in this transaction: they make the safety copy,
         // written before anything changes, and they are what the incoming rows meet.
         const SyncTables local = SyncTables::readAll(session, db);
-        backupPath = saveSafetyCopy(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+        const SafetyCopyResult copy = saveSafetyCopy(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+        backupPath = copy.path;
+        // Nothing is merged without the copy the owner was promised, unless they said so.
+        if (!copy.path && safetyCopy == SyncService::SafetyCopy::required)
+            throw SafetyCopyFailed(copy.failure);
 
         mergeTable(session, db.vehicles(), in.vehicles, local.vehicles, QStringLiteral("Vehicles"), any, noFile);
         QSet<QString> known;
@@ -336,11 +379,11 @@ struct MergeJob {
         mergeTable(
             session, db.vehiclePhotos(), in.vehiclePhotos, local.vehiclePhotos, QStringLiteral("Photos"),
             [&](const VehiclePhoto &row) { return acceptFile(row, photos, known); },
-            [&](const VehiclePhoto &row) { fileStep(row, photos); });
+            [&](const VehiclePhoto &row) { return fileStep(row, photos); });
         mergeTable(
             session, db.vehicleDocuments(), in.vehicleDocuments, local.vehicleDocuments, QStringLiteral("Documents"),
             [&](const VehicleDocument &row) { return acceptFile(row, documents, known); },
-            [&](const VehicleDocument &row) { fileStep(row, documents); });
+            [&](const VehicleDocument &row) { return fileStep(row, documents); });
 
         refreshAllInsuranceDue(session, db, at);
 
@@ -530,7 +573,8 @@ QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const Sy
     co_return co_await merge(std::move(text), nullptr);
 }
 
-QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader)
+QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader,
+                                            SafetyCopy safetyCopy)
 {
     co_await clearLeftovers();
     // Every check of the document comes before anything is written.
@@ -545,6 +589,7 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->photos = FileKind{folders_.photos, &PhotoService::photoExtensions(), &bundle::photoEntry, {}, {}, {}, {}};
     job->documents =
         FileKind{folders_.documents, &DocumentService::documentExtensions(), &bundle::documentFileEntry, {}, {}, {}, {}};
+    job->photos.picturesOnly = true;
     std::tie(job->photos.localNames, job->documents.localNames) = co_await runInBackground([folders = folders_] {
         return std::pair{fileNamesIn(folders.photos), fileNamesIn(folders.documents)};
     });
@@ -553,6 +598,7 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->exportedAt = clock_.nowUtc();
     job->backupFolder = folders_.backups;
     job->backupBase = safetyPrefix + stamp();
+    job->safetyCopy = safetyCopy;
     job->at = WriteTime::from(clock_);
     job->afterFileCopied = afterFileCopied_;
     // The whole merge of the rows runs on the worker as one transaction.
@@ -577,6 +623,9 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     summary.backupPath = job->backupPath;
     summary.tables = job->outcome.tables;
     summary.filesCopied = job->outcome.filesCopied;
+    summary.photosMissing = job->photos.missing;
+    summary.documentsMissing = job->documents.missing;
+    summary.notPictures = job->photos.notPictures;
     summary.filesRemoved = co_await runInBackground(
         [folders = folders_, photos = job->outcome.photoRemovals, documents = job->outcome.documentRemovals] {
             return removeFiles(folders.photos, photos) + removeFiles(folders.documents, documents);
@@ -670,7 +719,7 @@ QCoro::Task<BundleExportResult> SyncService::buildBundle(QString path)
     });
 }
 
-QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
+QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path, SafetyCopy safetyCopy)
 {
     const SyncBusy::Guard guard = busy_.acquire();
     try {
@@ -685,7 +734,7 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
                     throw FileAccessError(file->errorString());
                 return bytes;
             });
-            co_return co_await merge(text, nullptr);
+            co_return co_await merge(text, nullptr, safetyCopy);
         }
         std::shared_ptr<BundleReader> reader = co_await runInBackground(
             [path] { return std::shared_ptr<BundleReader>(BundleReader::open(path)); });
@@ -697,7 +746,7 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
         std::optional<SyncSummary> summary;
         std::exception_ptr failure;
         try {
-            summary = co_await merge(text, reader);
+            summary = co_await merge(text, reader, safetyCopy);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -707,6 +756,11 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path)
         co_return std::move(*summary);
     } catch (const BundleError &e) {
         throw SyncError(e.message());
+    } catch (const FileWriteError &e) {
+        // The sync file is sound: this device could not take what it brings.
+        qCDebug(lcSync) << "Could not write while merging:" << e.message();
+        throw SyncError(QStringLiteral("Nothing was merged: PELD could not write to this device's disk (%1).")
+                            .arg(e.reason()));
     } catch (const FileAccessError &e) {
         qCDebug(lcSync) << "Sync file not readable:" << e.message();
         throw SyncError(notReadable());

@@ -83,9 +83,14 @@ public:
     // a bundle at `path`; an older file there stays as it was unless the export succeeds.
     // Holds the busy flag.
     QCoro::Task<BundleExportResult> buildBundle(QString path);
+    // Whether a merge may go on when its safety copy cannot be written (it is tried
+    // either way).
+    enum class SafetyCopy { required, optional };
+
     // Merges a bundle, or a bare document, from `path`. Holds the busy flag. Fails with a
-    // SyncError of the owner's sentence.
-    QCoro::Task<SyncSummary> mergeFromFile(QString path);
+    // SyncError of the owner's sentence; with SafetyCopyFailed, before anything is merged,
+    // when the safety copy is required and could not be written.
+    QCoro::Task<SyncSummary> mergeFromFile(QString path, SafetyCopy safetyCopy = SafetyCopy::required);
 
     // The names of the safety copies that stay, given the names in the folder: the newest
     // five "before-import-" copies, newest first.
@@ -96,7 +101,8 @@ public:
     void setAfterFileCopied(std::function<void(const QString &path)> hook);
 
 private:
-    QCoro::Task<SyncSummary> merge(QByteArray text, std::shared_ptr<BundleReader> reader);
+    QCoro::Task<SyncSummary> merge(QByteArray text, std::shared_ptr<BundleReader> reader,
+                                   SafetyCopy safetyCopy = SafetyCopy::optional);
     // Before a merge: removes the ".part" files a copy stopped part-way left in the photo
     // and document folders, and the files an earlier merge that did not finish copied in
     // and no row names.

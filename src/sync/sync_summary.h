@@ -25,6 +25,9 @@ struct SyncSummary {
     QStringList newVehicleTypes;
     int filesCopied = 0;
     int filesRemoved = 0;
+    int photosMissing = 0;    // live photo rows of a bundle that lacks their file (skipped)
+    int documentsMissing = 0; // the same for documents
+    int notPictures = 0;      // photo rows whose file is no picture of its kind (skipped)
 
     // Rows added plus rows updated, over every table.
     int totalChanges() const;

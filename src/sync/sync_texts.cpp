@@ -56,6 +56,18 @@ QStringList summaryLines(const SyncSummary &summary)
         lines.append(QStringLiteral("Files: %1 copied to this device, %2 removed (deleted on the other device)")
                          .arg(summary.filesCopied)
                          .arg(summary.filesRemoved));
+    const auto were = [](int count, const QString &word) {
+        return counted(count, word) + (count == 1 ? QStringLiteral(" was") : QStringLiteral(" were"));
+    };
+    if (summary.photosMissing > 0)
+        lines.append(were(summary.photosMissing, QStringLiteral("photo")) + QStringLiteral(" missing from the sync file"));
+    if (summary.documentsMissing > 0)
+        lines.append(were(summary.documentsMissing, QStringLiteral("document"))
+                     + QStringLiteral(" missing from the sync file"));
+    if (summary.notPictures > 0)
+        lines.append(summary.notPictures == 1
+                         ? QStringLiteral("1 photo was not a picture and was left out")
+                         : QStringLiteral("%1 photos were not pictures and were left out").arg(summary.notPictures));
     if (!summary.newVehicleTypes.isEmpty())
         lines.append(QStringLiteral("New vehicle types added: ") + summary.newVehicleTypes.join(QStringLiteral(", ")));
     return lines;

@@ -173,6 +173,8 @@ void TestSettingsStore::damagedFileIsMovedAsideKeepingWhatCanBeRead()
     QVERIFY(store.clear());
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("settings.json.damaged-*")}, QDir::Files | QDir::System).size(),
              0);
+    // A note naming a kept file that has gone is not given any more.
+    QCOMPARE(store.damageNote().has_value(), kind == QLatin1String("folder"));
 }
 
 void TestSettingsStore::entriesThisBuildCannotReadAreKeptAsTheyWere()
@@ -262,6 +264,7 @@ void TestSettingsStore::aFullDiskKeepsTheStoredSettings()
     const bool written = store.setText(QStringLiteral("pref.distanceUnit"), QString(8000, QLatin1Char('m')));
     disk.release();
     QVERIFY(!written);
+    QCOMPARE(store.lastFailure(), disk.reason());
     SettingsStore again(path);
     QCOMPARE(again.text(QStringLiteral("pref.currency")), std::optional<QString>(QStringLiteral("EUR")));
     QVERIFY(!again.damageNote());

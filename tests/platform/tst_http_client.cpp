@@ -297,33 +297,43 @@ private slots:
     }
 
     // The deadline is the base and the request body's time at the slowest rate; when it
-    // passes after the answer's head, the answer's announced length adds its own time once.
+    // passes after the answer's head, a download's announced length adds its own time once.
+    // An answer kept in memory gets no more time.
     void endsAnExchangeThatOutlastsItsDeadline_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("answered");
+        QTest::addColumn<bool>("download");
         QTest::addColumn<QList<int>>("waits");
-        QTest::newRow("GET of a small answer") << QByteArray("GET") << 0 << 600 << QList<int>{180000, 18};
-        QTest::newRow("GET of 1 MiB") << QByteArray("GET") << 0 << 1048576 << QList<int>{180000, 32000};
-        QTest::newRow("PUT of 1 MiB") << QByteArray("PUT") << 1048576 << 600 << QList<int>{212000, 18};
+        QTest::newRow("GET of a small answer") << QByteArray("GET") << 0 << 600 << false << QList<int>{180000};
+        QTest::newRow("download of a small file") << QByteArray("GET") << 0 << 600 << true << QList<int>{180000, 18};
+        QTest::newRow("GET of 1 MiB kept") << QByteArray("GET") << 0 << 1048576 << false << QList<int>{180000};
+        QTest::newRow("download of 1 MiB") << QByteArray("GET") << 0 << 1048576 << true << QList<int>{180000, 32000};
+        QTest::newRow("PUT of 1 MiB") << QByteArray("PUT") << 1048576 << 600 << false << QList<int>{212000};
     }
     void endsAnExchangeThatOutlastsItsDeadline()
     {
         QFETCH(QByteArray, method);
         QFETCH(int, sent);
         QFETCH(int, answered);
+        QFETCH(bool, download);
         QFETCH(QList<int>, waits);
         server_->respond("/slow", FakeResponse::text(QByteArray(answered, 'x')).trickling());
         test::ManualDelay deadlines;
         HttpTimeouts timeouts = roomy;
         timeouts.deadlineTimer = &deadlines;
+        MeasuringSink sink;
 
         std::optional<HttpFailure> failure;
         bool done = false;
         auto exchange = [&]() -> QCoro::Task<void> {
             try {
-                co_await sendHttp({.method = method, .url = server_->url("/slow"), .body = QByteArray(sent, 'b')}, timeouts);
+                co_await sendHttp({.method = method,
+                                   .url = server_->url("/slow"),
+                                   .body = QByteArray(sent, 'b'),
+                                   .sink = download ? &sink : nullptr},
+                                  timeouts);
             } catch (const HttpError &e) {
                 failure = e.failure();
             }
@@ -332,15 +342,29 @@ private slots:
         const QCoro::Task<void> running = exchange();
         // The body trickles in, one byte every 100 ms, without a silence long enough to end it.
         QTRY_VERIFY(server_->slowBytesSent() >= 5);
-        QCOMPARE(deadlines.requested(), waits.mid(0, 1));
-        deadlines.finishAll();
-        QTRY_COMPARE(deadlines.requested().size(), 2);
-        QCOMPARE(deadlines.requested(), waits);
-        QVERIFY(!done);
-        deadlines.finishAll();
+        for (qsizetype i = 0; i < waits.size(); ++i) {
+            QTRY_COMPARE(deadlines.requested(), waits.mid(0, i + 1));
+            QVERIFY(!done);
+            deadlines.finishAll();
+        }
         QTRY_VERIFY(done);
+        QCOMPARE(deadlines.requested(), waits);
         QCOMPARE(failure, std::optional(HttpFailure::deadline));
         QVERIFY(server_->slowBytesSent() < answered);
+    }
+
+    // A kept answer that announces more than it may hold ends at once, however slowly it
+    // then comes; a download into the sink is not held to that limit.
+    void anAnnouncedLengthAboveTheLimitEndsAKeptAnswer()
+    {
+        server_->respond("/huge", FakeResponse::json(QByteArray(600, ' ')).trickling().announcing(1LL << 30));
+        test::ManualDelay deadlines;
+        HttpTimeouts timeouts = roomy;
+        timeouts.deadlineTimer = &deadlines;
+        QCOMPARE(failureOf({.url = server_->url("/huge")}, timeouts), HttpFailure::tooLarge);
+        // Never given the time a gigabyte would take.
+        QCOMPARE(deadlines.requested(), QList<int>{180000});
+        QVERIFY(server_->slowBytesSent() < 600);
     }
 
     // Without a timer from outside, the exchange's own timer keeps the deadline.

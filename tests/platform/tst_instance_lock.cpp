@@ -4,15 +4,25 @@
 
 #include "platform/instance_lock.h"
 
+#include "support/full_disk.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 using namespace peld;
 
@@ -46,6 +56,44 @@ int holdLock(const QString &root)
             QCoreApplication::quit();
     });
     return QCoreApplication::exec();
+}
+
+// Another process that takes and gives up the lock over and over until it is killed:
+// says "looping" once it has begun.
+int acquireOverAndOver(const QString &root)
+{
+    std::puts("looping");
+    std::fflush(stdout);
+    for (;;) {
+        InstanceLock lock(AppPaths::under(root));
+        lock.acquire();
+    }
+}
+
+// The id of a process that has ended.
+qint64 deadProcessId()
+{
+    QProcess ended;
+    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end")});
+    ended.waitForStarted(30000);
+    const qint64 pid = ended.processId();
+    ended.waitForFinished(30000);
+    return pid;
+}
+
+void writeLock(const QString &file, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(contents), contents.size());
+}
+
+void makeOld(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
 }
 
 class Holder {
@@ -91,6 +139,13 @@ private Q_SLOTS:
     void theLockOfADeadProcessIsTakenOver();
     void aSecondStartBringsTheRunningWindowForward();
     void thisProcessesOwnLockDoesNotCountAsAnother();
+    void aLockNoLiveProcessHoldsIsTakenOver_data();
+    void aLockNoLiveProcessHoldsIsTakenOver();
+    void aHeldLockIsRefusedWhateverItsFile_data();
+    void aHeldLockIsRefusedWhateverItsFile();
+    void aLockThatCannotBeTakenNamesTheFileAndTheReason_data();
+    void aLockThatCannotBeTakenNamesTheFileAndTheReason();
+    void aStartKilledAtAnyPointNeverLocksTheNextOut();
 };
 
 void TestInstanceLock::aSecondProcessFindsTheLockHeld()
@@ -158,8 +213,149 @@ void TestInstanceLock::thisProcessesOwnLockDoesNotCountAsAnother()
     QCOMPARE(holder.nextLine(), QStringLiteral("held"));
 }
 
+void TestInstanceLock::aLockNoLiveProcessHoldsIsTakenOver_data()
+{
+    QTest::addColumn<int>("place"); // which of the two lock files
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("old");
+    const QByteArray dead = QByteArray::number(deadProcessId()) + "\npeld\n\n";
+    // A live process that is not PELD: this test program.
+    const QByteArray unrelated = QByteArray::number(QCoreApplication::applicationPid()) + "\npeld\n\n";
+    for (int place : {0, 1}) {
+        const char *where = place == 0 ? "support" : "documents";
+        QTest::addRow("%s: empty, just written", where) << place << QByteArray() << false;
+        QTest::addRow("%s: empty, old", where) << place << QByteArray() << true;
+        QTest::addRow("%s: garbage", where) << place << QByteArray("\xff\x00not a lock\n\n\n", 16) << false;
+        QTest::addRow("%s: a dead process", where) << place << dead << false;
+        QTest::addRow("%s: a process that is not PELD", where) << place << unrelated << true;
+    }
+}
+
+void TestInstanceLock::aLockNoLiveProcessHoldsIsTakenOver()
+{
+    QFETCH(int, place);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, old);
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    const QString file = InstanceLock::lockFiles(paths).at(place);
+    writeLock(file, contents);
+    if (old)
+        makeOld(file);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(!InstanceLock::heldByAnotherProcess(paths));
+    InstanceLock next(paths);
+    QCOMPARE(next.acquire(), InstanceLock::Outcome::acquired);
+    // The file is this process's now: another start is refused.
+    Holder second(root.path());
+    QCOMPARE(second.nextLine(), QStringLiteral("busy"));
+}
+
+void TestInstanceLock::aHeldLockIsRefusedWhateverItsFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("as written") << "none";
+    QTest::newRow("an hour old") << "old";
+    QTest::newRow("emptied and old") << "emptied";
+}
+
+void TestInstanceLock::aHeldLockIsRefusedWhateverItsFile()
+{
+    QFETCH(QString, change);
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    Holder holder(root.path());
+    QCOMPARE(holder.nextLine(), QStringLiteral("held"));
+    for (const QString &file : InstanceLock::lockFiles(paths)) {
+        if (change == u"emptied") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(0));
+        }
+        if (change != u"none")
+            makeOld(file);
+    }
+    InstanceLock second(paths);
+    QCOMPARE(second.acquire(), InstanceLock::Outcome::heldElsewhere);
+    QVERIFY(InstanceLock::heldByAnotherProcess(paths));
+    for (const QString &file : InstanceLock::lockFiles(paths))
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+}
+
+void TestInstanceLock::aLockThatCannotBeTakenNamesTheFileAndTheReason_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("reason");
+    const QString notAFile = QStringLiteral("something other than a file is in its place");
+    QTest::newRow("a folder in its place") << "folder" << 1 << notAFile;
+#if defined(Q_OS_UNIX)
+    QTest::newRow("a named pipe in its place") << "pipe" << 0 << notAFile;
+    QTest::newRow("a link to a device") << "device" << 1 << notAFile;
+#endif
+#if defined(Q_OS_LINUX)
+    QTest::newRow("a full disk") << "full" << 0 << test::FullDisk(test::FullDisk::Kind::sizeLimit, {}).reason();
+#endif
+}
+
+void TestInstanceLock::aLockThatCannotBeTakenNamesTheFileAndTheReason()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, place);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    const QString file = InstanceLock::lockFiles(paths).at(place);
+    QVERIFY(QDir().mkpath(paths.appSupport()) && QDir().mkpath(paths.documents()));
+    if (obstacle == u"folder")
+        QVERIFY(QDir().mkpath(file));
+#if defined(Q_OS_UNIX)
+    if (obstacle == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    if (obstacle == u"device")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+#endif
+    test::FullDisk disk(test::FullDisk::Kind::sizeLimit, root.path());
+    InstanceLock lock(paths);
+    if (obstacle == u"full")
+        disk.fill();
+    const InstanceLock::Outcome outcome = lock.acquire();
+    disk.release();
+    QCOMPARE(outcome, InstanceLock::Outcome::failed);
+    QCOMPARE(lock.errorText(), QStringLiteral("The lock file %1 could not be created: %2.")
+                                   .arg(QDir::toNativeSeparators(file), reason));
+    QVERIFY(!lock.isHeld());
+}
+
+void TestInstanceLock::aStartKilledAtAnyPointNeverLocksTheNextOut()
+{
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    for (int round = 0; round < 12; ++round) {
+        {
+            QProcess looping;
+            looping.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            looping.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--acquire-loop"), root.path()});
+            QVERIFY(looping.waitForReadyRead(120000));
+            QThread::usleep(QRandomGenerator::global()->bounded(20000));
+            looping.kill();
+            QVERIFY(looping.waitForFinished(30000));
+        }
+        InstanceLock next(paths);
+        QCOMPARE(next.acquire(), InstanceLock::Outcome::acquired);
+    }
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--end") == 0)
+        return 0;
+    if (argc == 3 && std::strcmp(argv[1], "--acquire-loop") == 0) {
+        QCoreApplication app(argc, argv);
+        return acquireOverAndOver(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) {
         QCoreApplication app(argc, argv);
         return holdLock(QString::fromLocal8Bit(argv[2]));

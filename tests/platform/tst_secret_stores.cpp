@@ -27,6 +27,9 @@ private Q_SLOTS:
     void fileStoreIsOwnerOnlyFromCreation();
     void damagedFileFailsInsteadOfStartingEmpty_data();
     void damagedFileFailsInsteadOfStartingEmpty();
+    void onlyARegularFileOfASaneSizeIsRead_data();
+    void onlyARegularFileOfASaneSizeIsRead();
+    void clearingRemovesTheFile();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -130,6 +133,76 @@ void TestSecretStores::damagedFileFailsInsteadOfStartingEmpty()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), content);
+}
+
+void TestSecretStores::onlyARegularFileOfASaneSizeIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to a device") << "device";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("an oversized file") << "oversized";
+}
+
+void TestSecretStores::onlyARegularFileOfASaneSizeIsRead()
+{
+    QFETCH(QString, kind);
+    const QString path = dir_->filePath(QStringLiteral("secrets.json"));
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == u"device")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    if (kind == u"oversized") {
+        // Well-formed all the same: a value padded far past any secret.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray padding(FileSecretStore::maxFileSize, ' ');
+        f.write("{\"auth.hash\": \"h\"" + padding + "}");
+    }
+    FileSecretStore store(path);
+    const QString sentence = QStringLiteral("The secret store file %1 is damaged.").arg(QDir::toNativeSeparators(path));
+    // Each answers at once, as for a damaged file, and nothing is written over it.
+    const auto expectDamaged = [&](auto &&call) {
+        try {
+            await(call());
+            QFAIL("the store answered as if it had read the file");
+        } catch (const SecretStoreError &e) {
+            QCOMPARE(e.kind(), SecretStoreError::Kind::damaged);
+            QCOMPARE(e.message(), sentence);
+        }
+    };
+    expectDamaged([&] { return store.read(QStringLiteral("auth.hash")); });
+    expectDamaged([&] { return store.write(QStringLiteral("auth.hash"), QStringLiteral("new")); });
+    expectDamaged([&] { return store.remove(QStringLiteral("auth.hash")); });
+    QVERIFY(QFileInfo(path).exists());
+    QVERIFY(!QFileInfo(path).isFile() || kind == u"oversized");
+}
+
+void TestSecretStores::clearingRemovesTheFile()
+{
+    const QString path = dir_->filePath(QStringLiteral("secrets.json"));
+    FileSecretStore store(path);
+    await(store.write(QStringLiteral("auth.hash"), QStringLiteral("h")));
+    {
+        // A temporary file a stopped write left behind goes too.
+        QFile tmp(path + QStringLiteral(".tmp"));
+        QVERIFY(tmp.open(QIODevice::WriteOnly));
+        tmp.write("{\"auth.hash\": \"old\"}");
+    }
+    await(store.clearAll());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(await(store.read(QStringLiteral("auth.hash"))), std::optional<QString>());
+    // A damaged file is removed as well.
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{not json");
+    }
+    await(store.clearAll());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestSecretStores)

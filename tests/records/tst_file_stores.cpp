@@ -2,14 +2,19 @@
 #include "records/part_file.h"
 #include "records/photo_service.h"
 #include "support/await.h"
+#include "support/full_disk.h"
 #include "support/repository_fixture.h"
 #include "support/test_pictures.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTest>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace peld;
 using peld::test::await;
@@ -46,6 +51,28 @@ std::optional<QString> copyOntoAFullDisk(const QString &, const QString &target)
     return QStringLiteral("No space left on device");
 }
 
+// The exit status of an add stopped after its copy.
+constexpr int stoppedExit = 75;
+
+// This program started again (see main) to add `picture` as a photo to the store under
+// `root`, stopping the process dead once the copy has its final name and before its row
+// is written, as a crash or a power cut would.
+int addAndStop(const QString &root, const QString &picture)
+{
+    AppDatabase db(AppPaths::under(root));
+    test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC));
+    SqliteVehicleRepository repo(db, clock);
+    const auto stopAfterCopy = [](const QString &source, const QString &target) -> std::optional<QString> {
+        if (FileStore::copyInto(source, target))
+            return QStringLiteral("the copy failed");
+        std::_Exit(stoppedExit);
+    };
+    const std::unique_ptr<PhotoService> photos = await(PhotoService::createIn(
+        repo, QDir(AppPaths::under(root).documents()).filePath(QStringLiteral("tessaly_photos")), stopAfterCopy));
+    await(photos->addFromPaths(QStringLiteral("v1"), {picture}));
+    return 1;
+}
+
 } // namespace
 
 class TestFileStores : public QObject {
@@ -66,6 +93,10 @@ private Q_SLOTS:
     void linksAreRefused();
     void aCopyWithNoRoomLeftNamesTheFailure();
     void anImportClearsWhatAStoppedCopyLeft();
+    void aFileAStoppedAddBroughtInIsRemoved_data();
+    void aFileAStoppedAddBroughtInIsRemoved();
+    void aCopyCutShortByAFullDiskSaysWhy_data();
+    void aCopyCutShortByAFullDiskSaysWhy();
     void documentTitles_data();
     void documentTitles();
     void deletingRemovesRecordAndFile();
@@ -344,6 +375,83 @@ void TestFileStores::anImportClearsWhatAStoppedCopyLeft()
     QVERIFY(documentFiles.front().endsWith(QLatin1String(".txt")));
 }
 
+void TestFileStores::aFileAStoppedAddBroughtInIsRemoved_data()
+{
+    QTest::addColumn<bool>("atStart"); // else at the next add
+    QTest::newRow("at the next start") << true;
+    QTest::newRow("at the next add") << false;
+}
+
+void TestFileStores::aFileAStoppedAddBroughtInIsRemoved()
+{
+    QFETCH(bool, atStart);
+    const QString picture = QDir(sources_).filePath(QStringLiteral("a.png"));
+    writePicture(picture, "png");
+    // A photo added whole, and one whose add was stopped after its row was written: a row
+    // names each, so neither file is touched.
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {picture})).added, 1);
+    const QString named = QStringLiteral("0b7d1e9e-5c4f-4d0e-9a57-6a1f0c2d3e4f.png");
+    writeFile(QDir(photos_->folder()).filePath(named));
+    writeFile(QDir(photos_->folder()).filePath(QStringLiteral(".adding/") + named), QByteArray());
+    await(fx_->repo.addPhoto(QStringLiteral("v1"), named));
+    const QStringList kept = filesIn(photos_->folder());
+    QCOMPARE(kept.size(), 2);
+
+    QProcess add;
+    add.setProcessChannelMode(QProcess::ForwardedChannels);
+    add.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--add-and-stop"), fx_->dir.path(), picture});
+    QVERIFY(add.waitForFinished(test::kWaitMs));
+    QCOMPARE(add.exitCode(), stoppedExit);
+    // The copy stands under its final name with no row.
+    QCOMPARE(filesIn(photos_->folder()).size(), 3);
+    QCOMPARE(fx_->allRows(fx_->db->vehiclePhotos()).size(), size_t(2));
+
+    if (atStart) {
+        await(PhotoService::createIn(fx_->repo, photos_->folder()));
+        QCOMPARE(filesIn(photos_->folder()), kept);
+    } else {
+        const QString other = QDir(sources_).filePath(QStringLiteral("b.png"));
+        writePicture(other, "png", Qt::blue);
+        QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {other})).added, 1);
+        const QStringList now = filesIn(photos_->folder());
+        QCOMPARE(now.size(), 3);
+        for (const QString &name : kept)
+            QVERIFY2(now.contains(name), qPrintable(name));
+    }
+    // Every file left is named by a row, and no mark stays.
+    QSet<QString> rows;
+    for (const VehiclePhoto &photo : fx_->allRows(fx_->db->vehiclePhotos()))
+        rows.insert(photo.fileName);
+    for (const QString &name : filesIn(photos_->folder()))
+        QVERIFY2(rows.contains(name), qPrintable(name));
+    QVERIFY(!QFileInfo::exists(QDir(photos_->folder()).filePath(QStringLiteral(".adding"))));
+}
+
+void TestFileStores::aCopyCutShortByAFullDiskSaysWhy_data() { test::FullDisk::addKindRows(); }
+
+void TestFileStores::aCopyCutShortByAFullDiskSaysWhy()
+{
+    QFETCH(int, kind);
+    const QString folder = fx_->dir.filePath(QStringLiteral("full-photos"));
+    test::FullDisk disk(test::FullDisk::Kind(kind), folder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    const std::unique_ptr<PhotoService> photos = await(PhotoService::createIn(fx_->repo, folder));
+    // Uncompressed, so far larger than the room left.
+    const QString picture = QDir(sources_).filePath(QStringLiteral("large.bmp"));
+    QDir().mkpath(sources_);
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(picture, "BMP"));
+
+    disk.fill(16384);
+    const ImportResult result = await(photos->addFromPaths(QStringLiteral("v1"), {picture}));
+    disk.release();
+    QCOMPARE(result, (ImportResult{0, 1, 0, 0, 1, disk.reason()}));
+    QVERIFY(filesIn(folder).isEmpty());
+    QVERIFY(fx_->allRows(fx_->db->vehiclePhotos()).empty());
+}
+
 void TestFileStores::documentTitles_data()
 {
     QTest::addColumn<QStringList>("names");
@@ -447,5 +555,14 @@ void TestFileStores::shrinkingAOneBitPictureKeepsItsColours()
     QCOMPARE(QColor(out.pixel(90, 25)), QColor(Qt::blue));
 }
 
-QTEST_MAIN(TestFileStores)
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "--add-and-stop") == 0) {
+        QCoreApplication app(argc, argv);
+        return addAndStop(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QGuiApplication app(argc, argv);
+    TestFileStores test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_file_stores.moc"

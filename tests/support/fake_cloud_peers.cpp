@@ -442,8 +442,13 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
         const QString parent = meta.value(QStringLiteral("parents")).toArray().at(0).toString();
         const QByteArray content =
             request.body.mid(split + middle.size(), request.body.size() - tail.size() - split - middle.size());
-        return jsonOf({{QStringLiteral("id"), addFile(meta.value(QStringLiteral("name")).toString(), content,
-                                                      QDateTime::currentDateTimeUtc(), parent)}});
+        FakeResponse stored = jsonOf({{QStringLiteral("id"), addFile(meta.value(QStringLiteral("name")).toString(),
+                                                                     content, QDateTime::currentDateTimeUtc(), parent)}});
+        if (dropAnswersAfterStoring > 0) {
+            --dropAnswersAfterStoring;
+            stored.as(FakeResponse::Behaviour::dropMidBody);
+        }
+        return stored;
     }
     if (path == uploadPath && request.method == "POST" && request.query == "uploadType=resumable&fields=id") {
         const QJsonObject meta = QJsonDocument::fromJson(request.body).object();

@@ -107,6 +107,9 @@ public:
     int cancelledSessions = 0;
     // When set, a session keeps only this many bytes of its first chunk.
     qint64 keepOfFirstChunk = -1;
+    // The next this many small uploads are stored, and then their answer is lost (the
+    // connection drops part-way through it).
+    int dropAnswersAfterStoring = 0;
 
     QString addFolder(const QString &id = QStringLiteral("folder1"));
     QString addFile(const QString &name, const QByteArray &content, const QDateTime &modified,

@@ -42,6 +42,8 @@ QByteArray headerBlock(const FakeResponse &response, bool chunked, qsizetype con
         head += name + ": " + value + "\r\n";
     if (chunked)
         head += "Transfer-Encoding: chunked\r\n";
+    else if (response.announcedLength >= 0)
+        head += "Content-Length: " + QByteArray::number(response.announcedLength) + "\r\n";
     else if (contentLength >= 0)
         head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     head += "Connection: close\r\n\r\n";
@@ -93,6 +95,12 @@ FakeResponse &FakeResponse::trickling()
     behaviour = Behaviour::slow;
     chunkBytes = 1;
     chunkDelayMs = 100;
+    return *this;
+}
+
+FakeResponse &FakeResponse::announcing(qint64 bytes)
+{
+    announcedLength = bytes;
     return *this;
 }
 

@@ -33,6 +33,7 @@ struct FakeResponse {
     Behaviour behaviour = Behaviour::normal;
     int chunkBytes = 64;
     int chunkDelayMs = 50;
+    qint64 announcedLength = -1; // when set, the Content-Length sent whatever the body
 
     static FakeResponse withBody(const QByteArray &body, int status, const QByteArray &contentType);
     static FakeResponse json(const QByteArray &body, int status = 200);
@@ -42,6 +43,8 @@ struct FakeResponse {
     FakeResponse &as(Behaviour b);
     // The body one byte every 100 ms, with its length announced.
     FakeResponse &trickling();
+    // Announces `bytes` as the body's length, however long the body really is.
+    FakeResponse &announcing(qint64 bytes);
 };
 
 } // namespace peld::test

@@ -84,6 +84,15 @@ inline QJsonObject tablesOf(SyncDevice &device) { return tablesIn(await(device.s
 
 inline QDateTime at(int second) { return QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(second); }
 
+// A bundle written by device `a`'s own export, of one vehicle it is given first.
+inline QString bundleOfOneVehicle(SyncDevice &a)
+{
+    a.put(a.db->vehicles(), sampleVehicle(QStringLiteral("v1"), at(0)));
+    const QString path = a.dir.filePath(QStringLiteral("from-a.peld"));
+    await(a.sync.buildBundle(path));
+    return path;
+}
+
 inline VehiclePhoto samplePhoto(const QString &id, const QString &vehicleId, const QString &fileName,
                                 const QDateTime &stamp)
 {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QSize>
+#include <QString>
 
 #include <stdexcept>
 
@@ -33,6 +34,17 @@ inline QByteArray pictureBytes(const char *format, QColor colour = Qt::blue, QSi
 inline QByteArray redPixelGif()
 {
     return QByteArray::fromHex("47494638396101000100800000ff000000000021f90400000000002c00000000010001000002024401003b");
+}
+
+// A picture that suits the extension of `name` (".jpg", ".png", ".bmp"...), a colour of
+// its own told by `tag`, so that two photos differ.
+inline QByteArray pictureFor(const QString &name, int tag = 0)
+{
+    const QString extension = name.section(QLatin1Char('.'), -1).toLower();
+    if (extension == QLatin1String("gif"))
+        return redPixelGif();
+    const QByteArray format = extension == QLatin1String("jpg") ? QByteArray("jpeg") : extension.toLatin1();
+    return pictureBytes(format.constData(), QColor::fromHsv((tag * 47) % 360, 200, 200));
 }
 
 // A picture of one bit a pixel with the palette red and blue: the left half red, the

@@ -3,6 +3,7 @@
 #include "sync/google_drive_client.h"
 #include "sync/onedrive_client.h"
 
+#include "support/full_disk.h"
 #include "support/advancing_delay.h"
 #include "support/await.h"
 #include "support/cloud_test_kit.h"
@@ -373,6 +374,60 @@ private slots:
         QCOMPARE(server_->requests().size(), 2);
     }
 
+    // Drive stores a new file and its answer is lost: the repeat finds the file rather than
+    // making a second one of the name.
+    void googleMakesAFileOnceWhenItsAnswerIsLost_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a photo") << "photos/a.jpg";
+        QTest::newRow("the records") << "records.json";
+    }
+    void googleMakesAFileOnceWhenItsAnswerIsLost()
+    {
+        QFETCH(QString, name);
+        make(Kind::google);
+        google_->addFolder();
+        google_->dropAnswersAfterStoring = 1;
+        if (name == u"records.json")
+            test::await(storage_->uploadText(QStringLiteral("{}")));
+        else
+            test::await(storage_->uploadFile(name, localFile(QStringLiteral("a.jpg"), "picture"), {}));
+        QCOMPARE(google_->countNamed(name), 1);
+        QCOMPARE(server_->requestsTo("/upload/drive/v3/files").size(), 1);
+        QVERIFY(google_->faults.isEmpty());
+        // Later writes go to that one file.
+        if (name == u"records.json")
+            test::await(storage_->uploadText(QStringLiteral("{\"again\":1}")));
+        else
+            test::await(storage_->uploadFile(name, localFile(QStringLiteral("a.jpg"), "picture 2"), {}));
+        QCOMPARE(google_->countNamed(name), 1);
+    }
+
+    // A download that finds this computer's disk full says why.
+    void aDownloadOntoAFullDiskSaysWhy_data() { test::addBothProviders(); }
+    void aDownloadOntoAFullDiskSaysWhy()
+    {
+        QFETCH(Kind, kind);
+        make(kind);
+        const QString folder = dir_->filePath(QStringLiteral("full"));
+        test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, folder);
+        if (const std::optional<QString> why = disk.unavailable())
+            QSKIP(qPrintable(*why));
+        putRemote(QStringLiteral("photos/a.jpg"), patterned(3000));
+        const QString target = QDir(folder).filePath(QStringLiteral("a.jpg"));
+        disk.fill();
+        QString said;
+        try {
+            test::await(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target));
+        } catch (const CloudError &e) {
+            said = e.message();
+        }
+        disk.release();
+        QCOMPARE(said, QStringLiteral("Could not save photos/a.jpg on this computer: %1.").arg(disk.reason()));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    }
+
     void googleChecksTheFolderIdFromThePeer()
     {
         make(Kind::google);
@@ -507,9 +562,12 @@ private slots:
         QTRY_VERIFY(server_->slowBytesSent() >= 5);
         QVERIFY(!request->done());
         deadlines.finishAll();
-        QTRY_VERIFY(deadlines.pendingCount() > 0); // the time the announced body needs
-        QVERIFY(!request->done());
-        deadlines.finishAll();
+        // A download gets the time its announced body needs; a listing, kept in memory, none.
+        if (download) {
+            QTRY_VERIFY(deadlines.pendingCount() > 0);
+            QVERIFY(!request->done());
+            deadlines.finishAll();
+        }
         QTRY_VERIFY(request->done());
         QCOMPARE(request->failure(), QStringLiteral("%1 took too long to respond.").arg(name()));
         int trickled = 0;

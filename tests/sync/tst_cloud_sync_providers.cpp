@@ -104,9 +104,8 @@ private slots:
         const RunningTask run(service.run({}));
         QTRY_VERIFY(server_->slowBytesSent() >= 5);
         QVERIFY(second.busy.isBusy());
-        deadlines.finishAll();
-        QTRY_VERIFY(deadlines.pendingCount() > 0);
-        QVERIFY(!run.done());
+        // The records come first and are kept in memory: the length they announce gives
+        // them no more time, so the run ends at the first deadline.
         deadlines.finishAll();
         QTRY_VERIFY(run.done());
         QCOMPARE(run.failure(), name + QStringLiteral(" took too long to respond."));

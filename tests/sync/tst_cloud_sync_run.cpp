@@ -264,11 +264,23 @@ private slots:
         QTest::addColumn<QString>("driveName");
         QTest::addColumn<QByteArray>("records");
         QTest::addColumn<QString>("message");
-        const QString damaged = DriveSyncService::damagedRecordsText("OneDrive");
-        QTest::newRow("not JSON") << "OneDrive" << QByteArray("{\"format\":\"peld-sync\", cut off") << damaged;
-        QTest::newRow("another program's JSON") << "OneDrive" << QByteArray("{\"hello\":1}") << damaged;
-        QTest::newRow("damaged table") << "OneDrive" << documentWithHeader("6", "15", R"({"vehicles":5})") << damaged;
-        QTest::newRow("no version") << "OneDrive" << QByteArray(R"({"format":"peld-sync","tables":{}})") << damaged;
+        const auto damaged = [](const QString &what) {
+            return QStringLiteral("The copy of your records in OneDrive %1 Nothing on this device was changed. Remove the "
+                                  "cloud copy (the file records.json in PELD's folder in OneDrive), then run the sync "
+                                  "again to save this device's records there.")
+                .arg(what);
+        };
+        QTest::newRow("not JSON") << "OneDrive" << QByteArray("{\"format\":\"peld-sync\", cut off")
+                                  << damaged("is not a PELD sync file.");
+        QTest::newRow("another program's JSON") << "OneDrive" << QByteArray("{\"hello\":1}")
+                                                << damaged("is not a PELD sync file.");
+        QTest::newRow("damaged table") << "OneDrive" << documentWithHeader("6", "15", R"({"vehicles":5})")
+                                       << damaged("is damaged (vehicles).");
+        QTest::newRow("a vehicle missing required fields")
+            << "OneDrive" << documentWithHeader("6", "15", R"({"vehicles":[{"id":"v1"}]})")
+            << damaged("is damaged (vehicles).");
+        QTest::newRow("no version") << "OneDrive" << QByteArray(R"({"format":"peld-sync","tables":{}})")
+                                    << damaged("is damaged (missing version).");
         QTest::newRow("newer format") << "OneDrive" << documentWithHeader("7", "15")
                                       << "The copy on OneDrive was made by a newer version of PELD. Update this device "
                                          "to the same version first, then try again.";

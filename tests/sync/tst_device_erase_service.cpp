@@ -14,6 +14,7 @@
 #include "support/fixed_clock.h"
 #include "sync/auto_sync.h"
 #include "support/memory_secret_store.h"
+#include "support/full_disk.h"
 #include "support/sample_records.h"
 #include "support/test_files.h"
 
@@ -138,6 +139,9 @@ private Q_SLOTS:
     void aMissingFolderIsLeftAlone();
     void aFailingSecretStoreLeavesTheEraseToTheNextStart();
     void noEraseBeginsWithoutItsMark();
+    void aMarkThatCannotBeRemovedLeavesTheEraseUnfinished();
+    void anEraseOnAFullDiskFinishesInOneRun();
+    void aSettingsStepThatFailsSaysWhy();
     void aStoppedEraseIsFinishedAtTheNextStart_data();
     void aStoppedEraseIsFinishedAtTheNextStart();
 
@@ -391,6 +395,111 @@ void TestDeviceEraseService::noEraseBeginsWithoutItsMark()
     QCOMPARE(secrets_.values.value(QStringLiteral("auth.hash")), QStringLiteral("h"));
 }
 
+void TestDeviceEraseService::aMarkThatCannotBeRemovedLeavesTheEraseUnfinished()
+{
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    await(db_->insert(db_->vehicles(), test::sampleVehicle(QStringLiteral("v1"), at)));
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    // The mark is made immutable once written.
+    bool stuck = true;
+    const DeviceEraseService::Remover refuseTheMark = [this, &stuck](const QString &path) -> std::optional<QString> {
+        if (stuck && QFileInfo(path) == QFileInfo(folders_.mark))
+            return QStringLiteral("Operation not permitted");
+        return DeviceEraseService::removeOne(path);
+    };
+    const QString expected = QStringLiteral("The file %1, which marks deleting all data as unfinished, could not be "
+                                            "removed: Operation not permitted. Remove that file, then start PELD "
+                                            "again.")
+                                 .arg(QDir::toNativeSeparators(folders_.mark));
+    DeviceEraseService erase = makeService();
+    erase.setRemover(refuseTheMark);
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase reported success with its mark left");
+    } catch (const EraseUnfinished &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QVERIFY(DeviceEraseService::isUnfinished(folders_.mark));
+    QVERIFY(secrets_.values.isEmpty());
+    QCOMPARE(rowCount(*db_), qint64(0));
+
+    // A start while it stands finishes the erase again and stops there: no password can
+    // be set and no record entered that a later start would erase.
+    const auto startOnce = [&]() {
+        StartupSequence::Steps steps;
+        steps.eraseUnfinished = [this] { return DeviceEraseService::isUnfinished(folders_.mark); };
+        steps.finishErase = [&]() -> QCoro::Task<QString> {
+            DeviceEraseService again = makeService();
+            again.setRemover(refuseTheMark);
+            co_return DeviceEraseService::finishedText(co_await again.eraseEverything());
+        };
+        return await(StartupSequence::run(std::move(steps)));
+    };
+    const StartupSequence::Outcome blocked = startOnce();
+    QCOMPARE(blocked.kind, StartupSequence::Outcome::Kind::failed);
+    QCOMPARE(blocked.error, QStringLiteral("Could not finish deleting all data: ") + expected);
+
+    // Once the file can go, the next start finishes and says so.
+    stuck = false;
+    const StartupSequence::Outcome finished = startOnce();
+    QCOMPARE(finished.kind, StartupSequence::Outcome::Kind::ready);
+    QVERIFY(finished.eraseFinished);
+    QVERIFY(!DeviceEraseService::isUnfinished(folders_.mark));
+}
+
+void TestDeviceEraseService::anEraseOnAFullDiskFinishesInOneRun()
+{
+    // The support folder (secrets, settings, the mark) on a disk with no room left.
+    QTemporaryDir device;
+    const AppPaths paths = AppPaths::under(device.path());
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, paths.appSupport());
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    fillDevice(paths);
+    if (QTest::currentTestFailed())
+        return;
+    AppDatabase db(paths);
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    FileSecretStore secrets(paths.secretsFile());
+    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    disk.fill();
+    std::optional<QString> failed;
+    try {
+        await(erase.eraseEverything());
+    } catch (const UserError &e) {
+        failed = e.message();
+    }
+    disk.release();
+    await(db.close());
+    QCOMPARE(failed, std::optional<QString>());
+    QVERIFY(!QFileInfo::exists(paths.secretsFile()));
+    QVERIFY(SettingsStore(paths.settingsFile()).keys().isEmpty());
+    QVERIFY(!DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
+}
+
+void TestDeviceEraseService::aSettingsStepThatFailsSaysWhy()
+{
+    // The settings live in a folder that gives way to a file: nothing can be written there.
+    const QString folder = home_->filePath(QStringLiteral("settings"));
+    SettingsStore settings(QDir(folder).filePath(QStringLiteral("settings.json")));
+    QVERIFY(settings.setText(QStringLiteral("pref.x"), QStringLiteral("1")));
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(folder);
+    DeviceEraseService erase(*db_, folders_, settings, *preferences_, secrets_, nullptr);
+    try {
+        await(erase.eraseEverything());
+        QFAIL("The erase reported success with the settings left");
+    } catch (const EraseUnfinished &e) {
+        QVERIFY(!settings.lastFailure().isEmpty());
+        QCOMPARE(e.message(), QStringLiteral("Could not clear the settings: %1. PELD finishes deleting all data the "
+                                             "next time it starts.")
+                                  .arg(settings.lastFailure()));
+    }
+}
+
 void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart_data()
 {
     using Step = DeviceEraseService::Step;
@@ -458,7 +567,7 @@ void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart()
                  QStringLiteral("PELD finished deleting all data, which was interrupted the last time PELD ran.")));
 
     // As new: no password material, no rows, no files, no settings, no mark.
-    QCOMPARE(test::readFile(paths.secretsFile()), QByteArray("{}"));
+    QVERIFY(!QFileInfo::exists(paths.secretsFile()));
     QCOMPARE(rowCount(outcome.database->database()), qint64(0));
     const DeviceEraseService::Folders folders = foldersOf(paths);
     for (const QString &folder : {folders.photos, folders.documents, folders.backups})

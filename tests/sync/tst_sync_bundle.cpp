@@ -2,12 +2,15 @@
 #include "sync/bundle_reader.h"
 #include "sync/bundle_writer.h"
 #include "sync/file_access_error.h"
+#include "support/full_disk.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -63,6 +66,8 @@ private slots:
     void mergeFromFileMessages_data();
     void mergeFromFileMessages();
     void bareDocumentImports();
+    void nothingIsMergedWithoutTheSafetyCopyUnlessAsked();
+    void aDiskThatFillsWhileCopyingSaysSoAndMergesNothing();
     void onlyARegularFileIsOpened_data();
     void onlyARegularFileIsOpened();
     void onlyUsableEntriesAreKept();
@@ -247,7 +252,7 @@ void TestSyncBundle::hostileEntryNamesAreNeverWritten()
     bytes.entry("sync.json", sync_document::write(tables, {}, at(0)));
     for (const QString &name : hostile)
         bytes.entry("photos/" + name.toUtf8(), "evil");
-    bytes.entry("photos/../x.jpg", "evil").entry("/abs.jpg", "evil").entry("photos/fine.jpg", "good").end();
+    bytes.entry("photos/../x.jpg", "evil").entry("/abs.jpg", "evil").entry("photos/fine.jpg", test::pictureFor("fine.jpg")).end();
     const QString path = device.dir.filePath("hostile.peld");
     writeFile(path, bytes.bytes());
 
@@ -305,6 +310,56 @@ void TestSyncBundle::bareDocumentImports()
     // Its photo has no file here and none came with it.
     QCOMPARE(summary.tables[7].skipped, 1);
     QCOMPARE(summary.filesCopied, 0);
+}
+
+void TestSyncBundle::nothingIsMergedWithoutTheSafetyCopyUnlessAsked()
+{
+    SyncDevice a;
+    SyncDevice b;
+    const QString path = bundleOfOneVehicle(a);
+    writeFile(b.folders.backups, "in the way");
+    try {
+        await(b.sync.mergeFromFile(path), 60000);
+        QFAIL("merged without the safety copy");
+    } catch (const SafetyCopyFailed &e) {
+        QVERIFY2(e.reason().startsWith(QStringLiteral("the folder %1 could not be created (")
+                                           .arg(QDir::toNativeSeparators(b.folders.backups))),
+                 qPrintable(e.reason()));
+        QCOMPARE(e.message(), QStringLiteral("PELD could not save a backup of this device's data before the merge: "
+                                             "%1.")
+                                  .arg(e.reason()));
+    }
+    QVERIFY(b.rows(b.db->vehicles()).empty());
+    QVERIFY(!b.busy.isBusy());
+    // Told to go on, it merges without one.
+    const SyncSummary summary = await(b.sync.mergeFromFile(path, SyncService::SafetyCopy::optional), 60000);
+    QCOMPARE(summary.tables[0].added, 1);
+    QVERIFY(!summary.backupPath);
+}
+
+void TestSyncBundle::aDiskThatFillsWhileCopyingSaysSoAndMergesNothing()
+{
+    SyncDevice a;
+    SyncDevice b;
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, b.folders.photos);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
+    a.put(a.db->vehiclePhotos(), samplePhoto("p1", "v1", "a.bmp", at(0)));
+    QDir().mkpath(a.folders.photos);
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(a.photoPath("a.bmp"), "BMP"));
+    const QString path = a.dir.filePath("from-a.peld");
+    await(a.sync.buildBundle(path));
+
+    disk.fill(4096);
+    const QString said = mergeFailure(b, path);
+    disk.release();
+    QCOMPARE(said, QStringLiteral("Nothing was merged: PELD could not write to this device's disk (%1).")
+                       .arg(disk.reason()));
+    QVERIFY(b.rows(b.db->vehicles()).empty());
+    QVERIFY(QDir(b.folders.photos).entryList(QDir::Files).isEmpty());
 }
 
 void TestSyncBundle::onlyARegularFileIsOpened_data()

@@ -3,6 +3,8 @@
 #include "store/vehicle_type_normalisation.h"
 #include "support/repository_fixture.h"
 #include "support/sync_fixture.h"
+#include "sync/sync_texts.h"
+#include "support/test_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +46,8 @@ QString bundleOfThreeFiles(SyncDevice &a)
     a.put(a.db->vehiclePhotos(), samplePhoto("p1", "v1", "first.jpg", at(1)));
     a.put(a.db->vehiclePhotos(), samplePhoto("p2", "v1", "second.jpg", at(1)));
     a.put(a.db->vehicleDocuments(), sampleDocument("d1", "v1", "third.pdf", at(1)));
-    writeFile(a.photoPath("first.jpg"), "first");
-    writeFile(a.photoPath("second.jpg"), "second");
+    writeFile(a.photoPath("first.jpg"), pictureFor("first.jpg", 1));
+    writeFile(a.photoPath("second.jpg"), pictureFor("second.jpg", 2));
     writeFile(a.documentPath("third.pdf"), "third");
     const QString bundle = a.dir.filePath("out.peld");
     await(a.sync.buildBundle(bundle));
@@ -98,6 +100,7 @@ private slots:
     void storedNameRule_data();
     void storedNameRule();
     void aFailedMergeTakesBackTheFilesItCopied();
+    void aPhotoThatIsNoPictureAndMissingFilesAreCounted();
     void aKilledMergeIsClearedByTheNext();
     void safetyCopies();
     void safetyCopiesToKeep();
@@ -253,7 +256,7 @@ void TestSyncMerge::twoDevicesEndTheSame()
 
     // Bundles carry the photo and document files both ways.
     a.put(a.db->vehiclePhotos(), samplePhoto("pa", "v1", "from-a.jpg", at(5)));
-    writeFile(a.photoPath("from-a.jpg"), "taken on a");
+    writeFile(a.photoPath("from-a.jpg"), pictureFor("from-a.jpg", 3));
     b.put(b.db->vehicleDocuments(), sampleDocument("db", "v1", "from-b.pdf", at(6)));
     writeFile(b.documentPath("from-b.pdf"), "scanned on b");
     await(a.sync.buildBundle(a.dir.filePath("a.peld")));
@@ -262,7 +265,7 @@ void TestSyncMerge::twoDevicesEndTheSame()
     QCOMPARE(await(a.sync.mergeFromFile(b.dir.filePath("b.peld"))).filesCopied, 1);
     QCOMPARE(a.rows(a.db->vehiclePhotos()), b.rows(b.db->vehiclePhotos()));
     QCOMPARE(a.rows(a.db->vehicleDocuments()), b.rows(b.db->vehicleDocuments()));
-    QCOMPARE(readFile(b.photoPath("from-a.jpg")), QByteArray("taken on a"));
+    QCOMPARE(readFile(b.photoPath("from-a.jpg")), pictureFor("from-a.jpg", 3));
     QCOMPARE(readFile(a.documentPath("from-b.pdf")), QByteArray("scanned on b"));
 }
 
@@ -421,7 +424,7 @@ void TestSyncMerge::faultMidMergeLeavesRowsAndFiles()
     a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
     a.put(a.db->vehiclePhotos(), samplePhoto("p1", "v1", "new.jpg", at(1)));
     a.put(a.db->vehicleDocuments(), sampleDocument("d1", "v1", "blocked.pdf", at(1)));
-    writeFile(a.photoPath("new.jpg"), "photo bytes");
+    writeFile(a.photoPath("new.jpg"), pictureFor("new.jpg", 4));
     writeFile(a.documentPath("blocked.pdf"), "document bytes");
     const QString bundle = a.dir.filePath("out.peld");
     await(a.sync.buildBundle(bundle));
@@ -432,8 +435,10 @@ void TestSyncMerge::faultMidMergeLeavesRowsAndFiles()
     // The document's target is taken by a folder: its copy fails after the photo's.
     QVERIFY(QDir().mkpath(b.documentPath("blocked.pdf")));
 
+    // The sync file is sound: the owner is told that this device could not take it.
     const QString message = failureText(b.sync.mergeFromFile(bundle));
-    QCOMPARE(message, QStringLiteral("That file could not be read."));
+    QVERIFY2(message.startsWith(QStringLiteral("Nothing was merged: PELD could not write to this device's disk (")),
+             qPrintable(message));
     QCOMPARE(b.rows(b.db->vehicles()), std::vector<Vehicle>{local});
     QVERIFY(b.rows(b.db->vehiclePhotos()).empty());
     QVERIFY(b.rows(b.db->vehicleDocuments()).empty());
@@ -446,7 +451,7 @@ void TestSyncMerge::faultMidMergeLeavesRowsAndFiles()
     QVERIFY(QDir(b.documentPath("blocked.pdf")).removeRecursively());
     const SyncSummary summary = await(b.sync.mergeFromFile(bundle));
     QCOMPARE(summary.filesCopied, 2);
-    QCOMPARE(readFile(b.photoPath("new.jpg")), QByteArray("photo bytes"));
+    QCOMPARE(readFile(b.photoPath("new.jpg")), pictureFor("new.jpg", 4));
     QCOMPARE(readFile(b.documentPath("blocked.pdf")), QByteArray("document bytes"));
 }
 
@@ -484,7 +489,7 @@ void TestSyncMerge::storedNameRule()
     in.vehiclePhotos.push_back(photo);
     const QByteArray bytes = BundleBytes()
                                  .entry("sync.json", documentOf(in))
-                                 .entry("photos/" + name.toUtf8(), "picture")
+                                 .entry("photos/" + name.toUtf8(), pictureFor(name))
                                  .end()
                                  .bytes();
     const QString path = device.dir.filePath("in.peld");
@@ -495,6 +500,41 @@ void TestSyncMerge::storedNameRule()
     QCOMPARE(summary.filesCopied, usable ? 1 : 0);
     QCOMPARE(device.rows(device.db->vehiclePhotos()).size(), size_t(usable ? 1 : 0));
     QCOMPARE(entriesIn(device.folders.photos), usable ? QStringList{name} : QStringList());
+}
+
+void TestSyncMerge::aPhotoThatIsNoPictureAndMissingFilesAreCounted()
+{
+    SyncDevice device;
+    device.put(device.db->vehicles(), sampleVehicle("v1", at(0)));
+    SyncTables in;
+    in.vehiclePhotos.push_back(samplePhoto("p1", "v1", "real.jpg", at(0)));
+    in.vehiclePhotos.push_back(samplePhoto("p2", "v1", "text.jpg", at(0)));
+    in.vehiclePhotos.push_back(samplePhoto("p3", "v1", "gone1.jpg", at(0)));
+    in.vehiclePhotos.push_back(samplePhoto("p4", "v1", "gone2.png", at(0)));
+    in.vehicleDocuments.push_back(sampleDocument("d1", "v1", "gone.pdf", at(0)));
+    const QByteArray bytes = BundleBytes()
+                                 .entry("sync.json", documentOf(in))
+                                 .entry("photos/real.jpg", pictureFor("real.jpg"))
+                                 .entry("photos/text.jpg", "this is not a picture")
+                                 .end()
+                                 .bytes();
+    const QString path = device.dir.filePath("in.peld");
+    writeFile(path, bytes);
+    const SyncSummary summary = await(device.sync.mergeFromFile(path));
+    // The text named as a photo is refused as an add refuses it; no file of it stays.
+    QCOMPARE(tableNamed(summary, "Photos").added, 1);
+    QCOMPARE(tableNamed(summary, "Photos").skipped, 3);
+    QCOMPARE(summary.notPictures, 1);
+    QCOMPARE(summary.photosMissing, 2);
+    QCOMPARE(summary.documentsMissing, 1);
+    QCOMPARE(summary.filesCopied, 1);
+    QCOMPARE(summary.totalChanges(), 1);
+    QCOMPARE(entriesIn(device.folders.photos), QStringList{"real.jpg"});
+    QCOMPARE(device.rows(device.db->vehiclePhotos()).size(), size_t(1));
+    const QStringList lines = sync_texts::summaryLines(summary);
+    QVERIFY(lines.contains("2 photos were missing from the sync file"));
+    QVERIFY(lines.contains("1 document was missing from the sync file"));
+    QVERIFY(lines.contains("1 photo was not a picture and was left out"));
 }
 
 void TestSyncMerge::aFailedMergeTakesBackTheFilesItCopied()
@@ -521,7 +561,7 @@ void TestSyncMerge::aFailedMergeTakesBackTheFilesItCopied()
     // Its local row still names second.jpg, copied in before the failure: it stays.
     QCOMPARE(entriesIn(b.folders.photos), (QStringList{"second.jpg", "writing.jpg.part"}));
     QCOMPARE(entriesIn(b.folders.documents), QStringList());
-    QCOMPARE(readFile(b.photoPath("second.jpg")), QByteArray("second"));
+    QCOMPARE(readFile(b.photoPath("second.jpg")), pictureFor("second.jpg", 2));
     QCOMPARE(b.rows(b.db->vehiclePhotos()).size(), size_t(1));
 }
 

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "frame/preferences/last_folders.h"
 #include "platform/clipboard.h"
+#include "sync/file_access_error.h"
 #include "sync/sync_service.h"
 #include "sync/sync_texts.h"
 #include "ui/common/app_bar.h"
@@ -318,14 +319,32 @@ QCoro::Task<void> SyncScreen::importFile()
     setBusy(true);
     std::optional<SyncSummary> summary;
     QString status;
-    try {
-        SyncService &service = service_;
-        summary = co_await service.mergeFromFile(*path);
-        status = sync_texts::mergedText(summary->totalChanges());
-    } catch (const SyncError &e) {
-        status = e.message();
-    } catch (const std::exception &e) {
-        status = tr("Merge failed: ") + errorText(e);
+    std::optional<QString> noSafetyCopy;
+    SyncService &service = service_;
+    const auto mergeOnce = [&service, &summary, &status, &noSafetyCopy, path = *path](
+                               SyncService::SafetyCopy safetyCopy) -> QCoro::Task<void> {
+        try {
+            summary = co_await service.mergeFromFile(path, safetyCopy);
+            status = sync_texts::mergedText(summary->totalChanges());
+        } catch (const SafetyCopyFailed &e) {
+            noSafetyCopy = e.message();
+        } catch (const SyncError &e) {
+            status = e.message();
+        } catch (const std::exception &e) {
+            status = tr("Merge failed: ") + errorText(e);
+        }
+    };
+    co_await mergeOnce(SyncService::SafetyCopy::required);
+    if (noSafetyCopy && self) {
+        // Nothing is merged yet: the owner decides whether to go on without the backup.
+        const bool anyway = co_await questionDialog(
+            this, tr("Merge without a safety copy?"),
+            *noSafetyCopy + QLatin1Char(' ') + tr("Nothing has been merged yet."), tr("Merge without a safety copy"),
+            tr("Cancel"));
+        if (anyway && self)
+            co_await mergeOnce(SyncService::SafetyCopy::optional);
+        else
+            status = tr("Nothing was merged.");
     }
     if (!self)
         co_return;

@@ -59,6 +59,8 @@ private slots:
     void exportCancelledAndDone();
     void importAsksThenMerges();
     void importFailureShowsTheSentence();
+    void aMergeWithoutItsSafetyCopyIsTheOwnersChoice_data();
+    void aMergeWithoutItsSafetyCopyIsTheOwnersChoice();
     void showsTheTwoCloudCardsFirst();
     void fileDialogsStartWhereSyncFilesLastWent();
 };
@@ -95,9 +97,7 @@ void TestSyncScreen::importAsksThenMerges()
 {
     SyncDevice a;
     SyncDevice b;
-    a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
-    const QString path = a.dir.filePath("from-a.peld");
-    await(a.sync.buildBundle(path));
+    const QString path = bundleOfOneVehicle(a);
 
     Picks picks;
     SyncScreen screen(b.sync, picks.options());
@@ -142,6 +142,62 @@ void TestSyncScreen::importFailureShowsTheSentence()
     QTRY_COMPARE_WITH_TIMEOUT(status(screen), QStringLiteral("That file is not a PELD sync file."), 20000);
     QVERIFY(!screen.lastSummary());
     QVERIFY(!screen.findChild<QWidget *>("detailsCard")->isVisible());
+}
+
+void TestSyncScreen::aMergeWithoutItsSafetyCopyIsTheOwnersChoice_data()
+{
+    QTest::addColumn<bool>("anyway");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("merged without it") << true;
+}
+
+void TestSyncScreen::aMergeWithoutItsSafetyCopyIsTheOwnersChoice()
+{
+    QFETCH(bool, anyway);
+    SyncDevice a;
+    SyncDevice b;
+    const QString path = bundleOfOneVehicle(a);
+    // No backup can be written: a file stands where the backups folder belongs.
+    writeFile(b.folders.backups, "in the way");
+
+    Picks picks;
+    picks.open = path;
+    SyncScreen screen(b.sync, picks.options());
+    screen.show();
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    answerMerge(true);
+
+    // Asked again before anything is merged, with the reason; Cancel is the default.
+    QDialog *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((question = openDialog("confirmDialog")) != nullptr
+                                 && question->windowTitle() == QStringLiteral("Merge without a safety copy?"),
+                             20000);
+    bool namesTheReason = false;
+    for (const QLabel *label : question->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("PELD could not save a backup of this device's data before the "
+                                                     "merge: the folder %1 could not be created (")
+                                         .arg(QDir::toNativeSeparators(b.folders.backups)))
+            && label->text().endsWith(QStringLiteral(". Nothing has been merged yet.")))
+            namesTheReason = true;
+    }
+    QVERIFY(namesTheReason);
+    auto *accept = question->findChild<QPushButton *>("accept");
+    auto *cancel = question->findChild<QPushButton *>("cancel");
+    QCOMPARE(accept->text(), QStringLiteral("Merge without a safety copy"));
+    QVERIFY(cancel->isDefault());
+    QVERIFY(b.rows(b.db->vehicles()).empty());
+
+    (anyway ? accept : cancel)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(screen.statusText().has_value() && !screen.isBusy(), 20000);
+    if (anyway) {
+        QCOMPARE(status(screen), QStringLiteral("Merged 1 change into this device."));
+        QCOMPARE(b.rows(b.db->vehicles()).size(), size_t(1));
+        QVERIFY(!screen.findChild<QLabel *>("backupText")->isVisible());
+    } else {
+        QCOMPARE(status(screen), QStringLiteral("Nothing was merged."));
+        QVERIFY(b.rows(b.db->vehicles()).empty());
+        QVERIFY(!screen.lastSummary());
+    }
 }
 
 void TestSyncScreen::showsTheTwoCloudCardsFirst()
