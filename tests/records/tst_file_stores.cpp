@@ -59,8 +59,8 @@ constexpr int stoppedExit = 75;
 // is written, as a crash or a power cut would.
 int addAndStop(const QString &root, const QString &picture)
 {
-    AppDatabase db(AppPaths::under(root));
     test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC));
+    AppDatabase db(AppPaths::under(root), clock);
     SqliteVehicleRepository repo(db, clock);
     const auto stopAfterCopy = [](const QString &source, const QString &target) -> std::optional<QString> {
         if (FileStore::copyInto(source, target))

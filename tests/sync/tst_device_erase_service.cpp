@@ -427,23 +427,23 @@ void TestDeviceEraseService::aMarkThatCannotBeRemovedLeavesTheEraseUnfinished()
     // A start while it stands finishes the erase again and stops there: no password can
     // be set and no record entered that a later start would erase.
     const auto startOnce = [&]() {
-        StartupSequence::Steps steps;
+        StartupSequence::Steps<AppRecordDatabase> steps;
         steps.eraseUnfinished = [this] { return DeviceEraseService::isUnfinished(folders_.mark); };
         steps.finishErase = [&]() -> QCoro::Task<QString> {
             DeviceEraseService again = makeService();
             again.setRemover(refuseTheMark);
             co_return DeviceEraseService::finishedText(co_await again.eraseEverything());
         };
-        return await(StartupSequence::run(std::move(steps)));
+        return await(StartupSequence::run(std::move(steps), SystemClock::instance()));
     };
-    const StartupSequence::Outcome blocked = startOnce();
-    QCOMPARE(blocked.kind, StartupSequence::Outcome::Kind::failed);
+    const StartupSequence::Outcome<AppRecordDatabase> blocked = startOnce();
+    QCOMPARE(blocked.kind, StartupSequence::Kind::failed);
     QCOMPARE(blocked.error, QStringLiteral("Could not finish deleting all data: ") + expected);
 
     // Once the file can go, the next start finishes and says so.
     stuck = false;
-    const StartupSequence::Outcome finished = startOnce();
-    QCOMPARE(finished.kind, StartupSequence::Outcome::Kind::ready);
+    const StartupSequence::Outcome<AppRecordDatabase> finished = startOnce();
+    QCOMPARE(finished.kind, StartupSequence::Kind::ready);
     QVERIFY(finished.eraseFinished);
     QVERIFY(!DeviceEraseService::isUnfinished(folders_.mark));
 }
@@ -459,7 +459,7 @@ void TestDeviceEraseService::anEraseOnAFullDiskFinishesInOneRun()
     fillDevice(paths);
     if (QTest::currentTestFailed())
         return;
-    AppDatabase db(paths);
+    AppDatabase db(paths, SystemClock::instance());
     SettingsStore settings(paths.settingsFile());
     AppPreferences preferences;
     preferences.useStore(&settings);
