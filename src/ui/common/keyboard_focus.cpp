@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,16 +15,20 @@ namespace peld {
 
 namespace {
 
-// The title bar's buttons, and the scrolling areas that take the focus only to scroll:
-// a keyboard entering a screen lands on them only when there is nothing else.
-bool lastChoice(const QWidget *widget, const QWidget *scope)
+// Where a control sits for a keyboard entering a screen: its content first, then a bare
+// scrolling area (which takes the focus only to scroll), then the title bar's back button.
+// The title bar's other buttons (Log out, Delete...) never take the keyboard on entry:
+// the next Space would press them.
+enum class Entry { content, scrollArea, back, never };
+
+Entry entryOf(const QWidget *widget, const QWidget *scope)
 {
-    if (qobject_cast<const QAbstractScrollArea *>(widget))
-        return true;
     for (const QWidget *w = widget; w && w != scope; w = w->parentWidget())
-        if (qobject_cast<const AppBar *>(w))
-            return true;
-    return false;
+        if (const auto *bar = qobject_cast<const AppBar *>(w))
+            return widget == bar->backButton() ? Entry::back : Entry::never;
+    if (qobject_cast<const QAbstractScrollArea *>(widget))
+        return Entry::scrollArea;
+    return Entry::content;
 }
 
 QWidget *innermostScope(QWidget *scope)
@@ -49,18 +55,29 @@ QWidget *focusTargetIn(QWidget *scope)
         return nullptr;
     scope = innermostScope(scope);
     QWidget *last = scope->focusWidget();
-    if (last && last != scope && canTakeFocus(last, scope))
+    if (last && last != scope && canTakeFocus(last, scope) && entryOf(last, scope) != Entry::never)
         return last;
-    QWidget *fallback = nullptr;
+    QWidget *scrollArea = nullptr;
+    QWidget *back = nullptr;
     for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
         if (!scope->isAncestorOf(w) || !canTakeFocus(w, scope))
             continue;
-        if (!lastChoice(w, scope))
+        switch (entryOf(w, scope)) {
+        case Entry::content:
             return w;
-        if (!fallback)
-            fallback = w;
+        case Entry::scrollArea:
+            if (!scrollArea)
+                scrollArea = w;
+            break;
+        case Entry::back:
+            if (!back)
+                back = w;
+            break;
+        case Entry::never:
+            break;
+        }
     }
-    return fallback ? fallback : scope;
+    return scrollArea ? scrollArea : back ? back : scope;
 }
 
 void focusInto(QWidget *scope, Qt::FocusReason reason)
@@ -87,6 +104,16 @@ void returnFocusAfter(QDialog *dialog)
         ScreenStack *stack = ScreenStack::of(owner);
         focusInto(stack && stack->top() ? stack->top() : owner.data());
     });
+}
+
+void takeFocusOnActionButtons(QLineEdit *field)
+{
+    QWidget *previous = field;
+    for (auto *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        button->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 } // namespace peld

@@ -98,6 +98,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     connect(garage_, &QComboBox::activated, this, &ServiceRecordDialog::chooseGarage);
     refreshGarageChoice();
     mileage_->setFocus();
+    leaveCheck_.markUnchanged();
     loadGarages();
 }
 
@@ -156,6 +157,10 @@ void ServiceRecordDialog::refreshGarageChoice()
 
 void ServiceRecordDialog::chooseGarage(int index)
 {
+    // The garage screen is open already: the drop-down may repeat the choice that opened
+    // it (its list closing, the dialog hiding), which must not open a second one.
+    if (addingGarage_)
+        return;
     if (garage_->itemData(index, AddGarageRole).toBool()) {
         // The entry is an action, not a choice: the shown choice stays until a garage comes back.
         const int shown = chosenGarageId_ ? garage_->findData(*chosenGarageId_, GarageIdRole) : 0;
@@ -212,6 +217,11 @@ void ServiceRecordDialog::save()
     d.notes = emptyToNull(notes_->toPlainText());
     draft_ = d;
     accept();
+}
+
+void ServiceRecordDialog::reject()
+{
+    leaveCheck_.reject([this] { QDialog::reject(); });
 }
 
 } // namespace peld

@@ -130,6 +130,8 @@ ReportTable::ReportTable(QWidget *parent)
     setTextElideMode(Qt::ElideNone);
     setShowGrid(false);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab and Shift+Tab leave the table; the arrows move between its cells.
+    setTabKeyNavigation(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     updateFonts();
     // Any change of the rows or columns needs a new layout; nothing else does.

@@ -301,8 +301,12 @@ void VehicleDetailScreen::buildStates()
 void VehicleDetailScreen::buildAddButton()
 {
     addRecord_->setObjectName(QStringLiteral("addServiceRecord"));
+    // The "+" is only drawn; what the button does is read out in full.
+    addRecord_->setAccessibleName(tr("Add service record"));
     setVariant(addRecord_, "filled");
-    addRecord_->setParent(stack_);
+    // Over the page, but a child of the screen: the stack's own children other than its
+    // current page are hidden from screen readers.
+    addRecord_->setParent(this);
     addRecord_->setAutoDefault(false);
     addRecord_->setMinimumHeight(48);
     followTheme(addRecord_, [this] {
@@ -755,7 +759,7 @@ void VehicleDetailScreen::resizeEvent(QResizeEvent *event)
 
 bool VehicleDetailScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == stack_ && event->type() == QEvent::Resize)
+    if (watched == stack_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeAddButton();
     return QWidget::eventFilter(watched, event);
 }
@@ -765,8 +769,9 @@ void VehicleDetailScreen::placeAddButton()
     addRecord_->adjustSize();
     const int margin = 16;
     const int scrollBar = 14;
-    addRecord_->move(stack_->width() - addRecord_->width() - margin - scrollBar,
-                     stack_->height() - addRecord_->height() - margin);
+    const QPoint corner = stack_->geometry().bottomRight();
+    addRecord_->move(corner.x() + 1 - addRecord_->width() - margin - scrollBar,
+                     corner.y() + 1 - addRecord_->height() - margin);
     addRecord_->raise();
 }
 

@@ -88,6 +88,7 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
 {
     setObjectName(QStringLiteral("vehicleRow"));
     setFocusPolicy(Qt::StrongFocus);
+    exposeAccessibleControl();
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(title_->text());

@@ -350,6 +350,11 @@ void TestScreenReader::everyControlIsNamedAndEveryLineReadOut()
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     const QStringList hidden = hiddenLabelTexts(shown);
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral("; "))));
+    // Every Tab stop says what it is, and is on the tree (floating buttons included).
+    const QStringList silent = silentTabStops(shown);
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral("; "))));
+    const QStringList off = focusableOffTheTree(shown);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
     // Something is there to read at all.
     QVERIFY(reachable(shown).size() > 3);
 }
