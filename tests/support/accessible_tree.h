@@ -11,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace peld::test {
@@ -114,9 +115,20 @@ inline bool isFiller(QAccessible::Role role)
     }
 }
 
+// Whether a control under `holder` takes Tab.
+inline bool holdsTabStops(const QWidget *holder)
+{
+    const QList<QWidget *> inside = holder->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+               !w->inherits("QScrollBar");
+    });
+}
+
 // The widgets under `root` that Tab stops on but a screen reader reads as nothing: without
-// a name, or a mere holder of other things. Scrolling areas take the focus to scroll and
-// are read by their content; they are left out.
+// a name, or a mere holder of other things. Lists and tables are read by their rows; a
+// scrolling page counts only while it holds controls of its own (it then scrolls to
+// them as they take the focus).
 inline QStringList silentTabStops(QWidget *root)
 {
     QStringList silent;
@@ -128,9 +140,10 @@ inline QStringList silentTabStops(QWidget *root)
         QAccessibleInterface *iface = accessibleOf(w);
         if (!iface || iface->state().invisible)
             continue;
-        const bool scrolling = iface->role() == QAccessible::List || iface->role() == QAccessible::Table ||
-                               iface->role() == QAccessible::Tree || w->inherits("QAbstractScrollArea");
-        if (scrolling)
+        const bool rows = iface->role() == QAccessible::List || iface->role() == QAccessible::Table ||
+                          iface->role() == QAccessible::Tree || w->inherits("QAbstractItemView") ||
+                          w->inherits("QPlainTextEdit") || w->inherits("QTextEdit");
+        if (rows || (w->inherits("QAbstractScrollArea") && !holdsTabStops(w)))
             continue;
         if (iface->text(QAccessible::Name).trimmed().isEmpty() || isFiller(iface->role()))
             silent << describe(iface);

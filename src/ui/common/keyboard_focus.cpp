@@ -6,10 +6,15 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace peld {
 
@@ -41,7 +46,57 @@ QWidget *innermostScope(QWidget *scope)
     return scope;
 }
 
+bool holdsTabStops(const QWidget *holder)
+{
+    const QList<QWidget *> inside = holder->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [holder](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(holder) && !qobject_cast<const QScrollBar *>(w);
+    });
+}
+
+// Follows what the page holds: as it shows and whenever its content is laid out anew.
+class BareTabStop final : public QObject {
+public:
+    explicit BareTabStop(QScrollArea *area) : QObject(area), area_(area)
+    {
+        area->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == area_ && (type == QEvent::Show || type == QEvent::ChildAdded))
+            follow();
+        else if (watched == watchedContent_ && (type == QEvent::LayoutRequest || type == QEvent::Show))
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        QWidget *content = area_->widget();
+        if (content != watchedContent_) {
+            if (watchedContent_)
+                watchedContent_->removeEventFilter(this);
+            watchedContent_ = content;
+            if (content)
+                content->installEventFilter(this);
+        }
+        const Qt::FocusPolicy wanted = content && holdsTabStops(content) ? Qt::NoFocus : Qt::StrongFocus;
+        if (area_->focusPolicy() != wanted)
+            area_->setFocusPolicy(wanted);
+    }
+
+    QScrollArea *area_;
+    QPointer<QWidget> watchedContent_;
+};
+
 } // namespace
+
+void tabStopOnlyWhenBare(QScrollArea *area) { new BareTabStop(area); }
 
 bool canTakeFocus(const QWidget *widget, const QWidget *scope)
 {

@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QDialog;
+class QScrollArea;
 class QLineEdit;
 class QWidget;
 
@@ -27,6 +28,12 @@ void returnFocusAfter(QDialog *dialog);
 
 // Whether `widget` can take the keyboard focus as `scope` shows it now.
 bool canTakeFocus(const QWidget *widget, const QWidget *scope);
+
+// A scrolling page is a Tab stop only while it holds no control that takes Tab: a
+// screen reader landing on the bare page hears nothing, and the page scrolls to each
+// control as it takes the focus anyway. A page of text alone keeps the stop, so the
+// keys still scroll it.
+void tabStopOnlyWhenBare(QScrollArea *area);
 
 // The buttons of `field`'s actions (the eye of a password) take Tab, right after the
 // field; Qt leaves them to the mouse alone.

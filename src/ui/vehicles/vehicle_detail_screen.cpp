@@ -1,5 +1,7 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
+#include "ui/common/keyboard_focus.h"
+
 #include "core/errors.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
@@ -285,6 +287,7 @@ void VehicleDetailScreen::buildStates()
     stateLabel_->setAlignment(Qt::AlignCenter);
     setMargins(stateLabel_, Spacing::xl);
     auto *scroll = new QScrollArea;
+    tabStopOnlyWhenBare(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
