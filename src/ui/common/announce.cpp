@@ -9,15 +9,19 @@ namespace peld {
 namespace {
 // The description a field had before an error was added to it.
 constexpr const char *ownDescriptionProperty = "peldDescriptionBeforeError";
+constexpr const char *announcedProperty = "peldAnnouncements";
 } // namespace
 
 void announce(QWidget *widget)
 {
     if (!widget)
         return;
+    widget->setProperty(announcedProperty, announcementsOf(widget) + 1);
     QAccessibleEvent event(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }
+
+int announcementsOf(const QWidget *widget) { return widget ? widget->property(announcedProperty).toInt() : 0; }
 
 void showFieldError(QWidget *field, QLabel *line, const QString &text)
 {

@@ -7,8 +7,11 @@ class QWidget;
 namespace peld {
 
 // Tells assistive technology that `widget` now shows something to hear at once (a
-// notice, an error): an alert event from it.
+// notice, an error): an alert event from it. Where no assistive technology listens,
+// Qt drops the event; the widget still counts its announcements (announcementsOf), so
+// what would have been heard can be checked on any platform.
 void announce(QWidget *widget);
+int announcementsOf(const QWidget *widget);
 
 // Shows `text` (plain text) in `line` as the error of `field`: the field's description
 // says it, so a screen reader landing on the field hears it, and the line announces it.

@@ -14,7 +14,13 @@ public:
     explicit LinkLabel(const QString &html, QWidget *parent = nullptr);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+
+private:
+    int linkCount() const;
+
+    int link_ = 0; // the link with the keyboard focus
 };
 
 } // namespace peld

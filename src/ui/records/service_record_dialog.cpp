@@ -197,6 +197,9 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
         chosenGarageId_ = id;
         refreshGarageChoice();
     }
+    // The window system may have given the activation elsewhere while the dialog was
+    // away; the keyboard comes back to the drop-down in the dialog's window.
+    activateWindow();
     garage_->setFocus();
 }
 
