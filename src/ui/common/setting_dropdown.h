@@ -49,6 +49,8 @@ private:
     QList<Item> items_;
     OnChanged onChanged_;
     QString hint_;
+    QString labelText_;
+    QString ownDescription_;
     QComboBox *combo_;
 };
 

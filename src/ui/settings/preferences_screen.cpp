@@ -204,8 +204,8 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
             });
         choice->setObjectName(QStringLiteral("leadDays.") + reminderTypeName(type));
         // Named by the kind of date beside it; the block's title says what the days are for.
-        choice->setLabel(label->text(), label);
         choice->comboBox()->setAccessibleDescription(tr("Warn me before the due date"));
+        choice->setLabel(label->text(), label);
         leadDays_.append(choice);
         pairsLayout->addWidget(label);
         pairsLayout->addWidget(choice, 0, Qt::AlignLeft);
