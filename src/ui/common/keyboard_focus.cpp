@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPointer>
@@ -150,8 +151,13 @@ void returnFocusAfter(QDialog *dialog)
         QWidget *window = back ? back->window() : owner ? owner->window() : nullptr;
         if (!window)
             return;
-        // The window system gives the window back its focus only on some platforms.
+        // The window system gives the window back its focus only on some platforms; asked
+        // again once the dialog's window is gone, as some give it to none in between.
         window->activateWindow();
+        QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+            if (window && !QApplication::activeWindow())
+                window->activateWindow();
+        });
         if (back) {
             back->setFocus(Qt::OtherFocusReason);
             return;

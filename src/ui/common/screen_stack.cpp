@@ -88,9 +88,16 @@ ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 void ScreenStack::keepFocusInside()
 {
     QWidget *screen = top();
-    if (!screen || QApplication::focusWidget() || !isVisible() || !window()->isActiveWindow() ||
-        QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (!screen || QApplication::focusWidget() || !isVisible() || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget())
         return;
+    // A dialog that closed may leave no window of the application active: this one takes
+    // the keyboard back, as long as no other window of ours holds it.
+    if (!window()->isActiveWindow()) {
+        if (QApplication::activeWindow())
+            return;
+        window()->activateWindow();
+    }
     focusInto(screen);
 }
 

@@ -51,6 +51,8 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
       saveButton_(new QPushButton(tr("Save")))
 {
     setObjectName(QStringLiteral("serviceRecordDialog"));
+    mileage_->setObjectName(QStringLiteral("serviceMileage"));
+    garage_->setObjectName(QStringLiteral("serviceGarage"));
     setWindowTitle(tr("Add service record"));
     setWindowModality(Qt::WindowModal);
 
@@ -176,8 +178,12 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
 {
     QPointer<ServiceRecordDialog> self(this);
     addingGarage_ = true;
-    // The garage screen covers the window; the dialog waits out of its way.
+    // The garage screen covers the window; the dialog waits out of its way, and the
+    // window under it takes the keyboard (the window system gives it nothing when the
+    // active dialog hides).
     hide();
+    if (QWidget *under = parentWidget() ? parentWidget()->window() : nullptr)
+        under->activateWindow();
     std::optional<QString> id;
     try {
         id = co_await Navigator::pushForResult(parentWidget(), new GarageEditScreen(services_, std::nullopt));

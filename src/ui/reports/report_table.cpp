@@ -113,6 +113,7 @@ private:
 ReportTable::ReportTable(QWidget *parent)
     : QTableView(parent), model_(new ReportSectionModel({}, false, this)), header_(new Header(this))
 {
+    setObjectName(QStringLiteral("reportTable"));
     setHorizontalHeader(header_);
     setModel(model_);
     setItemDelegate(new Delegate(this));
