@@ -495,7 +495,9 @@ void TestPeldExecutable::aServiceRecordWithANewGarageAPhotoAndReportsByKeys()
     QCOMPARE(run.focused(), QStringLiteral("destinationReports"));
     run.send(QStringLiteral("key Return"));
     QTRY_VERIFY(!run.focused().startsWith(QLatin1String("destination")));
-    QVERIFY(run.focused() != QLatin1String("logOut"));
+    QVERIFY(!run.focused().contains(QLatin1String("Log out")));
+    // Once the report is made, its table is among the stops.
+    VERIFY_TEXT(run, "reportTitle", QStringLiteral("MOT due by vehicle"));
     VERIFY_FOCUS(run, "reportTable");
     run.send(QStringLiteral("key Down"));
     QCOMPARE(run.focused(), QStringLiteral("reportTable"));
