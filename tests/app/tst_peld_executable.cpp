@@ -224,6 +224,54 @@ private:
 #define VERIFY_TEXT(run, name, expected) \
     QVERIFY2((run).waitForText(QStringLiteral(name), expected), qPrintable((run).report()))
 
+// From the first start to a saved Ford Focus on the list, with the keyboard alone: the
+// password twice, Ctrl+N, the make through its picker, the drop-downs by their first
+// letter and the MOT date typed into the picker.
+void createVehicleByKeys(PeldRun &run, const QDate &mot)
+{
+    const QString password = ownersPassword();
+#define VERIFY_FOCUS(run, name) QVERIFY2((run).tabTo(QStringLiteral(name)), qPrintable((run).report()))
+    VERIFY_SCREEN(run, "lockScreen.create");
+    QCOMPARE(run.focused(), QStringLiteral("password"));
+    run.send(QStringLiteral("keys ") + password);
+    // Past the eye that shows the password.
+    VERIFY_FOCUS(run, "confirm");
+    run.send(QStringLiteral("keys ") + password);
+    run.send(QStringLiteral("key Return"));
+    VERIFY_SCREEN(run, "appShell");
+    run.send(QStringLiteral("resize 1200 800"));
+
+    // Right after the unlock the list takes Ctrl+N.
+    run.send(QStringLiteral("key Ctrl+N"));
+    VERIFY_SCREEN(run, "vehicleEditScreen");
+    QTRY_COMPARE(run.focused(), QStringLiteral("registration"));
+    run.send(QStringLiteral("keys ab12 cde"));
+    VERIFY_FOCUS(run, "make");
+    run.send(QStringLiteral("key Return")); // the picker, not the save
+    QTRY_COMPARE(run.focused(), QStringLiteral("makeSearch"));
+    run.send(QStringLiteral("keys Ford"));
+    run.send(QStringLiteral("key Down"));
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("make"));
+    run.send(QStringLiteral("key Tab"));
+    QCOMPARE(run.focused(), QStringLiteral("model"));
+    run.send(QStringLiteral("keys Focus"));
+    // The drop-downs choose by the first letter typed.
+    for (const auto &[field, keys] : {std::pair{"fuelType", "P"}, std::pair{"gearbox", "M"}, std::pair{"drive", "F"},
+                                      std::pair{"doors", "5"}, std::pair{"year", "2019"}, std::pair{"colour", "Blue"}})
+        QVERIFY2(run.typeAt(QLatin1String(field), QLatin1String(keys)), qPrintable(run.report()));
+    VERIFY_FOCUS(run, "motDue");
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("typedDate"));
+    run.send(QStringLiteral("keys ") + TypedDate().text(mot));
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("motDue"));
+    run.send(QStringLiteral("key Ctrl+S"));
+    VERIFY_SCREEN(run, "appShell");
+    VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
+#undef VERIFY_FOCUS
+}
+
 } // namespace
 
 class TestPeldExecutable : public QObject {
@@ -234,6 +282,7 @@ private Q_SLOTS:
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
     void anAddedVehicleIsThereAfterARestart();
     void aVehicleAndAFillUpWithTheKeyboardAlone();
+    void aServiceRecordWithANewGarageAPhotoAndReportsByKeys();
     void theSyncScreenShowsBothCloudCards();
     void unopenableDatabaseShowsTheUpgradeFailedWindow_data();
     void unopenableDatabaseShowsTheUpgradeFailedWindow();
@@ -353,50 +402,14 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
 
 void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
 {
-    const QString password = ownersPassword();
     const QDate mot = QDate::currentDate().addDays(200);
     const QString motText = shownDay(mot);
     const QString fuelTitle = shownDay(QDate::currentDate()) + QStringLiteral(" • 40.50 L");
 #define VERIFY_FOCUS(run, name) QVERIFY2((run).tabTo(QStringLiteral(name)), qPrintable((run).report()))
     PeldRun run(home->path());
-    VERIFY_SCREEN(run, "lockScreen.create");
-    QCOMPARE(run.focused(), QStringLiteral("password"));
-    run.send(QStringLiteral("keys ") + password);
-    run.send(QStringLiteral("key Tab"));
-    QCOMPARE(run.focused(), QStringLiteral("confirm"));
-    run.send(QStringLiteral("keys ") + password);
-    run.send(QStringLiteral("key Return"));
-    VERIFY_SCREEN(run, "appShell");
-    run.send(QStringLiteral("resize 1200 800"));
-
-    // Right after the unlock the list takes Ctrl+N.
-    run.send(QStringLiteral("key Ctrl+N"));
-    VERIFY_SCREEN(run, "vehicleEditScreen");
-    QTRY_COMPARE(run.focused(), QStringLiteral("registration"));
-    run.send(QStringLiteral("keys ab12 cde"));
-    VERIFY_FOCUS(run, "make");
-    run.send(QStringLiteral("key Return")); // the picker, not the save
-    QTRY_COMPARE(run.focused(), QStringLiteral("makeSearch"));
-    run.send(QStringLiteral("keys Ford"));
-    run.send(QStringLiteral("key Down"));
-    run.send(QStringLiteral("key Return"));
-    QTRY_COMPARE(run.focused(), QStringLiteral("make"));
-    run.send(QStringLiteral("key Tab"));
-    QCOMPARE(run.focused(), QStringLiteral("model"));
-    run.send(QStringLiteral("keys Focus"));
-    // The drop-downs choose by the first letter typed.
-    for (const auto &[field, keys] : {std::pair{"fuelType", "P"}, std::pair{"gearbox", "M"}, std::pair{"drive", "F"},
-                                      std::pair{"doors", "5"}, std::pair{"year", "2019"}, std::pair{"colour", "Blue"}})
-        QVERIFY2(run.typeAt(QLatin1String(field), QLatin1String(keys)), qPrintable(run.report()));
-    VERIFY_FOCUS(run, "motDue");
-    run.send(QStringLiteral("key Return"));
-    QTRY_COMPARE(run.focused(), QStringLiteral("typedDate"));
-    run.send(QStringLiteral("keys ") + TypedDate().text(mot));
-    run.send(QStringLiteral("key Return"));
-    QTRY_COMPARE(run.focused(), QStringLiteral("motDue"));
-    run.send(QStringLiteral("key Ctrl+S"));
-    VERIFY_SCREEN(run, "appShell");
-    VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
+    createVehicleByKeys(run, mot);
+    if (QTest::currentTestFailed())
+        return;
     VERIFY_TEXT(run, "vehicleSubtitle", QStringLiteral("AB12 CDE • 2019"));
 
     // Its page beside the list, then a fill-up through the fuel section's dialog.
@@ -429,6 +442,69 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     // Nothing typed: Escape closes the form at once.
     run.send(QStringLiteral("key Escape"));
     VERIFY_SCREEN(run, "appShell");
+    QCOMPARE(run.quit(), 0);
+#undef VERIFY_FOCUS
+}
+
+void TestPeldExecutable::aServiceRecordWithANewGarageAPhotoAndReportsByKeys()
+{
+#define VERIFY_FOCUS(run, name) QVERIFY2((run).tabTo(QStringLiteral(name)), qPrintable((run).report()))
+    const QString picture = QDir(home->path()).absoluteFilePath(QStringLiteral("front.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QVERIFY(image.save(picture));
+    PeldRun run(home->path());
+    createVehicleByKeys(run, QDate::currentDate().addDays(200));
+    if (QTest::currentTestFailed())
+        return;
+    run.send(QStringLiteral("resize 1200 800"));
+    VERIFY_FOCUS(run, "vehicleRow");
+    run.send(QStringLiteral("key Return"));
+    VERIFY_TEXT(run, "noServiceRecords", QStringLiteral("No service records yet."));
+
+    // A service record, with a garage added on the way through the drop-down.
+    VERIFY_FOCUS(run, "addServiceRecord");
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("serviceMileage"));
+    run.send(QStringLiteral("keys 15000"));
+    VERIFY_FOCUS(run, "serviceGarage");
+    run.send(QStringLiteral("key Down")); // "(none)", then "Add a new garage..."
+    VERIFY_SCREEN(run, "garageEditScreen");
+    QTRY_COMPARE(run.focused(), QStringLiteral("garageName"));
+    run.send(QStringLiteral("keys Quick Fit"));
+    run.send(QStringLiteral("key Ctrl+S"));
+    VERIFY_SCREEN(run, "appShell");
+    // Back in the dialog, on the drop-down, which shows the new garage; no garage screen is left.
+    QTRY_COMPARE(run.focused(), QStringLiteral("serviceGarage"));
+    run.send(QStringLiteral("key Return"));
+    const std::optional<QString> row = run.readText(QStringLiteral("serviceRecordRow.firstLine"));
+    QVERIFY2(row && row->contains(QStringLiteral("Quick Fit")), qPrintable(run.report()));
+    QCOMPARE(run.focused().startsWith(QLatin1String("<none>")), false);
+
+    // A photo through the file dialog: the path typed, Enter; the keys work on at once.
+    VERIFY_FOCUS(run, "addPhoto");
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("fileNameEdit"));
+    run.send(QStringLiteral("type fileNameEdit ") + picture);
+    run.send(QStringLiteral("key Return"));
+    QTRY_COMPARE(run.focused(), QStringLiteral("addPhoto"));
+
+    // Reports: the destination opens on a control of its own, and Tab leaves the table.
+    VERIFY_FOCUS(run, "destinationVehicles");
+    run.send(QStringLiteral("key Down 2"));
+    QCOMPARE(run.focused(), QStringLiteral("destinationReports"));
+    run.send(QStringLiteral("key Return"));
+    QTRY_VERIFY(!run.focused().startsWith(QLatin1String("destination")));
+    QVERIFY(!run.focused().contains(QLatin1String("Log out")));
+    // Once the report is made, its table is among the stops.
+    VERIFY_TEXT(run, "reportTitle", QStringLiteral("MOT due by vehicle"));
+    VERIFY_FOCUS(run, "reportTable");
+    run.send(QStringLiteral("key Down"));
+    QCOMPARE(run.focused(), QStringLiteral("reportTable"));
+    run.send(QStringLiteral("key Tab"));
+    QVERIFY2(run.focused() != QLatin1String("reportTable"), qPrintable(run.report()));
+    run.send(QStringLiteral("key Shift+Tab"));
+    QCOMPARE(run.focused(), QStringLiteral("reportTable"));
     QCOMPARE(run.quit(), 0);
 #undef VERIFY_FOCUS
 }

@@ -6,10 +6,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
 #include <QStringList>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace peld::test {
@@ -93,6 +95,81 @@ inline QStringList unnamedControls(QWidget *root)
         if (isControl(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << describe(iface);
     return unnamed;
+}
+
+// The roles that only hold other things: a screen reader landing on one has nothing to say.
+inline bool isFiller(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::Window:
+    case QAccessible::Border:
+    case QAccessible::Whitespace:
+    case QAccessible::LayeredPane:
+    case QAccessible::NoRole:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a control under `holder` takes Tab.
+inline bool holdsTabStops(const QWidget *holder)
+{
+    const QList<QWidget *> inside = holder->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+               !w->inherits("QScrollBar");
+    });
+}
+
+// The widgets under `root` that Tab stops on but a screen reader reads as nothing: without
+// a name, or a mere holder of other things. Lists and tables are read by their rows; a
+// scrolling page counts only while it holds controls of its own (it then scrolls to
+// them as they take the focus).
+inline QStringList silentTabStops(QWidget *root)
+{
+    QStringList silent;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible() || w->window() != root->window())
+            continue;
+        QAccessibleInterface *iface = accessibleOf(w);
+        if (!iface || iface->state().invisible)
+            continue;
+        const bool rows = iface->role() == QAccessible::List || iface->role() == QAccessible::Table ||
+                          iface->role() == QAccessible::Tree || w->inherits("QAbstractItemView") ||
+                          w->inherits("QPlainTextEdit") || w->inherits("QTextEdit");
+        if (rows || (w->inherits("QAbstractScrollArea") && !holdsTabStops(w)))
+            continue;
+        if (iface->text(QAccessible::Name).trimmed().isEmpty() || isFiller(iface->role()))
+            silent << describe(iface);
+    }
+    return silent;
+}
+
+// The focusable widgets under `root` that are not on the tree a screen reader walks.
+inline QStringList focusableOffTheTree(QWidget *root)
+{
+    const QList<QAccessibleInterface *> onTree = reachable(accessibleOf(root->window()));
+    QSet<QObject *> objects;
+    for (QAccessibleInterface *iface : onTree)
+        objects.insert(iface->object());
+    QStringList off;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible())
+            continue;
+        // Inner parts of a control are read through the control.
+        if (w->parentWidget() && (w->parentWidget()->inherits("QAbstractSpinBox") ||
+                                  w->parentWidget()->inherits("QComboBox")))
+            continue;
+        if (!objects.contains(w))
+            off << describe(accessibleOf(w));
+    }
+    return off;
 }
 
 // The text a label shows, as a screen reader should read it.

@@ -53,7 +53,7 @@ QString TypedDate::text(QDate date) const
     return parts.join(separator_);
 }
 
-std::optional<QDate> TypedDate::parse(const QString &typed) const
+std::optional<TypedDate::Parts> TypedDate::split(const QString &typed, std::optional<int> latestYear) const
 {
     static const QRegularExpression groups(QStringLiteral("[0-9]+"));
     static const QRegularExpression allowed(QRegularExpression::anchoredPattern(QStringLiteral("[0-9 ./,\\-]*")));
@@ -76,24 +76,45 @@ std::optional<QDate> TypedDate::parse(const QString &typed) const
     }
     if (found.size() != 3)
         return std::nullopt;
-    int day = 0, month = 0, year = 0;
+    Parts parts;
     for (int i = 0; i < 3; ++i) {
         const QString &group = found.at(i);
         const QChar part = order_.at(i);
         if (part == QLatin1Char('y')) {
-            if (group.size() != 4)
+            if (group.size() == 4) {
+                parts.year = group.toInt();
+            } else if (group.size() == 2 && latestYear) {
+                // The last year ending in those two digits, up to the latest one.
+                const int lastTwo = group.toInt();
+                const int century = *latestYear - ((*latestYear % 100 + 100) % 100);
+                parts.year = century + lastTwo <= *latestYear ? century + lastTwo : century - 100 + lastTwo;
+            } else {
                 return std::nullopt;
-            year = group.toInt();
+            }
         } else {
-            if (group.size() > 2)
+            if (group.isEmpty() || group.size() > 2)
                 return std::nullopt;
-            (part == QLatin1Char('d') ? day : month) = group.toInt();
+            (part == QLatin1Char('d') ? parts.day : parts.month) = group.toInt();
         }
     }
-    const QDate date(year, month, day);
+    return parts;
+}
+
+std::optional<QDate> TypedDate::parse(const QString &typed, std::optional<int> latestYear) const
+{
+    const std::optional<Parts> parts = split(typed, latestYear);
+    if (!parts)
+        return std::nullopt;
+    const QDate date(parts->year, parts->month, parts->day);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+bool TypedDate::isShapedButNoDay(const QString &typed, std::optional<int> latestYear) const
+{
+    const std::optional<Parts> parts = split(typed, latestYear);
+    return parts && !QDate(parts->year, parts->month, parts->day).isValid();
 }
 
 } // namespace peld

@@ -1,5 +1,7 @@
 #include "ui/common/centred_column.h"
 
+#include "ui/common/keyboard_focus.h"
+
 #include "ui/common/spacing.h"
 
 #include <QHBoxLayout>
@@ -11,6 +13,7 @@ namespace peld {
 CentredColumn makeCentredColumn(int maxWidth, int margin)
 {
     auto *area = new QScrollArea;
+    tabStopOnlyWhenBare(area);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     auto *outer = new QWidget;

@@ -1,6 +1,7 @@
 #include "ui/common/date_picker_dialog.h"
 
 #include "frame/format/date_format.h"
+#include "ui/common/announce.h"
 #include "ui/common/theme.h"
 
 #include <QCalendarWidget>
@@ -58,6 +59,7 @@ DatePickerDialog::DatePickerDialog(const QString &title, QDate start, QDate firs
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::selectionChanged, this, &DatePickerDialog::followCalendar);
     connect(typed_, &QLineEdit::textEdited, this, &DatePickerDialog::followTyping);
+    connect(typed_, &QLineEdit::returnPressed, this, &DatePickerDialog::refuseTyping);
 
     followCalendar();
     typed_->selectAll();
@@ -68,7 +70,9 @@ QDate DatePickerDialog::selectedDate() const { return calendar_->selectedDate();
 
 void DatePickerDialog::followTyping()
 {
-    const std::optional<QDate> day = format_.parse(typed_->text());
+    const int latestYear = calendar_->maximumDate().year();
+    const QString typed = typed_->text().trimmed();
+    const std::optional<QDate> day = format_.parse(typed, latestYear);
     const bool fits = day && *day >= calendar_->minimumDate() && *day <= calendar_->maximumDate();
     if (fits) {
         following_ = true;
@@ -76,11 +80,21 @@ void DatePickerDialog::followTyping()
         following_ = false;
     }
     ok_->setEnabled(fits);
-    problem_->setText(fits ? QString()
-                           : tr("Type a day between %1 and %2, as %3.")
-                                 .arg(formatDate(calendar_->minimumDate()), formatDate(calendar_->maximumDate()),
-                                      format_.hint()));
+    QString problem;
+    if (format_.isShapedButNoDay(typed, latestYear))
+        problem = tr("%1 is not a date.").arg(typed);
+    else if (!fits)
+        problem = tr("Type a day between %1 and %2, as %3.")
+                      .arg(formatDate(calendar_->minimumDate()), formatDate(calendar_->maximumDate()), format_.hint());
+    describeFieldError(typed_, problem_, problem);
     problem_->setVisible(!fits);
+}
+
+void DatePickerDialog::refuseTyping()
+{
+    // Enter on a text that is no day: say why, where the owner is.
+    if (!ok_->isEnabled())
+        announce(problem_);
 }
 
 void DatePickerDialog::followCalendar()
@@ -89,7 +103,7 @@ void DatePickerDialog::followCalendar()
         return;
     typed_->setText(format_.text(calendar_->selectedDate()));
     ok_->setEnabled(true);
-    problem_->clear();
+    describeFieldError(typed_, problem_, QString());
     problem_->hide();
 }
 

@@ -31,6 +31,7 @@ public:
 
 private:
     void followTyping();
+    void refuseTyping();
     void followCalendar();
 
     TypedDate format_;

@@ -72,6 +72,13 @@ void ElidedLabel::refreshToolTip()
     const bool cut = isElided();
     setToolTip(cut ? plainToolTip(text()) : QString());
     ownToolTip_ = cut;
+    // Without a description of its own, a screen reader would read the tooltip's markup.
+    if (ownDescription_ || accessibleDescription().isEmpty()) {
+        const QString description = cut ? text() : QString();
+        if (description != accessibleDescription())
+            setAccessibleDescription(description);
+        ownDescription_ = cut;
+    }
 }
 
 } // namespace peld

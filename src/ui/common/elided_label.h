@@ -31,6 +31,7 @@ private:
     void refreshToolTip();
 
     bool ownToolTip_ = false;
+    bool ownDescription_ = false;
 };
 
 } // namespace peld

@@ -6,23 +6,35 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace peld {
 
 namespace {
 
-// The title bar's buttons, and the scrolling areas that take the focus only to scroll:
-// a keyboard entering a screen lands on them only when there is nothing else.
-bool lastChoice(const QWidget *widget, const QWidget *scope)
+// Where a control sits for a keyboard entering a screen: its content first, then a bare
+// scrolling area (which takes the focus only to scroll), then the title bar's back button.
+// The title bar's other buttons (Log out, Delete...) never take the keyboard on entry:
+// the next Space would press them.
+enum class Entry { content, scrollArea, back, never };
+
+Entry entryOf(const QWidget *widget, const QWidget *scope)
 {
-    if (qobject_cast<const QAbstractScrollArea *>(widget))
-        return true;
     for (const QWidget *w = widget; w && w != scope; w = w->parentWidget())
-        if (qobject_cast<const AppBar *>(w))
-            return true;
-    return false;
+        if (const auto *bar = qobject_cast<const AppBar *>(w))
+            return widget == bar->backButton() ? Entry::back : Entry::never;
+    if (qobject_cast<const QAbstractScrollArea *>(widget))
+        return Entry::scrollArea;
+    return Entry::content;
 }
 
 QWidget *innermostScope(QWidget *scope)
@@ -35,7 +47,57 @@ QWidget *innermostScope(QWidget *scope)
     return scope;
 }
 
+bool holdsTabStops(const QWidget *holder)
+{
+    const QList<QWidget *> inside = holder->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [holder](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(holder) && !qobject_cast<const QScrollBar *>(w);
+    });
+}
+
+// Follows what the page holds: as it shows and whenever its content is laid out anew.
+class BareTabStop final : public QObject {
+public:
+    explicit BareTabStop(QScrollArea *area) : QObject(area), area_(area)
+    {
+        area->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == area_ && (type == QEvent::Show || type == QEvent::ChildAdded))
+            follow();
+        else if (watched == watchedContent_ && (type == QEvent::LayoutRequest || type == QEvent::Show))
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        QWidget *content = area_->widget();
+        if (content != watchedContent_) {
+            if (watchedContent_)
+                watchedContent_->removeEventFilter(this);
+            watchedContent_ = content;
+            if (content)
+                content->installEventFilter(this);
+        }
+        const Qt::FocusPolicy wanted = content && holdsTabStops(content) ? Qt::NoFocus : Qt::StrongFocus;
+        if (area_->focusPolicy() != wanted)
+            area_->setFocusPolicy(wanted);
+    }
+
+    QScrollArea *area_;
+    QPointer<QWidget> watchedContent_;
+};
+
 } // namespace
+
+void tabStopOnlyWhenBare(QScrollArea *area) { new BareTabStop(area); }
 
 bool canTakeFocus(const QWidget *widget, const QWidget *scope)
 {
@@ -49,18 +111,29 @@ QWidget *focusTargetIn(QWidget *scope)
         return nullptr;
     scope = innermostScope(scope);
     QWidget *last = scope->focusWidget();
-    if (last && last != scope && canTakeFocus(last, scope))
+    if (last && last != scope && canTakeFocus(last, scope) && entryOf(last, scope) != Entry::never)
         return last;
-    QWidget *fallback = nullptr;
+    QWidget *scrollArea = nullptr;
+    QWidget *back = nullptr;
     for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
         if (!scope->isAncestorOf(w) || !canTakeFocus(w, scope))
             continue;
-        if (!lastChoice(w, scope))
+        switch (entryOf(w, scope)) {
+        case Entry::content:
             return w;
-        if (!fallback)
-            fallback = w;
+        case Entry::scrollArea:
+            if (!scrollArea)
+                scrollArea = w;
+            break;
+        case Entry::back:
+            if (!back)
+                back = w;
+            break;
+        case Entry::never:
+            break;
+        }
     }
-    return fallback ? fallback : scope;
+    return scrollArea ? scrollArea : back ? back : scope;
 }
 
 void focusInto(QWidget *scope, Qt::FocusReason reason)
@@ -78,8 +151,13 @@ void returnFocusAfter(QDialog *dialog)
         QWidget *window = back ? back->window() : owner ? owner->window() : nullptr;
         if (!window)
             return;
-        // The window system gives the window back its focus only on some platforms.
+        // The window system gives the window back its focus only on some platforms; asked
+        // again once the dialog's window is gone, as some give it to none in between.
         window->activateWindow();
+        QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+            if (window && !QApplication::activeWindow())
+                window->activateWindow();
+        });
         if (back) {
             back->setFocus(Qt::OtherFocusReason);
             return;
@@ -87,6 +165,16 @@ void returnFocusAfter(QDialog *dialog)
         ScreenStack *stack = ScreenStack::of(owner);
         focusInto(stack && stack->top() ? stack->top() : owner.data());
     });
+}
+
+void takeFocusOnActionButtons(QLineEdit *field)
+{
+    QWidget *previous = field;
+    for (auto *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        button->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 } // namespace peld

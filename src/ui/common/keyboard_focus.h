@@ -3,17 +3,19 @@
 #include <Qt>
 
 class QDialog;
+class QScrollArea;
+class QLineEdit;
 class QWidget;
 
 namespace peld {
 
 // Where the keyboard goes when it enters `scope` (a screen coming into view, a destination
 // chosen, the focus lost inside a screen): the control that last had the focus there
-// while it can still take it; else the first control in tab order that takes it, the
-// title bar's buttons and bare scrolling areas only when there is nothing else; else
-// the scope itself, so that
-// its shortcuts answer. A scope with a focus proxy inside it (the shell: its destination
-// in view) is entered through the proxy.
+// while it can still take it; else the first control of its content in tab order that
+// takes it; else a bare scrolling area, then the title bar's back button; else the scope
+// itself, so that its shortcuts answer. The title bar's other buttons (Log out, Delete)
+// never take it this way. A scope with a focus proxy inside it (the shell: its
+// destination in view) is entered through the proxy.
 QWidget *focusTargetIn(QWidget *scope);
 
 // Gives that control the focus.
@@ -26,5 +28,15 @@ void returnFocusAfter(QDialog *dialog);
 
 // Whether `widget` can take the keyboard focus as `scope` shows it now.
 bool canTakeFocus(const QWidget *widget, const QWidget *scope);
+
+// A scrolling page is a Tab stop only while it holds no control that takes Tab: a
+// screen reader landing on the bare page hears nothing, and the page scrolls to each
+// control as it takes the focus anyway. A page of text alone keeps the stop, so the
+// keys still scroll it.
+void tabStopOnlyWhenBare(QScrollArea *area);
+
+// The buttons of `field`'s actions (the eye of a password) take Tab, right after the
+// field; Qt leaves them to the mouse alone.
+void takeFocusOnActionButtons(QLineEdit *field);
 
 } // namespace peld

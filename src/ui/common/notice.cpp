@@ -1,5 +1,7 @@
 #include "ui/common/notice.h"
 
+#include "ui/common/announce.h"
+
 #include <QEvent>
 
 namespace peld {
@@ -22,6 +24,7 @@ Notice::Notice(QWidget *window) : QLabel(window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
     setVisible(false);
+    exposeAccessibleControl();
 }
 
 Notice *Notice::of(QWidget *anyWidget)
@@ -37,6 +40,7 @@ void Notice::present(const QString &text)
     place();
     setVisible(true);
     raise();
+    announce(this);
 }
 
 void Notice::place()

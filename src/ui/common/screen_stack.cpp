@@ -2,6 +2,7 @@
 
 #include "core/bound_task.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/enter_presses.h"
 #include "ui/common/keyboard_focus.h"
 
 #include <QAbstractSpinBox>
@@ -75,6 +76,7 @@ void focusFirstField(QWidget *screen)
 
 ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 {
+    pressFocusedButtonsOnEnter();
     // A control that had the focus and was deleted (a row removed, a page rebuilt) leaves
     // the window without one; the keys would reach nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -86,9 +88,16 @@ ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 void ScreenStack::keepFocusInside()
 {
     QWidget *screen = top();
-    if (!screen || QApplication::focusWidget() || !isVisible() || !window()->isActiveWindow() ||
-        QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (!screen || QApplication::focusWidget() || !isVisible() || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget())
         return;
+    // A dialog that closed may leave no window of the application active: this one takes
+    // the keyboard back, as long as no other window of ours holds it.
+    if (!window()->isActiveWindow()) {
+        if (QApplication::activeWindow())
+            return;
+        window()->activateWindow();
+    }
     focusInto(screen);
 }
 
@@ -105,6 +114,8 @@ void ScreenStack::keyPressEvent(QKeyEvent *event)
 
 void ScreenStack::push(QWidget *screen)
 {
+    if (QWidget *opener = QApplication::focusWidget(); opener && isAncestorOf(opener))
+        openers_.insert(screen, opener);
     const QPointer<QWidget> chosen = screen->focusWidget();
     addWidget(screen);
     // Taking the screen in forgets the field it chose while on its own; give it back.
@@ -117,6 +128,7 @@ void ScreenStack::push(QWidget *screen)
 void ScreenStack::removeTop()
 {
     QWidget *screen = top();
+    openers_.remove(screen);
     removeWidget(screen);
     screen->hide();
     Q_EMIT popped(screen);
@@ -125,18 +137,36 @@ void ScreenStack::removeTop()
 
 void ScreenStack::pop()
 {
-    if (count() > 1)
+    QPointer<QWidget> opener;
+    if (count() > 1) {
+        opener = openers_.value(top());
         removeTop();
+    }
     if (QWidget *shown = top())
-        setCurrentWidget(shown);
+        focusAfterPop(shown, opener);
 }
 
 void ScreenStack::popToFirst()
 {
-    while (count() > 1)
+    QPointer<QWidget> opener;
+    while (count() > 1) {
+        opener = openers_.value(top());
         removeTop();
+    }
     if (QWidget *shown = top())
-        setCurrentWidget(shown);
+        focusAfterPop(shown, opener);
+}
+
+void ScreenStack::focusAfterPop(QWidget *shown, const QPointer<QWidget> &opener)
+{
+    setCurrentWidget(shown);
+    // A dialog or another window holding the keyboard keeps it.
+    if (const QWidget *now = QApplication::focusWidget(); now && now->window() != window())
+        return;
+    if (opener && canTakeFocus(opener, shown))
+        opener->setFocus(Qt::OtherFocusReason);
+    else
+        focusInto(shown);
 }
 
 void ScreenStack::resetTo(QWidget *screen)

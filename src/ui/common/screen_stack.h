@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <functional>
@@ -13,7 +15,9 @@ namespace peld {
 // first while the screen says it holds changes (setLeaveCheck). Escape reaches the stack
 // only when nothing inside the focused control took it, so an open drop-down list or a
 // dialog closes first. When the focused control goes away, the focus moves into the
-// screen on top, so the keyboard keeps working.
+// screen on top, so the keyboard keeps working. A popped screen gives the keyboard back
+// to the control that had it when the screen was pushed (the row that opened it), while
+// that control is still there.
 class ScreenStack : public QStackedWidget {
     Q_OBJECT
 
@@ -54,7 +58,11 @@ private:
     void askToDiscard(QWidget *screen);
     void keepFocusInside();
 
+    void focusAfterPop(QWidget *shown, const QPointer<QWidget> &opener);
+
     bool asking_ = false;
+    // For each pushed screen, the control that had the focus when it came.
+    QHash<QWidget *, QPointer<QWidget>> openers_;
 };
 
 } // namespace peld

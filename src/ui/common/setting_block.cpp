@@ -1,6 +1,7 @@
 #include "ui/common/setting_block.h"
 
 #include "ui/common/icons.h"
+#include "ui/common/setting_dropdown.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
@@ -47,7 +48,21 @@ void SettingBlock::setIconName(const QString &iconName)
     refreshLook();
 }
 
-void SettingBlock::setTitle(const QString &title) { title_->setText(title); }
+void SettingBlock::setTitle(const QString &title)
+{
+    title_->setText(title);
+    labelChild();
+}
+
+void SettingBlock::labelChild()
+{
+    // A drop-down under the title is named by it; one that has a name of its own keeps it.
+    auto *dropdown = qobject_cast<SettingDropdown *>(child_);
+    if (!dropdown || (dropdown->hasLabel() && !labelsChild_))
+        return;
+    dropdown->setLabel(title_->text(), title_);
+    labelsChild_ = true;
+}
 
 QString SettingBlock::title() const { return title_->text(); }
 
@@ -62,8 +77,10 @@ void SettingBlock::setChild(QWidget *child)
     if (child_)
         child_->deleteLater();
     child_ = child;
+    labelsChild_ = false;
     if (child_)
         column_->addWidget(child_, 0, Qt::AlignLeft);
+    labelChild();
 }
 
 void SettingBlock::setBlockEnabled(bool enabled)

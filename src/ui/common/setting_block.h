@@ -39,6 +39,7 @@ protected:
 
 private:
     void refreshLook();
+    void labelChild();
 
     QString iconName_;
     bool enabled_;
@@ -47,6 +48,7 @@ private:
     QLabel *description_;
     QVBoxLayout *column_;
     QWidget *child_ = nullptr;
+    bool labelsChild_ = false;
 };
 
 } // namespace peld

@@ -4,6 +4,7 @@
 #include "ui/common/wheel_guard.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -32,6 +33,24 @@ SettingDropdown::SettingDropdown(QVariant value, QList<Item> items, OnChanged on
     });
     refresh();
 }
+
+void SettingDropdown::setLabel(const QString &name, QLabel *label)
+{
+    QString plain = name;
+    if (plain.endsWith(QLatin1String(" *")))
+        plain.chop(2);
+    combo_->setAccessibleName(plain);
+    // Qt's drop-down on Linux hands screen readers its value as its name and finds no
+    // label outside its own parent: the label goes first in its description as well.
+    if (labelText_.isEmpty())
+        ownDescription_ = combo_->accessibleDescription();
+    combo_->setAccessibleDescription(ownDescription_.isEmpty() ? plain : plain + QStringLiteral(". ") + ownDescription_);
+    labelText_ = plain;
+    if (label)
+        label->setBuddy(combo_);
+}
+
+bool SettingDropdown::hasLabel() const { return !combo_->accessibleName().isEmpty(); }
 
 void SettingDropdown::setValue(const QVariant &value)
 {

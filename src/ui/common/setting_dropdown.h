@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 
 namespace peld {
 
@@ -33,6 +34,10 @@ public:
     const QList<Item> &items() const { return items_; }
 
     QComboBox *comboBox() const { return combo_; }
+    // What the drop-down is for, as screen readers name it (its value is read as its
+    // value); `label`, when given, is the text shown for it and becomes its buddy.
+    void setLabel(const QString &name, QLabel *label = nullptr);
+    bool hasLabel() const;
     // The text shown: the chosen entry's label, or the hint.
     QString shownText() const;
 
@@ -44,6 +49,8 @@ private:
     QList<Item> items_;
     OnChanged onChanged_;
     QString hint_;
+    QString labelText_;
+    QString ownDescription_;
     QComboBox *combo_;
 };
 

@@ -10,13 +10,26 @@ ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    exposeAccessibleControl();
 }
 
 void ToggleSwitch::setOn(bool on)
 {
+    const bool changed = on != on_;
     on_ = on;
-    setAccessibleDescription(on ? tr("On") : tr("Off"));
     update();
+    if (changed) {
+        QAccessible::State state;
+        state.checked = true;
+        QAccessibleStateChangeEvent event(this, state);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ToggleSwitch::addAccessibleState(QAccessible::State &state) const
+{
+    state.checkable = true;
+    state.checked = on_;
 }
 
 QSize ToggleSwitch::sizeHint() const { return {52, 32}; }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ui/common/accessible_control.h"
+
 #include <QAbstractButton>
 
 namespace peld {
 
 // An on/off switch drawn in the theme's colours. It shows `isOn()` and only asks for a
-// change (clicked); whoever owns it decides and calls setOn.
-class ToggleSwitch : public QAbstractButton {
+// change (clicked); whoever owns it decides and calls setOn. Screen readers see a
+// checkable control, checked while on, whose press and toggle actions ask for a change.
+class ToggleSwitch : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -16,6 +19,10 @@ public:
     void setOn(bool on);
 
     QSize sizeHint() const override;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    void addAccessibleState(QAccessible::State &state) const override;
+    void accessiblePress() override { click(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "sync/erase_service.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -94,6 +95,7 @@ void ForgotPasswordScreen::buildPasswordForm()
     confirm_->setPlaceholderText(tr("Confirm new password"));
     confirm_->setAccessibleName(tr("Confirm new password"));
     newPassword_->addAction(reveal_, QLineEdit::TrailingPosition);
+    takeFocusOnActionButtons(newPassword_);
     connect(reveal_, &QAction::triggered, this, [this] {
         hidden_ = !hidden_;
         refresh();

@@ -7,6 +7,8 @@
 #include "frame/lock/auth_service.h"
 #include "platform/biometric_service.h"
 #include "platform/secret_store.h"
+#include "ui/common/keyboard_focus.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -242,6 +244,7 @@ void LockScreen::addPasswordFields(QVBoxLayout *c)
     confirm_->setAccessibleName(tr("Confirm password"));
     reveal_->setObjectName(QStringLiteral("reveal"));
     password_->addAction(reveal_, QLineEdit::TrailingPosition);
+    takeFocusOnActionButtons(password_);
     connect(reveal_, &QAction::triggered, this, [this] { setRevealed(hidden_); });
     connect(password_, &QLineEdit::textEdited, this, [this](const QString &text) {
         // Everything in the field is now the owner's own typing.
@@ -395,9 +398,18 @@ void LockScreen::setBusy(bool busy)
     refresh();
 }
 
-void LockScreen::fail(const QString &message)
+void LockScreen::showError(const QString &message, QLineEdit *field)
 {
-    error_->setText(message);
+    // The error belongs to one field: its description carries it until the next try.
+    if (errorField_ && errorField_ != field)
+        showFieldError(errorField_, nullptr, QString());
+    errorField_ = message.isEmpty() ? nullptr : field;
+    showFieldError(field, error_, message);
+}
+
+void LockScreen::fail(const QString &message, QLineEdit *field)
+{
+    showError(message, field ? field : password_);
     busy_ = false;
     refresh();
 }
@@ -445,14 +457,14 @@ void LockScreen::submit()
     const QString password = password_->text();
     const QString confirmation = confirm_->text();
     const bool remember = remember_->isChecked();
-    error_->clear();
+    showError(QString(), password_);
     setBusy(true);
     if (firstRun && password.size() < minimumPasswordLength) {
         fail(tr("Use at least 8 characters."));
         return;
     }
     if (firstRun && password != confirmation) {
-        fail(tr("Passwords do not match."));
+        fail(tr("Passwords do not match."), confirm_);
         return;
     }
     bindResult(
@@ -476,7 +488,7 @@ void LockScreen::biometricUnlock()
 {
     if (busy_ || done_)
         return;
-    error_->clear();
+    showError(QString(), password_);
     refresh();
     bindResult(this, biometricPassed(biometric_, tr("Unlock PELD")), [this](bool passed) {
         if (!passed)
@@ -489,8 +501,8 @@ void LockScreen::biometricUnlock()
                     return;
                 }
                 biometricOffered_ = false;
-                error_->setText(
-                    tr("Biometric unlock needs setting up again in Settings. Please enter your password."));
+                showError(tr("Biometric unlock needs setting up again in Settings. Please enter your password."),
+                          password_);
                 refresh();
             },
             [this](const std::exception &e) { fail(tr("Something went wrong: %1").arg(errorText(e))); });
@@ -537,7 +549,7 @@ void LockScreen::afterErase()
     remember_->setChecked(false);
     biometricOffered_ = false;
     revealBlocked_ = false;
-    error_->clear();
+    showError(QString(), password_);
     busy_ = false;
     isSetUp_ = false;
     refresh();

@@ -84,7 +84,9 @@ private:
     void openForgot();
     void showLoadError(const std::exception &error);
     void afterErase();
-    void fail(const QString &message);
+    // Shows the error under the fields, as the error of `field` (the password by default).
+    void fail(const QString &message, QLineEdit *field = nullptr);
+    void showError(const QString &message, QLineEdit *field);
     void setBusy(bool busy);
     void setRevealed(bool revealed);
     void succeed();
@@ -121,6 +123,7 @@ private:
     QCheckBox *remember_;
     QLabel *rememberLine_;
     QLabel *error_;
+    QLineEdit *errorField_ = nullptr;
     QPushButton *submit_;
     ProgressRing *submitRing_;
     QPushButton *biometricButton_;

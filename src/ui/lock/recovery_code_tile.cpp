@@ -116,6 +116,7 @@ RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
 {
     setObjectName(QStringLiteral("recoveryCodeTile"));
     setFocusPolicy(Qt::StrongFocus);
+    exposeAccessibleControl();
     setCursor(Qt::PointingHandCursor);
     auto *icon = new QLabel(this);
     auto *title = new QLabel(tr("Recovery code"), this);

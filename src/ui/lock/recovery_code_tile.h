@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/accessible_control.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -12,8 +14,8 @@ class AuthService;
 
 // The settings row that creates the recovery code, or replaces it after asking. The new
 // code is shown once, in a dialog that closes only after the owner ticks that it is
-// stored.
-class RecoveryCodeTile : public QWidget {
+// stored. Screen readers see a button whose press action does what Enter and a click do.
+class RecoveryCodeTile : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -21,6 +23,9 @@ public:
 
     QString subtitle() const;
     std::optional<bool> hasCode() const { return hasCode_; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void accessiblePress() override { create(); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

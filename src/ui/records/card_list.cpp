@@ -1,5 +1,6 @@
 #include "ui/records/card_list.h"
 
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/spacing.h"
 
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@ CardList::CardList(QAbstractItemModel *model, MakeCard makeCard, QWidget *parent
     : QScrollArea(parent), column_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("cardList"));
+    tabStopOnlyWhenBare(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

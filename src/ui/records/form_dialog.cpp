@@ -1,5 +1,7 @@
 #include "ui/records/form_dialog.h"
 
+#include "ui/common/keyboard_focus.h"
+
 #include "ui/common/date_field.h"
 #include "ui/common/theme.h"
 
@@ -26,6 +28,7 @@ void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int con
 {
     content->setFixedWidth(contentWidth);
     auto *scroll = new QScrollArea;
+    tabStopOnlyWhenBare(scroll);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

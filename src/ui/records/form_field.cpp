@@ -1,8 +1,10 @@
 #include "ui/records/form_field.h"
 
+#include "ui/common/announce.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     label_->setBuddy(editor);
     setLabel(label);
     describeEditor();
+    watchEditor();
     hint_->hide();
     message_->hide();
 
@@ -43,12 +46,29 @@ void FormField::setLabel(const QString &label)
     message_->setAccessibleDescription(tr("%1: problem").arg(name));
 }
 
+void FormField::watchEditor()
+{
+    // A message shown after a refused save goes as soon as the owner has put it right.
+    const auto recheck = [this] {
+        if (message_->isHidden() || !check_)
+            return;
+        if (const std::optional<QString> problem = check_(); problem != std::optional<QString>(message_->text()))
+            showMessage(problem);
+    };
+    if (auto *line = qobject_cast<QLineEdit *>(editor_))
+        connect(line, &QLineEdit::textChanged, this, recheck);
+    else if (auto *lines = qobject_cast<QPlainTextEdit *>(editor_))
+        connect(lines, &QPlainTextEdit::textChanged, this, recheck);
+    else if (auto *box = qobject_cast<QComboBox *>(editor_))
+        connect(box, &QComboBox::currentIndexChanged, this, recheck);
+}
+
 void FormField::describeEditor()
 {
     // A screen reader landing on the field after a refused save hears what is wrong.
     QStringList description;
     if (need_ == required)
-        description << tr("Required");
+        description << tr("Required field");
     if (!message_->isHidden())
         description << message_->text();
     description.removeAll(QString());
@@ -100,6 +120,7 @@ QList<FormField *> FormCheck::run()
         }
     }
     first->editor()->setFocus(Qt::OtherFocusReason);
+    announce(first->messageLabel());
     return failing;
 }
 

@@ -47,6 +47,7 @@ public:
 
 private:
     void describeEditor();
+    void watchEditor();
 
     QWidget *editor_;
     Need need_;

@@ -47,6 +47,7 @@ RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *p
 {
     setRole(this, "card");
     setFocusPolicy(Qt::StrongFocus);
+    exposeAccessibleControl();
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
 

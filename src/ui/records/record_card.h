@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/accessible_control.h"
 #include "ui/common/open_address.h"
 
 #include <QFrame>
@@ -31,12 +32,13 @@ struct CardLineOptions {
 // then lines of an icon and a text (always plain text). A line may have a copy button
 // (through the Clipboard, then the notice "Copied " and the text) and an open button for
 // a link. The whole card is one target: a click, Enter or Space gives `activated`; the
-// Delete key gives `deleteRequested`.
+// Delete key gives `deleteRequested`. Screen readers see a button whose press action
+// gives `activated` too.
 //
 //     auto *card = new RecordCard(QStringLiteral("build_circle"), garage.name);
 //     card->addLine(QStringLiteral("phone"), garage.phone, {.copy = clipboard});
 //     card->addLine(QStringLiteral("public"), garage.website, {.copy = clipboard, .link = webLink(...)});
-class RecordCard : public QFrame {
+class RecordCard : public QFrame, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -53,6 +55,9 @@ public:
 
     QString title() const;
     QLabel *titleLabel() const { return title_; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void accessiblePress() override { Q_EMIT activated(); }
     QToolButton *menuButton() const { return menuButton_; }
     QMenu *menu() const { return menu_; }
     // The lines' texts in order.

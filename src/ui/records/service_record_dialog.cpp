@@ -51,6 +51,8 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
       saveButton_(new QPushButton(tr("Save")))
 {
     setObjectName(QStringLiteral("serviceRecordDialog"));
+    mileage_->setObjectName(QStringLiteral("serviceMileage"));
+    garage_->setObjectName(QStringLiteral("serviceGarage"));
     setWindowTitle(tr("Add service record"));
     setWindowModality(Qt::WindowModal);
 
@@ -98,6 +100,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     connect(garage_, &QComboBox::activated, this, &ServiceRecordDialog::chooseGarage);
     refreshGarageChoice();
     mileage_->setFocus();
+    leaveCheck_.markUnchanged();
     loadGarages();
 }
 
@@ -156,6 +159,10 @@ void ServiceRecordDialog::refreshGarageChoice()
 
 void ServiceRecordDialog::chooseGarage(int index)
 {
+    // The garage screen is open already: the drop-down may repeat the choice that opened
+    // it (its list closing, the dialog hiding), which must not open a second one.
+    if (addingGarage_)
+        return;
     if (garage_->itemData(index, AddGarageRole).toBool()) {
         // The entry is an action, not a choice: the shown choice stays until a garage comes back.
         const int shown = chosenGarageId_ ? garage_->findData(*chosenGarageId_, GarageIdRole) : 0;
@@ -171,8 +178,12 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
 {
     QPointer<ServiceRecordDialog> self(this);
     addingGarage_ = true;
-    // The garage screen covers the window; the dialog waits out of its way.
+    // The garage screen covers the window; the dialog waits out of its way, and the
+    // window under it takes the keyboard (the window system gives it nothing when the
+    // active dialog hides).
     hide();
+    if (QWidget *under = parentWidget() ? parentWidget()->window() : nullptr)
+        under->activateWindow();
     std::optional<QString> id;
     try {
         id = co_await Navigator::pushForResult(parentWidget(), new GarageEditScreen(services_, std::nullopt));
@@ -192,6 +203,9 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
         chosenGarageId_ = id;
         refreshGarageChoice();
     }
+    // The window system may have given the activation elsewhere while the dialog was
+    // away; the keyboard comes back to the drop-down in the dialog's window.
+    activateWindow();
     garage_->setFocus();
 }
 
@@ -212,6 +226,11 @@ void ServiceRecordDialog::save()
     d.notes = emptyToNull(notes_->toPlainText());
     draft_ = d;
     accept();
+}
+
+void ServiceRecordDialog::reject()
+{
+    leaveCheck_.reject([this] { QDialog::reject(); });
 }
 
 } // namespace peld

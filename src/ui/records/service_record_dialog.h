@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include "ui/common/dialog_leave_check.h"
+
 #include <QDialog>
 #include <QFuture>
 
@@ -59,6 +61,8 @@ public:
 
     // What Save does: checks, then closes with the draft.
     void save();
+    // Cancel, Escape and the close button: asks first when something was typed.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +89,7 @@ private:
     QPushButton *saveButton_;
     QWidget *content_ = nullptr;
     bool sized_ = false;
+    DialogLeaveCheck leaveCheck_{this, this};
 };
 
 } // namespace peld

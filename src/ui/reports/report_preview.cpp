@@ -1,5 +1,6 @@
 #include "ui/reports/report_preview.h"
 
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_section_model.h"
@@ -61,6 +62,7 @@ ReportPreview::ReportPreview(QWidget *parent)
 {
     styleProbe_->hide();
     setObjectName(QStringLiteral("reportPreview"));
+    tabStopOnlyWhenBare(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -113,6 +113,7 @@ private:
 ReportTable::ReportTable(QWidget *parent)
     : QTableView(parent), model_(new ReportSectionModel({}, false, this)), header_(new Header(this))
 {
+    setObjectName(QStringLiteral("reportTable"));
     setHorizontalHeader(header_);
     setModel(model_);
     setItemDelegate(new Delegate(this));
@@ -130,6 +131,8 @@ ReportTable::ReportTable(QWidget *parent)
     setTextElideMode(Qt::ElideNone);
     setShowGrid(false);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab and Shift+Tab leave the table; the arrows move between its cells.
+    setTabKeyNavigation(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     updateFonts();
     // Any change of the rows or columns needs a new layout; nothing else does.

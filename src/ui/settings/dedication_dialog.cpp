@@ -105,6 +105,7 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     column->addStretch();
 
     auto *scroll = new QScrollArea;
+    tabStopOnlyWhenBare(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -77,6 +77,7 @@ void FeedbackScreen::addTypeChoice(QVBoxLayout *column)
                 chooseType(TicketType(value.toInt()));
         },
         tr("Select an option"));
+    typeChoice_->setLabel(typeLabel_->text(), typeLabel_);
     column->addWidget(typeChoice_, 0, Qt::AlignLeft);
     typeMessage_ = paragraph(QString(), "error");
     typeMessage_->hide();

@@ -19,6 +19,7 @@
 #include "ui/common/theme.h"
 #include "ui/lock/biometric_tile.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -202,6 +203,9 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
                     leadTimes.set(type, value.toInt());
             });
         choice->setObjectName(QStringLiteral("leadDays.") + reminderTypeName(type));
+        // Named by the kind of date beside it; the block's title says what the days are for.
+        choice->comboBox()->setAccessibleDescription(tr("Warn me before the due date"));
+        choice->setLabel(label->text(), label);
         leadDays_.append(choice);
         pairsLayout->addWidget(label);
         pairsLayout->addWidget(choice, 0, Qt::AlignLeft);

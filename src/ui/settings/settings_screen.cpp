@@ -9,6 +9,7 @@
 #include "platform/web_address_policy.h"
 #include "core/task_future.h"
 #include "store/db_safety.h"
+#include "ui/common/link_label.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/busy_dialog.h"
 #include "ui/sync/sync_screen.h"
@@ -191,10 +192,8 @@ void SettingsScreen::addAboutRows()
            chevron, [this] { push(new ReleaseNotesScreen); });
     rows_.append(new VersionTile(services_.clock()));
 
-    makerLine_ = new QLabel(QStringLiteral("<a href=\"%1\">Orvelle 2026</a>").arg(orvelleWebsiteUri().toHtmlEscaped()));
+    makerLine_ = new LinkLabel(QStringLiteral("<a href=\"%1\">Orvelle 2026</a>").arg(orvelleWebsiteUri().toHtmlEscaped()));
     makerLine_->setObjectName(QStringLiteral("makerLine"));
-    makerLine_->setTextFormat(Qt::RichText);
-    makerLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     makerLine_->setAccessibleName(tr("Orvelle 2026, link"));
     setRole(makerLine_, "link");
     makerLine_->setContentsMargins(56, 8, 16, 16);

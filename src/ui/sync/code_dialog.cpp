@@ -1,5 +1,7 @@
 #include "ui/sync/code_dialog.h"
 
+#include "ui/common/keyboard_focus.h"
+
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/clipboard.h"
@@ -65,6 +67,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     column->addStretch(1);
 
     auto *scroll = new QScrollArea;
+    tabStopOnlyWhenBare(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

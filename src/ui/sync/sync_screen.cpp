@@ -6,6 +6,7 @@
 #include "sync/file_access_error.h"
 #include "sync/sync_service.h"
 #include "sync/sync_texts.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
@@ -251,7 +252,12 @@ void SyncScreen::redraw()
     importButton_->setEnabled(!busy_);
     spinner_->setVisible(busy_);
     statusCard_->setVisible(statusText_.has_value());
-    statusLabel_->setText(statusText_.value_or(QString()));
+    const QString status = statusText_.value_or(QString());
+    const bool newOutcome = status != statusLabel_->text() && !status.isEmpty();
+    statusLabel_->setText(status);
+    // An outcome that comes while the owner looks elsewhere on the screen is read out.
+    if (newOutcome)
+        announce(statusLabel_);
     detailsCard_->setVisible(lastSummary_.has_value());
     if (lastSummary_) {
         detailsLabel_->setText(sync_texts::summaryLines(*lastSummary_).join(u'\n'));

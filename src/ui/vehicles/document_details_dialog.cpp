@@ -83,6 +83,7 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     } else {
         category_->setFocus();
     }
+    leaveCheck_.markUnchanged();
 }
 
 QString DocumentDetailsDialog::heading() const { return heading_; }
@@ -112,6 +113,11 @@ QFuture<std::optional<DocumentDetails>> DocumentDetailsDialog::ask(QWidget *pare
     returnFocusAfter(dialog);
     dialog->open();
     return answer;
+}
+
+void DocumentDetailsDialog::reject()
+{
+    leaveCheck_.reject([this] { QDialog::reject(); });
 }
 
 } // namespace peld

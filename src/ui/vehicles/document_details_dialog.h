@@ -2,6 +2,8 @@
 
 #include "ui/records/form_field.h"
 
+#include "ui/common/dialog_leave_check.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <QStringList>
@@ -51,6 +53,8 @@ public:
 
     // What Save does: checks, then closes with the details.
     void save();
+    // Cancel, Escape and the close button: asks first when something was typed.
+    void reject() override;
 
 private:
     QLineEdit *title_ = nullptr;
@@ -60,6 +64,7 @@ private:
     QString heading_;
     FormCheck form_;
     std::optional<DocumentDetails> details_;
+    DialogLeaveCheck leaveCheck_{this, this};
 };
 
 } // namespace peld

@@ -106,6 +106,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
 
     followKind();
     mileage_->setFocus();
+    leaveCheck_.markUnchanged();
 }
 
 void FuelRecordDialog::setUpEditors()
@@ -268,6 +269,11 @@ void FuelRecordDialog::save()
     d.place = emptyToNull(place_->text());
     draft_ = d;
     accept();
+}
+
+void FuelRecordDialog::reject()
+{
+    leaveCheck_.reject([this] { QDialog::reject(); });
 }
 
 } // namespace peld

@@ -6,6 +6,8 @@
 #include "ui/shell/shell_services.h"
 
 #include <QDate>
+#include "ui/common/dialog_leave_check.h"
+
 #include <QDialog>
 #include <QFuture>
 
@@ -64,6 +66,8 @@ public:
 
     // What Save does: checks, then closes with the draft.
     void save();
+    // Cancel, Escape and the close button: asks first when something was typed.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,6 +104,7 @@ private:
     FormField *costField_ = nullptr;
     FormField *placeField_ = nullptr;
     bool sized_ = false;
+    DialogLeaveCheck leaveCheck_{this, this};
 };
 
 } // namespace peld

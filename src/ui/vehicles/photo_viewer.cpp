@@ -69,6 +69,8 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
 {
     setObjectName(QStringLiteral("photoViewer"));
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Photo viewer"));
+    exposeAccessibleControl();
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *back = barButton(tr("Back"));
@@ -181,6 +183,8 @@ void PhotoViewerScreen::redraw()
         image_->show();
     }
     image_->setAccessibleName(tr("Photo %1 of %2").arg(at + 1).arg(count()));
+    // The viewer itself takes the arrows; it is read out as the photo it shows.
+    setAccessibleName(image_->accessibleName());
     placeArrows();
     update();
 }

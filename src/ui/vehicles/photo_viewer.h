@@ -2,6 +2,7 @@
 
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/accessible_control.h"
 #include "ui/shell/shell_services.h"
 
 #include <QWidget>
@@ -22,10 +23,15 @@ class PhotoImage;
 // last one, and once no photo is left it closes. Left and Right (or the arrows at the
 // sides, or a sideways drag) page; Ctrl and the wheel, a pinch, a double click or + and
 // - zoom, and a drag moves the zoomed photo.
-class PhotoViewerScreen final : public QWidget {
+class PhotoViewerScreen final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
+    // To screen readers the viewer is the photo it shows ("Photo 2 of 3"); its arrows and
+    // buttons are its children.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    bool acceptsAccessiblePress() const override { return false; }
+
     enum class State { loading, empty, failed, photo };
 
     PhotoViewerScreen(const ShellServices &services, QString vehicleId, int index, QWidget *parent = nullptr);

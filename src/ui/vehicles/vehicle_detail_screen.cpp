@@ -1,5 +1,7 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
+#include "ui/common/keyboard_focus.h"
+
 #include "core/errors.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
@@ -285,6 +287,7 @@ void VehicleDetailScreen::buildStates()
     stateLabel_->setAlignment(Qt::AlignCenter);
     setMargins(stateLabel_, Spacing::xl);
     auto *scroll = new QScrollArea;
+    tabStopOnlyWhenBare(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -301,8 +304,12 @@ void VehicleDetailScreen::buildStates()
 void VehicleDetailScreen::buildAddButton()
 {
     addRecord_->setObjectName(QStringLiteral("addServiceRecord"));
+    // The "+" is only drawn; what the button does is read out in full.
+    addRecord_->setAccessibleName(tr("Add service record"));
     setVariant(addRecord_, "filled");
-    addRecord_->setParent(stack_);
+    // Over the page, but a child of the screen: the stack's own children other than its
+    // current page are hidden from screen readers.
+    addRecord_->setParent(this);
     addRecord_->setAutoDefault(false);
     addRecord_->setMinimumHeight(48);
     followTheme(addRecord_, [this] {
@@ -755,7 +762,7 @@ void VehicleDetailScreen::resizeEvent(QResizeEvent *event)
 
 bool VehicleDetailScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == stack_ && event->type() == QEvent::Resize)
+    if (watched == stack_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeAddButton();
     return QWidget::eventFilter(watched, event);
 }
@@ -765,8 +772,9 @@ void VehicleDetailScreen::placeAddButton()
     addRecord_->adjustSize();
     const int margin = 16;
     const int scrollBar = 14;
-    addRecord_->move(stack_->width() - addRecord_->width() - margin - scrollBar,
-                     stack_->height() - addRecord_->height() - margin);
+    const QPoint corner = stack_->geometry().bottomRight();
+    addRecord_->move(corner.x() + 1 - addRecord_->width() - margin - scrollBar,
+                     corner.y() + 1 - addRecord_->height() - margin);
     addRecord_->raise();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
+#include "ui/common/keyboard_focus.h"
+
 #include "frame/format/registration_format.h"
 #include "frame/format/vehicle_icon.h"
 #include "records/photo_service.h"
@@ -88,6 +90,7 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
 {
     setObjectName(QStringLiteral("vehicleRow"));
     setFocusPolicy(Qt::StrongFocus);
+    exposeAccessibleControl();
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(title_->text());
@@ -237,6 +240,7 @@ void VehicleListScreen::buildBody()
     flush(rowsLayout_);
     rowsBox_->setObjectName(QStringLiteral("vehicleRows"));
     auto *scroll = new QScrollArea;
+    tabStopOnlyWhenBare(scroll);
     scroll->setWidget(rowsBox_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/vehicle.h"
+#include "ui/common/accessible_control.h"
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
@@ -54,7 +55,7 @@ private:
 
 // One vehicle in the list: avatar, make and model, the registration line, and the
 // "Owned" tick, which writes at once.
-class VehicleRow final : public QFrame {
+class VehicleRow final : public QFrame, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -70,6 +71,10 @@ public:
 
     // "AB12 CDE • 2019", "No reg. • 2019 • Not owned".
     static QString subtitleOf(const Vehicle &vehicle);
+
+    // A button to screen readers: its press action opens the vehicle, as Enter does.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void accessiblePress() override { Q_EMIT activated(); }
 
 Q_SIGNALS:
     void activated();

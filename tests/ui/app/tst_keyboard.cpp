@@ -5,12 +5,24 @@
 
 #include "frame/format/typed_date.h"
 #include "frame/lock/local_auth_service.h"
+#include "support/accessible_tree.h"
+#include "support/alert_spy.h"
 #include "support/fake_biometric_service.h"
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/link_label.h"
+#include "ui/common/toggle_switch.h"
+#include "ui/records/floating_add_button.h"
+#include "ui/records/garage_screen.h"
+#include "ui/records/record_card.h"
+#include "ui/records/service_record_dialog.h"
+#include "ui/reports/report_section_model.h"
+#include "ui/reports/report_table.h"
+#include "ui/vehicles/document_details_dialog.h"
+#include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/common/date_field.h"
 #include "ui/common/date_picker_dialog.h"
 #include "ui/common/theme.h"
@@ -42,6 +54,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -90,6 +103,15 @@ private Q_SLOTS:
     void theDatePickerTakesATypedDate_data();
     void theDatePickerTakesATypedDate();
     void theFocusComesBackAfterAConfirmation();
+    void tabAndShiftTabLeaveTablesAndLinks_data();
+    void tabAndShiftTabLeaveTablesAndLinks();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void escapeInARecordDialogAsksFirst_data();
+    void escapeInARecordDialogAsksFirst();
+    void closingAScreenGivesTheKeyboardBackToItsRow();
+    void aDestinationNeverOpensOnLogOut_data();
+    void aDestinationNeverOpensOnLogOut();
     void escapeLeavesTheViewerAfterADeletedPhoto();
 
 private:
@@ -385,20 +407,27 @@ void TestKeyboard::theDatePickerTakesATypedDate_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("day"); // invalid: no date
+    QTest::addColumn<QString>("problem"); // how the refusal begins
+    const QString range = QStringLiteral("Type a day between 1 Jan 1950 and ");
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale sweden(QLocale::Swedish, QLocale::Sweden);
     const QLocale germany(QLocale::German, QLocale::Germany);
-    QTest::newRow("day first") << uk << "14/03/2027" << QDate(2027, 3, 14);
-    QTest::newRow("day first, short") << uk << "1/4/2027" << QDate(2027, 4, 1);
-    QTest::newRow("month first") << us << "03/14/2027" << QDate(2027, 3, 14);
-    QTest::newRow("year first") << sweden << "2027-03-14" << QDate(2027, 3, 14);
-    QTest::newRow("dots") << germany << "14.3.2027" << QDate(2027, 3, 14);
-    QTest::newRow("digits only") << uk << "14032027" << QDate(2027, 3, 14);
-    QTest::newRow("no such day") << uk << "31/02/2027" << QDate();
-    QTest::newRow("before 1950") << uk << "31/12/1949" << QDate();
-    QTest::newRow("two-digit year") << uk << "14/03/27" << QDate();
-    QTest::newRow("words") << uk << "next friday" << QDate();
+    QTest::newRow("day first") << uk << "14/03/2027" << QDate(2027, 3, 14) << "";
+    QTest::newRow("day first, short") << uk << "1/4/2027" << QDate(2027, 4, 1) << "";
+    QTest::newRow("month first") << us << "03/14/2027" << QDate(2027, 3, 14) << "";
+    QTest::newRow("year first") << sweden << "2027-03-14" << QDate(2027, 3, 14) << "";
+    QTest::newRow("dots") << germany << "14.3.2027" << QDate(2027, 3, 14) << "";
+    QTest::newRow("digits only") << uk << "14032027" << QDate(2027, 3, 14) << "";
+    QTest::newRow("two-digit year") << uk << "14/03/27" << QDate(2027, 3, 14) << "";
+    QTest::newRow("two-digit year, short") << uk << "1/4/27" << QDate(2027, 4, 1) << "";
+    QTest::newRow("two-digit year, last century") << uk << "1/4/87" << QDate(1987, 4, 1) << "";
+    QTest::newRow("two-digit year, month first") << us << "4/1/27" << QDate(2027, 4, 1) << "";
+    QTest::newRow("no such day") << uk << "31/02/2027" << QDate() << "31/02/2027 is not a date.";
+    QTest::newRow("no such month") << uk << "1/13/27" << QDate() << "1/13/27 is not a date.";
+    QTest::newRow("before 1950") << uk << "31/12/1949" << QDate() << range;
+    QTest::newRow("one-digit year") << uk << "14/03/7" << QDate() << range;
+    QTest::newRow("words") << uk << "next friday" << QDate() << range;
 }
 
 void TestKeyboard::theDatePickerTakesATypedDate()
@@ -406,6 +435,7 @@ void TestKeyboard::theDatePickerTakesATypedDate()
     QFETCH(QLocale, locale);
     QFETCH(QString, typed);
     QFETCH(QDate, day);
+    QFETCH(QString, problem);
     QLocale::setDefault(locale);
     QList<std::optional<QDate>> picked;
     auto *field = new DateField(QStringLiteral("MOT due"), QDate(2026, 6, 1),
@@ -433,14 +463,21 @@ void TestKeyboard::theDatePickerTakesATypedDate()
     }
     QVERIFY(!picker->okButton()->isEnabled());
     QVERIFY(!picker->problemLine()->isHidden());
-    QVERIFY(picker->problemLine()->text().startsWith(QStringLiteral("Type a day between 1 Jan 1950 and ")));
+    const QString refusal = picker->problemLine()->text();
+    QVERIFY2(refusal.startsWith(problem), qPrintable(refusal));
+    // The refusal is the typed field's: in its description, and announced on Enter.
+    QVERIFY(accessibleDescription(picker->typedField()).contains(refusal));
+    AlertSpy alerts;
+    alerts.watch(picker->problemLine());
     press(Qt::Key_Return);
+    QVERIFY(alerts.alerted(picker->problemLine()));
     QVERIFY(openDialog("datePicker"));
     QVERIFY(picked.isEmpty());
     // Picking in the calendar makes the text a date again.
     picker->calendar()->setSelectedDate(QDate(2027, 1, 2));
     QCOMPARE(picker->typedField()->text(), TypedDate(locale).text(QDate(2027, 1, 2)));
     QVERIFY(picker->okButton()->isEnabled());
+    QVERIFY(!accessibleDescription(picker->typedField()).contains(refusal));
     press(Qt::Key_Escape);
     QTRY_VERIFY(!openDialog("datePicker"));
     QVERIFY(picked.isEmpty());
@@ -509,6 +546,222 @@ void TestKeyboard::escapeLeavesTheViewerAfterADeletedPhoto()
     QTRY_VERIFY(viewer->isAncestorOf(focused()) || focused() == viewer);
     press(Qt::Key_Escape);
     QTRY_COMPARE(f->top<VehicleDetailScreen>(), detail);
+}
+
+void TestKeyboard::tabAndShiftTabLeaveTablesAndLinks_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("stops"); // Tab stops inside it
+    QTest::newRow("report table") << "table" << 1;
+    QTest::newRow("link label") << "link" << 1;
+    QTest::newRow("label with two links") << "two links" << 2;
+}
+
+void TestKeyboard::tabAndShiftTabLeaveTablesAndLinks()
+{
+    QFETCH(QString, what);
+    QFETCH(int, stops);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"));
+    auto *after = new QPushButton(QStringLiteral("After"));
+    QWidget *inside = nullptr;
+    if (what == QLatin1String("table")) {
+        auto *table = new ReportTable;
+        ReportSection section;
+        section.heading = QStringLiteral("Fuel");
+        section.columns = {QStringLiteral("Date"), QStringLiteral("Litres")};
+        section.rows = {{QStringLiteral("1 Mar 2026"), QStringLiteral("40.5")},
+                        {QStringLiteral("2 Mar 2026"), QStringLiteral("30.0")}};
+        table->sectionModel()->setSection(section, false);
+        inside = table;
+    } else {
+        inside = new LinkLabel(what == QLatin1String("link")
+                                   ? QStringLiteral("<a href=\"https://example.org\">Orvelle 2026</a>")
+                                   : QStringLiteral("<a href=\"https://example.org/a\">One</a> and "
+                                                    "<a href=\"https://example.org/b\">two</a>"));
+    }
+    layout->addWidget(before);
+    layout->addWidget(inside);
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < stops; ++i) {
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), inside);
+        // The arrows stay inside.
+        if (what == QLatin1String("table")) {
+            press(Qt::Key_Down);
+            QCOMPARE(focused(), inside);
+        }
+    }
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget *>(after));
+    for (int i = 0; i < stops; ++i) {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), inside);
+    }
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), static_cast<QWidget *>(before));
+}
+
+void TestKeyboard::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char *what : {"title bar button", "floating add button", "button on a screen", "dialog button", "switch"}) {
+        QTest::newRow(QByteArray(what) + ", Return") << QString::fromLatin1(what) << int(Qt::Key_Return) << 0;
+        QTest::newRow(QByteArray(what) + ", Enter") << QString::fromLatin1(what) << int(Qt::Key_Enter)
+                                                    << int(Qt::KeypadModifier);
+    }
+}
+
+void TestKeyboard::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, what);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto *screen = new QWidget;
+    auto *layout = new QVBoxLayout(screen);
+    QAbstractButton *button = nullptr;
+    std::unique_ptr<QDialog> dialog;
+    if (what == QLatin1String("title bar button")) {
+        auto *bar = new AppBar(QStringLiteral("Ford Focus"));
+        layout->addWidget(bar);
+        button = bar->addActionButton(QStringLiteral("delete"), QStringLiteral("Delete"));
+    } else if (what == QLatin1String("floating add button")) {
+        button = new FloatingAddButton(QStringLiteral("Add vehicle"), screen);
+    } else if (what == QLatin1String("button on a screen")) {
+        button = new QPushButton(QStringLiteral("Add fill-up"));
+        layout->addWidget(button);
+    } else if (what == QLatin1String("switch")) {
+        button = new ToggleSwitch;
+        layout->addWidget(button);
+    } else {
+        dialog = std::make_unique<QDialog>(&f->window);
+        auto *done = new QPushButton(QStringLiteral("Done"), dialog.get());
+        done->setAutoDefault(false);
+        button = done;
+    }
+    layout->addWidget(new QLineEdit);
+    open(screen);
+    if (dialog) {
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    button->setFocus();
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(button));
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked.size(), 1);
+}
+
+void TestKeyboard::escapeInARecordDialogAsksFirst_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("typed");
+    for (const char *dialog : {"serviceRecordDialog", "fuelRecordDialog", "documentDetailsDialog"}) {
+        QTest::newRow(QByteArray(dialog) + ", untouched") << QString::fromLatin1(dialog) << false;
+        QTest::newRow(QByteArray(dialog) + ", typed") << QString::fromLatin1(dialog) << true;
+    }
+}
+
+void TestKeyboard::escapeInARecordDialogAsksFirst()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, typed);
+    const QByteArray name = dialog.toLatin1();
+    if (dialog == QLatin1String("serviceRecordDialog"))
+        ServiceRecordDialog::ask(f->services(), f->home);
+    else if (dialog == QLatin1String("fuelRecordDialog"))
+        FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
+    else
+        DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
+                                   QStringLiteral("Other"));
+    QDialog *shown = nullptr;
+    QTRY_VERIFY((shown = openDialog(name.constData())));
+    QTRY_VERIFY(shown->isAncestorOf(focused()));
+    settle(*f->db);
+    if (!typed) {
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog(name.constData()));
+        QVERIFY(!openDialog("discardChangesDialog"));
+        return;
+    }
+    auto *field = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(field);
+    typeText(QStringLiteral("12"));
+    const QString kept = field->text();
+    press(Qt::Key_Escape);
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = openDialog("discardChangesDialog")));
+    QTRY_VERIFY(ask->isAncestorOf(focused()));
+    // "Keep editing" is the default.
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!openDialog("discardChangesDialog"));
+    QVERIFY(openDialog(name.constData()));
+    QCOMPARE(field->text(), kept);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(field));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY((ask = openDialog("discardChangesDialog")));
+    QTRY_VERIFY(ask->isAncestorOf(focused()));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!openDialog(name.constData()));
+}
+
+void TestKeyboard::closingAScreenGivesTheKeyboardBackToItsRow()
+{
+    for (const QString &name : {QStringLiteral("Alpha Motors"), QStringLiteral("Beta Tyres")}) {
+        GarageDraft garage;
+        garage.name = name;
+        await(f->repo.saveGarage(garage, std::nullopt));
+    }
+    auto *list = open(new GarageScreen(f->services()));
+    QTRY_VERIFY(list->card(1));
+    QPointer<RecordCard> second = list->card(1);
+    second->setFocus();
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(second.data()));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(f->top<GarageEditScreen>());
+    QTRY_VERIFY(f->top<GarageEditScreen>()->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(f->stack->top(), static_cast<QWidget *>(list));
+    QVERIFY(second);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(second.data()));
+}
+
+void TestKeyboard::aDestinationNeverOpensOnLogOut_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::newRow("reminders") << int(AppShell::reminders);
+    QTest::newRow("reports") << int(AppShell::reports);
+    QTest::newRow("settings") << int(AppShell::settings);
+    QTest::newRow("more") << int(AppShell::more);
+}
+
+void TestKeyboard::aDestinationNeverOpensOnLogOut()
+{
+    QFETCH(int, destination);
+    f->window.resize(1200, 800);
+    auto *shell = new AppShell(f->services(), [] {}, noErase);
+    f->stack->resetTo(shell);
+    settle(*f->db);
+    QList<NavigationCell *> cells = shell->rail()->cells();
+    cells[AppShell::vehicles]->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < destination; ++i)
+        press(Qt::Key_Down);
+    QCOMPARE(focused(), cells[destination]);
+    press(Qt::Key_Return);
+    QWidget *screen = shell->screen(destination);
+    QTRY_VERIFY(screen->isAncestorOf(focused()));
+    settle(*f->db);
+    QVERIFY2(focused()->objectName() != QLatin1String("logOut"), qPrintable(accessibleName(focused())));
+    for (QWidget *w = focused(); w && w != screen; w = w->parentWidget())
+        QVERIFY2(!qobject_cast<AppBar *>(w), qPrintable(accessibleName(focused())));
 }
 
 QTEST_MAIN(TestKeyboard)

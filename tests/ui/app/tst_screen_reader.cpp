@@ -7,6 +7,7 @@
 #include "frame/format/date_format.h"
 #include "frame/lock/local_auth_service.h"
 #include "support/accessible_tree.h"
+#include "support/alert_spy.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
 #include "support/manual_delay.h"
@@ -17,6 +18,13 @@
 #include "support/vehicle_files_fixture.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/date_field.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/notice.h"
+#include "ui/common/notice_host.h"
+#include "ui/common/toggle_switch.h"
+#include "ui/lock/recovery_code_tile.h"
+#include "ui/records/form_field.h"
+#include "ui/records/record_card.h"
 #include "ui/common/theme.h"
 #include "ui/lock/forgot_password_screen.h"
 #include "ui/lock/lock_screen.h"
@@ -46,12 +54,15 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -131,6 +142,14 @@ private Q_SLOTS:
     void theSyncOutcomeIsReadOut();
     void dateButtonsAreNamedByTheirField();
     void theEyeButtonSaysWhatItDoes();
+    void noticesAreAlertsAndAnnounced();
+    void lockErrorsBelongToTheirField_data();
+    void lockErrorsBelongToTheirField();
+    void preferenceDropDownsAreNamedByTheirLabel();
+    void aCutOffLabelDescribesItselfInPlainText();
+    void switchesCardsAndRowsAnswerPressWithTheirState_data();
+    void switchesCardsAndRowsAnswerPressWithTheirState();
+    void aCorrectedFieldLosesItsError();
 
 private:
     // Opens what the row names; gives the widget to read (a window or a screen).
@@ -350,6 +369,11 @@ void TestScreenReader::everyControlIsNamedAndEveryLineReadOut()
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     const QStringList hidden = hiddenLabelTexts(shown);
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral("; "))));
+    // Every Tab stop says what it is, and is on the tree (floating buttons included).
+    const QStringList silent = silentTabStops(shown);
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral("; "))));
+    const QStringList off = focusableOffTheTree(shown);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
     // Something is there to read at all.
     QVERIFY(reachable(shown).size() > 3);
 }
@@ -514,6 +538,192 @@ void TestScreenReader::theEyeButtonSaysWhatItDoes()
     eye->click();
     QCOMPARE(password->echoMode(), QLineEdit::Normal);
     QCOMPARE(accessibleName(eye), QStringLiteral("Hide password"));
+}
+
+void TestScreenReader::noticesAreAlertsAndAnnounced()
+{
+    f->window.show();
+    showNotice(f->home, QStringLiteral("Saved to /tmp/report.pdf"));
+    Notice *notice = Notice::of(f->home);
+    QVERIFY(notice);
+    AlertSpy alerts;
+    alerts.watch(notice);
+    showNotice(f->home, QStringLiteral("Sync file saved to /tmp/peld.sync"), NoticeKind::info, QStringLiteral("other"));
+    QTRY_COMPARE(accessibleName(notice), QStringLiteral("Sync file saved to /tmp/peld.sync"));
+    QCOMPARE(accessibleOf(notice)->role(), QAccessible::AlertMessage);
+    QVERIFY(alerts.alerted(notice));
+}
+
+void TestScreenReader::lockErrorsBelongToTheirField_data()
+{
+    QTest::addColumn<bool>("firstRun");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("wrong password") << false << "wrong one" << "" << "password" << "Incorrect password.";
+    QTest::newRow("passwords differ") << true << "correct horse" << "correct horsf" << "confirm"
+                                      << "Passwords do not match.";
+    QTest::newRow("too short") << true << "short" << "short" << "password" << "Use at least 8 characters.";
+}
+
+void TestScreenReader::lockErrorsBelongToTheirField()
+{
+    QFETCH(bool, firstRun);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, field);
+    QFETCH(QString, error);
+    QWidget *shown = open(firstRun ? QStringLiteral("lock first run") : QStringLiteral("lock unlock"));
+    QVERIFY(shown);
+    auto *lock = shown->findChild<LockScreen *>();
+    auto *passwordEdit = lock->findChild<QLineEdit *>(QStringLiteral("password"));
+    auto *confirmEdit = lock->findChild<QLineEdit *>(QStringLiteral("confirm"));
+    auto *errorLine = lock->findChild<QLabel *>(QStringLiteral("error"));
+    passwordEdit->setText(password);
+    confirmEdit->setText(confirmation);
+    auto *submit = lock->findChild<QPushButton *>(QStringLiteral("submit"));
+    AlertSpy alerts;
+    submit->click();
+    QTRY_VERIFY(delay.pendingCount() > 0 || !errorLine->text().isEmpty());
+    delay.finishAll();
+    QTRY_COMPARE(errorLine->text(), error);
+    QVERIFY(alerts.alerted(errorLine));
+    QLineEdit *owner = field == QLatin1String("confirm") ? confirmEdit : passwordEdit;
+    QLineEdit *other = owner == confirmEdit ? passwordEdit : confirmEdit;
+    QVERIFY2(accessibleDescription(owner).contains(error), qPrintable(accessibleDescription(owner)));
+    QVERIFY(!accessibleDescription(other).contains(error));
+    // The next try takes the error away again.
+    passwordEdit->setText(QStringLiteral("correct horse"));
+    confirmEdit->setText(QStringLiteral("correct horse"));
+    submit->click();
+    QTRY_VERIFY(!accessibleDescription(owner).contains(error));
+}
+
+void TestScreenReader::preferenceDropDownsAreNamedByTheirLabel()
+{
+    QWidget *shown = open(QStringLiteral("preferences"));
+    QVERIFY(shown);
+    QStringList said;
+    for (QComboBox *box : shown->findChildren<QComboBox *>()) {
+        QAccessibleInterface *iface = accessibleOf(box);
+        // Qt reads a drop-down's value as its name on Linux; what it is for must be heard
+        // too, and the value stays its value.
+        QCOMPARE(iface->text(QAccessible::Value), box->currentText());
+        QVERIFY2(!box->accessibleName().isEmpty(), qPrintable(box->currentText()));
+        const QString heard = iface->text(QAccessible::Name) + QStringLiteral(" | ") + iface->text(QAccessible::Description);
+        QVERIFY2(heard.contains(box->accessibleName()), qPrintable(heard));
+        said << box->accessibleName() + QStringLiteral(" | ") + iface->text(QAccessible::Description);
+    }
+    const QString all = said.join(QStringLiteral("\n"));
+    for (const char *expected : {"Distance units", "MOT", "Tax", "Insurance renewal", "Service"})
+        QVERIFY2(all.contains(QString::fromLatin1(expected)), qPrintable(all));
+    // MOT, tax, insurance and service are told apart.
+    QCOMPARE(QSet<QString>(said.begin(), said.end()).size(), said.size());
+}
+
+void TestScreenReader::aCutOffLabelDescribesItselfInPlainText()
+{
+    const QString text = QStringLiteral("<b>Tom & Jerry's</b> garage, a long way down the road past the bridge");
+    ElidedLabel label(text);
+    label.resize(80, 20);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QTRY_VERIFY(label.isElided());
+    QCOMPARE(accessibleName(&label), text);
+    QCOMPARE(accessibleDescription(&label), text);
+    label.resize(2000, 20);
+    QTRY_VERIFY(!label.isElided());
+    QCOMPARE(accessibleDescription(&label), QString());
+}
+
+void TestScreenReader::switchesCardsAndRowsAnswerPressWithTheirState_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("switch") << "switch";
+    QTest::newRow("record card") << "card";
+    QTest::newRow("vehicle row") << "vehicle row";
+    QTest::newRow("recovery code row") << "recovery code";
+}
+
+void TestScreenReader::switchesCardsAndRowsAnswerPressWithTheirState()
+{
+    QFETCH(QString, what);
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    QWidget *control = nullptr;
+    int presses = 0;
+    if (what == QLatin1String("switch")) {
+        auto *toggle = new ToggleSwitch;
+        toggle->setAccessibleName(QStringLiteral("Automatic sync"));
+        QObject::connect(toggle, &ToggleSwitch::clicked, toggle, [toggle, &presses] {
+            ++presses;
+            toggle->setOn(!toggle->isOn());
+        });
+        control = toggle;
+    } else if (what == QLatin1String("card")) {
+        auto *card = new RecordCard(QStringLiteral("build_circle"), QStringLiteral("Quick Fit"));
+        QObject::connect(card, &RecordCard::activated, card, [&presses] { ++presses; });
+        control = card;
+    } else if (what == QLatin1String("vehicle row")) {
+        Vehicle vehicle = f->row(f->db->vehicles(), f->vehicleId);
+        auto *row = new VehicleRow(vehicle, new VehicleAvatar(vehicle, nullptr, nullptr, std::nullopt));
+        QObject::connect(row, &VehicleRow::activated, row, [&presses] { ++presses; });
+        control = row;
+    } else {
+        control = new RecoveryCodeTile(*auth);
+    }
+    layout->addWidget(control);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QAccessibleInterface *iface = accessibleOf(control);
+    QVERIFY(!isFiller(iface->role()));
+    QVERIFY(iface->role() != QAccessible::Window);
+    QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+    QVERIFY(iface->actionInterface());
+    QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    if (what == QLatin1String("switch")) {
+        QCOMPARE(iface->role(), QAccessible::CheckBox);
+        QVERIFY(iface->state().checkable);
+        QVERIFY(!iface->state().checked);
+    }
+    if (what == QLatin1String("recovery code")) {
+        await(auth->setUp(QStringLiteral("correct horse")));
+        auto *tile = static_cast<RecoveryCodeTile *>(control);
+        QTRY_VERIFY(tile->hasCode().has_value());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QDialog *shownCode = waitForDialog("showCodeDialog");
+        QVERIFY(shownCode);
+        shownCode->findChild<QCheckBox *>()->setChecked(true);
+        shownCode->accept();
+        return;
+    }
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(presses, 1);
+    if (what == QLatin1String("switch")) {
+        QVERIFY(iface->state().checked);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    }
+}
+
+void TestScreenReader::aCorrectedFieldLosesItsError()
+{
+    f->open(new GarageEditScreen(f->services(), std::nullopt));
+    auto *screen = f->top<GarageEditScreen>();
+    QVERIFY(screen);
+    AlertSpy alerts;
+    screen->submit();
+    FormField *name = screen->form().fields().at(0);
+    QTRY_COMPARE(name->message(), QStringLiteral("Required"));
+    QVERIFY(alerts.alerted(name->messageLabel()));
+    QVERIFY(accessibleDescription(screen->nameEdit()).contains(QStringLiteral("Required.")) ||
+            accessibleDescription(screen->nameEdit()).endsWith(QStringLiteral("Required")));
+    const QString withError = accessibleDescription(screen->nameEdit());
+    QTest::keyClicks(screen->nameEdit(), QStringLiteral("Quick Fit"));
+    // Put right: the message goes at once, not at the next save.
+    QCOMPARE(name->message(), QString());
+    QVERIFY(accessibleDescription(screen->nameEdit()) != withError);
+    QVERIFY(!accessibleDescription(screen->nameEdit()).endsWith(QStringLiteral(". Required")));
 }
 
 QTEST_MAIN(TestScreenReader)

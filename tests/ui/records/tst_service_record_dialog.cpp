@@ -1,3 +1,4 @@
+#include "support/open_dialog.h"
 #include "support/combo_texts.h"
 #include "support/record_screen_fixture.h"
 #include "ui/common/date_field.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void aNewGarageIsSelected();
     void backingOutKeepsTheEarlierChoice();
     void cancelGivesNothing();
+    void aNewGarageOpensOneScreenAndLeavesNone();
     void notesStartEachSentenceWithACapital_data();
     void notesStartEachSentenceWithACapital();
 };
@@ -236,7 +239,44 @@ void TestServiceRecordDialog::cancelGivesNothing()
     ServiceRecordDialog *dialog = f.open();
     QTest::keyClicks(dialog->notesEdit(), QStringLiteral("Oil change"));
     QTest::keyClick(dialog, Qt::Key_Escape);
+    // The typing goes only once the owner says so.
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = test::openDialog("discardChangesDialog")));
+    QVERIFY(dialog->isVisible());
+    for (QPushButton *button : ask->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Discard"))
+            button->click();
     QVERIFY(!await(f.answer));
+}
+
+void TestServiceRecordDialog::aNewGarageOpensOneScreenAndLeavesNone()
+{
+    DialogFixture f;
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.addGarage(QStringLiteral("Alpha"));
+    ServiceRecordDialog *dialog = f.open();
+    QTRY_VERIFY(dialog->hasLoadedGarages());
+    const int before = f.stack->depth();
+    // By keys: the arrows walk the drop-down down to its last entry.
+    QComboBox *garages = dialog->garageChoice();
+    garages->setFocus();
+    QTest::keyClick(garages, Qt::Key_Down);
+    QTest::keyClick(garages, Qt::Key_Down);
+    QTRY_VERIFY(f.top<GarageEditScreen>());
+    // The drop-down repeating the choice while the screen is open opens no second one.
+    Q_EMIT garages->activated(f.addEntry());
+    QCOMPARE(f.stack->depth(), before + 1);
+    auto *screen = f.top<GarageEditScreen>();
+    screen->nameEdit()->setText(QStringLiteral("Zebra Garage"));
+    screen->submit();
+    QTRY_VERIFY(!dialog->isAddingGarage());
+    QTRY_COMPARE(f.stack->depth(), before);
+    QVERIFY(!f.top<GarageEditScreen>());
+    QTRY_COMPARE(garages->currentText(), QStringLiteral("Zebra Garage"));
+    // The keyboard is back on the drop-down, in the dialog shown again.
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE(dialog->focusWidget(), static_cast<QWidget *>(garages));
 }
 
 void TestServiceRecordDialog::notesStartEachSentenceWithACapital_data()

@@ -22,6 +22,7 @@
 #include "ui/common/toggle_switch.h"
 #include "ui/settings/preferences_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -316,6 +317,9 @@ void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
     QScrollBar *page = screen->findChild<QScrollArea *>()->verticalScrollBar();
     const QList<QComboBox *> controls = screen->findChildren<QComboBox *>();
     QCOMPARE(controls.size(), 9); // distance, display, currency, lock after, four lead times, report period
+    // The screen opens with the keyboard on its first drop-down; here none has it.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
     for (QComboBox *control : controls) {
         const int index = control->currentIndex();
         page->setValue(page->minimum());

@@ -273,6 +273,13 @@ void TestFuelSection::enterSavesEscapeCancels()
     QVERIFY(dialog);
     QTest::keyClicks(dialog->quantityEdit(), QStringLiteral("35"));
     QTest::keyClick(dialog, Qt::Key_Escape);
+    // What was typed is dropped only once the owner says so.
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = test::openDialog("discardChangesDialog")));
+    QVERIFY(test::openDialog("fuelRecordDialog"));
+    for (QPushButton *button : ask->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Discard"))
+            button->click();
     QTRY_VERIFY(!test::openDialog("fuelRecordDialog"));
     settle(*f.db);
     QVERIFY(f.stored().empty());
