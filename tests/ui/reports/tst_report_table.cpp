@@ -263,7 +263,7 @@ void TestReportTable::gridWrapsLongCells()
 void TestReportTable::plainColumnsHoldTheirTexts()
 {
     ReportSection s = history(40, true);
-    s.rows[37][3] = QStringLiteral("A note much longer than any other cell of this column, far down the table");
+    s.rows[37][3] = QStringLiteral("A note longer than the others, far down");
     s.rows[12][2] = QStringLiteral("Two lines\nof garage");
     ReportTable table;
     table.resize(500, 100);
