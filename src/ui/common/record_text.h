@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bidi_text.h" // isolated(): record text beside PELD's own words
+
 #include <QString>
 
 class QAbstractButton;
@@ -32,16 +34,6 @@ void setPlainToolTip(QWidget *widget, const QString &text);
 // Sets a button's text to show `text` as it is; its accessible name is that text.
 void setPlainButtonText(QAbstractButton *button, const QString &text);
 
-// Record text set inside PELD's own sentence or beside its own words, so that it cannot
-// turn their direction: a right-to-left name, or an override left open (U+202E), reorders
-// only itself.
-//
-//     tr("Delete %1?").arg(isolated(garage.name));
-//     isolated(vehicleName) + QStringLiteral("  -  ") + whenText;
-//
-// Text that holds no right-to-left letter and no direction mark comes back as it is (it
-// cannot turn anything); any other text comes back between U+2068 and U+2069.
-QString isolated(const QString &text);
 
 // For one-line places (a title, a list row, a drop-down entry): each line break a space.
 QString oneLine(const QString &text);

@@ -55,7 +55,8 @@ void addPrefix(QLineEdit *edit, const QString &text)
     layout->setContentsMargins(8, 0, 0, 0);
     layout->addWidget(prefix);
     layout->addStretch();
-    edit->setTextMargins(prefix->sizeHint().width() + 2, 0, 0, 0);
+    // Past the prefix and its space (a label's size leaves a last space out).
+    edit->setTextMargins(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text), 0, 0, 0);
 }
 
 QComboBox *dropDown(const QString &placeholder)

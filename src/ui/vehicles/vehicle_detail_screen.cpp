@@ -630,11 +630,12 @@ QWidget *VehicleDetailScreen::makeServiceRow(const ServiceRecord &record)
     row->setObjectName(QStringLiteral("serviceRecordRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
-    QLabel *top = plain(first);
+    auto *top = new QLabel;
+    setWrappingText(top, first);
     top->setObjectName(QStringLiteral("firstLine"));
-    QLabel *bottom = plain(second.join(QStringLiteral(" • ")));
+    auto *bottom = new QLabel;
+    setWrappingText(bottom, second.join(QStringLiteral(" • ")));
     bottom->setObjectName(QStringLiteral("secondLine"));
-    bottom->setWordWrap(true);
     setRole(bottom, "secondary");
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -653,8 +654,8 @@ QList<QStringList> VehicleDetailScreen::serviceLines() const
     QList<QStringList> lines;
     for (int i = 0; i < recordRows_->count(); ++i)
         if (const QWidget *row = recordRows_->widget(i))
-            lines.append({row->findChild<QLabel *>(QStringLiteral("firstLine"))->text(),
-                          row->findChild<QLabel *>(QStringLiteral("secondLine"))->text()});
+            lines.append({wrappedText(row->findChild<QLabel *>(QStringLiteral("firstLine"))),
+                          wrappedText(row->findChild<QLabel *>(QStringLiteral("secondLine")))});
     return lines;
 }
 

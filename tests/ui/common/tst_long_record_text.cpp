@@ -232,6 +232,11 @@ void TestLongRecordText::vehicleDetailRows()
     d.motDue = day(2026, 3, 24);
     d.serviceDue = day(2026, 3, 1);
     const QString id = await(f.repo.saveVehicle(d, std::nullopt));
+    ServiceRecordDraft record;
+    record.date = day(2026, 2, 1);
+    record.garage = text;
+    record.notes = text;
+    await(f.repo.addServiceRecord(id, record));
     auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
     settle(*f.db);
     for (const auto &[width, height] : {std::pair{600, 800}, std::pair{1400, 900}}) {
