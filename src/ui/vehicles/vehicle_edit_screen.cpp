@@ -28,8 +28,6 @@
 #include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
 
-#include <algorithm>
-
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -176,9 +174,6 @@ void VehicleEditScreen::buildRegistration(const Vehicle *v)
     auto *regRow = new QWidget;
     auto *regLayout = new QHBoxLayout(regRow);
     noMargins(regLayout);
-    // The field right under its label, as the others are: the taller box reaches up
-    // beside the label instead of pushing the field down.
-    regLayout->setContentsMargins(0, -std::max(0, unknown_->minimumHeight() - reg_->sizeHint().height()) / 2, 0, 0);
     regLayout->setSpacing(12);
     regLayout->addWidget(reg_, 1);
     regLayout->addWidget(unknown_);
