@@ -20,6 +20,8 @@
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_image_cache.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -450,6 +452,15 @@ QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
                                                });
     if (self && deleted && selected_ == vehicleId)
         select(std::nullopt);
+}
+
+QSize VehicleListScreen::minimumSizeHint() const
+{
+    const QSize shown = QWidget::minimumSizeHint();
+    if (!twoPane_)
+        return shown;
+    const QMargins margins = layout()->contentsMargins();
+    return {std::min(shown.width(), listPane_->minimumSizeHint().width() + margins.left() + margins.right()), shown.height()};
 }
 
 void VehicleListScreen::resizeEvent(QResizeEvent *event)

@@ -3,9 +3,17 @@
 #include "support/record_screen_fixture.h"
 #include "ui/common/due_shade.h"
 #include "ui/common/theme.h"
+#include "ui/records/garage_edit_screen.h"
+#include "ui/records/garage_screen.h"
 #include "ui/records/insurance_edit_screen.h"
+#include "ui/records/location_edit_screen.h"
+#include "ui/records/location_screen.h"
 #include "ui/records/service_record_dialog.h"
+#include "ui/shell/app_shell.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
+#include "ui/vehicles/vehicle_edit_screen.h"
+
+#include <algorithm>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +44,8 @@ private Q_SLOTS:
     void vehiclePageUsesTheOneDueShade();
     void moneyPrefixKeepsItsSpace();
     void serviceDialogEndsAtItsNotes();
+    void pushedScreensKeepTheNarrowestWidth_data();
+    void pushedScreensKeepTheNarrowestWidth();
 };
 
 void TestScreenDetails::vehiclePageUsesTheOneDueShade()
@@ -102,4 +112,66 @@ void TestScreenDetails::serviceDialogEndsAtItsNotes()
 }
 
 QTEST_MAIN(TestScreenDetails)
+void TestScreenDetails::pushedScreensKeepTheNarrowestWidth_data()
+{
+    QTest::addColumn<QString>("screen");
+    for (const char *name : {"vehicle form", "vehicle page", "insurance", "garages", "garage form", "locations", "location form"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+namespace {
+// As narrow as the window goes: each narrowing may change what the window holds (the shell
+// trades its rail for the bottom bar), so narrow again until the width holds.
+int narrowest(QWidget &window)
+{
+    for (int before = -1; before != window.width();) {
+        before = window.width();
+        window.resize(1, window.height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    return window.width();
+}
+} // namespace
+
+void TestScreenDetails::pushedScreensKeepTheNarrowestWidth()
+{
+    QFETCH(QString, screen);
+    RecordScreenFixture f;
+    const QString id = await(f.repo.saveVehicle(vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")), std::nullopt));
+    f.stack->resetTo(new AppShell(f.services(), [] {}, [](bool) -> QCoro::Task<void> { co_return; }));
+    settle(*f.db);
+    f.window.resize(1400, 800);
+    const int shellNarrowest = narrowest(f.window);
+    QVERIFY(shellNarrowest < AppShell::railMinimumWidth);
+
+    // The screen is pushed over the shell while the window is wide, as it is opened.
+    f.window.resize(1400, 800);
+    QWidget *pushed = nullptr;
+    if (screen == QLatin1String("vehicle form"))
+        pushed = new VehicleEditScreen(f.services(), std::nullopt);
+    else if (screen == QLatin1String("vehicle page"))
+        pushed = new VehicleDetailScreen(f.services(), id, {});
+    else if (screen == QLatin1String("insurance"))
+        pushed = new InsuranceEditScreen(f.services(), std::nullopt);
+    else if (screen == QLatin1String("garages"))
+        pushed = new GarageScreen(f.services());
+    else if (screen == QLatin1String("garage form"))
+        pushed = new GarageEditScreen(f.services(), std::nullopt);
+    else if (screen == QLatin1String("locations"))
+        pushed = new LocationScreen(f.services());
+    else
+        pushed = new LocationEditScreen(f.services(), std::nullopt);
+    f.open(pushed);
+    QTRY_VERIFY(pushed->isVisible());
+    // The hidden shell holds the window no wider than it does on top; a pushed screen
+    // wider than that at its narrowest keeps its own width, so nothing of it is cut.
+    const int expected = std::max(shellNarrowest, pushed->minimumSizeHint().width());
+    QCOMPARE(narrowest(f.window), expected);
+    QVERIFY(pushed->minimumSizeHint().width() <= pushed->width());
+    f.stack->pop();
+    QTRY_VERIFY(f.stack->top()->isVisible());
+    QCOMPARE(f.window.width(), expected);
+    QVERIFY(f.stack->top()->minimumSizeHint().width() <= f.stack->top()->width());
+}
+
 #include "tst_screen_details.moc"
