@@ -1,5 +1,6 @@
 #include "costs/report_builder.h"
 
+#include "core/bidi_text.h"
 #include "costs/reminder.h"
 #include "costs/report_cells.h"
 #include "frame/format/date_format.h"
@@ -22,13 +23,17 @@ ReportData Context::start() const
     return report;
 }
 
-QString vehicleName(const Vehicle &v) { return v.make + QLatin1Char(' ') + v.model; }
+// Make and model each isolated: an override in one cannot turn the other or the words after.
+QString vehicleName(const Vehicle &v) { return isolated(v.make) + QLatin1Char(' ') + isolated(v.model); }
 
-QString nameKey(const Vehicle &v) { return vehicleName(v).toLower(); }
+QString nameKey(const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); }
 
 QString registrationCell(const Vehicle &v) { return regOrNoReg(v.registration); }
 
-QString vehicleHeading(const Vehicle &v) { return vehicleName(v) + QStringLiteral("  -  ") + registrationCell(v); }
+QString vehicleHeading(const Vehicle &v)
+{
+    return vehicleName(v) + QStringLiteral("  -  ") + isolated(registrationCell(v));
+}
 
 QString textCell(const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
 

@@ -1,8 +1,10 @@
 #include "costs/report_layout.h"
 
 #include "core/errors.h"
+#include "costs/column_widths.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -161,21 +163,25 @@ private:
         Table(Layout &layout, const ReportSection &section) : l_(layout)
         {
             const int n = int(section.columns.size());
-            QList<double> weights(n, 1.0);
-            if (section.flex && section.flex->size() == n) {
-                double sum = 0;
-                for (int w : *section.flex)
-                    sum += std::max(w, 0);
-                if (sum > 0)
+            std::vector<double> weights(std::size_t(n), 1.0);
+            if (section.flex && section.flex->size() == n)
+                for (int i = 0; i < n; ++i)
+                    weights[std::size_t(i)] = std::max(section.flex->at(i), 0);
+            // A grid's words (a policy's cover, a company) stay whole where the page has room.
+            std::vector<double> least(std::size_t(n), 0.0);
+            if (section.grid) {
+                const auto widen = [&](const QStringList &cells, const ReportFont &font) {
                     for (int i = 0; i < n; ++i)
-                        weights[i] = std::max(section.flex->at(i), 0);
+                        least[std::size_t(i)] = std::max(least[std::size_t(i)], longestWord(cells.value(i), font));
+                };
+                widen(section.columns, headerCellFont);
+                for (const QStringList &row : section.rows)
+                    widen(row, bodyCellFont);
+                for (double &w : least)
+                    w += 2 * g::cellInsetX;
             }
-            double sum = 0;
-            for (double w : weights)
-                sum += w;
             double x = g::margin;
-            for (int i = 0; i < n; ++i) {
-                const double w = l_.width_ * weights[i] / sum;
+            for (const double w : columnWidths(weights, least, l_.width_)) {
                 lefts_.append(x);
                 widths_.append(w);
                 x += w;
@@ -221,6 +227,15 @@ private:
         }
 
     private:
+        double longestWord(const QString &cell, const ReportFont &font) const
+        {
+            double widest = 0;
+            const QString text = printableText(cell, font.face, l_.m_);
+            for (const QString &word : text.split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
+                widest = std::max(widest, l_.m_.advance(word, font));
+            return widest;
+        }
+
         QList<QStringList> wrapRow(const QStringList &cells, const ReportFont &font) const
         {
             QList<QStringList> out;

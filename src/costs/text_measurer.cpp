@@ -15,6 +15,8 @@ QString printableText(const QString &text, ReportFace face, const TextMeasurer &
     QString out;
     out.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x2066 && c <= 0x2069)
+            continue; // the isolates round record text (core/bidi_text.h) draw nothing
         if (c == U'\t' || c == U'\r')
             out += QLatin1Char(' ');
         else if (c == U'\n')

@@ -21,7 +21,8 @@ public:
 };
 
 // The text with every code point the face lacks replaced by one "?" (a surrogate pair
-// counts as one code point). Tabs and carriage returns become spaces; line breaks stay.
+// counts as one code point). Tabs and carriage returns become spaces; line breaks stay;
+// direction isolates (U+2066 to U+2069) are left out.
 QString printableText(const QString &text, ReportFace face, const TextMeasurer &measurer);
 
 } // namespace peld

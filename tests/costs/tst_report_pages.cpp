@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "costs/report_builder.h"
 #include "costs/report_fonts.h"
+#include "costs/column_widths.h"
 #include "costs/report_layout.h"
 #include "costs/report_pdf.h"
 #include "support/cost_records.h"
@@ -121,6 +122,11 @@ private Q_SLOTS:
     void wrapKeepsEveryCharacter_data();
     void wrapKeepsEveryCharacter();
     void missingGlyphsBecomeQuestionMarks();
+    void isolatesPrintNothing();
+    void columnWidthsKeepWordsWhole_data();
+    void columnWidthsKeepWordsWhole();
+    void gridBreaksOnlyWordsTooWideForThePage_data();
+    void gridBreaksOnlyWordsTooWideForThePage();
 
     void pdfReadsBack();
     void pdfLandscape();
@@ -376,6 +382,73 @@ void TestReportPages::sheetMarginsMoveNothing()
                      std::abs(a[i].xMax - b[i].xMax) < 0.05,
                  qPrintable(a[i].text));
     }
+}
+
+void TestReportPages::isolatesPrintNothing()
+{
+    const ReportFonts fonts;
+    const QString name = QString(QChar(0x2068)) + QStringLiteral("Ford") + QChar(0x2069);
+    QCOMPARE(printableText(name + QStringLiteral("  -  AB12 CDE"), ReportFace::regular, fonts),
+             QStringLiteral("Ford  -  AB12 CDE"));
+}
+
+void TestReportPages::columnWidthsKeepWordsWhole_data()
+{
+    QTest::addColumn<QList<double>>("weights");
+    QTest::addColumn<QList<double>>("least");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::newRow("room for the weights") << QList<double>{1, 1} << QList<double>{10, 10} << 100.0
+                                          << QList<double>{50, 50};
+    QTest::newRow("a narrow share widened") << QList<double>{1, 9} << QList<double>{30, 10} << 100.0
+                                            << QList<double>{30, 70};
+    QTest::newRow("no weights: equal") << QList<double>{} << QList<double>{0, 0, 0, 0} << 100.0
+                                       << QList<double>{25, 25, 25, 25};
+    QTest::newRow("one word too wide for the page") << QList<double>{1, 1, 1} << QList<double>{20, 20, 500} << 100.0
+                                                    << QList<double>{20, 20, 60};
+    QTest::newRow("all too wide: shared alike") << QList<double>{1, 3} << QList<double>{300, 300} << 100.0
+                                                << QList<double>{50, 50};
+}
+
+void TestReportPages::columnWidthsKeepWordsWhole()
+{
+    QFETCH(QList<double>, weights);
+    QFETCH(QList<double>, least);
+    QFETCH(double, total);
+    QFETCH(QList<double>, expected);
+    const std::vector<double> widths = columnWidths(std::vector<double>(weights.begin(), weights.end()),
+                                                    std::vector<double>(least.begin(), least.end()), total);
+    QCOMPARE(widths.size(), std::size_t(expected.size()));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(qAbs(widths[std::size_t(i)] - expected.at(i)) < 1e-6,
+                 qPrintable(QStringLiteral("column %1: %2").arg(i).arg(widths[std::size_t(i)])));
+}
+
+void TestReportPages::gridBreaksOnlyWordsTooWideForThePage_data()
+{
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("grid") << true;
+    QTest::newRow("plain table keeps its weights") << false;
+}
+
+void TestReportPages::gridBreaksOnlyWordsTooWideForThePage()
+{
+    QFETCH(bool, grid);
+    ReportSection s;
+    s.heading = QStringLiteral("Insurance");
+    s.columns = {QStringLiteral("Vehicle"), QStringLiteral("Type"), QStringLiteral("Notes")};
+    s.flex = QList<int>{6, 1, 12};
+    s.grid = grid;
+    const QString huge = QString(300, QLatin1Char('W'));
+    s.rows.append({QStringLiteral("Audi A3"), QStringLiteral("Comprehensive"), QStringLiteral("Renewed by phone")});
+    s.rows.append({QStringLiteral("Ford Focus"), QStringLiteral("Third Party"), huge});
+    ReportData data = report({s});
+    data.landscape = true;
+    const QStringList shown = bodyTexts(layoutReport(data, FixedMeasurer()).pages.front());
+    // A word that fits the page is never broken; the one wider than the page is.
+    QCOMPARE(shown.contains(QStringLiteral("Comprehensive")), grid);
+    QVERIFY(!shown.contains(huge));
+    QCOMPARE(std::count_if(shown.begin(), shown.end(), [](const QString &t) { return t.startsWith(u'W'); }) > 1, true);
 }
 
 QTEST_MAIN(TestReportPages)

@@ -44,7 +44,8 @@ inline QString shownMnemonicText(const QString &text)
 
 inline QString shownLabelText(const QLabel *label)
 {
-    const QString text = label->text();
+    // The breaks a wrapping label may take inside a long word (U+200B) show as nothing.
+    const QString text = QString(label->text()).remove(QChar(0x200B));
     const bool rich = label->textFormat() == Qt::RichText
                       || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     if (rich) {

@@ -30,14 +30,21 @@ QRect ElidedLabel::textRect() const
 QString ElidedLabel::shownText() const
 {
     // Line breaks would make a second line that a one-line label has no room for.
-    QString oneLine = text();
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return fontMetrics().elidedText(oneLine, Qt::ElideRight, textRect().width());
+    return fontMetrics().elidedText(oneLine(text()), Qt::ElideRight, textRect().width());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    // One line, whatever line breaks the text holds.
+    const QMargins around = contentsMargins();
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(oneLine(text())) + around.left() + around.right() + 2 * margin(),
+            metrics.height() + around.top() + around.bottom() + 2 * margin()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    const QSize full = QLabel::minimumSizeHint();
+    const QSize full = sizeHint();
     const QMargins around = contentsMargins();
     const int few = fontMetrics().horizontalAdvance(text().left(2) + QChar(0x2026)) + around.left() + around.right()
                     + 2 * margin();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/bidi_text.h" // isolated(): record text beside PELD's own words
+
 #include <QString>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
 
 namespace peld {
@@ -30,5 +33,20 @@ void setPlainToolTip(QWidget *widget, const QString &text);
 
 // Sets a button's text to show `text` as it is; its accessible name is that text.
 void setPlainButtonText(QAbstractButton *button, const QString &text);
+
+
+// For one-line places (a title, a list row, a drop-down entry): each line break a space.
+QString oneLine(const QString &text);
+
+// For wrapping labels, which break lines only between words: `text` with a break allowed
+// between the characters of every word too long to be sure to fit a line (U+200B), so a
+// word pasted by mistake wraps instead of widening the page. Other text is unchanged.
+QString breakableText(const QString &text);
+
+// Shows record text in a wrapping label, plain, broken anywhere in a word that alone is
+// wider than the label; the label is read out as the text itself.
+void setWrappingText(QLabel *label, const QString &text);
+// The record text a label shows, as given to setWrappingText (its text otherwise).
+QString wrappedText(const QLabel *label);
 
 } // namespace peld

@@ -1,3 +1,4 @@
+#include "ui/common/choice_box.h"
 #include "ui/common/setting_dropdown.h"
 
 #include "ui/common/spacing.h"
@@ -12,7 +13,7 @@ namespace peld {
 SettingDropdown::SettingDropdown(QVariant value, QList<Item> items, OnChanged onChanged, const QString &hint,
                                  QWidget *parent)
     : QWidget(parent), value_(std::move(value)), items_(std::move(items)), onChanged_(std::move(onChanged)),
-      hint_(hint), combo_(new QComboBox)
+      hint_(hint), combo_(new ChoiceBox)
 {
     auto *layout = new QVBoxLayout(this);
     noMargins(layout);

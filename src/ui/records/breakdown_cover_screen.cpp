@@ -6,6 +6,7 @@
 #include "frame/format/due_colour.h"
 #include "frame/preferences/app_preferences.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/record_text.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/status_colour.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
@@ -54,13 +55,13 @@ RecordCard *BreakdownCoverScreen::makeCard(const BreakdownCover &cover)
     const Clock &clock = services_.clock();
     auto *card = new RecordCard(QStringLiteral("support_agent"), cover.provider);
     card->addLine(QStringLiteral("label"), cover.serviceTypes);
-    card->addLine(QStringLiteral("sell"), tr("Membership number: %1").arg(cover.membershipNumber));
+    card->addLine(QStringLiteral("sell"), tr("Membership number: %1").arg(isolated(cover.membershipNumber)));
     QLabel *renewal = card->addLine(QStringLiteral("event"), renewalText(cover.renewalDate, clock.localToday()));
     if (renewal) {
         renewal->setObjectName(QStringLiteral("renewal"));
         paintStatus(renewal, toneOf(dueColour(cover.renewalDate, insuranceLeadDays(services_), clock)));
     }
-    card->addLine(QStringLiteral("phone"), tr("Emergency number: %1").arg(cover.emergencyPhone),
+    card->addLine(QStringLiteral("phone"), tr("Emergency number: %1").arg(isolated(cover.emergencyPhone)),
                   {services_.clipboard, std::nullopt, {}, {}, cover.emergencyPhone, tr("Copy number")});
     return card;
 }
@@ -78,7 +79,7 @@ void BreakdownCoverScreen::openRecord(int row)
 void BreakdownCoverScreen::deleteRecord(int row)
 {
     const BreakdownCover &cover = model_->at(row);
-    confirmAndRemove(tr("Delete %1 membership %2?").arg(cover.provider, cover.membershipNumber),
+    confirmAndRemove(tr("Delete %1 membership %2?").arg(isolated(cover.provider), isolated(cover.membershipNumber)),
                      [repository = &services_.repository(), id = cover.id] {
                          return repository->deleteBreakdownCover(id);
                      });

@@ -5,6 +5,8 @@
 #include "ui/common/date_field.h"
 #include "ui/common/theme.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -64,7 +66,12 @@ void sizeFormDialog(QDialog *dialog, int contentWidth, int preferredHeight)
 {
     const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     const int room = over ? over->height() - 32 : preferredHeight;
-    dialog->resize(contentWidth + 64, qMax(240, qMin(preferredHeight, room)));
+    // No empty band under the last field: the fields' own height, with the title and buttons.
+    int needed = preferredHeight;
+    if (const auto *scroll = dialog->findChild<QScrollArea *>(); scroll && scroll->widget() && dialog->layout())
+        needed = dialog->layout()->sizeHint().height() - scroll->sizeHint().height() +
+                 scroll->widget()->sizeHint().height();
+    dialog->resize(contentWidth + 64, qMax(240, std::min({needed, preferredHeight, room})));
 }
 
 } // namespace peld

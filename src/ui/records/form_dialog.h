@@ -21,8 +21,8 @@ DateField *recordDateField(QDate *day, const Clock &clock);
 // `save` to its own check.
 void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int contentWidth, QPushButton *save);
 
-// Sizes such a dialog when it first shows: tall enough for `preferredHeight`, or for the
-// window under it when that is lower; then it scrolls.
+// Sizes such a dialog when it first shows: as tall as its fields need, at most
+// `preferredHeight` or the window under it when that is lower; then it scrolls.
 void sizeFormDialog(QDialog *dialog, int contentWidth, int preferredHeight);
 
 } // namespace peld

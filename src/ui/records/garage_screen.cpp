@@ -1,6 +1,7 @@
 #include "ui/records/garage_screen.h"
 
 #include "store/vehicle_repository.h"
+#include "ui/common/record_text.h"
 #include "ui/records/garage_edit_screen.h"
 #include "ui/records/navigator.h"
 #include "ui/records/record_card.h"
@@ -45,7 +46,7 @@ void GarageScreen::openRecord(int row) { Navigator::push(this, new GarageEditScr
 void GarageScreen::deleteRecord(int row)
 {
     const Garage &garage = model_->at(row);
-    confirmAndRemove(tr("Delete %1? Service records that used it keep the garage name.").arg(garage.name),
+    confirmAndRemove(tr("Delete %1? Service records that used it keep the garage name.").arg(isolated(garage.name)),
                      [repository = &services_.repository(), id = garage.id] { return repository->deleteGarage(id); });
 }
 

@@ -10,6 +10,8 @@
 #include "frame/format/registration_format.h"
 #include "store/insurance_rules.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/vehicle_names.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/date_field.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
@@ -53,18 +55,18 @@ void addPrefix(QLineEdit *edit, const QString &text)
     layout->setContentsMargins(8, 0, 0, 0);
     layout->addWidget(prefix);
     layout->addStretch();
-    edit->setTextMargins(prefix->sizeHint().width() + 2, 0, 0, 0);
+    // Past the prefix and its space (a label's size leaves a last space out).
+    edit->setTextMargins(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text), 0, 0, 0);
 }
 
 QComboBox *dropDown(const QString &placeholder)
 {
-    auto *box = new QComboBox;
+    auto *box = new ChoiceBox;
     box->setPlaceholderText(placeholder);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(12);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setFocusPolicy(Qt::StrongFocus);
-    box->view()->setTextElideMode(Qt::ElideRight);
     return box;
 }
 
@@ -239,7 +241,7 @@ void InsuranceEditScreen::showVehicles(const std::vector<Vehicle> &vehicles)
     }
     int chosen = -1;
     for (const Vehicle &vehicle : vehicles) {
-        QString text = tr("%1 %2 (%3)").arg(vehicle.make, vehicle.model, regOrNoReg(vehicle.registration));
+        QString text = vehicleChoiceText(vehicle);
         if (!vehicle.owned)
             text += tr(" - not owned");
         if (chosenVehicle_ && vehicle.id == *chosenVehicle_)

@@ -7,6 +7,8 @@
 #include "frame/preferences/app_preferences.h"
 #include "frame/format/registration_format.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/record_text.h"
+#include "ui/common/vehicle_names.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/icons.h"
 #include "ui/common/list_row.h"
@@ -190,12 +192,11 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
     card->addTrailing(status);
 
     const Vehicle &vehicle = entry.vehicle;
-    QLabel *insured = card->addText(
-        tr("%1 %2 (%3)").arg(vehicle.make, vehicle.model, regOrNoReg(vehicle.registration)));
+    QLabel *insured = card->addText(vehicleChoiceText(vehicle));
     insured->setStyleSheet(QStringLiteral("font-weight: 600;"));
 
     const RecordCard::LineOptions copy{services_.clipboard, std::nullopt, {}, {}, std::nullopt, {}};
-    card->addLine(QStringLiteral("sell"), tr("Policy number: %1").arg(policy.policyNumber));
+    card->addLine(QStringLiteral("sell"), tr("Policy number: %1").arg(isolated(policy.policyNumber)));
     card->addLine(QStringLiteral("category"), policy.policyType);
     card->addLine(QStringLiteral("calendar_today"),
                   tr("%1 to %2").arg(formatDate(policy.startDate), formatDate(policy.endDate)));
@@ -208,7 +209,7 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
                       tr("Latest annual renewal cost: %1").arg(formatMoney(currency, *policy.annualCostPence)));
     }
     card->addLine(QStringLiteral("notes"), policy.notes);
-    card->setAccessibleName(tr("%1, %2").arg(policy.company, statusLabel(entry.status)));
+    card->setAccessibleName(tr("%1, %2").arg(isolated(policy.company), statusLabel(entry.status)));
     return card;
 }
 
@@ -229,7 +230,7 @@ void InsuranceScreen::openRecord(int row)
 void InsuranceScreen::deleteRecord(int row)
 {
     const InsurancePolicyRecord &policy = model_->at(row).policy;
-    confirmAndRemove(tr("Delete the %1 policy %2?").arg(policy.company, policy.policyNumber),
+    confirmAndRemove(tr("Delete the %1 policy %2?").arg(isolated(policy.company), isolated(policy.policyNumber)),
                      [repository = &services_.repository(), id = policy.id] {
                          return repository->deleteInsurancePolicy(id);
                      });

@@ -21,6 +21,10 @@
 
 namespace peld {
 
+namespace {
+constexpr int chipTextWidth = 280;
+} // namespace
+
 QStringList LocationEditScreen::builtInTypes()
 {
     return {tr("Roadside"), tr("Driveway"), tr("Garage"), tr("Car park"), tr("Storage depot"), tr("Lockup")};
@@ -101,10 +105,15 @@ void LocationEditScreen::refreshChips()
     chipNames_ = names;
     chipRow_->clear();
     for (const QString &name : names) {
-        auto *chip = new QPushButton(mnemonicSafe(name));
+        auto *chip = new QPushButton;
         chip->setObjectName(QStringLiteral("roadChip"));
         setVariant(chip, "tonal");
-        chip->setAccessibleName(tr("Use %1 as the road").arg(name));
+        // A long road name ends in "..." on its chip, whole in the tooltip.
+        const QString shown = chip->fontMetrics().elidedText(oneLine(name), Qt::ElideRight, chipTextWidth);
+        chip->setText(mnemonicSafe(shown));
+        if (shown != name)
+            setPlainToolTip(chip, name);
+        chip->setAccessibleName(tr("Use %1 as the road").arg(isolated(name)));
         connect(chip, &QPushButton::clicked, this, [this, name] {
             road_->setText(name);
             road_->setFocus();

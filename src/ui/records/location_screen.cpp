@@ -5,6 +5,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/navigator.h"
+#include "ui/common/record_text.h"
 #include "ui/common/notice_host.h"
 #include "ui/records/record_card.h"
 
@@ -44,7 +45,7 @@ void LocationScreen::deleteRecord(int row) { confirmAndDelete(model_->at(row)); 
 
 QString LocationScreen::deleteQuestion(const QString &name, int vehicles)
 {
-    QString text = tr("Delete %1?").arg(name);
+    QString text = tr("Delete %1?").arg(isolated(name));
     if (vehicles == 1)
         text += tr(" 1 vehicle is kept there and will be left with no location.");
     else if (vehicles > 1)

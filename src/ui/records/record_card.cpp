@@ -51,8 +51,7 @@ RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *p
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
 
-    title_->setTextFormat(Qt::PlainText);
-    title_->setWordWrap(true);
+    setWrappingText(title_, title);
     setRole(title_, "title");
     title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -86,16 +85,15 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
     noMargins(row);
     row->setSpacing(10);
     auto *icon = new QLabel;
-    auto *label = new QLabel(*text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new QLabel;
+    setWrappingText(label, *text);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(label, 1);
     Line line{iconName, icon, label, nullptr, nullptr};
     if (options.link) {
         line.open = smallButton(QStringLiteral("open_in_new"),
-                                options.openToolTip.isEmpty() ? tr("Open %1").arg(*text) : options.openToolTip);
+                                options.openToolTip.isEmpty() ? tr("Open %1").arg(isolated(*text)) : options.openToolTip);
         const QUrl link = *options.link;
         const OpenAddress open = options.open ? options.open : OpenAddress(openWithPlatform);
         connect(line.open, &QToolButton::clicked, this, [this, link, open] {
@@ -106,7 +104,7 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
     }
     if (options.copy) {
         line.copy = smallButton(QStringLiteral("content_copy"),
-                                options.copyToolTip.isEmpty() ? tr("Copy %1").arg(*text) : options.copyToolTip);
+                                options.copyToolTip.isEmpty() ? tr("Copy %1").arg(isolated(*text)) : options.copyToolTip);
         Clipboard *clipboard = options.copy;
         const QString copied = options.copyText.value_or(*text);
         connect(line.copy, &QToolButton::clicked, this, [this, clipboard, copied] { copy(clipboard, copied); });
@@ -120,9 +118,8 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
 
 QLabel *RecordCard::addText(const QString &text)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new QLabel;
+    setWrappingText(label, text);
     // Flush with the title: past the card's icon and the header's gap.
     label->setContentsMargins(24 + header_->spacing(), 0, 0, 0);
     lines_->addWidget(label);
@@ -138,7 +135,7 @@ void RecordCard::copy(Clipboard *clipboard, const QString &text)
         NoticeKind kind = NoticeKind::info;
         try {
             co_await board->setText(copied);
-            notice = tr("Copied %1").arg(copied);
+            notice = tr("Copied %1").arg(isolated(copied));
         } catch (const std::exception &e) {
             notice = tr("Could not copy: %1").arg(errorText(e));
             kind = NoticeKind::failure;
@@ -148,13 +145,13 @@ void RecordCard::copy(Clipboard *clipboard, const QString &text)
     }(this, clipboard, text);
 }
 
-QString RecordCard::title() const { return title_->text(); }
+QString RecordCard::title() const { return wrappedText(title_); }
 
 QStringList RecordCard::lines() const
 {
     QStringList texts;
     for (const Line &line : lineParts_)
-        texts.append(line.text->text());
+        texts.append(wrappedText(line.text));
     return texts;
 }
 

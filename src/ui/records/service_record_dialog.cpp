@@ -7,6 +7,8 @@
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/record_text.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
@@ -47,7 +49,7 @@ DistanceUnit unitOf(const ShellServices &services)
 
 ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget *parent)
     : QDialog(parent), services_(services), day_(services.clock().localToday()), mileage_(lineEditor()),
-      cost_(lineEditor()), garage_(new QComboBox), notes_(linesEditor(3)),
+      cost_(lineEditor()), garage_(new ChoiceBox), notes_(linesEditor(3)),
       saveButton_(new QPushButton(tr("Save")))
 {
     setObjectName(QStringLiteral("serviceRecordDialog"));
@@ -147,8 +149,9 @@ void ServiceRecordDialog::refreshGarageChoice()
     garage_->addItem(tr("(none)"));
     int chosen = 0;
     for (const Garage &garage : garages_) {
-        garage_->addItem(garage.name);
+        garage_->addItem(oneLine(garage.name));
         garage_->setItemData(garage_->count() - 1, garage.id, GarageIdRole);
+        garage_->setItemData(garage_->count() - 1, plainToolTip(garage.name), Qt::ToolTipRole);
         if (chosenGarageId_ == garage.id)
             chosen = garage_->count() - 1;
     }

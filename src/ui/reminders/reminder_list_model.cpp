@@ -2,6 +2,7 @@
 
 #include "frame/format/date_format.h"
 #include "frame/preferences/lead_times.h"
+#include "ui/common/record_text.h"
 
 namespace peld {
 
@@ -28,6 +29,11 @@ Qt::ItemFlags ReminderListModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
+QString ReminderListModel::subtitle(const QString &vehicle, const QString &when)
+{
+    return vehicle + QStringLiteral("  -  ") + when;
+}
+
 QVariant ReminderListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -37,14 +43,18 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return reminderTypeLabel(r.type());
     case subtitleRole:
-        return r.vehicleName() + QStringLiteral("  -  ") + r.whenText(clock_);
+        return subtitle(isolated(oneLine(r.vehicleName())), r.whenText(clock_));
+    case vehicleRole:
+        return isolated(oneLine(r.vehicleName()));
+    case whenRole:
+        return r.whenText(clock_);
     case dateRole:
         return formatDate(r.due());
     case dueColourRole:
         return int(dueColour(r.due(), leadTimes_ ? leadTimes_->daysFor(r.type()) : LeadTimes::defaultDays, clock_));
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
-            .arg(reminderTypeLabel(r.type()), r.vehicleName(), r.whenText(clock_), formatDate(r.due()));
+            .arg(reminderTypeLabel(r.type()), isolated(r.vehicleName()), r.whenText(clock_), formatDate(r.due()));
     default:
         return {};
     }

@@ -23,6 +23,8 @@ public:
         subtitleRole = Qt::UserRole + 1, // vehicle name, "  -  ", when it is due
         dateRole,                        // "d MMM yyyy"
         dueColourRole,                   // DueColour as an int
+        vehicleRole,                     // the vehicle name, isolated (record_text.h)
+        whenRole,                        // when it is due: "due in 10 days"
     };
 
     // The due colours follow `leadTimes` (the defaults when absent).
@@ -35,6 +37,9 @@ public:
     // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // A row's second line: the vehicle, "  -  ", when it is due.
+    static QString subtitle(const QString &vehicle, const QString &when);
 
 private:
     const Clock &clock_;

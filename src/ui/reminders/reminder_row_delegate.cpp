@@ -3,6 +3,7 @@
 #include "frame/format/due_colour.h"
 #include "ui/common/due_shade.h"
 #include "ui/common/icons.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reminders/reminder_list_model.h"
 
@@ -22,6 +23,27 @@ QColor withAlpha(QColor colour, qreal alpha)
     return colour;
 }
 } // namespace
+
+QString ReminderRowDelegate::shownSubtitle(const QModelIndex &index, const QFontMetrics &metrics, int width)
+{
+    // The name gives way first: how soon a date is due is what the row is for.
+    const QString when = index.data(ReminderListModel::whenRole).toString();
+    const QString vehicle = index.data(ReminderListModel::vehicleRole).toString();
+    const int nameRoom = width - metrics.horizontalAdvance(ReminderListModel::subtitle(QString(), when));
+    const QString full = ReminderListModel::subtitle(vehicle, when);
+    if (metrics.horizontalAdvance(full) <= width)
+        return full;
+    const int least = metrics.horizontalAdvance(QStringLiteral("M") + QChar(0x2026));
+    if (nameRoom < least)
+        return metrics.elidedText(full, Qt::ElideRight, width);
+    // Cut inside the isolate, so the name stays isolated.
+    QString name = vehicle;
+    const bool wrapped = name.startsWith(QChar(0x2068)) && name.endsWith(QChar(0x2069));
+    if (wrapped)
+        name = name.mid(1, name.size() - 2);
+    name = metrics.elidedText(name, Qt::ElideRight, nameRoom);
+    return ReminderListModel::subtitle(wrapped ? isolated(name) : name, when);
+}
 
 QSize ReminderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -71,9 +93,7 @@ void ReminderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(subtitleFont);
     painter->setPen(theme.onSurfaceVariant);
     painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      subtitleMetrics.elidedText(index.data(ReminderListModel::subtitleRole).toString(),
-                                                 Qt::ElideRight, textWidth));
+                      Qt::AlignLeft | Qt::AlignVCenter, shownSubtitle(index, subtitleMetrics, textWidth));
 
     if (index.row() + 1 < index.model()->rowCount(index.parent())) {
         painter->setPen(QPen(withAlpha(theme.outline, 0.35), 1));

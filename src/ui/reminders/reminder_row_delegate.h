@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 
 namespace peld {
@@ -17,6 +18,10 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The row's second line as drawn `width` wide: when there is no room for all of it,
+    // the vehicle name is cut ("...") and when it is due stays whole.
+    static QString shownSubtitle(const QModelIndex &index, const QFontMetrics &metrics, int width);
 };
 
 } // namespace peld

@@ -1,6 +1,7 @@
 #include "ui/reports/report_preview.h"
 
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_section_model.h"
@@ -38,10 +39,11 @@ QLabel *textLabel(int pixelSize, bool bold = false, bool italic = false)
     return label;
 }
 
+// Report texts hold record text (a vehicle's name in a heading): a long word wraps.
 void setTextIfChanged(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
-        label->setText(text);
+    if (wrappedText(label) != text)
+        setWrappingText(label, text);
 }
 
 int maxCardWidth(const ReportData &report) { return report.landscape ? 1800 : 1000; }
@@ -203,7 +205,7 @@ void ReportPreview::setReport(const ReportData &report, const Prepared *prepared
         }
         for (const QString &note : report_.notes) {
             QLabel *label = textLabel(12, false, true);
-            label->setText(note);
+            setWrappingText(label, note);
             setRole(label, "secondary");
             notes_->addWidget(label);
         }

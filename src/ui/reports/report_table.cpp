@@ -1,5 +1,7 @@
 #include "ui/reports/report_table.h"
 
+#include "costs/column_widths.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_section_model.h"
 
@@ -10,7 +12,10 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +53,21 @@ void drawLines(QPainter *painter, const CellTextMetrics &metrics, const QRect &c
     }
 }
 
+// The width of the widest word of `text`.
+qreal longestWord(const QString &text, const CellTextMetrics &metrics)
+{
+    qreal widest = 0;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text.at(at) != u' ' && text.at(at) != u'\n')
+            continue;
+        if (at > start)
+            widest = std::max(widest, metrics.width(QStringView(text).mid(start, at - start)));
+        start = at + 1;
+    }
+    return widest;
+}
+
 // The height of `lines` lines of text in a grid cell, with its padding and the rule under it.
 int gridHeight(qsizetype lines, const CellTextMetrics &metrics, int rules)
 {
@@ -77,6 +97,22 @@ public:
         // The rule under the row: a filled pixel row draws faster than a translucent line.
         const QRect &r = option.rect;
         painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), gridRule());
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        // A cut cell shows its whole text.
+        const QString text = table_->sectionModel()->text(index.row(), index.column());
+        const bool cut = table_->look() == Look::plain &&
+                         option.fontMetrics.horizontalAdvance(text) > option.rect.width() - table_->layoutStyle().cellMargin;
+        if (cut)
+            QToolTip::showText(event->globalPos(), plainToolTip(text), view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
     }
 
 private:
@@ -128,7 +164,7 @@ ReportTable::ReportTable(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
+    setTextElideMode(Qt::ElideRight);
     setShowGrid(false);
     setFocusPolicy(Qt::StrongFocus);
     // Tab and Shift+Tab leave the table; the arrows move between its cells.
@@ -145,7 +181,7 @@ ReportTable::ReportTable(QWidget *parent)
     connect(model_, &QAbstractItemModel::dataChanged, this, changed);
 }
 
-ReportTable::~ReportTable() = default;
+ReportTable::~ReportTable() { delete sideways_; }
 
 void ReportTable::setLook(Look look)
 {
@@ -191,6 +227,10 @@ ReportTable::Style ReportTable::layoutStyle() const
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Xg");
     s.plainRowHeight = st->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.frameShape = QFrame::StyledPanel;
+    s.plainFrame = st->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
     return s;
 }
 
@@ -226,29 +266,50 @@ ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool ma
             out.rows[std::size_t(r)] = style.plainRowHeight + int(std::ceil(text.lineSpacing() * (lines - 1)));
         }
         for (int c = 0; c < columns; ++c) {
-            out.columns.push_back(int(std::ceil(widths[std::size_t(c)])) + style.cellMargin);
+            // A long text ends in "..." (its whole text in the tooltip) rather than make
+            // its column as wide as itself; a heading is never cut.
+            const int widest = std::max(plainColumnWidth, int(std::ceil(heading.width(section.columns.at(c)))) +
+                                                              style.headingMargin);
+            out.columns.push_back(std::min(int(std::ceil(widths[std::size_t(c)])) + style.cellMargin, widest));
             out.contentWidth += out.columns.back();
+        }
+        // The last column stretches to the table's width, inside its frame.
+        const int inside = width - 2 * style.plainFrame;
+        if (columns > 0 && out.contentWidth < inside) {
+            out.columns.back() += inside - out.contentWidth;
+            out.contentWidth = inside;
         }
         return out;
     }
 
-    // The grid: the width shared by the weights, the last column taking what rounding left.
-    const bool weighted = section.flex && section.flex->size() == columns;
-    int weightSum = 0;
-    for (int c = 0; c < columns; ++c)
-        weightSum += weighted ? std::max(1, section.flex->at(c)) : 1;
+    // The grid: the width shared by the weights, no column narrower than its longest word
+    // while the width allows (a word is broken only when it alone is too wide).
+    QFont bold = style.grid;
+    bold.setBold(true);
+    const CellTextMetrics text(style.grid), heading(bold);
+    std::vector<double> weights;
+    if (section.flex && section.flex->size() == columns)
+        for (const int w : *section.flex)
+            weights.push_back(std::max(1, w));
+    std::vector<double> least(std::size_t(columns), 0.0);
+    const auto widen = [&](const QStringList &cells, const CellTextMetrics &metrics) {
+        for (int c = 0; c < columns && c < cells.size(); ++c)
+            least[std::size_t(c)] = std::max(least[std::size_t(c)], longestWord(cells.at(c), metrics));
+    };
+    widen(section.columns, heading);
+    for (const QStringList &row : section.rows)
+        widen(row, text);
+    for (double &w : least)
+        w = std::ceil(w) + 2 * gridPadding + 1; // a pixel for the kerning the sums leave out
     int used = 0;
+    const std::vector<double> shares = columnWidths(weights, least, width);
     for (int c = 0; c < columns; ++c) {
-        const int weight = weighted ? std::max(1, section.flex->at(c)) : 1;
-        const int w = c + 1 == columns ? width - used : width * weight / std::max(1, weightSum);
+        const int w = c + 1 == columns ? width - used : int(std::floor(shares[std::size_t(c)]));
         out.columns.push_back(std::max(1, w));
         used += w;
     }
     out.contentWidth = width;
     const auto textWidth = [&](int c) { return qreal(out.columns[std::size_t(c)] - 2 * gridPadding); };
-    QFont bold = style.grid;
-    bold.setBold(true);
-    const CellTextMetrics text(style.grid), heading(bold);
     qsizetype headerLines = 1;
     for (int c = 0; c < columns; ++c)
         headerLines = std::max(headerLines, heading.lineCount(section.columns.at(c), textWidth(c)));
@@ -279,12 +340,14 @@ void ReportTable::relayout(const Layout *prepared)
     setFrameShape(grid ? QFrame::NoFrame : QFrame::StyledPanel);
     viewport()->setAutoFillBackground(!grid);
     header_->viewport()->setAutoFillBackground(!grid);
-    setHorizontalScrollBarPolicy(grid ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Its own bar would sit under the last row, out of view: placeSideways shows one.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header_->setStretchLastSection(!grid);
     if (prepared && fits(*prepared))
         apply(*prepared);
     else
-        apply(layoutFor(model_->section(), model_->marksOverdue(), look_, availableWidth(), layoutStyle()));
+        apply(layoutFor(model_->section(), model_->marksOverdue(), look_, look_ == Look::grid ? availableWidth() : width(),
+                        layoutStyle()));
     laidOutWidth_ = width();
     takeHeight();
     viewport()->update();
@@ -329,6 +392,7 @@ void ReportTable::takeHeight()
     if (look_ == Look::plain && contentWidth_ > availableWidth())
         height += horizontalScrollBar()->sizeHint().height();
     setFixedHeight(height);
+    placeSidewaysLater();
 }
 
 void ReportTable::resizeEvent(QResizeEvent *event)
@@ -345,6 +409,98 @@ void ReportTable::resizeEvent(QResizeEvent *event)
     // The plain columns keep their widths; only the sideways scroll bar may come or go.
     laidOutWidth_ = width();
     takeHeight();
+}
+
+void ReportTable::moveEvent(QMoveEvent *event)
+{
+    QTableView::moveEvent(event);
+    placeSidewaysLater();
+}
+
+void ReportTable::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    placeSidewaysLater();
+}
+
+void ReportTable::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    if (sideways_)
+        sideways_->hide();
+}
+
+bool ReportTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (followedPage_ && (watched == followedPage_->viewport() || watched == followedPage_->widget()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeSidewaysLater();
+    return QTableView::eventFilter(watched, event);
+}
+
+QScrollArea *ReportTable::page() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(this))
+            return area;
+    return nullptr;
+}
+
+void ReportTable::placeSidewaysLater()
+{
+    if (placing_)
+        return;
+    placing_ = true;
+    // Once the page has placed its parts.
+    QTimer::singleShot(0, this, [this] {
+        placing_ = false;
+        placeSideways();
+    });
+}
+
+void ReportTable::placeSideways()
+{
+    QScrollBar *own = horizontalScrollBar();
+    QScrollArea *area = page();
+    const bool needed = look_ == Look::plain && isVisible() && area && own->maximum() > own->minimum();
+    if (!needed) {
+        if (sideways_)
+            sideways_->hide();
+        return;
+    }
+    if (area != followedPage_) {
+        delete sideways_;
+        followedPage_ = area;
+        area->viewport()->installEventFilter(this);
+        if (area->widget())
+            area->widget()->installEventFilter(this);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportTable::placeSideways);
+        connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ReportTable::placeSidewaysLater);
+    }
+    if (!sideways_) {
+        sideways_ = new QScrollBar(Qt::Horizontal, area->viewport());
+        sideways_->setObjectName(QStringLiteral("reportTableSideways"));
+        sideways_->setAccessibleName(tr("Scroll %1 sideways").arg(accessibleName()));
+        connect(own, &QScrollBar::rangeChanged, sideways_, &QScrollBar::setRange);
+        connect(own, &QScrollBar::valueChanged, sideways_, &QScrollBar::setValue);
+        connect(sideways_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    }
+    sideways_->setRange(own->minimum(), own->maximum());
+    sideways_->setPageStep(own->pageStep());
+    sideways_->setSingleStep(own->singleStep());
+    sideways_->setValue(own->value());
+    const int frame = frameWidth();
+    const QRect table(mapTo(area->viewport(), QPoint(frame, frame)), size() - QSize(2 * frame, 2 * frame));
+    const QRect shown = table.intersected(area->viewport()->rect());
+    const int barHeight = sideways_->sizeHint().height();
+    // Not over the headings: while only they show, the bar waits.
+    if (shown.height() < barHeight + header_->height()) {
+        sideways_->hide();
+        return;
+    }
+    sideways_->setGeometry(shown.left(), shown.bottom() + 1 - barHeight, shown.width(), barHeight);
+    sideways_->show();
+    sideways_->raise();
 }
 
 QString ReportTable::selectedText() const

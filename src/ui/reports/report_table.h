@@ -3,6 +3,9 @@
 #include "costs/report_data.h"
 #include "ui/reports/cell_text_metrics.h"
 
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <memory>
@@ -15,7 +18,8 @@ class ReportSectionModel;
 // One report section in the preview, as tall as all its rows: the page around it scrolls,
 // and only the rows in view are drawn. Two looks:
 // - plain: bold headings and one line per row, columns as wide as their texts, scrolling
-//   sideways when wider than the card;
+//   sideways when wider than the card; a column grows up to plainColumnWidth for its
+//   texts, a longer text ends in "..." with its whole text in the tooltip;
 // - grid: across the full width, columns in proportion to the section's weights, texts
 //   wrapped 8 px inside their cells and aligned to the top, a shaded header row, rules
 //   above, below and between rows and none between columns.
@@ -29,6 +33,8 @@ public:
 
     static constexpr int gridPadding = 8;
     static constexpr int gridTextPixels = 13;
+    // The widest a plain column grows for its texts.
+    static constexpr int plainColumnWidth = 320;
 
     // What a layout reads besides the rows: the fonts and the style's spacing, taken on the
     // interface thread so that a layout can be worked out on any thread.
@@ -38,6 +44,7 @@ public:
         int cellMargin = 0;
         int headingMargin = 0;
         int plainRowHeight = 0; // one line
+        int plainFrame = 0;     // the plain table's frame, on each side
 
         friend bool operator==(const Style &, const Style &) = default;
     };
@@ -85,8 +92,17 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // The sideways scroll bar of a plain table wider than the card. The page scrolls, not
+    // the table, so the bar is kept in view while any of the table is: at the bottom of
+    // the page's view, or under the last row once that is in view. Null until needed.
+    QScrollBar *sidewaysBar() const { return sideways_; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -100,6 +116,9 @@ private:
     void takeHeight();
     int availableWidth() const;
     void updateFonts();
+    QScrollArea *page() const;
+    void placeSidewaysLater();
+    void placeSideways();
 
     ReportSectionModel *model_;
     Header *header_;
@@ -110,6 +129,9 @@ private:
     int contentWidth_ = 0; // the columns' widths together
     std::unique_ptr<CellTextMetrics> gridText_;
     std::unique_ptr<CellTextMetrics> gridHeader_;
+    QPointer<QScrollBar> sideways_;
+    QPointer<QScrollArea> followedPage_;
+    bool placing_ = false;
 };
 
 } // namespace peld

@@ -11,6 +11,8 @@
 #include "frame/format/registration_format.h"
 #include "frame/preferences/app_preferences.h"
 #include "records/vehicle_type_service.h"
+#include "ui/common/vehicle_names.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/notice_host.h"
@@ -106,8 +108,7 @@ void fill(QComboBox *box, const QList<std::pair<QString, QVariant>> &items, cons
 
 QString vehicleLabel(const Vehicle &v)
 {
-    return v.make + QLatin1Char(' ') + v.model + QStringLiteral(" (") + regOrNoReg(v.registration) +
-           QLatin1Char(')');
+    return vehicleChoiceText(v);
 }
 
 // The notice after printing: where the report went, why it did not, or none when the
@@ -142,9 +143,9 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
 
 ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *parent)
     : QWidget(parent), services_(std::move(services)), onLock_(std::move(onLock)), typeChoice_(allTypes()),
-      appBar_(new AppBar(tr("Reports"))), body_(new QStackedWidget), reportBox_(new QComboBox),
-      typeBox_(new QComboBox), owned_(new QCheckBox(tr("Owned"))), vehicleBox_(new QComboBox),
-      periodBox_(new QComboBox), includeCostsBox_(new QCheckBox(tr("Include costs"))), policiesBox_(new QComboBox),
+      appBar_(new AppBar(tr("Reports"))), body_(new QStackedWidget), reportBox_(new ChoiceBox),
+      typeBox_(new ChoiceBox), owned_(new QCheckBox(tr("Owned"))), vehicleBox_(new ChoiceBox),
+      periodBox_(new ChoiceBox), includeCostsBox_(new QCheckBox(tr("Include costs"))), policiesBox_(new ChoiceBox),
       preview_(new ReportPreview)
 {
     setObjectName(QStringLiteral("reportsScreen"));

@@ -10,6 +10,8 @@
 #include "records/photo_service.h"
 #include "store/first_delivery.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/vehicle_names.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -105,7 +107,7 @@ QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository &repository, PhotoServic
 } // namespace
 
 SalePackScreen::SalePackScreen(Services services, QWidget *parent)
-    : QWidget(parent), services_(std::move(services)), loading_(new QWidget), vehicleBox_(new QComboBox),
+    : QWidget(parent), services_(std::move(services)), loading_(new QWidget), vehicleBox_(new ChoiceBox),
       noVehicles_(plainLabel(tr("Add a vehicle first."))),
       noRegistration_(plainLabel(tr("Registration unknown: this vehicle has no registration recorded. The Sale pack "
                                     "will say so."))),
@@ -184,8 +186,7 @@ void SalePackScreen::showVehicles(std::vector<Vehicle> vehicles)
     std::stable_sort(vehicles.begin(), vehicles.end(), [&](const Vehicle &a, const Vehicle &b) { return key(a) < key(b); });
     vehicleBox_->clear();
     for (const Vehicle &v : vehicles) {
-        const QString label = v.make + QLatin1Char(' ') + v.model + QStringLiteral(" (") +
-                              regOrNoReg(v.registration) + QLatin1Char(')');
+        const QString label = vehicleChoiceText(v);
         vehicleBox_->addItem(label, v.id);
         vehicleBox_->setItemData(vehicleBox_->count() - 1, plainToolTip(label), Qt::ToolTipRole);
     }

@@ -1,5 +1,6 @@
 #include "ui/settings/reference_row.h"
 
+#include "ui/common/record_text.h"
 #include "ui/common/icons.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -43,7 +44,7 @@ ReferenceRow::ReferenceRow(const QString &iconName, const QString &title, const 
         remove_->setIconSize(QSize(24, 24));
         remove_->setAutoRaise(true);
         remove_->setToolTip(tr("Remove"));
-        remove_->setAccessibleName(tr("Remove %1").arg(title));
+        remove_->setAccessibleName(tr("Remove %1").arg(isolated(title)));
         connect(remove_, &QToolButton::clicked, this, &ReferenceRow::removeClicked);
         layout->addWidget(remove_, 0, Qt::AlignVCenter);
     }

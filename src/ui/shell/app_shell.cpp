@@ -14,6 +14,8 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 #include "ui/reports/reports_screen.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -100,6 +102,12 @@ void AppShell::choose(int index)
 QWidget *AppShell::screen(int index) const { return pages_->widget(index); }
 
 QWidget *AppShell::currentScreen() const { return pages_->currentWidget(); }
+
+QSize AppShell::minimumSizeHint() const
+{
+    const int narrowest = std::max(pages_->minimumSizeHint().width(), bar_->minimumSizeHint().width());
+    return {narrowest, QWidget::minimumSizeHint().height()};
+}
 
 void AppShell::resizeEvent(QResizeEvent *event)
 {

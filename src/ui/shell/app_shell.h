@@ -40,6 +40,10 @@ public:
     BottomBar *bottomBar() const { return bar_; }
     bool showsRail() const { return usesRail_; }
     const ShellServices &services() const { return services_; }
+    // As narrow as the bottom-bar layout, whichever is shown: below the rail's width the
+    // shell takes the bar, so the window narrows the same whether the shell is on top or
+    // under a pushed screen (where it keeps the layout of its last width).
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void selectedIndexChanged(int index);

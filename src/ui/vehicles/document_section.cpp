@@ -164,7 +164,7 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
     setObjectName(QStringLiteral("documentRow"));
     // Record text, not a link: the title in the page's text colour (a button's is the accent).
     titleLabel()->setForegroundRole(QPalette::WindowText);
-    setPlainToolTip(this, tr("Open %1").arg(document.title));
+    setPlainToolTip(this, tr("Open %1").arg(isolated(document.title)));
     menuButton_->setObjectName(QStringLiteral("documentMenu"));
     menuButton_->setToolTip(tr("More"));
     menuButton_->setAccessibleName(tr("More"));

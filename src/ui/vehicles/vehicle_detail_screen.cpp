@@ -14,11 +14,13 @@
 #include "records/photo_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/due_shade.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
+#include "ui/common/vehicle_names.h"
 #include "ui/records/navigator.h"
 #include "ui/records/row_widgets.h"
 #include "ui/common/notice_host.h"
@@ -56,20 +58,12 @@ namespace {
 
 constexpr int headerHeight = 220;
 constexpr int bodyWidth = 720;
+// The floating button sits in a band of its own under the page, so no value is ever
+// under it, on the first view or after scrolling.
+constexpr int addButtonHeight = 48;
+constexpr int addButtonMargin = 8;
 
-QColor dueShade(DueColour colour)
-{
-    const bool dark = Theme::current().dark;
-    switch (colour) {
-    case DueColour::red:
-        return dark ? QColor(0xE5, 0x73, 0x73) : QColor(0xD3, 0x2F, 0x2F);
-    case DueColour::orange:
-        return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xEF, 0x6C, 0x00);
-    case DueColour::none:
-        break;
-    }
-    return {};
-}
+QColor shadeOf(DueColour colour) { return dueShade(colour, Theme::current()).value_or(QColor()); }
 
 QLabel *plain(const QString &text)
 {
@@ -293,9 +287,14 @@ void VehicleDetailScreen::buildStates()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_ = scroll;
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    flush(pageLayout);
+    pageLayout->addWidget(scroll, 1);
+    pageLayout->addSpacing(addButtonHeight + 2 * addButtonMargin);
     stack_->addWidget(loading);
     stack_->addWidget(stateLabel_);
-    stack_->addWidget(scroll);
+    stack_->addWidget(page);
 
     QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(stack_, 1);
@@ -311,7 +310,7 @@ void VehicleDetailScreen::buildAddButton()
     // current page are hidden from screen readers.
     addRecord_->setParent(this);
     addRecord_->setAutoDefault(false);
-    addRecord_->setMinimumHeight(48);
+    addRecord_->setFixedHeight(addButtonHeight);
     followTheme(addRecord_, [this] {
         addRecord_->setIcon(materialIcon(QStringLiteral("add"), Theme::current().onPrimary));
     });
@@ -347,7 +346,7 @@ void VehicleDetailScreen::redraw()
     }
     state_ = State::vehicle;
     const Vehicle &v = *vehicle_->value();
-    appBar_->setTitle(QStringLiteral("%1 %2").arg(v.make, v.model));
+    appBar_->setTitle(vehicleTitle(v));
     if (!page_)
         buildPage(v);
     // The lists are live on their own: a delivery of the vehicle that changes nothing
@@ -477,9 +476,9 @@ void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
         strong.setWeight(QFont::DemiBold);
         noReminders_->setFont(strong);
         QPalette palette = noReminders_->palette();
-        palette.setColor(QPalette::WindowText, dueShade(DueColour::orange));
+        palette.setColor(QPalette::WindowText, shadeOf(DueColour::orange));
         noReminders_->setPalette(palette);
-        noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(DueColour::orange).name()));
+        noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(shadeOf(DueColour::orange).name()));
         setMargins(noReminders_, Spacing::none, Spacing::s);
         column->addWidget(noReminders_);
         return;
@@ -559,7 +558,9 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const
         glyph->setPixmap(materialPixmap(icon, Theme::current().onSurfaceVariant, 24, glyph->devicePixelRatioF()));
     });
     QLabel *name = plain(label);
-    QLabel *shown = plain(value);
+    // A word pasted by mistake wraps within the row rather than widen the page.
+    auto *shown = new QLabel;
+    setWrappingText(shown, value);
     // "valueMOTdue": the row's value, for the automation hook.
     QString key = label;
     key.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
@@ -568,7 +569,6 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const
     shown->setAccessibleDescription(label);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shown->setWordWrap(true);
     grid->addWidget(glyph, 0, Qt::AlignTop);
     if (valueBelow) {
         auto *texts = new QVBoxLayout;
@@ -598,7 +598,7 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
         QFont strong = shown->font();
         strong.setWeight(QFont::DemiBold);
         shown->setFont(strong);
-        shown->setStyleSheet(QStringLiteral("color: %1;").arg(dueShade(colour).name()));
+        shown->setStyleSheet(QStringLiteral("color: %1;").arg(shadeOf(colour).name()));
     }
     if (!opener)
         return;
@@ -637,11 +637,12 @@ QWidget *VehicleDetailScreen::makeServiceRow(const ServiceRecord &record)
     row->setObjectName(QStringLiteral("serviceRecordRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
-    QLabel *top = plain(first);
+    auto *top = new QLabel;
+    setWrappingText(top, first);
     top->setObjectName(QStringLiteral("firstLine"));
-    QLabel *bottom = plain(second.join(QStringLiteral(" • ")));
+    auto *bottom = new QLabel;
+    setWrappingText(bottom, second.join(QStringLiteral(" • ")));
     bottom->setObjectName(QStringLiteral("secondLine"));
-    bottom->setWordWrap(true);
     setRole(bottom, "secondary");
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -660,8 +661,8 @@ QList<QStringList> VehicleDetailScreen::serviceLines() const
     QList<QStringList> lines;
     for (int i = 0; i < recordRows_->count(); ++i)
         if (const QWidget *row = recordRows_->widget(i))
-            lines.append({row->findChild<QLabel *>(QStringLiteral("firstLine"))->text(),
-                          row->findChild<QLabel *>(QStringLiteral("secondLine"))->text()});
+            lines.append({wrappedText(row->findChild<QLabel *>(QStringLiteral("firstLine"))),
+                          wrappedText(row->findChild<QLabel *>(QStringLiteral("secondLine")))});
     return lines;
 }
 
@@ -771,10 +772,10 @@ void VehicleDetailScreen::placeAddButton()
 {
     addRecord_->adjustSize();
     const int margin = 16;
-    const int scrollBar = 14;
-    const QPoint corner = stack_->geometry().bottomRight();
-    addRecord_->move(corner.x() + 1 - addRecord_->width() - margin - scrollBar,
-                     corner.y() + 1 - addRecord_->height() - margin);
+    // In the band under the page: the screen's coordinates, as the button is the screen's.
+    const QRect page = stack_->geometry();
+    addRecord_->move(page.right() + 1 - addRecord_->width() - margin,
+                     page.bottom() + 1 - addRecord_->height() - addButtonMargin);
     addRecord_->raise();
 }
 

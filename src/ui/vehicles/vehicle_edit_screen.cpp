@@ -171,12 +171,13 @@ void VehicleEditScreen::buildRegistration(const Vehicle *v)
     unknown_->setObjectName(QStringLiteral("registrationUnknown"));
     unknown_->setChecked(v && startsUnknown(v->registration));
     unknown_->setMinimumHeight(56);
+    // The tall box goes under the field: beside it, it would hold the field away from its label.
     auto *regRow = new QWidget;
-    auto *regLayout = new QHBoxLayout(regRow);
+    auto *regLayout = new QVBoxLayout(regRow);
     noMargins(regLayout);
-    regLayout->setSpacing(12);
-    regLayout->addWidget(reg_, 1);
-    regLayout->addWidget(unknown_);
+    regLayout->setSpacing(0);
+    regLayout->addWidget(reg_);
+    regLayout->addWidget(unknown_, 0, Qt::AlignLeft);
     regRow->setFocusProxy(reg_);
     addLabelled(registrationLabel, regRow, FormField::required)->setCheck([this] {
         return registrationProblem(reg_->text(), unknown_->isChecked());

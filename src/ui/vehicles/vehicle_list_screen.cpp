@@ -9,8 +9,10 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/record_text.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
+#include "ui/common/vehicle_names.h"
 #include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
@@ -19,6 +21,8 @@
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_image_cache.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -62,7 +66,7 @@ VehicleAvatar::VehicleAvatar(const Vehicle &vehicle, PhotoImageCache *cache, con
         photo_->setCornerRadius(diameter / 2.0);
         photo_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    setAccessibleName(tr("Picture of %1 %2").arg(vehicle.make, vehicle.model));
+    setAccessibleName(tr("Picture of %1").arg(vehicleTitle(vehicle)));
 }
 
 bool VehicleAvatar::showsPhoto() const { return photo_ && photo_->state() == PhotoImage::State::shown; }
@@ -85,7 +89,7 @@ void VehicleAvatar::paintEvent(QPaintEvent *)
 
 VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *parent)
     : QFrame(parent), id_(vehicle.id), avatar_(avatar),
-      title_(new ElidedLabel(QStringLiteral("%1 %2").arg(vehicle.make, vehicle.model))),
+      title_(new ElidedLabel(vehicleTitle(vehicle))),
       subtitle_(new ElidedLabel(subtitleOf(vehicle))), owned_(new QCheckBox(tr("Owned")))
 {
     setObjectName(QStringLiteral("vehicleRow"));
@@ -128,7 +132,8 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
 
 QString VehicleRow::subtitleOf(const Vehicle &vehicle)
 {
-    QString text = regOrNoReg(vehicle.registration) + QStringLiteral(" • ") + QString::number(vehicle.yearManufactured);
+    QString text = isolated(oneLine(regOrNoReg(vehicle.registration))) + QStringLiteral(" • ") +
+                   QString::number(vehicle.yearManufactured);
     if (!vehicle.owned)
         text += tr(" • Not owned");
     return text;
@@ -451,6 +456,15 @@ QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
                                                });
     if (self && deleted && selected_ == vehicleId)
         select(std::nullopt);
+}
+
+QSize VehicleListScreen::minimumSizeHint() const
+{
+    const QSize shown = QWidget::minimumSizeHint();
+    if (!twoPane_)
+        return shown;
+    const QMargins margins = layout()->contentsMargins();
+    return {std::min(shown.width(), listPane_->minimumSizeHint().width() + margins.left() + margins.right()), shown.height()};
 }
 
 void VehicleListScreen::resizeEvent(QResizeEvent *event)

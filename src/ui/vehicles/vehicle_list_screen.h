@@ -113,6 +113,9 @@ public:
     VehicleListScreen(const ShellServices &services, LockAction onLogOut, QWidget *parent = nullptr);
 
     bool isTwoPane() const { return twoPane_; }
+    // As narrow as the list alone, whichever is shown: below the two-pane width the page
+    // drops the detail, so a window holding it hidden narrows as far as one holding it shown.
+    QSize minimumSizeHint() const override;
     Body body() const;
     QLabel *messageLabel() const { return message_; }
     QCheckBox *ownedOnlyBox() const { return ownedOnly_; }

@@ -4,6 +4,7 @@
 #include "ui/common/theme.h"
 #include "ui/reports/cell_text_metrics.h"
 #include "ui/reports/report_section_model.h"
+#include "support/record_text_check.h"
 #include "ui/reports/report_table.h"
 
 #include <QAbstractItemModelTester>
@@ -12,7 +13,11 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QHelpEvent>
+#include <QScrollArea>
 #include <QThread>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace peld;
@@ -88,6 +93,9 @@ private Q_SLOTS:
     void layoutMadeOnAnotherThreadIsTheSame_data();
     void layoutMadeOnAnotherThreadIsTheSame();
     void copyGivesTheSelectedCells();
+    void gridKeepsWordsWhole();
+    void plainColumnsStopAtTheirMost();
+    void sidewaysBarStaysInView();
 };
 
 void TestReportTable::modelShowsTheSection()
@@ -263,7 +271,7 @@ void TestReportTable::gridWrapsLongCells()
 void TestReportTable::plainColumnsHoldTheirTexts()
 {
     ReportSection s = history(40, true);
-    s.rows[37][3] = QStringLiteral("A note much longer than any other cell of this column, far down the table");
+    s.rows[37][3] = QStringLiteral("A note longer than the others, far down");
     s.rows[12][2] = QStringLiteral("Two lines\nof garage");
     ReportTable table;
     table.resize(500, 100);
@@ -375,6 +383,92 @@ void TestReportTable::copyGivesTheSelectedCells()
     QTest::keySequence(&table, QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("2 Mar 2025\t1001 miles\n3 Mar 2025\t1002 miles"));
+}
+
+void TestReportTable::gridKeepsWordsWhole()
+{
+    ReportSection s = history(3, true);
+    s.flex = QList<int>{2, 2, 3, 30, 1};
+    s.rows[1][4] = QStringLiteral("Comprehensive");
+    s.rows[2][3] = QString(300, QLatin1Char('W'));
+    ReportTable table;
+    table.resize(900, 100);
+    table.sectionModel()->setSection(s, false);
+    table.setLook(ReportTable::Look::grid);
+    table.relayout();
+    const CellTextMetrics &m = table.gridMetrics();
+    const auto lines = [&](int r, int c) {
+        return m.lineCount(s.rows[r][c], table.columnWidth(c) - 2 * ReportTable::gridPadding);
+    };
+    // Its weight alone would break it; the width has room, so its column takes the word.
+    QCOMPARE(lines(1, 4), qsizetype(1));
+    QCOMPARE(lines(1, 3), qsizetype(1));
+    // The word wider than the whole table is broken, and the table keeps its width.
+    QVERIFY(lines(2, 3) > 1);
+    int sum = 0;
+    for (int c = 0; c < 5; ++c)
+        sum += table.columnWidth(c);
+    QCOMPARE(sum, 900);
+}
+
+void TestReportTable::plainColumnsStopAtTheirMost()
+{
+    ReportSection s = history(5, true);
+    const QString huge = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(7);
+    s.rows[2][2] = huge;
+    ReportTable table;
+    table.resize(500, 100);
+    table.sectionModel()->setSection(s, false);
+    table.setLook(ReportTable::Look::plain);
+    table.relayout();
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QCOMPARE(table.columnWidth(2), ReportTable::plainColumnWidth);
+    // The cut cell shows its whole text in its tooltip; a whole one none.
+    const auto tipOver = [&](int row, int column) {
+        const QRect cell = table.visualRect(table.model()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), table.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(table.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QTRY_COMPARE(test::shownToolTip(tipOver(2, 2)), huge);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(tipOver(1, 2), QString());
+}
+
+void TestReportTable::sidewaysBarStaysInView()
+{
+    ReportSection s = history(200, true);
+    s.rows[3][3] = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(7);
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *table = new ReportTable;
+    column->addWidget(table);
+    page.setWidget(content);
+    page.resize(500, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    table->sectionModel()->setSection(s, false);
+    table->setLook(ReportTable::Look::plain);
+    table->relayout();
+    QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+    // At the top of a table taller than the view: the bar at the bottom of the view.
+    QTRY_VERIFY(table->sidewaysBar() && table->sidewaysBar()->isVisible());
+    QScrollBar *bar = table->sidewaysBar();
+    QVERIFY(page.viewport()->rect().contains(bar->geometry()));
+    QCOMPARE(bar->geometry().bottom(), page.viewport()->rect().bottom());
+    // It moves the table's columns.
+    bar->setValue(bar->maximum());
+    QCOMPARE(table->horizontalScrollBar()->value(), table->horizontalScrollBar()->maximum());
+    // At the end of the page: under the last row, still in view.
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    QTRY_VERIFY(bar->geometry().bottom() < page.viewport()->rect().bottom());
+    const QRect lastRow = table->visualRect(table->model()->index(199, 0));
+    QVERIFY(bar->geometry().top() >= table->viewport()->mapTo(page.viewport(), lastRow.bottomLeft()).y());
+    QVERIFY(bar->isVisible());
 }
 
 QTEST_MAIN(TestReportTable)

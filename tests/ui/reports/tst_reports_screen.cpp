@@ -257,8 +257,11 @@ void TestReportsScreen::gridFromNinehundred()
     std::erase_if(tables, [](ReportTable *t) { return t->isHidden(); });
     QCOMPARE(tables.size(), std::size_t(1));
     QCOMPARE(tables.front()->look(), grid ? ReportTable::Look::grid : ReportTable::Look::plain);
-    // The narrow form scrolls sideways; the grid fits the card.
-    QCOMPARE(tables.front()->horizontalScrollBarPolicy(), grid ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // The narrow form scrolls sideways, its scroll bar in view; the grid fits the card.
+    ReportTable *table = tables.front();
+    const bool scrolls = table->horizontalScrollBar()->maximum() > 0;
+    QCOMPARE(scrolls, !grid);
+    QTRY_COMPARE(table->sidewaysBar() && table->sidewaysBar()->isVisible(), scrolls);
 }
 
 void TestReportsScreen::includeCostsChangesOnlyItsColumn()

@@ -702,6 +702,23 @@ void TestVehicleScreens::registrationRowAndSectionDividers()
     const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
     auto *form = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
     QTRY_COMPARE(form->unknownBox()->height(), 56);
+    // The registration field sits as far under its label as the make field under its own;
+    // the taller "Unknown" box goes under the field, whole inside the field's part.
+    const auto gapUnder = [form](const QString &label, QWidget *editor) {
+        QLabel *heading = form->field(label)->label();
+        return editor->mapTo(form, QPoint()).y() - heading->mapTo(form, QPoint(0, heading->height())).y();
+    };
+    QLineEdit *make = form->findChild<QLineEdit *>(QStringLiteral("make"));
+    QVERIFY(make);
+    QCOMPARE(gapUnder(QStringLiteral("Registration"), form->registrationEdit()), gapUnder(QStringLiteral("Make"), make));
+    QCheckBox *box = form->unknownBox();
+    const QRect boxInForm(box->mapTo(form, QPoint()), box->size());
+    const QRect editInForm(form->registrationEdit()->mapTo(form, QPoint()), form->registrationEdit()->size());
+    QVERIFY(boxInForm.top() > editInForm.bottom());
+    QCOMPARE(boxInForm.left(), editInForm.left());
+    QVERIFY(box->width() >= box->sizeHint().width());
+    for (QWidget *w = box; w != form->field(QStringLiteral("Registration")); w = w->parentWidget())
+        QVERIFY(w->parentWidget()->rect().contains(QRect(w->pos(), w->size())));
 
     auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
     QLabel *heading = nullptr;

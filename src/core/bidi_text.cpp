@@ -1,0 +1,73 @@
+#include "core/bidi_text.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace peld {
+
+namespace {
+
+constexpr char16_t firstStrongIsolate = 0x2068;
+constexpr char16_t popDirectionalIsolate = 0x2069;
+
+bool isIsolateStart(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
+
+// Right-to-left letters and digits, and every explicit direction mark or control.
+bool turnsDirection(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString isolated(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    if (std::none_of(points.begin(), points.end(), [](uint c) { return turnsDirection(char32_t(c)); }))
+        return text;
+    // The text's own isolates are closed inside it, and a closing mark it holds without an
+    // opening one is left out: either would end the isolate round it early.
+    QString out;
+    out.reserve(text.size() + 4);
+    out += QChar(firstStrongIsolate);
+    int open = 0;
+    for (const uint c : points) {
+        if (isIsolateStart(char32_t(c)))
+            ++open;
+        else if (c == popDirectionalIsolate) {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        out += QChar::fromUcs4(char32_t(c));
+    }
+    out += QString(open, QChar(popDirectionalIsolate));
+    out += QChar(popDirectionalIsolate);
+    return out;
+}
+
+QString withoutIsolates(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return out;
+}
+
+} // namespace peld

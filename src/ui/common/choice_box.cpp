@@ -1,0 +1,74 @@
+#include "ui/common/choice_box.h"
+
+#include "ui/common/record_text.h"
+
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace peld {
+
+ChoiceBox::ChoiceBox(QWidget *parent) : QComboBox(parent) { view()->setTextElideMode(Qt::ElideRight); }
+
+QSize ChoiceBox::minimumSizeHint() const
+{
+    // A layout may narrow it to a dozen characters, whatever its entries.
+    QSize least = QComboBox::minimumSizeHint();
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize dozen(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 12, fontMetrics().height());
+    least.setWidth(qMin(least.width(), style()->sizeFromContents(QStyle::CT_ComboBox, &option, dozen, this).width()));
+    return least;
+}
+
+QRect ChoiceBox::textRect() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+}
+
+bool ChoiceBox::showsPlaceholder() const { return currentIndex() < 0 && !placeholderText().isEmpty(); }
+
+QString ChoiceBox::shownText() const
+{
+    const QString text = oneLine(showsPlaceholder() ? placeholderText() : currentText());
+    return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width() - 2);
+}
+
+void ChoiceBox::paintEvent(QPaintEvent *)
+{
+    // As QComboBox draws itself, with the choice cut to the field.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (showsPlaceholder())
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+    if (!isEditable())
+        option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void ChoiceBox::showPopup()
+{
+    QComboBox::showPopup();
+    // Qt widens the list to its longest entry, up to the screen's width.
+    QWidget *popup = view()->window();
+    const QWidget *host = window();
+    if (!popup || popup == host)
+        return;
+    const QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+    QRect placed = popup->geometry();
+    if (placed.width() > area.width())
+        placed.setWidth(area.width());
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed != popup->geometry())
+        popup->setGeometry(placed);
+}
+
+} // namespace peld

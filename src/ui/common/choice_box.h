@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace peld {
+
+// A drop-down whose entries may be record text of any length. Closed, it shows its
+// choice on one line ending in "..." where it is cut; open, its list is never wider than
+// the window it is in (its entries end in "..." there too), so a long name cannot put
+// the list past the window's edge. A layout may narrow it to a dozen characters, so a
+// long entry does not widen its page.
+// Callers give each entry its whole text as its tooltip (plainToolTip, record_text.h).
+class ChoiceBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit ChoiceBox(QWidget *parent = nullptr);
+
+    // The choice as drawn at the present width.
+    QString shownText() const;
+
+    void showPopup() override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect textRect() const;
+    bool showsPlaceholder() const;
+};
+
+} // namespace peld
