@@ -33,6 +33,22 @@ private:
     QElapsedTimer monotonic_;
 };
 
+// What a clock said at one moment, kept by value: work handed to another thread reads
+// this rather than a clock that may be gone before it ends.
+class ClockReading final : public Clock {
+public:
+    explicit ClockReading(const Clock &clock)
+        : now_(clock.nowUtc()), today_(clock.localToday()), monotonicMs_(clock.monotonicMs()) {}
+    QDateTime nowUtc() const override { return now_; }
+    QDate localToday() const override { return today_; }
+    qint64 monotonicMs() const override { return monotonicMs_; }
+
+private:
+    QDateTime now_;
+    QDate today_;
+    qint64 monotonicMs_;
+};
+
 // Midnight UTC of a calendar date: how calendar dates are held.
 QDateTime utcMidnight(QDate date);
 

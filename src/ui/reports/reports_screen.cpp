@@ -430,7 +430,7 @@ void ReportsScreen::startBuild()
             vehicleId = chosenVehicle_;
     }
     // Everything the build reads is taken now, on this thread: the lists as delivered
-    // (shared, not copied), the controls and the owner's choices.
+    // (shared, not copied), the controls, the owner's choices and the time.
     ReportOptions options;
     options.typeFilter = typeFilter;
     options.currentOnly = currentOnly_;
@@ -440,7 +440,7 @@ void ReportsScreen::startBuild()
     if (services_.currencySetting)
         options.currency = services_.currencySetting->currency();
     // The tables are laid out there too, at the width the preview will give them.
-    auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, clock = &services_.clock,
+    auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, clock = ClockReading(services_.clock),
                   vehicles = vehicleList_,
                   policies = policyList_, fuel = fuelList_, services = serviceList_, locations = locationList_,
                   request = preview_->layoutRequest()]() mutable {
@@ -454,7 +454,7 @@ void ReportsScreen::startBuild()
         options.services = all(services);
         options.locations = all(locations);
         Built built;
-        built.report = buildReport(kind, *vehicles, ownedOnly, vehicleId, *clock, options);
+        built.report = buildReport(kind, *vehicles, ownedOnly, vehicleId, clock, options);
         built.layouts = ReportPreview::prepare(built.report, request);
         return built;
     };
