@@ -12,6 +12,7 @@
 # source that includes "<stem>.moc" gets that file, and one mocs.cpp includes the former,
 # so they compile as one unit as AUTOMOC's do.
 set(_peld_moc_predefs "${PROJECT_BINARY_DIR}/generated/moc_predefs.h")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/generated")
 execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -dM -E -x c++ /dev/null
                 OUTPUT_FILE "${_peld_moc_predefs}" RESULT_VARIABLE _peld_predefs_result)
 if(NOT _peld_predefs_result EQUAL 0)
