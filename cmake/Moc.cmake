@@ -8,15 +8,24 @@
 # #if around a slot or a property); moc's predefined macros of the compiler (__linux__ and
 # the like) are given to it.
 #
-# Every header of `target` (or beside one of its sources) with Q_OBJECT, Q_GADGET or Q_NAMESPACE gets moc_<path>.cpp, a
-# source that includes "<stem>.moc" gets that file, and one mocs.cpp includes the former,
-# so they compile as one unit as AUTOMOC's do.
+# Every header of `target` (or beside one of its sources) with Q_OBJECT, Q_GADGET or
+# Q_NAMESPACE gets moc_<path>.cpp, a source that includes "<stem>.moc" gets that file, and
+# one mocs.cpp includes the former, so they compile as one unit as AUTOMOC's do.
+
+# The compiler's predefined macros, written only when they change, so that configuring
+# again runs no moc.
 set(_peld_moc_predefs "${PROJECT_BINARY_DIR}/generated/moc_predefs.h")
-file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/generated")
 execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -dM -E -x c++ /dev/null
-                OUTPUT_FILE "${_peld_moc_predefs}" RESULT_VARIABLE _peld_predefs_result)
+                OUTPUT_VARIABLE _peld_predefs RESULT_VARIABLE _peld_predefs_result)
 if(NOT _peld_predefs_result EQUAL 0)
   message(FATAL_ERROR "Could not list the compiler's predefined macros for moc")
+endif()
+set(_peld_predefs_old "")
+if(EXISTS "${_peld_moc_predefs}")
+  file(READ "${_peld_moc_predefs}" _peld_predefs_old)
+endif()
+if(NOT _peld_predefs_old STREQUAL _peld_predefs)
+  file(WRITE "${_peld_moc_predefs}" "${_peld_predefs}")
 endif()
 
 function(peld_moc_alone target)
