@@ -87,7 +87,8 @@ function(peld_moc_alone target)
   file(CONFIGURE OUTPUT "${mocs}" CONTENT "// moc's output for ${target}\n${includes}")
   set_property(SOURCE "${mocs}" APPEND PROPERTY OBJECT_DEPENDS ${outputs})
   target_sources(${target} PRIVATE "${mocs}" ${outputs})
-  set_source_files_properties(${outputs} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${outputs} PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOMOC ON)
+  set_source_files_properties("${mocs}" PROPERTIES SKIP_AUTOMOC ON)
   target_include_directories(${target} PRIVATE "${folder}")
   # AUTOMOC stays on with nothing left to read: its step comes after everything the target
   # depends on (the precompiled header among them) and before any of its objects, the
