@@ -16,7 +16,7 @@ export CCACHE_PCH_EXTSUM ?= 1
 WERROR ?= ON
 SANITIZE ?= OFF
 
-.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps configure build clean
+.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps configure build install package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,6 +36,16 @@ build: configure
 
 run: build
 	$(BUILD_DIR)/src/peld
+
+# Into the application menu of whoever runs it: the executable, the desktop entry, the icon
+# and the AppStream metadata under PREFIX (PREFIX=/usr/local, as root, for every user).
+PREFIX ?= $(HOME)/.local
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD_DIR)/peld_<version>_<arch>.deb (`sudo apt install ./build/peld_*.deb`).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 check-layers:
 	@bash scripts/check-layers.sh

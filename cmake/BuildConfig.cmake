@@ -1,4 +1,7 @@
 # Settings of the build, written once into build_config.h.
+# The application id: the name of the desktop entry, the icon and the AppStream metadata,
+# and the desktop file name the window gives Wayland compositors. Keep it stable.
+set(PELD_APP_ID "uk.co.orvelle.peld" CACHE STRING "Reverse-DNS id of the application on the desktop")
 set(PELD_UPDATE_FEED_URI "https://www.orvelle.co.uk/peld/latest.json" CACHE STRING "Address of the update feed")
 set(PELD_CALENDAR_DOMAIN "peld.orvelle.co.uk" CACHE STRING "Domain ending the identifiers of exported calendar events (keep it stable)")
 set(PELD_WEBSITE_URI "https://www.orvelle.co.uk" CACHE STRING "Root of the maker's website")

@@ -66,7 +66,9 @@ endfunction()
 peld_add_pch_host(logic)
 peld_add_pch_host(widgets)
 
-# Lets `target` compile with the shared precompiled header of `kind`.
+# Lets `target` compile with the shared precompiled header of `kind`. Called once every
+# source of the target is known: each waits for the header itself, as a dependency on its
+# host target orders only the host's own generated files before the target's objects.
 function(peld_use_pch target kind)
   if(NOT PELD_PCH)
     return()
@@ -74,4 +76,7 @@ function(peld_use_pch target kind)
   get_property(pch GLOBAL PROPERTY PELD_PCH_FILE_${kind})
   add_dependencies(${target} peld_pch_${kind})
   target_compile_options(${target} PRIVATE -Winvalid-pch "SHELL:-include-pch ${pch}")
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS "${pch}")
 endfunction()

@@ -38,6 +38,7 @@
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
 #include "ui/app/automation_driver.h"
+#include "ui/app/desktop_identity.h"
 #include "ui/app/upgrade_failed_app.h"
 #include "ui/app/vehicle_app.h"
 #include "ui/app/window_place.h"
@@ -347,9 +348,11 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // The name is also the window's X11 class, which the desktop entry's StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("PELD"));
     QApplication::setOrganizationName(QStringLiteral("PELD"));
     QApplication::setApplicationVersion(peld::appVersion());
+    presentOnDesktop();
     AutomationDriver::startIfRequested();
 
     Running run(AppPaths::fromEnvironment());

@@ -3,6 +3,7 @@
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace peld {
@@ -61,6 +62,7 @@ QCoro::Task<void> FreedesktopNotifier::setUp(const QString &appName)
     bodyMarkup_ = capabilities.isError() || answer.arguments().isEmpty()
                   || answer.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
     appName_ = appName;
+    desktopEntry_ = QGuiApplication::desktopFileName();
 }
 
 QCoro::Task<void> FreedesktopNotifier::show(const QString &title, const QString &body)
@@ -68,10 +70,14 @@ QCoro::Task<void> FreedesktopNotifier::show(const QString &title, const QString 
     if (!bus_.isConnected())
         throw NotifierError(QStringLiteral("no session bus"));
     QDBusMessage message = notificationsCall(QStringLiteral("Notify"));
-    // Application name, no notification to replace, no icon, summary, body, no actions,
-    // no hints, the server's own display time.
-    message << appName_ << 0u << QString() << title << (bodyMarkup_ ? markupSafe(body) : body) << QStringList()
-            << QVariantMap() << -1;
+    // Application name, no notification to replace, the application's icon (named as in
+    // the icon theme), summary, body, no actions, the desktop entry, the server's own
+    // display time.
+    QVariantMap hints;
+    if (!desktopEntry_.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), desktopEntry_);
+    message << appName_ << 0u << desktopEntry_ << title << (bodyMarkup_ ? markupSafe(body) : body) << QStringList()
+            << hints << -1;
     QDBusPendingCall reply = bus_.asyncCall(message, callTimeoutMs);
     co_await reply;
     if (reply.isError())

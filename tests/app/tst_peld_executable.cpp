@@ -29,8 +29,12 @@ using peld::test::readFile;
 
 namespace {
 
+// The one in the build folder, or the one PELD_EXECUTABLE names (an installed copy).
 QString peldExecutable()
 {
+    const QString installed = qEnvironmentVariable("PELD_EXECUTABLE");
+    if (!installed.isEmpty())
+        return installed;
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/peld"));
 }
 

@@ -8,6 +8,7 @@
 #include "support/notification_server.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -80,6 +81,9 @@ void TestFreedesktopNotifier::showsThroughTheNotificationServer()
     QCOMPARE(server.received.first().appName, QStringLiteral("PELD"));
     QCOMPARE(server.received.first().summary, QStringLiteral("2 vehicle reminders"));
     QCOMPARE(server.received.first().body, QStringLiteral("line one\nline two"));
+    // Without a desktop file name the notification names no entry and no icon.
+    QCOMPARE(server.received.first().appIcon, QString());
+    QCOMPARE(server.received.first().desktopEntry, QString());
 
     // A server that refuses is a failure, with its reason.
     server.refusing = true;
@@ -111,6 +115,16 @@ void TestFreedesktopNotifier::showsThroughTheNotificationServer()
              QStringLiteral("&lt;h1 style='color:red'&gt;PAID&lt;/h1&gt; B&amp;Q Transit: MOT due today"));
     QCOMPARE(showFailure(markupNotifier, title, QStringLiteral("line one\nline two")), QString());
     QCOMPARE(server.received.last().body, QStringLiteral("line one\nline two"));
+
+    // The desktop entry and the icon the notification server shows it with: both named by
+    // the application id, read when the notifier is set up.
+    QGuiApplication::setDesktopFileName(QStringLiteral("uk.example.Vehicles"));
+    FreedesktopNotifier named;
+    await(named.setUp(QStringLiteral("PELD")));
+    QCOMPARE(showFailure(named, QStringLiteral("MOT due"), QStringLiteral("named")), QString());
+    QCOMPARE(server.received.last().appName, QStringLiteral("PELD"));
+    QCOMPARE(server.received.last().appIcon, QStringLiteral("uk.example.Vehicles"));
+    QCOMPARE(server.received.last().desktopEntry, QStringLiteral("uk.example.Vehicles"));
 }
 
 QTEST_GUILESS_MAIN(TestFreedesktopNotifier)

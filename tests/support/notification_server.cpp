@@ -38,14 +38,14 @@ bool NotificationServer::registerOnBus()
     return true;
 }
 
-uint NotificationServer::Notify(const QString &appName, uint, const QString &, const QString &summary,
-                                const QString &body, const QStringList &, const QVariantMap &, int)
+uint NotificationServer::Notify(const QString &appName, uint, const QString &appIcon, const QString &summary,
+                                const QString &body, const QStringList &, const QVariantMap &hints, int)
 {
     if (refusing) {
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Notifications are blocked"));
         return 0;
     }
-    received.append({appName, summary, body});
+    received.append({appName, summary, body, appIcon, hints.value(QStringLiteral("desktop-entry")).toString()});
     return ++lastId_;
 }
 

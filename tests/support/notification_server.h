@@ -20,6 +20,9 @@ public:
         QString appName;
         QString summary;
         QString body;
+        QString appIcon;
+        // The "desktop-entry" hint.
+        QString desktopEntry;
     };
 
     NotificationServer();
