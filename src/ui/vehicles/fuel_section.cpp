@@ -178,7 +178,7 @@ void FuelSection::refresh(bool texts)
                 efficiency = *found;
         rows.push_back({record.id, record, efficiency});
     }
-    model_->deliver(rows);
+    model_->deliver(std::move(rows));
     if (texts)
         rows_->remakeAll();
 }

@@ -396,9 +396,10 @@ void VehicleListScreen::rebuild()
         const auto main = mains.constFind(v.id);
         shown.push_back({v.id, v, main == mains.constEnd() ? std::nullopt : std::optional<VehiclePhoto>(*main)});
     }
-    model_->deliver(shown);
+    const bool none = shown.empty();
+    model_->deliver(std::move(shown));
     markDividers();
-    if (shown.empty()) {
+    if (none) {
         message_->setText(all.empty() ? tr("No vehicles yet. Tap + to add one.")
                                       : tr("No currently owned vehicles.\nUntick \"Show only currently owned "
                                            "vehicles\" below to see all of them."));
