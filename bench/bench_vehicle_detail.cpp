@@ -30,8 +30,8 @@
 // - busy_until_ms: from making the screen until the interface thread last spent more than
 //   5 ms of a 50 ms stretch working, watched for 2 s (within 1,000);
 // - show_all_ms: from pressing "Show all 20000" until the 20,000 fill-ups are painted;
-// - oldest_shown_ms: from moving the page to its end until the oldest service record is
-//   painted in view (at most 100), and baseline_oldest_shown_ms for the plain QListView.
+// - oldest_shown_ms: from moving the page and the list to their ends until the oldest
+//   service record is painted in view (at most 100), and baseline_oldest_shown_ms for the plain QListView.
 // BM_AddOneServiceRecord adds one record to that open page each run: delivery_ms (at most
 // 30) and rows_made (1).
 // BM_VehicleListPhotoDelivery: 500 vehicles in the list, each with a photo; one photo is
@@ -371,7 +371,18 @@ bool lastRowInView(QScrollArea *page, RecordRowsView *rows)
     const int last = rows->model()->rowCount() - 1;
     const QRect row = rows->visualRect(rows->model()->index(last, 0));
     const QRect inPage(rows->viewport()->mapTo(page->viewport(), row.topLeft()), row.size());
-    return page->viewport()->rect().contains(inPage);
+    return rows->viewport()->rect().contains(row) && page->viewport()->rect().contains(inPage);
+}
+
+// Whether anything dark (text) is painted in `widget`: the rows in view are drawn.
+bool paintsText(QWidget *widget)
+{
+    const QImage shot = widget->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                return true;
+    return false;
 }
 
 struct Baseline {
@@ -443,9 +454,12 @@ void BM_OpenLongHistory(benchmark::State &state)
         QScrollArea *page = pageOf(screen.get());
         step.restart();
         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        rows->scrollToBottom();
         screen->repaint();
         waitUntil([&] { return lastRowInView(page, rows); });
         oldest += double(step.elapsed());
+        if (!paintsText(page->viewport()))
+            throw std::runtime_error("the end of the service history is blank");
         QCoreApplication::processEvents();
         probe.stop();
         longest = std::max({longest, openStall, showAllStall, probe.wallMs()});

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -17,10 +18,8 @@ namespace peld {
 
 namespace {
 
-// The row's parts, as the row widgets of the page were laid out: 6 above and below the
-// two lines, 2 between them, the icon 24 and 16 from the texts, and the end button as a
+// The row's parts, as the row widgets of the page were laid out: 2 between the two lines, the icon 24 and 16 from the texts, and the end button as a
 // text button with a 16 icon (8 and 12 of padding).
-constexpr int verticalMargin = 6;
 constexpr int lineGap = 2;
 constexpr int rowIconSize = 24;
 constexpr int rowIconGap = 16;
@@ -28,6 +27,9 @@ constexpr int buttonIcon = 16;
 constexpr int buttonWidth = buttonIcon + 2 * 12;
 constexpr int buttonHeight = buttonIcon + 2 * 8;
 constexpr int buttonGap = 6;
+constexpr int buttonInset = 2;
+constexpr qint64 tallestList = 150000;
+constexpr int longListHeight = 640;
 
 QString endIcon(RecordRowsView::End end)
 {
@@ -53,16 +55,17 @@ Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics
         parts.icon = QRect(left, row.top() + (row.height() - rowIconSize) / 2, rowIconSize, rowIconSize);
         left += rowIconSize + rowIconGap;
     }
-    const int right = row.right() - (button ? buttonWidth + buttonGap : 0);
+    const int right = row.right() - (button ? buttonWidth + buttonGap + buttonInset : 0);
     const int width = std::max(0, right - left + 1);
     const int line = metrics.height();
     if (look.subtitle.isEmpty()) {
         parts.title = QRect(left, row.top() + (row.height() - line) / 2, width, line);
         return parts;
     }
+    // As the two labels of a row put them: the second line's text a pixel below its box.
     const int top = row.top() + (row.height() - (2 * line + lineGap)) / 2;
     parts.title = QRect(left, top, width, line);
-    parts.subtitle = QRect(left, top + line + lineGap, width, line);
+    parts.subtitle = QRect(left, top + line + lineGap + 1, width, line);
     return parts;
 }
 
@@ -138,6 +141,7 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     setItemDelegate(new Delegate(this));
     setModel(model);
     setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -220,29 +224,51 @@ void RecordRowsView::measure()
 {
     const int line = fontMetrics().height();
     const int texts = 2 * line + lineGap;
-    rowHeight_ = std::max(texts, end_ == End::none ? 0 : buttonHeight) + 2 * verticalMargin;
+    rowHeight_ = std::max(texts, end_ == End::none ? 0 : buttonHeight) + 2 * rowMargin_;
     takeHeight();
+}
+
+void RecordRowsView::setRowMargin(int margin)
+{
+    rowMargin_ = margin;
+    measure();
 }
 
 void RecordRowsView::takeHeight()
 {
-    setFixedHeight(rowHeight_ * int(looks_.size()));
+    const qint64 all = qint64(rowHeight_) * qint64(looks_.size());
+    // A widget with a layout is at most about half a million pixels high (what lies below
+    // is cut off), and the page holds several lists: a list longer than a few thousand rows
+    // is a box of its own that scrolls, the page around it as before.
+    const bool box = all > tallestList;
+    setVerticalScrollBarPolicy(box ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setFixedHeight(box ? longListHeight : int(all));
 }
 
-QSize RecordRowsView::sizeHint() const { return {QListView::sizeHint().width(), rowHeight_ * int(looks_.size())}; }
+QSize RecordRowsView::sizeHint() const { return {QListView::sizeHint().width(), height()}; }
 
 QRect RecordRowsView::endButtonRect(int row) const
 {
     const QRect r = visualRect(model()->index(row, 0));
     if (end_ == End::none || !r.isValid())
         return {};
-    return {r.right() + 1 - buttonWidth, r.top() + (r.height() - buttonHeight) / 2, buttonWidth, buttonHeight};
+    return {r.right() + 1 - buttonWidth - buttonInset, r.top() + (r.height() - buttonHeight) / 2, buttonWidth,
+            buttonHeight};
 }
 
 void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QListView::scrollTo(index, hint);
-    // The page scrolls, not the list: bring the row into the page's view.
+    // The page scrolls, not the list: bring the row into the page's view, once the layouts
+    // that a key or a delivery started are done (the last row asked for wins).
+    pageRow_ = index;
+    QTimer::singleShot(0, this, [this] { showInPage(pageRow_); });
+}
+
+void RecordRowsView::showInPage(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         auto *page = qobject_cast<QScrollArea *>(w);
         if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
@@ -391,6 +417,16 @@ void RecordRowsView::focusInEvent(QFocusEvent *event)
     QListView::focusInEvent(event);
     if (!currentIndex().isValid() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
+    viewport()->update();
+}
+
+void RecordRowsView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    // The row the keys moved to comes into the page's view (the list's own scrolling
+    // alone would not move the page).
+    if (current.isValid() && isVisible())
+        scrollTo(current);
     viewport()->update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <functional>
@@ -24,7 +25,9 @@ QString spokenText(const RowLook &look);
 
 // The records of a list that grows with the owner's history, inside a scrolling page (the
 // service history, the fuel log, the documents): the view is as tall as all its rows and
-// the page scrolls it, so only the rows in view are drawn. Each row is drawn from its
+// the page scrolls it, so only the rows in view are drawn; a list of many thousand rows is
+// a box 640 high with a scroll bar of its own (a widget with a layout is cut off at about
+// half a million pixels). Each row is drawn from its
 // RowLook, made the first time the row is drawn and kept until the model changes that row:
 // a delivery that adds one record makes one look. A row can end in a delete button
 // ("Delete record", in the error colour) or a menu button ("More").
@@ -53,6 +56,8 @@ public:
     void remakeAll();
 
     int rowHeight() const { return rowHeight_; }
+    // The room above and below a row's lines (6 unless set).
+    void setRowMargin(int margin);
     // Where the row's end button is, in the viewport.
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
@@ -78,6 +83,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     class Delegate;
@@ -86,15 +92,18 @@ private:
     void takeHeight();
     void forget(int first, int last);
     void setHover(int row, bool onButton);
+    void showInPage(const QModelIndex &index);
 
     Look lookOf_;
     End end_;
     mutable std::vector<std::optional<RowLook>> looks_;
     mutable int made_ = 0;
     int rowHeight_ = 0;
+    int rowMargin_ = 6;
     int hoverRow_ = -1;
     bool hoverButton_ = false;
     int pressedRow_ = -1;
+    QPersistentModelIndex pageRow_;
     bool pressedButton_ = false;
 };
 

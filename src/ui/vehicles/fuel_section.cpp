@@ -99,6 +99,7 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     rows_ = new RecordRowsView(model_, [this](int row) { return lookOf(model_->at(row)); },
                                RecordRowsView::End::remove);
     rows_->setObjectName(QStringLiteral("fuelRows"));
+    rows_->setRowMargin(Spacing::xs);
     rows_->setAccessibleName(tr("Fuel records"));
     connect(rows_, &RecordRowsView::deleteRequested, this, [this](int row) { deleteRecord(model_->at(row).id); });
     column->addWidget(rows_);
