@@ -17,6 +17,26 @@
 // - rows_made: fuel rows made for it (1: the others stay as they are);
 // - longest_stall_ms: as above, over the runs.
 // The photos are 2,000 x 1,500 JPEG files, the size of a phone picture shrunk once.
+//
+// A long history: a vehicle with 20,000 service records and 20,000 fill-ups.
+// BM_OpenLongHistory opens its page (goals in brackets):
+// - first_frame_ms: until the page shows the vehicle and a whole frame of it has been
+//   painted (at most 150), and baseline_first_frame_ms, the same for a plain QListView over
+//   the same 20,000 service rows already in memory; first_frame_ratio is the one over the
+//   other; lists_shown_ms: until both lists are read and painted;
+// - longest_stall_ms: the longest the interface thread went without serving a 1 ms timer,
+//   from making the screen until it is idle, "Show all" of the fuel log and the move to the
+//   end included (under 50);
+// - busy_until_ms: from making the screen until the interface thread last spent more than
+//   5 ms of a 50 ms stretch working, watched for 2 s (within 1,000);
+// - show_all_ms: from pressing "Show all 20000" until the 20,000 fill-ups are painted;
+// - oldest_shown_ms: from moving the page and the list to their ends until the oldest
+//   service record is painted in view (at most 100), and baseline_oldest_shown_ms for the plain QListView.
+// BM_AddOneServiceRecord adds one record to that open page each run: delivery_ms (at most
+// 30) and rows_made (1).
+// BM_VehicleListPhotoDelivery: 500 vehicles in the list, each with a photo; one photo is
+// added each run: delivery_ms, from the write until the vehicle's row shows the new photo
+// (at most 30), rows_made (1) and longest_stall_ms.
 
 #include "core/task_future.h"
 #include "frame/preferences/app_preferences.h"
@@ -28,6 +48,8 @@
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 #include "ui/common/theme.h"
+#include "ui/records/record_list_model.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/shell/shell_services.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/photo_image.h"
@@ -37,9 +59,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -213,17 +239,12 @@ void BM_DeliveryAfterAddingOneRecord(benchmark::State &state)
     screen->show();
     FuelSection *fuel = screen->findChild<FuelSection *>();
     waitUntil([&] { return screen->state() == VehicleDetailScreen::State::vehicle && !fuel->rowLines().isEmpty(); });
-    const auto rows = [fuel] {
-        QList<QPointer<QWidget>> list;
-        for (QPushButton *remove : fuel->deleteButtons())
-            list.append(remove->parentWidget());
-        return list;
-    };
+    screen->repaint();
     double total = 0, remade = 0, longest = 0;
     int added = 0;
     QDateTime date(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
     for (auto _ : state) {
-        const QList<QPointer<QWidget>> before = rows();
+        const int before = fuel->rows()->rowsMade();
         FuelRecordDraft draft;
         date = date.addDays(1);
         draft.date = date;
@@ -235,15 +256,14 @@ void BM_DeliveryAfterAddingOneRecord(benchmark::State &state)
         clock.start();
         probe.start();
         (void)g.repo->addFuelRecord(g.vehicleId, draft);
-        waitUntil([&] { return fuel->rowLines().front().front().startsWith(title); });
+        waitUntil([&] { return fuel->rows()->look(0).title.startsWith(title); });
+        screen->repaint();
         const qint64 shown = clock.elapsed();
         probe.stop();
         state.SetIterationTime(double(shown) / 1000);
         total += double(shown);
         longest = std::max(longest, probe.wallMs());
-        for (const QPointer<QWidget> &row : rows())
-            if (!before.contains(row))
-                ++remade;
+        remade += fuel->rows()->rowsMade() - before;
         ++added;
     }
     state.counters["delivery_ms"] = total / added;
@@ -254,9 +274,371 @@ void BM_DeliveryAfterAddingOneRecord(benchmark::State &state)
 }
 BENCHMARK(BM_DeliveryAfterAddingOneRecord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+
+// --- a long history -------------------------------------------------------------------
+
+constexpr int kLongHistory = 20000;
+constexpr int kListedVehicles = 500;
+
+void rawInsertServiceRecords(SQLite::Database &raw, const QString &vehicleId, const QDateTime &start, int count)
+{
+    SQLite::Transaction transaction(raw);
+    SQLite::Statement insert(raw, R"(INSERT INTO "service_records" ("id", "vehicle_id", "date", "mileage", )"
+                                  R"("cost_pence", "garage", "garage_id", "notes", "created_at", "updated_at", )"
+                                  R"("deleted_at") VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, NULL))");
+    for (int i = 0; i < count; ++i) {
+        const qint64 at = start.addDays(i / 3).toSecsSinceEpoch();
+        insert.bind(1, QStringLiteral("service-%1").arg(i).toStdString());
+        insert.bind(2, vehicleId.toStdString());
+        insert.bind(3, int64_t(at));
+        insert.bind(4, int64_t(1000 + i * 40));
+        insert.bind(5, int64_t(4000 + i % 900));
+        insert.bind(6, QStringLiteral("Garage %1").arg(i % 40).toStdString());
+        insert.bind(7, QStringLiteral("Oil, filters and a look at the brakes").toStdString());
+        insert.bind(8, int64_t(at));
+        insert.bind(9, int64_t(at));
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+struct LongHistory {
+    QTemporaryDir dir;
+    SystemClock clock;
+    AppPreferences preferences;
+    std::unique_ptr<AppDatabase> db;
+    std::unique_ptr<SqliteVehicleRepository> repo;
+    QString vehicleId;
+
+    LongHistory()
+    {
+        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
+        repo = std::make_unique<SqliteVehicleRepository>(*db, clock);
+        VehicleDraft d;
+        d.vehicleType = QStringLiteral("Car");
+        d.make = QStringLiteral("Volvo");
+        d.model = QStringLiteral("240");
+        d.engineType = QStringLiteral("Petrol");
+        d.gearbox = QStringLiteral("Manual");
+        d.drive = QStringLiteral("RWD");
+        d.yearManufactured = 1988;
+        d.colour = QStringLiteral("Blue");
+        vehicleId = wait(repo->saveVehicle(d, std::nullopt));
+        const QDateTime start(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+        std::vector<FuelRecord> rows;
+        for (int i = 0; i < kLongHistory; ++i)
+            rows.push_back(bench::syntheticFuelRecord(QStringLiteral("fuel-%1").arg(i), vehicleId, start, i, i / 2));
+        SQLite::Database raw(db->filePath().toStdString(), SQLite::OPEN_READWRITE);
+        raw.setBusyTimeout(10000);
+        bench::rawInsertFuelRecords(raw, rows);
+        rawInsertServiceRecords(raw, vehicleId, start, kLongHistory);
+    }
+};
+
+std::unique_ptr<LongHistory> longMade;
+
+LongHistory &longHistory()
+{
+    if (!longMade)
+        longMade = std::make_unique<LongHistory>();
+    return *longMade;
+}
+
+// Runs the event loop for `ms`, noting the interface thread's own processor time in each
+// 50 ms stretch; gives the end of the last stretch (from `since`) with more than 5 ms of work.
+double busyUntil(const QElapsedTimer &since, int ms)
+{
+    double lastBusy = double(since.elapsed());
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < ms) {
+        const double cpu = bench::threadCpuMs();
+        QEventLoop stretch;
+        QTimer::singleShot(50, &stretch, &QEventLoop::quit);
+        stretch.exec();
+        if (bench::threadCpuMs() - cpu > 5)
+            lastBusy = double(since.elapsed());
+    }
+    return lastBusy;
+}
+
+QScrollArea *pageOf(QWidget *screen) { return screen->findChild<QScrollArea *>(); }
+
+// Whether the last row of `rows` lies in the part of the page in view.
+bool lastRowInView(QScrollArea *page, RecordRowsView *rows)
+{
+    const int last = rows->model()->rowCount() - 1;
+    const QRect row = rows->visualRect(rows->model()->index(last, 0));
+    const QRect inPage(rows->viewport()->mapTo(page->viewport(), row.topLeft()), row.size());
+    return rows->viewport()->rect().contains(row) && page->viewport()->rect().contains(inPage);
+}
+
+// Whether anything dark (text) is painted in `widget`: the rows in view are drawn.
+bool paintsText(QWidget *widget)
+{
+    const QImage shot = widget->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+struct Baseline {
+    double firstFrame = 0;
+    double oldestShown = 0;
+};
+
+// A plain QListView over the same service rows, in a window of the same size.
+Baseline plainListView(const QStringList &rows)
+{
+    Baseline baseline;
+    QElapsedTimer clock;
+    clock.start();
+    QStringListModel model(rows);
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.resize(1000, 800);
+    view.show();
+    view.repaint();
+    baseline.firstFrame = double(clock.elapsed());
+    clock.restart();
+    view.scrollToBottom();
+    view.repaint();
+    baseline.oldestShown = double(clock.elapsed());
+    return baseline;
+}
+
+void BM_OpenLongHistory(benchmark::State &state)
+{
+    LongHistory &h = longHistory();
+    const ShellServices services(*h.repo, h.clock, h.preferences);
+    showTheListFirst(services);
+    double firstFrame = 0, baselineFrame = 0, longest = 0, busy = 0, showAll = 0, oldest = 0, baselineOldest = 0;
+    double openStall = 0, showAllStall = 0, lists = 0;
+    for (auto _ : state) {
+        bench::StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        auto screen = std::make_unique<VehicleDetailScreen>(services, h.vehicleId, std::function<void()>());
+        screen->resize(1000, 800);
+        screen->show();
+        FuelSection *fuel = screen->findChild<FuelSection *>();
+        RecordRowsView *rows = screen->serviceRows();
+        waitUntil([&] { return screen->state() == VehicleDetailScreen::State::vehicle; });
+        screen->repaint();
+        const double frame = double(clock.elapsed());
+        waitUntil([&] { return rows->model()->rowCount() == kLongHistory && fuel->rows()->model()->rowCount() > 0; });
+        screen->repaint();
+        lists += double(clock.elapsed());
+        // What is left to do after the lists are in: the probe's own ticks would count as work.
+        probe.stop();
+        openStall = std::max(openStall, probe.wallMs());
+        busy += busyUntil(clock, 2000);
+        probe.start();
+
+        QElapsedTimer step;
+        step.start();
+        fuel->showAllButton()->click();
+        waitUntil([&] { return fuel->rows()->model()->rowCount() == kLongHistory; });
+        screen->repaint();
+        showAll += double(step.elapsed());
+        QCoreApplication::processEvents();
+        probe.stop();
+        showAllStall = std::max(showAllStall, probe.wallMs());
+        probe.start();
+
+        QScrollArea *page = pageOf(screen.get());
+        step.restart();
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        rows->scrollToBottom();
+        screen->repaint();
+        waitUntil([&] { return lastRowInView(page, rows); });
+        oldest += double(step.elapsed());
+        if (!paintsText(page->viewport()))
+            throw std::runtime_error("the end of the service history is blank");
+        QCoreApplication::processEvents();
+        probe.stop();
+        longest = std::max({longest, openStall, showAllStall, probe.wallMs()});
+        state.SetIterationTime(frame / 1000);
+        firstFrame += frame;
+
+        QStringList texts;
+        for (int row = 0; row < rows->model()->rowCount(); ++row)
+            texts << rows->model()->index(row, 0).data().toString();
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Baseline baseline = plainListView(texts);
+        baselineFrame += baseline.firstFrame;
+        baselineOldest += baseline.oldestShown;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_frame_ms"] = firstFrame / runs;
+    state.counters["baseline_first_frame_ms"] = baselineFrame / runs;
+    state.counters["first_frame_ratio"] = firstFrame / std::max(1.0, baselineFrame);
+    state.counters["lists_shown_ms"] = lists / runs;
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["open_stall_ms"] = openStall;
+    state.counters["show_all_stall_ms"] = showAllStall;
+    state.counters["busy_until_ms"] = busy / runs;
+    state.counters["show_all_ms"] = showAll / runs;
+    state.counters["oldest_shown_ms"] = oldest / runs;
+    state.counters["baseline_oldest_shown_ms"] = baselineOldest / runs;
+}
+BENCHMARK(BM_OpenLongHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AddOneServiceRecord(benchmark::State &state)
+{
+    LongHistory &h = longHistory();
+    const ShellServices services(*h.repo, h.clock, h.preferences);
+    auto screen = std::make_unique<VehicleDetailScreen>(services, h.vehicleId, std::function<void()>());
+    screen->resize(1000, 800);
+    screen->show();
+    RecordRowsView *rows = screen->serviceRows();
+    waitUntil([&] {
+        return screen->state() == VehicleDetailScreen::State::vehicle && rows->model()->rowCount() == kLongHistory;
+    });
+    screen->repaint();
+    double total = 0, rowsMade = 0, longest = 0;
+    QDateTime date(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC);
+    for (auto _ : state) {
+        date = date.addDays(1);
+        ServiceRecordDraft draft;
+        draft.date = date;
+        draft.garage = QStringLiteral("Garage");
+        const QString title = formatDate(date);
+        const int before = rows->rowsMade();
+        bench::StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        (void)h.repo->addServiceRecord(h.vehicleId, draft);
+        waitUntil([&] { return rows->model()->rowCount() > 0 && rows->look(0).title.startsWith(title); });
+        screen->repaint();
+        const double shown = double(clock.elapsed());
+        probe.stop();
+        state.SetIterationTime(shown / 1000);
+        total += shown;
+        rowsMade += rows->rowsMade() - before;
+        longest = std::max(longest, probe.wallMs());
+    }
+    const double runs = double(state.iterations());
+    state.counters["delivery_ms"] = total / runs;
+    state.counters["rows_made"] = rowsMade / runs;
+    state.counters["longest_stall_ms"] = longest;
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_AddOneServiceRecord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+struct ListedVehicles {
+    QTemporaryDir dir;
+    SystemClock clock;
+    AppPreferences preferences;
+    std::unique_ptr<AppDatabase> db;
+    std::unique_ptr<SqliteVehicleRepository> repo;
+    std::unique_ptr<PhotoService> photos;
+    QStringList ids;
+    QString picture;
+
+    ListedVehicles()
+    {
+        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
+        repo = std::make_unique<SqliteVehicleRepository>(*db, clock);
+        bool created = false;
+        auto making = [&]() -> QCoro::Task<void> {
+            photos = co_await PhotoService::createIn(*repo, QDir(dir.path()).filePath(QStringLiteral("photos")));
+            created = true;
+        }();
+        waitUntil([&] { return created; });
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(QColor(0x33, 0x66, 0x99));
+        picture = QDir(dir.path()).filePath(QStringLiteral("car.jpg"));
+        image.save(picture, "JPG", 85);
+        for (int i = 0; i < kListedVehicles; ++i) {
+            VehicleDraft d;
+            d.vehicleType = QStringLiteral("Car");
+            d.make = QStringLiteral("Make %1").arg(i);
+            d.model = QStringLiteral("Model");
+            d.engineType = QStringLiteral("Diesel");
+            d.gearbox = QStringLiteral("Manual");
+            d.drive = QStringLiteral("FWD");
+            d.yearManufactured = 2000 + i % 25;
+            d.colour = QStringLiteral("Red");
+            ids << wait(repo->saveVehicle(d, std::nullopt));
+            wait(toFuture(photos->addFromPaths(ids.back(), {picture})));
+        }
+    }
+};
+
+void BM_VehicleListPhotoDelivery(benchmark::State &state)
+{
+    ListedVehicles listed;
+    ShellServices services(*listed.repo, listed.clock, listed.preferences);
+    services.photoService = listed.photos.get();
+    auto list = std::make_unique<VehicleListScreen>(services, LockAction());
+    list->resize(600, 800);
+    list->show();
+    waitUntil([&] { return list->rows().size() == kListedVehicles; });
+    list->repaint();
+    double total = 0, remade = 0, longest = 0;
+    int next = 0;
+    for (auto _ : state) {
+        const QString id = listed.ids.at(next++ % kListedVehicles);
+        QList<QPointer<QWidget>> before;
+        for (VehicleRow *row : list->rows())
+            before.append(row);
+        const QString shownFile = list->row(id)->avatar()->photo()->photo().fileName;
+        // The new photo becomes the vehicle's main one: it is the only one marked so.
+        bench::StallProbe probe;
+        QElapsedTimer clock;
+        bool written = false;
+        auto adding = [&]() -> QCoro::Task<void> {
+            co_await listed.photos->addFromPaths(id, {listed.picture});
+            written = true;
+        }();
+        waitUntil([&] { return written; });
+        const QList<VehiclePhoto> ofVehicle = [&] {
+            QList<VehiclePhoto> found;
+            for (const VehiclePhoto &p : wait(firstDelivery(listed.repo->watchPhotos(nullptr, id))))
+                found << p;
+            return found;
+        }();
+        clock.start();
+        probe.start();
+        (void)listed.repo->setMainPhoto(id, ofVehicle.back().id);
+        waitUntil([&] {
+            VehicleRow *row = list->row(id);
+            return row && row->avatar()->photo() && row->avatar()->photo()->photo().fileName != shownFile;
+        });
+        list->repaint();
+        const double shown = double(clock.elapsed());
+        probe.stop();
+        state.SetIterationTime(shown / 1000);
+        total += shown;
+        longest = std::max(longest, probe.wallMs());
+        for (VehicleRow *row : list->rows())
+            if (!before.contains(row))
+                ++remade;
+    }
+    const double runs = double(state.iterations());
+    state.counters["delivery_ms"] = total / runs;
+    state.counters["rows_made"] = remade / runs;
+    state.counters["longest_stall_ms"] = longest;
+    list.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_VehicleListPhotoDelivery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return peld::bench::runWidgetBenchmarks(argc, argv, [] { made.reset(); });
+    return peld::bench::runWidgetBenchmarks(argc, argv, [] {
+        made.reset();
+        longMade.reset();
+    });
 }

@@ -384,8 +384,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
                                        QStringLiteral("type fuelQuantity 40,5"), QStringLiteral("type fuelCost 61.20"),
                                        QStringLiteral("click saveFuelRecord")})
             run.send(command);
-        VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
-        VERIFY_TEXT(run, "fuelRowSubtitle", QStringLiteral("12000 mi • £61.20"));
+        VERIFY_TEXT(run, "fuelRows", fuelTitle + QStringLiteral(", 12000 mi • £61.20"));
         QCOMPARE(run.quit(), 0);
     }
     {
@@ -399,7 +398,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         run.send(QStringLiteral("click vehicleRow"));
         VERIFY_TEXT(run, "valueMOTdue", motText);
         VERIFY_TEXT(run, "valueRegistration", QStringLiteral("AB12 CDE"));
-        VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
+        VERIFY_TEXT(run, "fuelRows", fuelTitle + QStringLiteral(", 12000 mi • £61.20"));
         QCOMPARE(run.quit(), 0);
     }
 }
@@ -426,8 +425,7 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
          {std::pair{"fuelMileage", "12000"}, std::pair{"fuelQuantity", "40,5"}, std::pair{"fuelCost", "61.20"}})
         QVERIFY2(run.typeAt(QLatin1String(field), QLatin1String(keys)), qPrintable(run.report()));
     run.send(QStringLiteral("key Return"));
-    VERIFY_TEXT(run, "fuelRowTitle", fuelTitle);
-    VERIFY_TEXT(run, "fuelRowSubtitle", QStringLiteral("12000 mi • £61.20"));
+    VERIFY_TEXT(run, "fuelRows", fuelTitle + QStringLiteral(", 12000 mi • £61.20"));
 
     // The destinations: the rail is one stop in the tab order; the arrows move along it
     // and Enter chooses, putting the keyboard into the destination.

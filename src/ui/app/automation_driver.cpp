@@ -1,5 +1,7 @@
 #include "ui/app/automation_driver.h"
 
+#include "ui/records/record_rows_view.h"
+
 #include "ui/common/date_field.h"
 #include "ui/common/screen_stack.h"
 #include "ui/lock/lock_screen.h"
@@ -267,6 +269,8 @@ bool AutomationDriver::run(const QString &line)
             text = label->text();
         else if (QAbstractButton *button = visibleChild<QAbstractButton>(name))
             text = button->text();
+        else if (RecordRowsView *rows = visibleChild<RecordRowsView>(name); rows && rows->model()->rowCount() > 0)
+            text = spokenText(rows->look(0)); // a list of records: its first row, both lines
         else
             found = false;
         if (found) {

@@ -8,8 +8,10 @@
 #include <QPromise>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace peld {
@@ -86,6 +88,12 @@ public:
         apply(next);
         setState(State::ready);
     }
+    // The same, taking the new records over rather than copying them.
+    void deliver(std::vector<R> &&next)
+    {
+        apply(std::move(next));
+        setState(State::ready);
+    }
     void fail(const QString &message) { setState(State::failed, message); }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -123,9 +131,26 @@ public:
     }
 
     // Brings the rows to `next` in as few row changes as a forward walk finds (a run of
-    // new records is one insertion).
-    void apply(const std::vector<R> &next)
+    // new records is one insertion). Records of a `next` given as an rvalue are moved in.
+    template <typename V = std::vector<R>>
+    void apply(V &&next)
     {
+        constexpr bool movable = std::is_rvalue_reference_v<V &&> && !std::is_const_v<std::remove_reference_t<V>>;
+        const auto from = [&next](std::size_t i) {
+            if constexpr (movable)
+                return std::make_move_iterator(next.begin() + std::ptrdiff_t(i));
+            else
+                return next.begin() + std::ptrdiff_t(i);
+        };
+        // A first delivery is one insertion, with no ids to match.
+        if (rows_.empty()) {
+            if (next.empty())
+                return;
+            beginInsertRows({}, 0, int(next.size()) - 1);
+            rows_.assign(from(0), from(next.size()));
+            endInsertRows();
+            return;
+        }
         QSet<QString> nextIds;
         for (const R &record : next)
             nextIds.insert(record.id);
@@ -173,8 +198,7 @@ public:
             while (end < next.size() && !heldIds.contains(next[end].id))
                 ++end;
             beginInsertRows({}, int(i), int(end - 1));
-            rows_.insert(rows_.begin() + std::ptrdiff_t(i), next.begin() + std::ptrdiff_t(i),
-                         next.begin() + std::ptrdiff_t(end));
+            rows_.insert(rows_.begin() + std::ptrdiff_t(i), from(i), from(end));
             endInsertRows();
             i = end - 1;
         }

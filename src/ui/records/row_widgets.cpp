@@ -185,6 +185,9 @@ void RowWidgets::remakeRows(int first, int last)
         if (!old)
             continue; // made from the current row when its turn comes
         const bool hadFocus = old->hasFocus();
+        // A part of the row with the focus (a tick) hands it to the same part of the new one.
+        QWidget *focused = QApplication::focusWidget();
+        const QString focusedPart = old->isAncestorOf(focused) ? focused->objectName() : QString();
         QWidget *widget = make_(row);
         widgets_[row] = widget;
         delete layout_->replaceWidget(old, widget);
@@ -194,6 +197,9 @@ void RowWidgets::remakeRows(int first, int last)
             widget->show();
         if (hadFocus)
             widget->setFocus();
+        else if (!focusedPart.isEmpty())
+            if (QWidget *part = widget->findChild<QWidget *>(focusedPart))
+                part->setFocus();
         Q_EMIT made(row, widget);
     }
     chainTabOrder();

@@ -16,7 +16,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/records/record_list_model.h"
-#include "ui/records/row_widgets.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -46,16 +46,6 @@ QLabel *weighted(const QString &text, QFont::Weight weight)
     return label;
 }
 
-QLabel *icon(const QString &name, int size)
-{
-    auto *glyph = new QLabel;
-    glyph->setFixedSize(size, size);
-    followTheme(glyph, [glyph, name, size] {
-        glyph->setPixmap(materialPixmap(name, Theme::current().onSurfaceVariant, size, glyph->devicePixelRatioF()));
-    });
-    return glyph;
-}
-
 // Adds the record through the dialog; touches no widget after the dialog answers.
 QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *parent)
 {
@@ -70,7 +60,7 @@ QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *pa
 FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId, QWidget *parent)
     : QWidget(parent), services_(services), heading_(plain(QString())),
       add_(sectionButton(QString(), QStringLiteral("add"))), showAll_(new QPushButton),
-      empty_(paragraph(tr("No records yet."), "secondary")), cards_(new QWidget), rowList_(new QWidget)
+      empty_(paragraph(tr("No records yet."), "secondary")), cards_(new QWidget)
 {
     setObjectName(QStringLiteral("fuelSection"));
     vehicle_.id = vehicleId;
@@ -104,9 +94,15 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     auto *cardColumn = new QVBoxLayout(cards_);
     flush(cardColumn);
     column->addWidget(cards_);
-    auto *rowColumn = new QVBoxLayout(rowList_);
-    flush(rowColumn);
-    column->addWidget(rowList_);
+    // A screen reader reads both lines of a row.
+    model_ = new RecordListModel<Row>([this](const Row &row) { return spokenText(lookOf(row)); }, this);
+    rows_ = new RecordRowsView(model_, [this](int row) { return lookOf(model_->at(row)); },
+                               RecordRowsView::End::remove);
+    rows_->setObjectName(QStringLiteral("fuelRows"));
+    rows_->setRowMargin(Spacing::xs);
+    rows_->setAccessibleName(tr("Fuel records"));
+    connect(rows_, &RecordRowsView::deleteRequested, this, [this](int row) { deleteRecord(model_->at(row).id); });
+    column->addWidget(rows_);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -115,8 +111,6 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     layout->addWidget(body);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
 
-    model_ = new RecordListModel<Row>([](const Row &row) { return row.id; }, this);
-    rows_ = new RowWidgets(model_, [this](int row) { return makeRow(model_->at(row)); }, rowColumn, this);
     if (!vehicleId.isEmpty()) {
         watch_ = services_.repository().watchFuelRecords(this, vehicleId);
         connect(watch_, &WatchBase::updated, this, [this] { refresh(); });
@@ -156,7 +150,7 @@ void FuelSection::refresh(bool texts)
     showAll_->setText(showingAll_ ? tr("Show fewer") : tr("Show all %1").arg(total));
     empty_->setVisible(all.empty());
     cards_->setVisible(!all.empty());
-    rowList_->setVisible(!all.empty());
+    rows_->setVisible(!all.empty());
 
     // One summary per kind; records of any other kind go into none.
     const FuelSummary fuelSummary = summarise(all, FuelKind::fuel);
@@ -185,7 +179,7 @@ void FuelSection::refresh(bool texts)
                 efficiency = *found;
         rows.push_back({record.id, record, efficiency});
     }
-    model_->deliver(rows);
+    model_->deliver(std::move(rows));
     if (texts)
         rows_->remakeAll();
 }
@@ -267,7 +261,7 @@ QWidget *FuelSection::makeCard(FuelKind kind, const Card &card)
     return frame;
 }
 
-QWidget *FuelSection::makeRow(const Row &shown)
+RowLook FuelSection::lookOf(const Row &shown) const
 {
     const FuelRecord &record = shown.record;
     const std::optional<FuelKind> kind = fuelKindOf(record.kind);
@@ -286,36 +280,11 @@ QWidget *FuelSection::makeRow(const Row &shown)
         parts << (charge ? tr("part charge") : tr("part fill"));
     if (shown.efficiency && kind)
         parts << efficiencyText(*kind, vehicle_.engineType, distance, *shown.efficiency);
-
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("fuelRecordRow"));
-    auto *layout = new QHBoxLayout(row);
-    setMargins(layout, Spacing::none, Spacing::xs);
-    layout->setSpacing(16);
-    layout->addWidget(icon(charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station"), 24),
-                      0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plain(QStringLiteral("%1 • %2 %3")
+    const QString title = QStringLiteral("%1 • %2 %3")
                               .arg(formatDate(record.date), formatFixed(record.quantity, 2),
-                                   quantityUnit(charge ? FuelKind::charge : FuelKind::fuel, vehicle_.engineType)));
-    title->setObjectName(QStringLiteral("fuelRowTitle"));
-    title->setWordWrap(true);
-    texts->addWidget(title);
-    QLabel *subtitle = plain(parts.join(QStringLiteral(" • ")));
-    subtitle->setObjectName(QStringLiteral("fuelRowSubtitle"));
-    subtitle->setWordWrap(true);
-    setRole(subtitle, "secondary");
-    texts->addWidget(subtitle);
-    layout->addLayout(texts, 1);
-    // Once it is in the row: shown before, it would open as a window of its own.
-    subtitle->setVisible(!parts.isEmpty());
-
-    QPushButton *remove = recordDeleteButton(QStringLiteral("deleteFuelRecord"), title->text());
-    const QString recordId = record.id;
-    connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteRecord(recordId); });
-    layout->addWidget(remove, 0, Qt::AlignVCenter);
-    return row;
+                                   quantityUnit(charge ? FuelKind::charge : FuelKind::fuel, vehicle_.engineType));
+    return {charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station"), title,
+            parts.join(QStringLiteral(" • "))};
 }
 
 void FuelSection::addRecord()
@@ -363,24 +332,9 @@ QList<FuelSection::Card> FuelSection::cards() const
 QList<QStringList> FuelSection::rowLines() const
 {
     QList<QStringList> lines;
-    for (int i = 0; i < rows_->count(); ++i) {
-        const QWidget *row = rows_->widget(i);
-        if (!row)
-            continue;
-        const QLabel *subtitle = row->findChild<QLabel *>(QStringLiteral("fuelRowSubtitle"));
-        lines.append({row->findChild<QLabel *>(QStringLiteral("fuelRowTitle"))->text(),
-                      subtitle->isVisibleTo(row) ? subtitle->text() : QString()});
-    }
+    for (const RowLook &look : rows_->looks())
+        lines.append({look.title, look.subtitle});
     return lines;
-}
-
-QList<QPushButton *> FuelSection::deleteButtons() const
-{
-    QList<QPushButton *> buttons;
-    for (int i = 0; i < rows_->count(); ++i)
-        if (const QWidget *row = rows_->widget(i))
-            buttons << row->findChild<QPushButton *>(QStringLiteral("deleteFuelRecord"));
-    return buttons;
 }
 
 } // namespace peld

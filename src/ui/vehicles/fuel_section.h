@@ -21,8 +21,9 @@ namespace peld {
 
 template <typename R>
 class RecordListModel;
-class RowWidgets;
+class RecordRowsView;
 struct FuelSummary;
+struct RowLook;
 
 // The fuel and charging records of one vehicle on its detail screen, live: a heading with
 // the add button, a summary card per kind, the records newest first (ten unless the owner
@@ -63,7 +64,8 @@ public:
     QList<Card> cards() const;
     // The title and subtitle of each shown row, top first.
     QList<QStringList> rowLines() const;
-    QList<QPushButton *> deleteButtons() const;
+    // The shown records, each with its delete button.
+    RecordRowsView *rows() const { return rows_; }
 
     // What the add button does.
     void addRecord();
@@ -85,7 +87,7 @@ private:
     void showCards(const QList<std::pair<FuelKind, Card>> &cards);
     Card cardFor(FuelKind kind, const QString &title, const FuelSummary &summary) const;
     QWidget *makeCard(FuelKind kind, const Card &card);
-    QWidget *makeRow(const Row &row);
+    RowLook lookOf(const Row &row) const;
     const std::vector<FuelRecord> &records() const;
 
     ShellServices services_;
@@ -98,9 +100,8 @@ private:
     QLabel *empty_;
     QWidget *cards_;
     QList<std::pair<FuelKind, Card>> shownCards_;
-    QWidget *rowList_;
     RecordListModel<Row> *model_;
-    RowWidgets *rows_;
+    RecordRowsView *rows_;
 };
 
 } // namespace peld

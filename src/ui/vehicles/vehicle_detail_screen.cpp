@@ -22,7 +22,8 @@
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
 #include "ui/records/navigator.h"
-#include "ui/records/row_widgets.h"
+#include "ui/records/record_list_model.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/records/service_record_dialog.h"
@@ -237,15 +238,22 @@ void VehicleDetailScreen::buildSections()
     noRecords_->setObjectName(QStringLiteral("noServiceRecords"));
     setMargins(noRecords_, Spacing::none, Spacing::xs);
     column->addWidget(noRecords_);
-    const auto date = [](const ServiceRecord &record) { return formatDate(record.date); };
-    records_ = new RecordListModel<ServiceRecord>(services_.repository().watchServiceRecords(this, id_), date, this);
-    recordRows_ = new RowWidgets(records_, [this](int row) { return makeServiceRow(records_->at(row)); }, column, this);
+    // A screen reader reads both lines of a row.
+    const auto spoken = [this](const ServiceRecord &record) { return spokenText(serviceLook(record)); };
+    records_ = new RecordListModel<ServiceRecord>(services_.repository().watchServiceRecords(this, id_), spoken, this);
+    recordRows_ = new RecordRowsView(records_, [this](int row) { return serviceLook(records_->at(row)); },
+                                     RecordRowsView::End::remove, serviceHistory_);
+    recordRows_->setObjectName(QStringLiteral("serviceRows"));
+    recordRows_->setAccessibleName(tr("Service history"));
+    column->addWidget(recordRows_);
+    connect(recordRows_, &RecordRowsView::deleteRequested, this,
+            [this](int row) { deleteServiceRecord(records_->at(row).id); });
     const auto showEmpty = [this] { noRecords_->setVisible(records_->rowCount() == 0); };
     connect(records_, &QAbstractItemModel::rowsInserted, this, showEmpty);
     connect(records_, &QAbstractItemModel::rowsRemoved, this, showEmpty);
     // The rows show distances and money in the owner's unit and currency.
-    connect(&services_.preferences().distance, &PreferenceObject::changed, recordRows_, &RowWidgets::remakeAll);
-    connect(&services_.preferences().currency, &PreferenceObject::changed, recordRows_, &RowWidgets::remakeAll);
+    connect(&services_.preferences().distance, &PreferenceObject::changed, recordRows_, &RecordRowsView::remakeAll);
+    connect(&services_.preferences().currency, &PreferenceObject::changed, recordRows_, &RecordRowsView::remakeAll);
     for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
                              static_cast<QWidget *>(fuelSection_), serviceHistory_})
         section->hide();
@@ -620,7 +628,7 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, co
     });
 }
 
-QWidget *VehicleDetailScreen::makeServiceRow(const ServiceRecord &record)
+RowLook VehicleDetailScreen::serviceLook(const ServiceRecord &record) const
 {
     const DistanceUnit unit = services_.preferences().distance.unit();
     QString first = formatDate(record.date);
@@ -633,46 +641,15 @@ QWidget *VehicleDetailScreen::makeServiceRow(const ServiceRecord &record)
         second << formatMoney(services_.preferences().currency, *record.costPence);
     if (record.notes && !record.notes->trimmed().isEmpty())
         second << *record.notes;
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("serviceRecordRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    auto *top = new QLabel;
-    setWrappingText(top, first);
-    top->setObjectName(QStringLiteral("firstLine"));
-    auto *bottom = new QLabel;
-    setWrappingText(bottom, second.join(QStringLiteral(" • ")));
-    bottom->setObjectName(QStringLiteral("secondLine"));
-    setRole(bottom, "secondary");
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(top);
-    texts->addWidget(bottom);
-    layout->addLayout(texts, 1);
-    QPushButton *remove = recordDeleteButton(QStringLiteral("deleteServiceRecord"), first);
-    const QString recordId = record.id;
-    connect(remove, &QPushButton::clicked, this, [this, recordId] { deleteServiceRecord(recordId); });
-    layout->addWidget(remove, 0, Qt::AlignVCenter);
-    return row;
+    return {QString(), first, second.join(QStringLiteral(" • "))};
 }
 
 QList<QStringList> VehicleDetailScreen::serviceLines() const
 {
     QList<QStringList> lines;
-    for (int i = 0; i < recordRows_->count(); ++i)
-        if (const QWidget *row = recordRows_->widget(i))
-            lines.append({wrappedText(row->findChild<QLabel *>(QStringLiteral("firstLine"))),
-                          wrappedText(row->findChild<QLabel *>(QStringLiteral("secondLine")))});
+    for (const RowLook &look : recordRows_->looks())
+        lines.append({look.title, look.subtitle});
     return lines;
-}
-
-QList<QPushButton *> VehicleDetailScreen::serviceDeleteButtons() const
-{
-    QList<QPushButton *> buttons;
-    for (int i = 0; i < recordRows_->count(); ++i)
-        if (const QWidget *row = recordRows_->widget(i))
-            buttons << row->findChild<QPushButton *>(QStringLiteral("deleteServiceRecord"));
-    return buttons;
 }
 
 void VehicleDetailScreen::editVehicle()

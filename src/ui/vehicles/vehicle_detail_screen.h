@@ -29,7 +29,8 @@ class FuelSection;
 class PhotoDropZone;
 class PhotoImage;
 class PhotoSection;
-class RowWidgets;
+class RecordRowsView;
+struct RowLook;
 template <typename R>
 class RecordListModel;
 
@@ -62,7 +63,8 @@ public:
     QLabel *noReminders() const { return noReminders_; }
     // The two lines of each service record, in order.
     QList<QStringList> serviceLines() const;
-    QList<QPushButton *> serviceDeleteButtons() const;
+    // The service history: one row per record, each with its delete button.
+    RecordRowsView *serviceRows() const { return recordRows_; }
     QPushButton *addRecordButton() const { return addRecord_; }
     // Whether the header shows a decoded photo (else the type's icon or a broken picture).
     bool headerShowsPhoto() const;
@@ -105,7 +107,7 @@ private:
     void addDetailRows(QVBoxLayout *column, const Vehicle &vehicle);
     void addDueRows(QVBoxLayout *column, const Vehicle &vehicle);
     static void addDivider(QVBoxLayout *column);
-    QWidget *makeServiceRow(const ServiceRecord &record);
+    RowLook serviceLook(const ServiceRecord &record) const;
     void placeAddButton();
     QWidget *makeHeader(const Vehicle &vehicle);
     PhotoImage *makeHeaderPhoto() const;
@@ -143,7 +145,7 @@ private:
     QWidget *serviceHistory_ = nullptr;
     QLabel *noRecords_ = nullptr;
     RecordListModel<ServiceRecord> *records_ = nullptr;
-    RowWidgets *recordRows_ = nullptr;
+    RecordRowsView *recordRows_ = nullptr;
     QPointer<QWidget> header_;
     QPointer<PhotoImage> headerPhoto_;
     PhotoSection *photoSection_ = nullptr;

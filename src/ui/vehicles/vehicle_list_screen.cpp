@@ -15,6 +15,8 @@
 #include "ui/common/vehicle_names.h"
 #include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
+#include "ui/records/record_list_model.h"
+#include "ui/records/row_widgets.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -186,6 +188,25 @@ void VehicleRow::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void VehicleRow::setDivided(bool divided)
+{
+    if (divided == divided_)
+        return;
+    divided_ = divided;
+    // The line takes the pixel row a divider between rows took.
+    layout()->setContentsMargins(16, divided ? 11 : 10, 12, 10);
+    update();
+}
+
+void VehicleRow::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!divided_)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(72, 0, width() - 72, 1), Theme::current().surfaceContainerHighest);
+}
+
 void VehicleRow::focusInEvent(QFocusEvent *event)
 {
     QFrame::focusInEvent(event);
@@ -244,6 +265,15 @@ void VehicleListScreen::buildBody()
     message_->setObjectName(QStringLiteral("vehicleListMessage"));
     flush(rowsLayout_);
     rowsBox_->setObjectName(QStringLiteral("vehicleRows"));
+    model_ = new RecordListModel<Entry>([](const Entry &entry) {
+        return QStringLiteral("%1 %2").arg(entry.vehicle.make, entry.vehicle.model);
+    }, this);
+    // Room for the last row to scroll clear of the add button.
+    rowsLayout_->addSpacing(88);
+    rowsLayout_->addStretch();
+    rowWidgets_ = new RowWidgets(model_, [this](int row) { return makeRow(row); }, rowsLayout_, this);
+    // A row removed or moved to the top leaves another first.
+    connect(rowWidgets_, &RowWidgets::completed, this, &VehicleListScreen::markDividers);
     auto *scroll = new QScrollArea;
     tabStopOnlyWhenBare(scroll);
     scroll->setWidget(rowsBox_);
@@ -338,15 +368,21 @@ VehicleListScreen::Body VehicleListScreen::body() const
 
 QList<VehicleRow *> VehicleListScreen::rows() const
 {
-    return rowsBox_->findChildren<VehicleRow *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<VehicleRow *> list;
+    if (bodyStack_->currentIndex() != 2)
+        return list;
+    for (int row = 0; row < rowWidgets_->count(); ++row)
+        if (auto *made = static_cast<VehicleRow *>(rowWidgets_->widget(row)))
+            list << made;
+    return list;
 }
 
 VehicleRow *VehicleListScreen::row(const QString &vehicleId) const
 {
-    for (VehicleRow *r : rows())
-        if (r->vehicleId() == vehicleId)
-            return r;
-    return nullptr;
+    if (bodyStack_->currentIndex() != 2)
+        return nullptr;
+    const std::optional<int> at = model_->rowOf(vehicleId);
+    return at ? static_cast<VehicleRow *>(rowWidgets_->widget(*at)) : nullptr;
 }
 
 void VehicleListScreen::rebuild()
@@ -361,71 +397,51 @@ void VehicleListScreen::rebuild()
         return;
     }
     const std::vector<Vehicle> &all = vehicles_->value();
-    std::vector<const Vehicle *> shown;
-    for (const Vehicle &v : all)
-        if (!ownedOnlyFlag_ || v.owned)
-            shown.push_back(&v);
-    if (all.empty() || shown.empty()) {
+    const QHash<QString, VehiclePhoto> mains = mainPhotosByVehicle(latestPhotos_);
+    std::vector<Entry> shown;
+    for (const Vehicle &v : all) {
+        if (ownedOnlyFlag_ && !v.owned)
+            continue;
+        const auto main = mains.constFind(v.id);
+        shown.push_back({v.id, v, main == mains.constEnd() ? std::nullopt : std::optional<VehiclePhoto>(*main)});
+    }
+    const bool none = shown.empty();
+    model_->deliver(std::move(shown));
+    markDividers();
+    if (none) {
         message_->setText(all.empty() ? tr("No vehicles yet. Tap + to add one.")
                                       : tr("No currently owned vehicles.\nUntick \"Show only currently owned "
                                            "vehicles\" below to see all of them."));
         bodyStack_->setCurrentIndex(1);
-    }
-
-    // Remade whole on each delivery; the focused row keeps the focus.
-    QString focusedId;
-    bool tickFocused = false;
-    for (VehicleRow *r : rows()) {
-        if (r->hasFocus() || r->ownedBox()->hasFocus()) {
-            focusedId = r->vehicleId();
-            tickFocused = r->ownedBox()->hasFocus();
-        }
-    }
-    while (QLayoutItem *item = rowsLayout_->takeAt(0))
-        delete item;
-    qDeleteAll(rowsBox_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    if (shown.empty())
         return;
-
-    const QHash<QString, VehiclePhoto> mains = mainPhotosByVehicle(latestPhotos_);
-    bool first = true;
-    for (const Vehicle *v : shown) {
-        if (!first) {
-            auto *line = new QFrame(rowsBox_);
-            setRole(line, "divider");
-            line->setFixedHeight(1);
-            auto *inset = new QHBoxLayout;
-            inset->setContentsMargins(72, 0, 0, 0);
-            inset->addWidget(line);
-            rowsLayout_->addLayout(inset);
-        }
-        first = false;
-        const auto main = mains.constFind(v->id);
-        auto *avatar = new VehicleAvatar(*v, services_.photoImages, services_.photoService,
-                                         main == mains.constEnd() ? std::nullopt : std::optional<VehiclePhoto>(*main));
-        auto *r = new VehicleRow(*v, avatar, rowsBox_);
-        r->setSelected(twoPane_ && selected_ == v->id);
-        const QString id = v->id;
-        connect(r, &VehicleRow::activated, this, [this, id] { openVehicle(id); });
-        connect(r, &VehicleRow::deleteRequested, this, [this, id] { deleteVehicle(id); });
-        connect(r, &VehicleRow::ownedChanged, this, [this, id, r](bool on) {
-            // The tick shows only what the list delivers.
-            const QSignalBlocker block(r->ownedBox());
-            r->ownedBox()->setChecked(!on);
-            services_.repository().setOwned(id, on);
-        });
-        rowsLayout_->addWidget(r);
-        if (id == focusedId) {
-            if (tickFocused)
-                r->ownedBox()->setFocus();
-            else
-                r->setFocus();
-        }
     }
-    // Room for the last row to scroll clear of the add button.
-    rowsLayout_->addSpacing(88);
-    rowsLayout_->addStretch();
     bodyStack_->setCurrentIndex(2);
+}
+
+VehicleRow *VehicleListScreen::makeRow(int row)
+{
+    const Entry &entry = model_->at(row);
+    auto *avatar = new VehicleAvatar(entry.vehicle, services_.photoImages, services_.photoService, entry.mainPhoto);
+    auto *r = new VehicleRow(entry.vehicle, avatar);
+    r->setSelected(twoPane_ && selected_ == entry.id);
+    r->setDivided(row > 0);
+    const QString id = entry.id;
+    connect(r, &VehicleRow::activated, this, [this, id] { openVehicle(id); });
+    connect(r, &VehicleRow::deleteRequested, this, [this, id] { deleteVehicle(id); });
+    connect(r, &VehicleRow::ownedChanged, this, [this, id, r](bool on) {
+        // The tick shows only what the list delivers.
+        const QSignalBlocker block(r->ownedBox());
+        r->ownedBox()->setChecked(!on);
+        services_.repository().setOwned(id, on);
+    });
+    return r;
+}
+
+void VehicleListScreen::markDividers()
+{
+    for (int row = 0; row < rowWidgets_->count(); ++row)
+        if (auto *made = static_cast<VehicleRow *>(rowWidgets_->widget(row)))
+            made->setDivided(row > 0);
 }
 
 void VehicleListScreen::addVehicle() { Navigator::push(this, new VehicleEditScreen(services_, std::nullopt)); }

@@ -27,6 +27,9 @@ class FloatingAddButton;
 class PhotoImage;
 class PhotoImageCache;
 class PhotoService;
+class RowWidgets;
+template <typename R>
+class RecordListModel;
 
 // The circle that stands for a vehicle: its main photo clipped round, or the icon of
 // its type on teal.
@@ -68,6 +71,9 @@ public:
     VehicleAvatar *avatar() const { return avatar_; }
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
+    // The thin line above the row, from the texts' start (every row but the first).
+    void setDivided(bool divided);
+    bool isDivided() const { return divided_; }
 
     // "AB12 CDE • 2019", "No reg. • 2019 • Not owned".
     static QString subtitleOf(const Vehicle &vehicle);
@@ -86,6 +92,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void restyle();
@@ -96,6 +103,7 @@ private:
     QLabel *subtitle_;
     QCheckBox *owned_;
     bool selected_ = false;
+    bool divided_ = false;
 };
 
 // The Vehicles destination: the list of the owner's vehicles with the owned-only
@@ -147,10 +155,24 @@ private:
     // The vehicles and their photos, live.
     void watchVehicles();
     void placePanes();
+    // Brings the body and the rows to the latest deliveries: only the rows whose vehicle
+    // or main photo changed are made again.
     void rebuild();
+    VehicleRow *makeRow(int row);
+    void markDividers();
     void showDetail();
     QCoro::Task<void> deleteVehicle(QString vehicleId);
 
+public:
+    // A row of the list: the vehicle and the main photo its avatar shows.
+    struct Entry {
+        QString id;
+        Vehicle vehicle;
+        std::optional<VehiclePhoto> mainPhoto;
+        friend bool operator==(const Entry &, const Entry &) = default;
+    };
+
+private:
     ShellServices services_;
     LockAction onLogOut_;
     ListWatch<Vehicle> *vehicles_ = nullptr;
@@ -168,6 +190,8 @@ private:
     QLabel *message_;
     QWidget *rowsBox_;
     QVBoxLayout *rowsLayout_;
+    RecordListModel<Entry> *model_ = nullptr;
+    RowWidgets *rowWidgets_ = nullptr;
     QCheckBox *ownedOnly_;
     FloatingAddButton *addButton_;
     QFrame *divider_;

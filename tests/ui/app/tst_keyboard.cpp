@@ -32,6 +32,7 @@
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/make_picker_dialog.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigation_cell.h"
@@ -493,29 +494,31 @@ void TestKeyboard::theFocusComesBackAfterAConfirmation()
     await(f->repo.addServiceRecord(f->vehicleId, first));
     await(f->repo.addServiceRecord(f->vehicleId, second));
     auto *detail = open(new VehicleDetailScreen(f->services(), f->vehicleId, {}));
-    QList<QPushButton *> deletes;
-    QTRY_COMPARE((deletes = detail->findChildren<QPushButton *>(QStringLiteral("deleteServiceRecord"))).size(), 2);
-    QPointer<QPushButton> remove = deletes.first();
-    remove->setFocus();
-    QTRY_COMPARE(focused(), remove.data());
+    RecordRowsView *rows = detail->serviceRows();
+    QTRY_COMPARE(rows->model()->rowCount(), 2);
+    rows->setFocus();
+    rows->setCurrentIndex(rows->model()->index(0, 0));
+    QTRY_COMPARE(focused(), rows);
+    const QString newest = detail->serviceLines().front().front();
 
     // Cancelled: the focus is back where it was.
-    press(Qt::Key_Space);
+    press(Qt::Key_Delete);
     QDialog *ask = nullptr;
     QTRY_VERIFY((ask = openDialog("confirmDialog")));
     QTRY_VERIFY(ask->isAncestorOf(focused()));
     press(Qt::Key_Escape);
     QTRY_VERIFY(!openDialog("confirmDialog"));
-    QTRY_COMPARE(focused(), remove.data());
+    QTRY_COMPARE(focused(), rows);
+    QCOMPARE(rows->model()->rowCount(), 2);
 
-    // Deleted: the button went with its row; the keyboard stays on the page.
-    press(Qt::Key_Space);
+    // Deleted: the row went; the keyboard stays on the page.
+    press(Qt::Key_Delete);
     QTRY_VERIFY((ask = openDialog("confirmDialog")));
     QTRY_VERIFY(ask->isAncestorOf(focused()));
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
-    QTRY_COMPARE(detail->findChildren<QPushButton *>(QStringLiteral("deleteServiceRecord")).size(), 1);
-    QTRY_VERIFY(!remove);
+    QTRY_COMPARE(rows->model()->rowCount(), 1);
+    QVERIFY(detail->serviceLines().front().front() != newest);
     QTRY_VERIFY(detail->isAncestorOf(focused()));
     press(Qt::Key_Escape);
     QTRY_COMPARE(f->stack->top(), f->home);

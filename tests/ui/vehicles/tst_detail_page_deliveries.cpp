@@ -1,4 +1,5 @@
 #include "support/vehicle_files_fixture.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/photo_section.h"
@@ -23,13 +24,12 @@ QList<QPointer<QWidget>> held(const QList<W *> &widgets)
     return list;
 }
 
-// The rows that hold the given delete buttons, top first.
-QList<QPointer<QWidget>> rowsOf(const QList<QPushButton *> &buttons)
+// How many row looks a list has made, once every row has its look: a delivery that
+// changes one row makes one more.
+int madeWithAll(RecordRowsView *rows)
 {
-    QList<QPointer<QWidget>> rows;
-    for (QPushButton *button : buttons)
-        rows.append(button->parentWidget());
-    return rows;
+    (void)rows->looks();
+    return rows->rowsMade();
 }
 
 // A vehicle with three fill-ups, two service visits, two photos and two documents, and
@@ -71,12 +71,13 @@ struct DetailFixture : VehicleFilesFixture {
 
     FuelSection *fuel() const { return detail->findChild<FuelSection *>(); }
 
-    // Every widget of the page that a delivery of one list must leave as it is.
+    // Every widget of the page (and every row of its record lists) that a delivery of one
+    // list must leave as it is.
     struct Page {
         QPointer<QWidget> typeValue;
         QPointer<QWidget> header;
-        QList<QPointer<QWidget>> fuelRows;
-        QList<QPointer<QWidget>> serviceRows;
+        int fuelRowsMade = 0;
+        int serviceRowsMade = 0;
         QList<QPointer<QWidget>> thumbnails;
         QList<QPointer<QWidget>> documentRows;
     };
@@ -84,8 +85,8 @@ struct DetailFixture : VehicleFilesFixture {
     {
         return {detail->value(QStringLiteral("Type")),
                 detail->findChild<QWidget *>(QStringLiteral("vehicleHeader")),
-                rowsOf(fuel()->deleteButtons()),
-                rowsOf(detail->serviceDeleteButtons()),
+                madeWithAll(fuel()->rows()),
+                madeWithAll(detail->serviceRows()),
                 held(detail->photoSection()->thumbnails()),
                 held(detail->documentSection()->rows())};
     }
@@ -105,9 +106,14 @@ enum class List { fuel, service, thumbnails, documents, none };
 // Every list of the page but `changed` kept all its rows' widgets.
 void verifyOthersKept(const DetailFixture::Page &after, const DetailFixture::Page &before, List changed)
 {
+    const std::pair<List, int DetailFixture::Page::*> records[] = {
+        {List::fuel, &DetailFixture::Page::fuelRowsMade},
+        {List::service, &DetailFixture::Page::serviceRowsMade},
+    };
+    for (const auto &[list, made] : records)
+        if (list != changed)
+            QCOMPARE(after.*made, before.*made);
     const std::pair<List, QList<QPointer<QWidget>> DetailFixture::Page::*> lists[] = {
-        {List::fuel, &DetailFixture::Page::fuelRows},
-        {List::service, &DetailFixture::Page::serviceRows},
         {List::thumbnails, &DetailFixture::Page::thumbnails},
         {List::documents, &DetailFixture::Page::documentRows},
     };
@@ -132,17 +138,16 @@ void TestDetailPageDeliveries::anAddedFuelRecordMakesOnlyItsRow()
 {
     DetailFixture f;
     const DetailFixture::Page before = f.page();
-    QCOMPARE(before.fuelRows.size(), 3);
+    QCOMPARE(f.fuel()->rowLines().size(), 3);
     QVERIFY(before.typeValue);
 
     f.addFuel(day(2026, 2, 20), 11000, 40);
     settle(*f.db);
     const DetailFixture::Page after = f.page();
     // The new record is the newest: a row of its own at the top, the rest as they were.
-    QCOMPARE(after.fuelRows.size(), 4);
+    QCOMPARE(f.fuel()->rowLines().size(), 4);
     QCOMPARE(f.fuel()->rowLines().front().front(), QStringLiteral("20 Feb 2026 • 40.00 L"));
-    QVERIFY(!before.fuelRows.contains(after.fuelRows.front()));
-    verifyKept(after.fuelRows.mid(1), before.fuelRows);
+    QCOMPARE(after.fuelRowsMade - before.fuelRowsMade, 1);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
     QCOMPARE(after.header.data(), before.header.data());
     verifyOthersKept(after, before, List::fuel);
@@ -154,7 +159,7 @@ void TestDetailPageDeliveries::anAddedServiceRecordMakesOnlyItsRow()
 {
     DetailFixture f;
     const DetailFixture::Page before = f.page();
-    QCOMPARE(before.serviceRows.size(), 2);
+    QCOMPARE(f.detail->serviceLines().size(), 2);
 
     ServiceRecordDraft d;
     d.date = day(2026, 3, 1);
@@ -162,9 +167,9 @@ void TestDetailPageDeliveries::anAddedServiceRecordMakesOnlyItsRow()
     await(f.repo.addServiceRecord(f.vehicleId, d));
     settle(*f.db);
     const DetailFixture::Page after = f.page();
-    QCOMPARE(after.serviceRows.size(), 3);
+    QCOMPARE(f.detail->serviceLines().size(), 3);
     QCOMPARE(f.detail->serviceLines().front().front(), QStringLiteral("1 Mar 2026 • Garage 3"));
-    verifyKept(after.serviceRows.mid(1), before.serviceRows);
+    QCOMPARE(after.serviceRowsMade - before.serviceRowsMade, 1);
     verifyOthersKept(after, before, List::service);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
 }

@@ -2,6 +2,7 @@
 #include "frame/format/date_format.h"
 #include "support/open_dialog.h"
 #include "ui/common/app_bar.h"
+#include "support/record_rows.h"
 #include "support/record_screen_fixture.h"
 #include "ui/common/date_field.h"
 #include "ui/vehicles/fuel_record_dialog.h"
@@ -296,8 +297,9 @@ void TestFuelSection::enterSavesEscapeCancels()
     QVERIFY(!test::openDialog("fuelRecordDialog"));
     QCOMPARE(section->rowLines(),
              (QList<QStringList>{{QStringLiteral("14 Mar 2026 • 35.00 L"), QStringLiteral("<b>shell</b>")}}));
-    const auto *subtitle = section->findChild<QLabel *>(QStringLiteral("fuelRowSubtitle"));
-    QCOMPARE(subtitle->textFormat(), Qt::PlainText);
+    // Drawn and read out as the text it is, not as markup.
+    QCOMPARE(test::accessibleRowNames(section->rows()),
+             QStringList{QStringLiteral("14 Mar 2026 • 35.00 L, <b>shell</b>")});
 }
 
 void TestFuelSection::aHybridSwitchesKindAndKeepsTyping()
@@ -411,9 +413,8 @@ void TestFuelSection::rowsNewestFirstWithTheirParts()
     QCOMPARE(section->rowLines(), expected);
     QCOMPARE(section->cards().size(), 1);
     QCOMPARE(section->cards().front().lines.front().value, QStringLiteral("67.0 L in 5 fill-ups"));
-    const auto *empty = section->findChildren<QLabel *>(QStringLiteral("fuelRowSubtitle")).front();
-    QVERIFY(!empty->isVisible()); // no subtitle at all
-    QCOMPARE(section->deleteButtons().front()->toolTip(), QStringLiteral("Delete record"));
+    QVERIFY(section->rows()->look(0).subtitle.isEmpty()); // no subtitle at all
+    QCOMPARE(test::toolTipAt(section->rows(), section->rows()->endButtonRect(0).center()), QStringLiteral("Delete record"));
 }
 
 void TestFuelSection::oneCardUntilBothKindsHaveRecords()
@@ -487,21 +488,20 @@ void TestFuelSection::deleteAsksFirst()
     f.add(day(2026, 1, 5), QStringLiteral("Fuel"), 10000, 30, std::nullopt);
     f.add(day(2026, 2, 5), QStringLiteral("Fuel"), 10300, 25, std::nullopt);
     FuelSection *section = f.openScreen();
-    QCOMPARE(section->deleteButtons().size(), 2);
+    QCOMPARE(section->rows()->model()->rowCount(), 2);
 
-    QTest::mouseClick(section->deleteButtons().front(), Qt::LeftButton);
+    test::clickEndButton(section->rows(), 0);
     answerConfirmation("cancel");
     settle(*f.db);
     QCOMPARE(section->rowLines().size(), 2);
 
-    // Delete on the focused button asks about the record, not about the whole vehicle.
-    section->deleteButtons().front()->setFocus();
-    QTest::keyClick(section->deleteButtons().front(), Qt::Key_Delete);
+    // Delete on the current row asks about the record, not about the whole vehicle.
+    test::pressOnRow(section->rows(), 0, Qt::Key_Delete);
     answerConfirmation("cancel");
     settle(*f.db);
     QCOMPARE(section->rowLines().size(), 2);
 
-    QTest::mouseClick(section->deleteButtons().front(), Qt::LeftButton); // the newest
+    test::clickEndButton(section->rows(), 0); // the newest
     answerConfirmation("accept");
     QTRY_COMPARE(section->rowLines().size(), 1);
     QCOMPARE(section->rowLines().front().front(), QStringLiteral("5 Jan 2026 • 30.00 L"));

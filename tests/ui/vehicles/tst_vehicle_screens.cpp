@@ -11,6 +11,7 @@
 #include "ui/records/floating_add_button.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
@@ -752,6 +753,8 @@ void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton()
     const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
     QWidget *button = nullptr;
     QWidget *last = nullptr;
+    // The service history draws its rows: the last row is the bottom of the list.
+    RecordRowsView *rows = nullptr;
     if (screen == QLatin1String("detail")) {
         for (int i = 0; i < 12; ++i) {
             ServiceRecordDraft record;
@@ -760,9 +763,10 @@ void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton()
         }
         auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
         settle(*f.db);
-        QCOMPARE(detail->serviceDeleteButtons().size(), 12);
+        QCOMPARE(detail->serviceLines().size(), 12);
         button = detail->addRecordButton();
-        last = detail->serviceDeleteButtons().last()->parentWidget();
+        rows = detail->serviceRows();
+        last = rows;
     } else {
         for (int i = 0; i < 12; ++i)
             addVehicle(f, vehicleDraft(QStringLiteral("Vauxhall"), QStringLiteral("Astra %1").arg(i + 10)));
@@ -779,7 +783,9 @@ void TestVehicleScreens::theLastRowScrollsClearOfTheAddButton()
     QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    const QRect row(last->mapTo(&f.window, QPoint(0, 0)), last->size());
+    const QRect lastRow = rows ? rows->visualRect(rows->model()->index(rows->model()->rowCount() - 1, 0))
+                               : QRect(QPoint(0, 0), last->size());
+    const QRect row(last->mapTo(&f.window, lastRow.topLeft()), lastRow.size());
     const QRect covering(button->mapTo(&f.window, QPoint(0, 0)), button->size());
     QVERIFY2(!row.intersects(covering), qPrintable(QStringLiteral("row %1,%2 %3x%4 under the button at %5,%6")
                                                          .arg(row.x()).arg(row.y()).arg(row.width()).arg(row.height())

@@ -1,0 +1,50 @@
+#pragma once
+
+// Driving a RecordRowsView as the owner does: a click on a row's end button, a key on its
+// current row, and what a screen reader is told of a row.
+
+#include "ui/records/record_rows_view.h"
+
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
+namespace peld::test {
+
+// The view's rows, top first, as assistive technology is shown them.
+inline QStringList accessibleRowNames(RecordRowsView *view)
+{
+    QStringList names;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+    if (!list)
+        return names;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface *row = list->child(i))
+            names << row->text(QAccessible::Name);
+    return names;
+}
+
+inline void clickEndButton(RecordRowsView *view, int row)
+{
+    view->scrollTo(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->endButtonRect(row).center());
+}
+
+// `key` on the row, with the keyboard in the list.
+inline void pressOnRow(RecordRowsView *view, int row, Qt::Key key)
+{
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, key);
+}
+
+// The tooltip shown over `at` in the view.
+inline QString toolTipAt(RecordRowsView *view, const QPoint &at)
+{
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+} // namespace peld::test
