@@ -479,7 +479,7 @@ void TestPeldExecutable::aServiceRecordWithANewGarageAPhotoAndReportsByKeys()
     // Back in the dialog, on the drop-down, which shows the new garage; no garage screen is left.
     QTRY_COMPARE(run.focused(), QStringLiteral("serviceGarage"));
     run.send(QStringLiteral("key Return"));
-    const std::optional<QString> row = run.readText(QStringLiteral("serviceRecordRow.firstLine"));
+    const std::optional<QString> row = run.readText(QStringLiteral("serviceRows"));
     QVERIFY2(row && row->contains(QStringLiteral("Quick Fit")), qPrintable(run.report()));
     QCOMPARE(run.focused().startsWith(QLatin1String("<none>")), false);
 
