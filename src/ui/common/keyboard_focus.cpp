@@ -3,6 +3,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/screen_stack.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -174,6 +175,23 @@ void takeFocusOnActionButtons(QLineEdit *field)
         button->setFocusPolicy(Qt::TabFocus);
         QWidget::setTabOrder(previous, button);
         previous = button;
+    }
+}
+
+void showInPage(QAbstractItemView *view, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    for (QWidget *w = view->parentWidget(); w; w = w->parentWidget()) {
+        auto *page = qobject_cast<QScrollArea *>(w);
+        if (!page || !page->widget() || !page->widget()->isAncestorOf(view))
+            continue;
+        const QRect cell = view->visualRect(index);
+        if (cell.isValid()) {
+            const QPoint centre = view->viewport()->mapTo(page->widget(), cell.center());
+            page->ensureVisible(centre.x(), centre.y(), cell.width() / 2, cell.height() / 2 + 4);
+        }
+        break;
     }
 }
 

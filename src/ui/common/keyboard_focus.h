@@ -2,7 +2,9 @@
 
 #include <Qt>
 
+class QAbstractItemView;
 class QDialog;
+class QModelIndex;
 class QScrollArea;
 class QLineEdit;
 class QWidget;
@@ -34,6 +36,10 @@ bool canTakeFocus(const QWidget *widget, const QWidget *scope);
 // control as it takes the focus anyway. A page of text alone keeps the stop, so the
 // keys still scroll it.
 void tabStopOnlyWhenBare(QScrollArea *area);
+
+// A view that grows inside a scrolling page instead of scrolling itself: brings the
+// cell at `index` into the page's view, as the keys move to it.
+void showInPage(QAbstractItemView *view, const QModelIndex &index);
 
 // The buttons of `field`'s actions (the eye of a password) take Tab, right after the
 // field; Qt leaves them to the mouse alone.

@@ -1,5 +1,6 @@
 #include "ui/records/record_rows_view.h"
 
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 
@@ -262,24 +263,7 @@ void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)
     // The page scrolls, not the list: bring the row into the page's view, once the layouts
     // that a key or a delivery started are done (the last row asked for wins).
     pageRow_ = index;
-    QTimer::singleShot(0, this, [this] { showInPage(pageRow_); });
-}
-
-void RecordRowsView::showInPage(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        auto *page = qobject_cast<QScrollArea *>(w);
-        if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
-            continue;
-        const QRect cell = visualRect(index);
-        if (cell.isValid()) {
-            const QPoint centre = viewport()->mapTo(page->widget(), cell.center());
-            page->ensureVisible(centre.x(), centre.y(), cell.width() / 2, cell.height() / 2 + 4);
-        }
-        break;
-    }
+    QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
 }
 
 bool RecordRowsView::event(QEvent *event)

@@ -92,7 +92,6 @@ private:
     void takeHeight();
     void forget(int first, int last);
     void setHover(int row, bool onButton);
-    void showInPage(const QModelIndex &index);
 
     Look lookOf_;
     End end_;

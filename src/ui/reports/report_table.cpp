@@ -1,6 +1,7 @@
 #include "ui/reports/report_table.h"
 
 #include "costs/column_widths.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reports/report_section_model.h"
@@ -533,18 +534,8 @@ void ReportTable::keyPressEvent(QKeyEvent *event)
 void ReportTable::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QTableView::scrollTo(index, hint);
-    // The page scrolls, not the table: bring the cell into the page's view.
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        auto *page = qobject_cast<QScrollArea *>(w);
-        if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
-            continue;
-        const QRect cell = visualRect(index);
-        if (cell.isValid()) {
-            const QPoint centre = viewport()->mapTo(page->widget(), cell.center());
-            page->ensureVisible(centre.x(), centre.y(), cell.width() / 2, cell.height() / 2 + 4);
-        }
-        break;
-    }
+    // The page scrolls, not the table.
+    showInPage(this, index);
 }
 
 } // namespace peld
