@@ -433,7 +433,7 @@ void ReportTable::hideEvent(QHideEvent *event)
 
 bool ReportTable::eventFilter(QObject *watched, QEvent *event)
 {
-    if (followedPage_ && (watched == followedPage_->viewport() || watched == followedPage_->widget()) &&
+    if (watched && (watched == followedViewport_ || watched == followedContent_) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         placeSidewaysLater();
     return QTableView::eventFilter(watched, event);
@@ -472,6 +472,8 @@ void ReportTable::placeSideways()
     if (area != followedPage_) {
         delete sideways_;
         followedPage_ = area;
+        followedViewport_ = area->viewport();
+        followedContent_ = area->widget();
         area->viewport()->installEventFilter(this);
         if (area->widget())
             area->widget()->installEventFilter(this);

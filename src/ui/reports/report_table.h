@@ -130,7 +130,12 @@ private:
     std::unique_ptr<CellTextMetrics> gridText_;
     std::unique_ptr<CellTextMetrics> gridHeader_;
     QPointer<QScrollBar> sideways_;
-    QPointer<QScrollArea> followedPage_;
+    // The page whose view the bar is kept in, and the two parts of it that move the bar.
+    // Held as plain objects: their events still come while the page is being destroyed,
+    // when it is no longer a QScrollArea.
+    QPointer<QObject> followedPage_;
+    QPointer<QObject> followedViewport_;
+    QPointer<QObject> followedContent_;
     bool placing_ = false;
 };
 
