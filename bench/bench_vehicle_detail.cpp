@@ -83,29 +83,58 @@ namespace {
 constexpr int kFuelRecords = 5000;
 constexpr int kPhotos = 200;
 
-struct Garage {
+// A database and repository in a folder of their own, with the preferences a screen reads.
+struct BenchStore {
     QTemporaryDir dir;
     SystemClock clock;
     AppPreferences preferences;
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<SqliteVehicleRepository> repo;
+
+    BenchStore()
+        : db(std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance())),
+          repo(std::make_unique<SqliteVehicleRepository>(*db, clock))
+    {
+    }
+
+    std::unique_ptr<PhotoService> makePhotos()
+    {
+        std::unique_ptr<PhotoService> made;
+        bool created = false;
+        auto making = [&]() -> QCoro::Task<void> {
+            made = co_await PhotoService::createIn(*repo, QDir(dir.path()).filePath(QStringLiteral("photos")));
+            created = true;
+        }();
+        waitUntil([&] { return created; });
+        return made;
+    }
+};
+
+VehicleDraft carDraft(const QString &make, const QString &model, const QString &engine, const QString &drive,
+                      int year, const QString &colour)
+{
+    VehicleDraft d;
+    d.vehicleType = QStringLiteral("Car");
+    d.make = make;
+    d.model = model;
+    d.engineType = engine;
+    d.gearbox = QStringLiteral("Manual");
+    d.drive = drive;
+    d.yearManufactured = year;
+    d.colour = colour;
+    return d;
+}
+
+struct Garage : BenchStore {
     std::unique_ptr<PhotoService> photos;
     QString vehicleId;
 
     Garage()
     {
-        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
-        repo = std::make_unique<SqliteVehicleRepository>(*db, clock);
-        VehicleDraft d;
-        d.vehicleType = QStringLiteral("Car");
-        d.make = QStringLiteral("Skoda");
-        d.model = QStringLiteral("Octavia");
-        d.engineType = QStringLiteral("Petrol");
-        d.gearbox = QStringLiteral("Manual");
-        d.drive = QStringLiteral("FWD");
-        d.yearManufactured = 2019;
-        d.colour = QStringLiteral("Grey");
-        vehicleId = wait(repo->saveVehicle(d, std::nullopt));
+        vehicleId = wait(repo->saveVehicle(carDraft(QStringLiteral("Skoda"), QStringLiteral("Octavia"),
+                                                    QStringLiteral("Petrol"), QStringLiteral("FWD"), 2019,
+                                                    QStringLiteral("Grey")),
+                                           std::nullopt));
 
         // The fuel records go in raw, through a second connection to the same file.
         std::vector<FuelRecord> rows;
@@ -118,12 +147,7 @@ struct Garage {
             bench::rawInsertFuelRecords(raw, rows);
         }
 
-        bool created = false;
-        auto making = [&]() -> QCoro::Task<void> {
-            photos = co_await PhotoService::createIn(*repo, QDir(dir.path()).filePath(QStringLiteral("photos")));
-            created = true;
-        }();
-        waitUntil([&] { return created; });
+        photos = makePhotos();
         QImage picture(2000, 1500, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -303,28 +327,15 @@ void rawInsertServiceRecords(SQLite::Database &raw, const QString &vehicleId, co
     transaction.commit();
 }
 
-struct LongHistory {
-    QTemporaryDir dir;
-    SystemClock clock;
-    AppPreferences preferences;
-    std::unique_ptr<AppDatabase> db;
-    std::unique_ptr<SqliteVehicleRepository> repo;
+struct LongHistory : BenchStore {
     QString vehicleId;
 
     LongHistory()
     {
-        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
-        repo = std::make_unique<SqliteVehicleRepository>(*db, clock);
-        VehicleDraft d;
-        d.vehicleType = QStringLiteral("Car");
-        d.make = QStringLiteral("Volvo");
-        d.model = QStringLiteral("240");
-        d.engineType = QStringLiteral("Petrol");
-        d.gearbox = QStringLiteral("Manual");
-        d.drive = QStringLiteral("RWD");
-        d.yearManufactured = 1988;
-        d.colour = QStringLiteral("Blue");
-        vehicleId = wait(repo->saveVehicle(d, std::nullopt));
+        vehicleId = wait(repo->saveVehicle(carDraft(QStringLiteral("Volvo"), QStringLiteral("240"),
+                                                    QStringLiteral("Petrol"), QStringLiteral("RWD"), 1988,
+                                                    QStringLiteral("Blue")),
+                                           std::nullopt));
         const QDateTime start(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
         std::vector<FuelRecord> rows;
         for (int i = 0; i < kLongHistory; ++i)
@@ -534,41 +545,23 @@ void BM_AddOneServiceRecord(benchmark::State &state)
 }
 BENCHMARK(BM_AddOneServiceRecord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-struct ListedVehicles {
-    QTemporaryDir dir;
-    SystemClock clock;
-    AppPreferences preferences;
-    std::unique_ptr<AppDatabase> db;
-    std::unique_ptr<SqliteVehicleRepository> repo;
+struct ListedVehicles : BenchStore {
     std::unique_ptr<PhotoService> photos;
     QStringList ids;
     QString picture;
 
     ListedVehicles()
     {
-        db = std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance());
-        repo = std::make_unique<SqliteVehicleRepository>(*db, clock);
-        bool created = false;
-        auto making = [&]() -> QCoro::Task<void> {
-            photos = co_await PhotoService::createIn(*repo, QDir(dir.path()).filePath(QStringLiteral("photos")));
-            created = true;
-        }();
-        waitUntil([&] { return created; });
+        photos = makePhotos();
         QImage image(160, 120, QImage::Format_RGB32);
         image.fill(QColor(0x33, 0x66, 0x99));
         picture = QDir(dir.path()).filePath(QStringLiteral("car.jpg"));
         image.save(picture, "JPG", 85);
         for (int i = 0; i < kListedVehicles; ++i) {
-            VehicleDraft d;
-            d.vehicleType = QStringLiteral("Car");
-            d.make = QStringLiteral("Make %1").arg(i);
-            d.model = QStringLiteral("Model");
-            d.engineType = QStringLiteral("Diesel");
-            d.gearbox = QStringLiteral("Manual");
-            d.drive = QStringLiteral("FWD");
-            d.yearManufactured = 2000 + i % 25;
-            d.colour = QStringLiteral("Red");
-            ids << wait(repo->saveVehicle(d, std::nullopt));
+            ids << wait(repo->saveVehicle(carDraft(QStringLiteral("Make %1").arg(i), QStringLiteral("Model"),
+                                                   QStringLiteral("Diesel"), QStringLiteral("FWD"), 2000 + i % 25,
+                                                   QStringLiteral("Red")),
+                                          std::nullopt));
             wait(toFuture(photos->addFromPaths(ids.back(), {picture})));
         }
     }
