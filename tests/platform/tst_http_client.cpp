@@ -123,8 +123,9 @@ private slots:
                                      << HttpFailure::timeout;
         QTest::newRow("body cut off") << FakeResponse::text(QByteArray(4000, 'x')).as(FakeResponse::Behaviour::dropMidBody)
                                       << HttpFailure::network;
-        QTest::newRow("broken chunks") << FakeResponse::text("abc").as(FakeResponse::Behaviour::brokenChunked)
-                                       << HttpFailure::network;
+        // A chunked body cut short by a close is left out: Qt at times ends such a reply as
+        // if it were whole, and nothing in the reply tells the two apart. What reads a body
+        // checks it instead (a feed or listing must parse, a download must have its size).
         QTest::newRow("too large") << FakeResponse::text(QByteArray(5000, 'x')) << HttpFailure::tooLarge;
     }
     void failsWithoutAnAnswer()
