@@ -10,13 +10,24 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace peld {
 
 Q_LOGGING_CATEGORY(lcCloudSend, "peld.cloud.send")
+
+namespace {
+
+QString lostDownloadText(const QString &driveName)
+{
+    return QStringLiteral("Lost the connection to %1 while downloading. Try again.").arg(driveName);
+}
+
+} // namespace
 
 QJsonObject jsonObjectOf(const QByteArray &body, bool *ok)
 {
@@ -49,8 +60,24 @@ QString httpFailureText(HttpFailure failure, const QString &peer)
     return QStringLiteral("Could not save what %1 sent on this computer.").arg(peer);
 }
 
+std::optional<qint64> listedFileSize(const QJsonValue &value)
+{
+    // Below 2^53, where a JSON number still holds every whole value exactly.
+    constexpr qint64 largest = qint64(1) << 53;
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number >= 0 && number < double(largest) && number == std::floor(number))
+            return qint64(number);
+        return std::nullopt;
+    }
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,15}")));
+    if (value.isString() && digits.match(value.toString()).hasMatch())
+        return value.toString().toLongLong();
+    return std::nullopt;
+}
+
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
-                                   QString localPath, bool missingIsFalse)
+                                   QString localPath, bool missingIsFalse, std::optional<qint64> listedSize)
 {
     // Claimed while it is written, so that clearing what a stopped copy left behind
     // never removes it.
@@ -81,12 +108,18 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
         case HttpFailure::timeout:
             break;
         }
-        throw CloudError(QStringLiteral("Lost the connection to %1 while downloading. Try again.").arg(driveName));
+        throw CloudError(lostDownloadText(driveName));
     }
     if (response.status == 404 && missingIsFalse)
         co_return false;
     if (response.status != 200)
         throw CloudError(QStringLiteral("Downloading %1 failed: HTTP %2").arg(remotePath).arg(response.status));
+    // What was written, with what is still buffered: a full disk is told at the commit.
+    const qint64 received = part.file().pos();
+    if (listedSize && received != *listedSize) {
+        qCDebug(lcCloudSend) << driveName << "download of" << received << "bytes where" << *listedSize << "are listed";
+        throw CloudError(lostDownloadText(driveName));
+    }
     // On the disk under its final name only when whole; an unfinished ".part" file is
     // removed with `part`.
     if (!part.commit())

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <functional>
@@ -76,9 +77,15 @@ QString httpFailureText(HttpFailure failure, const QString &peer);
 // Streams the body of `request` into "<localPath>.part", whatever its size, makes sure it
 // is on the disk and renames that to `localPath`. False for a 404 when `missingIsFalse`;
 // any other status but 200 raises "Downloading <remotePath> failed: HTTP <status>". A
-// failure leaves no ".part" file behind.
+// body of another length than `listedSize` (the size the drive lists for the file, when
+// known) is taken for a lost connection: a reply cut short can end as if it were whole.
+// A failure leaves no ".part" file behind.
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
-                                   QString localPath, bool missingIsFalse);
+                                   QString localPath, bool missingIsFalse, std::optional<qint64> listedSize);
+
+// A file's size as a drive lists it: a JSON whole number (OneDrive) or a string of digits
+// (Google Drive); nothing for anything else.
+std::optional<qint64> listedFileSize(const QJsonValue &value);
 
 // The body as UTF-8 with malformed sequences replaced, parsed: the object, or an empty
 // object for any other JSON value; `ok` false when it is not JSON at all.

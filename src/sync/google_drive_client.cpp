@@ -208,7 +208,7 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
     std::optional<QString> pageToken;
     do {
         QList<QPair<QString, QString>> query{
-            {QStringLiteral("fields"), QStringLiteral("nextPageToken,files(id,name,modifiedTime)")},
+            {QStringLiteral("fields"), QStringLiteral("nextPageToken,files(id,name,modifiedTime,size)")},
             {QStringLiteral("pageSize"), QStringLiteral("1000")},
             {QStringLiteral("q"), QLatin1Char('\'') + *folder + QStringLiteral("' in parents and trashed = false")}};
         if (pageToken)
@@ -228,7 +228,7 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
                 QDateTime::fromString(entry.value(QStringLiteral("modifiedTime")).toString(), Qt::ISODateWithMs);
             if (!modified.isValid())
                 modified = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-            const Remote remote{id.toString(), modified};
+            const Remote remote{id.toString(), modified, listedFileSize(entry.value(QStringLiteral("size")))};
             const auto known = index.constFind(name.toString());
             if (known == index.constEnd()) {
                 index.insert(name.toString(), remote);
@@ -283,16 +283,20 @@ QCoro::Task<bool> GoogleDriveClient::downloadFile(QString remotePath, QString lo
     request.url = fileUrl(entry->id, "alt=media");
     request.headers = {{"Authorization", "Bearer " + (co_await sender_.auth().accessToken()).toUtf8()}};
     co_return co_await downloadIntoFile(std::move(request), sender_.timeouts(), sender_.driveName(), remotePath,
-                                        localPath, true);
+                                        localPath, true, entry->size);
 }
 
 void GoogleDriveClient::remember(const QString &name, const QJsonValue &id)
 {
-    if (!id.isString() || !isPlausibleId(id.toString()))
+    if (!id.isString() || !isPlausibleId(id.toString())) {
+        // Whatever size was listed before this write no longer holds.
+        if (nameIndex_ && nameIndex_->contains(name))
+            (*nameIndex_)[name].size.reset();
         return;
+    }
     if (!nameIndex_)
         nameIndex_ = Index();
-    nameIndex_->insert(name, {id.toString(), QDateTime::currentDateTimeUtc()});
+    nameIndex_->insert(name, {id.toString(), QDateTime::currentDateTimeUtc(), std::nullopt});
 }
 
 QCoro::Task<void> GoogleDriveClient::removeExtras(QString name)

@@ -46,6 +46,7 @@ private:
     struct Remote {
         QString id;
         QDateTime modifiedTime;
+        std::optional<qint64> size; // unknown for a file this run wrote
     };
     using Index = QHash<QString, Remote>;
 

@@ -88,25 +88,26 @@ QCoro::Task<QSet<QString>> OneDriveClient::listNames(QString folder)
     co_return names;
 }
 
-QCoro::Task<std::optional<QUrl>> OneDriveClient::downloadUrl(QString remotePath)
+QCoro::Task<std::optional<OneDriveClient::Download>> OneDriveClient::download(QString remotePath)
 {
     const HttpResponse response = co_await sender_.send({.url = itemUrl(remotePath)});
     if (response.status == 404)
         co_return std::nullopt;
     if (response.status != 200)
         throw CloudError(CloudSender::errorText(response, QStringLiteral("Looking up ") + remotePath));
-    const QJsonValue link = jsonObjectOf(response.body).value(QStringLiteral("@microsoft.graph.downloadUrl"));
+    const QJsonObject item = jsonObjectOf(response.body);
+    const QJsonValue link = item.value(QStringLiteral("@microsoft.graph.downloadUrl"));
     if (!link.isString())
         throw CloudError(QStringLiteral("OneDrive gave no download link for %1.").arg(remotePath));
-    co_return QUrl(link.toString(), QUrl::StrictMode);
+    co_return Download{QUrl(link.toString(), QUrl::StrictMode), listedFileSize(item.value(QStringLiteral("size")))};
 }
 
 QCoro::Task<std::optional<QString>> OneDriveClient::downloadText()
 {
-    const std::optional<QUrl> link = co_await downloadUrl(QStringLiteral("records.json"));
-    if (!link)
+    const std::optional<Download> records = co_await download(QStringLiteral("records.json"));
+    if (!records)
         co_return std::nullopt;
-    const HttpResponse response = co_await sender_.send({.url = *link, .auth = false});
+    const HttpResponse response = co_await sender_.send({.url = records->link, .auth = false});
     if (response.status != 200)
         throw CloudError(CloudSender::errorText(response, QStringLiteral("Downloading records.json")));
     co_return decoded(response.body);
@@ -114,13 +115,13 @@ QCoro::Task<std::optional<QString>> OneDriveClient::downloadText()
 
 QCoro::Task<bool> OneDriveClient::downloadFile(QString remotePath, QString localPath)
 {
-    const std::optional<QUrl> link = co_await downloadUrl(remotePath);
-    if (!link)
+    const std::optional<Download> item = co_await download(remotePath);
+    if (!item)
         co_return false;
     HttpRequest request;
-    request.url = *link;
+    request.url = item->link;
     co_return co_await downloadIntoFile(std::move(request), sender_.timeouts(), sender_.driveName(), remotePath,
-                                        localPath, false);
+                                        localPath, false, item->size);
 }
 
 QCoro::Task<void> OneDriveClient::putSmall(QString remotePath, QByteArray bytes)

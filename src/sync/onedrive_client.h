@@ -23,8 +23,14 @@ public:
     static constexpr qint64 chunkBytes = 3276800;
 
 private:
+    // Where an item's bytes are fetched from, and how many the item holds when it says.
+    struct Download {
+        QUrl link;
+        std::optional<qint64> size;
+    };
+
     QUrl itemUrl(const QString &remotePath, const QString &suffix = {}) const;
-    QCoro::Task<std::optional<QUrl>> downloadUrl(QString remotePath);
+    QCoro::Task<std::optional<Download>> download(QString remotePath);
     QCoro::Task<void> putSmall(QString remotePath, QByteArray bytes);
     bool onGraph(const QUrl &url) const;
 

@@ -137,6 +137,12 @@ std::optional<FakeResponse> FakeDriveBase::before(const RecordedRequest &request
     return std::nullopt;
 }
 
+FakeResponse FakeDriveBase::download(const QByteArray &content) const
+{
+    return FakeResponse::withBody(content.left(qMax<qint64>(0, content.size() - downloadBytesLost)), 200,
+                                  "application/octet-stream");
+}
+
 QByteArray FakeDriveBase::base() const { return server_.url(QString()).toEncoded(); }
 
 // --- Graph ------------------------------------------------------------------------------
@@ -158,7 +164,7 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
         const QString item = QUrl::fromPercentEncoding(path.mid(10));
         if (!files.contains(item))
             return FakeResponse::text("gone", 404);
-        return FakeResponse::withBody(files.value(item), 200, "application/octet-stream");
+        return download(files.value(item));
     }
     if (path.startsWith("/session/")) {
         const auto session = sessions_.find(path);
@@ -252,9 +258,12 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
     if (request.method == "GET") {
         if (!files.contains(remote))
             return FakeResponse::json(R"({"error":{"code":"itemNotFound","message":"Item not found."}})", 404);
-        return jsonOf({{QStringLiteral("name"), remote},
-                       {QStringLiteral("@microsoft.graph.downloadUrl"),
-                        QString::fromLatin1(base() + "/download/" + encoded)}});
+        QJsonObject found{{QStringLiteral("name"), remote},
+                         {QStringLiteral("@microsoft.graph.downloadUrl"),
+                          QString::fromLatin1(base() + "/download/" + encoded)}};
+        if (listsSizes)
+            found.insert(QStringLiteral("size"), double(files.value(remote).size()));
+        return jsonOf(found);
     }
     if (request.method == "DELETE") {
         if (files.remove(remote) == 0)
@@ -329,7 +338,7 @@ FakeResponse FakeGoogleDrive::list(const RecordedRequest &request)
         return jsonOf({{QStringLiteral("files"), found}});
     }
     static const QRegularExpression listing(QRegularExpression::anchoredPattern(
-        QStringLiteral("fields=nextPageToken%2Cfiles%28id%2Cname%2CmodifiedTime%29&pageSize=1000&q=%27([A-Za-z0-9_-]+)"
+        QStringLiteral("fields=nextPageToken%2Cfiles%28id%2Cname%2CmodifiedTime%2Csize%29&pageSize=1000&q=%27([A-Za-z0-9_-]+)"
                        "%27%20in%20parents%20and%20trashed%20%3D%20false(&pageToken=page-([0-9]+))?")));
     const auto match = listing.match(QString::fromLatin1(request.query));
     if (!match.hasMatch()) {
@@ -345,9 +354,13 @@ FakeResponse FakeGoogleDrive::list(const RecordedRequest &request)
     const int skip = match.captured(3).toInt();
     QJsonArray page;
     for (int i = skip; i < qMin<int>(skip + pageSize, int(inside.size())); ++i) {
-        page.append(QJsonObject{{QStringLiteral("id"), inside.at(i)->id},
-                                {QStringLiteral("name"), inside.at(i)->name},
-                                {QStringLiteral("modifiedTime"), QString::fromUtf8(isoTime(inside.at(i)->modified))}});
+        QJsonObject entry{{QStringLiteral("id"), inside.at(i)->id},
+                          {QStringLiteral("name"), inside.at(i)->name},
+                          {QStringLiteral("modifiedTime"), QString::fromUtf8(isoTime(inside.at(i)->modified))}};
+        // Drive gives a file's size as a string of digits.
+        if (listsSizes)
+            entry.insert(QStringLiteral("size"), QString::number(inside.at(i)->content.size()));
+        page.append(entry);
     }
     QJsonObject answerObject{{QStringLiteral("files"), page}};
     if (skip + pageSize < inside.size())
@@ -421,7 +434,7 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
         if (!file)
             return FakeResponse::json(R"({"error":{"message":"File not found."}})", 404);
         if (request.method == "GET" && request.query == "alt=media")
-            return FakeResponse::withBody(file->content, 200, "application/octet-stream");
+            return download(file->content);
         if (request.method == "DELETE") {
             files.removeIf([&](const File &f) { return f.id == id; });
             return FakeResponse::empty(204);

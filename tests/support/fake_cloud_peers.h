@@ -42,6 +42,11 @@ public:
 
     QByteArray acceptedToken = "access-1";
     QStringList faults; // protocol faults of the client; a test expects none
+    // Whether listings and items say each file's size, as the real drives do.
+    bool listsSizes = true;
+    // Bytes left off the end of each download, which still ends as if it were whole: what
+    // a reply cut short by a closed connection can look like.
+    qint64 downloadBytesLost = 0;
 
     // The next `times` requests whose method and path start as given (and that carry a
     // body, with `withBodyOnly`) get `response`.
@@ -51,6 +56,8 @@ public:
 protected:
     // A scripted answer or a 401 for a wrong token, before the drive's own answer.
     std::optional<FakeResponse> before(const RecordedRequest &request, bool needsToken);
+    // A file's bytes as a download sends them.
+    FakeResponse download(const QByteArray &content) const;
     QByteArray base() const;
     FakeHttpServer &server_;
 

@@ -290,6 +290,62 @@ private slots:
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
     }
 
+    // A download that ends short of the size the drive lists is a lost connection, however
+    // whole the reply looked; where no size is listed there is nothing to hold it to.
+    void aDownloadShortOfItsListedSizeLeavesNothing_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("listsSizes");
+        QTest::addColumn<qint64>("bytesLost");
+        QTest::addColumn<bool>("kept");
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            const char *drive = kind == Kind::microsoft ? "OneDrive" : "Google Drive";
+            QTest::addRow("%s, whole", drive) << kind << true << qint64(0) << true;
+            QTest::addRow("%s, one byte short", drive) << kind << true << qint64(1) << false;
+            QTest::addRow("%s, half", drive) << kind << true << qint64(100000) << false;
+            QTest::addRow("%s, no size listed", drive) << kind << false << qint64(1) << true;
+        }
+    }
+    void aDownloadShortOfItsListedSizeLeavesNothing()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, listsSizes);
+        QFETCH(qint64, bytesLost);
+        QFETCH(bool, kept);
+        make(kind);
+        const QByteArray content = patterned(200000);
+        putRemote(QStringLiteral("photos/a.jpg"), content);
+        drive().listsSizes = listsSizes;
+        drive().downloadBytesLost = bytesLost;
+        const QString target = dir_->filePath(QStringLiteral("a.jpg"));
+        if (kept) {
+            QVERIFY(test::await(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target)));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content.left(content.size() - bytesLost));
+            QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+        } else {
+            QCOMPARE(test::cloudFailureOf(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target)),
+                     QStringLiteral("Lost the connection to %1 while downloading. Try again.").arg(name()));
+            QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+        }
+        QCOMPARE(drive().faults, QStringList());
+    }
+
+    // Google Drive: a file this run wrote has no listed size yet, and downloads unchecked.
+    void googleDownloadsWhatThisRunWroteUnchecked()
+    {
+        make(Kind::google);
+        test::await(storage_->uploadFile(QStringLiteral("photos/a.jpg"), localFile(QStringLiteral("up.jpg"), "picture"), {}));
+        google_->downloadBytesLost = 1;
+        const QString target = dir_->filePath(QStringLiteral("a.jpg"));
+        QVERIFY(test::await(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target)));
+        // The next run lists the size and holds the download to it.
+        storage_->beginRun();
+        QCOMPARE(test::cloudFailureOf(storage_->downloadFile(QStringLiteral("photos/a.jpg"), target)),
+                 QStringLiteral("Lost the connection to Google Drive while downloading. Try again."));
+    }
+
     void oneDriveListsEveryPageOnGraphOnly()
     {
         make(Kind::microsoft);
