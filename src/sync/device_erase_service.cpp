@@ -127,10 +127,8 @@ void DeviceEraseService::passed(Step step) const
         stepHook_(step);
 }
 
-QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
+QCoro::Task<void> DeviceEraseService::writeMark()
 {
-    // No erase begins without its mark: a run stopped part-way leaves it, and the next
-    // start finishes the erase before anything else.
     const QString mark = folders_.mark;
     const std::optional<QString> unmarked = co_await runInBackground([mark]() -> std::optional<QString> {
         const QString folder = QFileInfo(mark).absolutePath();
@@ -140,29 +138,22 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
     });
     if (unmarked)
         throw UserError(QStringLiteral("Could not begin deleting all data: %1.").arg(*unmarked));
-    passed(Step::markWritten);
+}
 
-    // From here on every step runs whatever failed before it; the first failure is kept.
-    std::optional<QString> failure;
-    const auto keep = [&failure](const QString &what) {
-        qCWarning(lcErase).noquote() << "Erase step failed:" << what;
-        if (!failure)
-            failure = what;
-    };
-
-    // The secrets first: a file that cannot be deleted never leaves the old password in place.
+QCoro::Task<std::optional<QString>> DeviceEraseService::clearSecrets()
+{
     try {
         co_await secrets_.clearAll();
     } catch (const std::exception &e) {
-        keep(errorText(e));
+        co_return errorText(e);
     } catch (...) {
-        keep(QStringLiteral("The secret store could not be emptied."));
+        co_return QStringLiteral("The secret store could not be emptied.");
     }
-    passed(Step::secretsRemoved);
+    co_return std::nullopt;
+}
 
-    QStringList left = co_await emptyFolder(folders_.backups, remover_);
-    passed(Step::copiesRemoved);
-
+QCoro::Task<std::optional<QString>> DeviceEraseService::deleteRecords()
+{
     // Children before the vehicles they name; all nine or none.
     try {
         co_await database_.transaction([this](Session &session) {
@@ -177,36 +168,38 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
             session.deleteWhere(database_.storageLocations());
         });
     } catch (const std::exception &e) {
-        keep(errorText(e));
+        co_return errorText(e);
     } catch (...) {
-        keep(QStringLiteral("The records could not be deleted."));
+        co_return QStringLiteral("The records could not be deleted.");
     }
-    passed(Step::recordsRemoved);
+    co_return std::nullopt;
+}
 
-    left += co_await emptyFolder(folders_.photos, remover_);
-    left += co_await emptyFolder(folders_.documents, remover_);
-    passed(Step::filesRemoved);
-
-    // The settings last: until then they name the secret store that a finishing start opens.
+std::optional<QString> DeviceEraseService::clearSettings()
+{
+    std::optional<QString> failure;
     if (!settings_.clear())
-        keep(QStringLiteral("Could not clear the settings: %1").arg(settings_.lastFailure()));
+        failure = QStringLiteral("Could not clear the settings: %1").arg(settings_.lastFailure());
     preferences_.resetAllInMemory();
     if (autoSync_)
         autoSync_->resetInMemory();
-    passed(Step::settingsRemoved);
+    return failure;
+}
 
-    if (notifications_) {
-        try {
-            co_await notifications_->reschedule();
-        } catch (const std::exception &e) {
-            qCWarning(lcErase).noquote() << "Could not plan the notifications afresh:" << errorText(e);
-        }
+QCoro::Task<void> DeviceEraseService::replanNotifications()
+{
+    if (!notifications_)
+        co_return;
+    try {
+        co_await notifications_->reschedule();
+    } catch (const std::exception &e) {
+        qCWarning(lcErase).noquote() << "Could not plan the notifications afresh:" << errorText(e);
     }
+}
 
-    if (failure)
-        throw EraseUnfinished(sentence(*failure)
-                              + QStringLiteral(" PELD finishes deleting all data the next time it starts."));
-
+QCoro::Task<void> DeviceEraseService::removeMark(QStringList left)
+{
+    const QString mark = folders_.mark;
     Remover remover = remover_;
     if (const std::optional<QString> stays = co_await runInBackground([mark, remover] { return remover(mark); })) {
         // While it stands every start takes the erase as unfinished and finishes it: a
@@ -220,6 +213,49 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
             text += QLatin1Char(' ') + sentence(leftBehindText(left));
         throw EraseUnfinished(text + QStringLiteral(" Remove that file, then start PELD again."));
     }
+}
+
+QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
+{
+    // No erase begins without its mark: a run stopped part-way leaves it, and the next
+    // start finishes the erase before anything else.
+    co_await writeMark();
+    passed(Step::markWritten);
+
+    // From here on every step runs whatever failed before it; the first failure is kept.
+    std::optional<QString> failure;
+    const auto keep = [&failure](const std::optional<QString> &what) {
+        if (!what)
+            return;
+        qCWarning(lcErase).noquote() << "Erase step failed:" << *what;
+        if (!failure)
+            failure = what;
+    };
+
+    // The secrets first: a file that cannot be deleted never leaves the old password in place.
+    keep(co_await clearSecrets());
+    passed(Step::secretsRemoved);
+
+    QStringList left = co_await emptyFolder(folders_.backups, remover_);
+    passed(Step::copiesRemoved);
+
+    keep(co_await deleteRecords());
+    passed(Step::recordsRemoved);
+
+    left += co_await emptyFolder(folders_.photos, remover_);
+    left += co_await emptyFolder(folders_.documents, remover_);
+    passed(Step::filesRemoved);
+
+    // The settings last: until then they name the secret store that a finishing start opens.
+    keep(clearSettings());
+    passed(Step::settingsRemoved);
+
+    co_await replanNotifications();
+
+    if (failure)
+        throw EraseUnfinished(sentence(*failure)
+                              + QStringLiteral(" PELD finishes deleting all data the next time it starts."));
+    co_await removeMark(left);
     co_return EraseOutcome{left};
 }
 

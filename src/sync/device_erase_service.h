@@ -79,6 +79,14 @@ public:
 
 private:
     void passed(Step step) const;
+    // The steps in their order. Each of the middle ones gives its failure rather than
+    // throwing, so that the ones after it still run.
+    QCoro::Task<void> writeMark();
+    QCoro::Task<std::optional<QString>> clearSecrets();
+    QCoro::Task<std::optional<QString>> deleteRecords();
+    std::optional<QString> clearSettings();
+    QCoro::Task<void> replanNotifications();
+    QCoro::Task<void> removeMark(QStringList left);
 
     AppDatabase &database_;
     Folders folders_;

@@ -373,26 +373,8 @@ QCoro::Task<void> GoogleDriveClient::cancelSession(QUrl session)
     }
 }
 
-QCoro::Task<void> GoogleDriveClient::uploadFile(QString remotePath, QString localFile, Progress progress)
+QCoro::Task<QUrl> GoogleDriveClient::startSession(QString remotePath, QString knownId, qint64 size)
 {
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CloudError(readFailure(remotePath));
-    const qint64 size = file.size();
-    if (size <= smallFileLimit) {
-        const QByteArray bytes = file.readAll();
-        file.close();
-        if (bytes.size() != size)
-            throw CloudError(readFailure(remotePath));
-        co_await putSmall(remotePath, bytes);
-        if (progress)
-            progress(size, size);
-        co_return;
-    }
-
-    const Index index = co_await loadIndex();
-    const auto entry = index.constFind(remotePath);
-    const QString knownId = entry == index.constEnd() ? QString() : entry->id;
     const HttpHeaders uploadHeaders{{"X-Upload-Content-Type", "application/octet-stream"},
                                     {"X-Upload-Content-Length", QByteArray::number(size)}};
     HttpResponse started;
@@ -416,7 +398,12 @@ QCoro::Task<void> GoogleDriveClient::uploadFile(QString remotePath, QString loca
         throw CloudError(CloudSender::errorText(started, QStringLiteral("Starting upload of ") + remotePath));
     if (started.header("location").isEmpty())
         throw CloudError(QStringLiteral("Google Drive gave no upload address for %1.").arg(remotePath));
-    const QUrl session = QUrl::fromEncoded(started.header("location"), QUrl::StrictMode);
+    co_return QUrl::fromEncoded(started.header("location"), QUrl::StrictMode);
+}
+
+QCoro::Task<QJsonObject> GoogleDriveClient::sendInChunks(QUrl session, QFile &file, qint64 size, QString remotePath,
+                                                         Progress progress)
+{
     const QByteArray statusRange = "bytes */" + QByteArray::number(size);
     const QString action = QStringLiteral("Uploading ") + remotePath;
 
@@ -479,7 +466,32 @@ QCoro::Task<void> GoogleDriveClient::uploadFile(QString remotePath, QString loca
         if (progress)
             progress(qMin(offset, size), size);
     }
-    remember(remotePath, answer->contains(QStringLiteral("id")) ? answer->value(QStringLiteral("id")) : QJsonValue(knownId));
+    co_return *answer;
+}
+
+QCoro::Task<void> GoogleDriveClient::uploadFile(QString remotePath, QString localFile, Progress progress)
+{
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CloudError(readFailure(remotePath));
+    const qint64 size = file.size();
+    if (size <= smallFileLimit) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (bytes.size() != size)
+            throw CloudError(readFailure(remotePath));
+        co_await putSmall(remotePath, bytes);
+        if (progress)
+            progress(size, size);
+        co_return;
+    }
+
+    const Index index = co_await loadIndex();
+    const auto entry = index.constFind(remotePath);
+    const QString knownId = entry == index.constEnd() ? QString() : entry->id;
+    const QUrl session = co_await startSession(remotePath, knownId, size);
+    const QJsonObject answer = co_await sendInChunks(session, file, size, remotePath, progress);
+    remember(remotePath, answer.contains(QStringLiteral("id")) ? answer.value(QStringLiteral("id")) : QJsonValue(knownId));
     co_await removeExtras(remotePath);
 }
 

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
+
+class QFile;
 
 namespace peld {
 
@@ -63,6 +66,12 @@ private:
     QCoro::Task<void> removeExtras(QString name);
     QCoro::Task<void> cancelSession(QUrl session);
     QCoro::Task<HttpResponse> sessionPut(QUrl session, QByteArray chunk, QByteArray range);
+    // A resumable upload of `size` bytes, into the file `knownId` or a new one: its address.
+    QCoro::Task<QUrl> startSession(QString remotePath, QString knownId, qint64 size);
+    // Sends the `size` bytes of `file` through the session, each time from where Drive says
+    // it stands; Drive's answer.
+    QCoro::Task<QJsonObject> sendInChunks(QUrl session, QFile &file, qint64 size, QString remotePath,
+                                          Progress progress);
 
     CloudSender sender_;
     Addresses addresses_;

@@ -421,6 +421,41 @@ SyncFileLists unusedDeletedNames(Session &session, const AppDatabase &db)
 
 QString notReadable() { return QStringLiteral("That file could not be read."); }
 
+// The whole merge of the rows, on the worker as one transaction.
+QCoro::Task<void> mergeRows(AppDatabase &database, std::shared_ptr<MergeJob> job)
+{
+    co_await database.run([job](Session &session) {
+        std::exception_ptr failure;
+        try {
+            session.transaction([&job](Session &s) { job->run(s); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // When the rows were undone, so are the files brought in for them.
+        try {
+            job->clearCopies(session);
+        } catch (const std::exception &e) {
+            // Their list stays, for the next merge to clear.
+            qCWarning(lcSync) << "Could not clear the files of the merge:" << e.what();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+// What a merge of rows came to, before the files it removes and the lists it merges.
+SyncSummary summaryOf(const MergeJob &job)
+{
+    SyncSummary summary;
+    summary.backupPath = job.backupPath;
+    summary.tables = job.outcome.tables;
+    summary.filesCopied = job.outcome.filesCopied;
+    summary.photosMissing = job.photos.missing;
+    summary.documentsMissing = job.documents.missing;
+    summary.notPictures = job.photos.notPictures;
+    return summary;
+}
+
 } // namespace
 
 SyncService::SyncService(AppDatabase &database, VehicleTypeService &vehicleTypes, LocationTypeService &locationTypes,
@@ -573,6 +608,34 @@ QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const Sy
     co_return co_await merge(std::move(text), nullptr);
 }
 
+QCoro::Task<QStringList> SyncService::mergeReferenceLists(std::shared_ptr<const SyncDocument> document)
+{
+    if (vehicleMakes_)
+        vehicleMakes_->mergeEntries(document->vehicleMakes);
+    locationTypes_.mergeEntries(document->locationTypes);
+    const std::vector<StorageLocation> locations = co_await database_.select(
+        database_.storageLocations(), Query<StorageLocation>(isNull(&StorageLocation::deletedAt)));
+    QStringList locationTypeNames;
+    for (const StorageLocation &location : locations)
+        locationTypeNames.append(location.locationType);
+    locationTypes_.ensureListed(locationTypeNames);
+
+    QStringList newTypes = vehicleTypes_.mergeEntries(document->vehicleTypes).visible;
+    const std::vector<Vehicle> vehicles =
+        co_await database_.select(database_.vehicles(), Query<Vehicle>(isNull(&Vehicle::deletedAt)));
+    for (const Vehicle &vehicle : vehicles) {
+        const QString &type = vehicle.vehicleType;
+        const QStringList custom = vehicleTypes_.custom();
+        if (vehicleTypes_.builtIns().contains(type, Qt::CaseInsensitive) || custom.contains(type, Qt::CaseInsensitive))
+            continue;
+        if (newTypes.contains(type))
+            continue;
+        if (!vehicleTypes_.add(type) && !newTypes.contains(type))
+            newTypes.append(type);
+    }
+    co_return newTypes;
+}
+
 QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<BundleReader> reader,
                                             SafetyCopy safetyCopy)
 {
@@ -601,61 +664,15 @@ QCoro::Task<SyncSummary> SyncService::merge(QByteArray text, std::shared_ptr<Bun
     job->safetyCopy = safetyCopy;
     job->at = WriteTime::from(clock_);
     job->afterFileCopied = afterFileCopied_;
-    // The whole merge of the rows runs on the worker as one transaction.
-    co_await database_.run([job](Session &session) {
-        std::exception_ptr failure;
-        try {
-            session.transaction([&job](Session &s) { job->run(s); });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // When the rows were undone, so are the files brought in for them.
-        try {
-            job->clearCopies(session);
-        } catch (const std::exception &e) {
-            // Their list stays, for the next merge to clear.
-            qCWarning(lcSync) << "Could not clear the files of the merge:" << e.what();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-    });
-    SyncSummary summary;
-    summary.backupPath = job->backupPath;
-    summary.tables = job->outcome.tables;
-    summary.filesCopied = job->outcome.filesCopied;
-    summary.photosMissing = job->photos.missing;
-    summary.documentsMissing = job->documents.missing;
-    summary.notPictures = job->photos.notPictures;
+    co_await mergeRows(database_, job);
+    SyncSummary summary = summaryOf(*job);
     summary.filesRemoved = co_await runInBackground(
         [folders = folders_, photos = job->outcome.photoRemovals, documents = job->outcome.documentRemovals] {
             return removeFiles(folders.photos, photos) + removeFiles(folders.documents, documents);
         });
 
     co_await normaliseVehicleTypes(database_, clock_);
-    if (vehicleMakes_)
-        vehicleMakes_->mergeEntries(document->vehicleMakes);
-    locationTypes_.mergeEntries(document->locationTypes);
-    const std::vector<StorageLocation> locations = co_await database_.select(
-        database_.storageLocations(), Query<StorageLocation>(isNull(&StorageLocation::deletedAt)));
-    QStringList locationTypeNames;
-    for (const StorageLocation &location : locations)
-        locationTypeNames.append(location.locationType);
-    locationTypes_.ensureListed(locationTypeNames);
-
-    QStringList newTypes = vehicleTypes_.mergeEntries(document->vehicleTypes).visible;
-    const std::vector<Vehicle> vehicles =
-        co_await database_.select(database_.vehicles(), Query<Vehicle>(isNull(&Vehicle::deletedAt)));
-    for (const Vehicle &vehicle : vehicles) {
-        const QString &type = vehicle.vehicleType;
-        const QStringList custom = vehicleTypes_.custom();
-        if (vehicleTypes_.builtIns().contains(type, Qt::CaseInsensitive) || custom.contains(type, Qt::CaseInsensitive))
-            continue;
-        if (newTypes.contains(type))
-            continue;
-        if (!vehicleTypes_.add(type) && !newTypes.contains(type))
-            newTypes.append(type);
-    }
-    summary.newVehicleTypes = newTypes;
+    summary.newVehicleTypes = co_await mergeReferenceLists(document);
     // Tens of thousands of rows are freed off the interface thread.
     runInBackground([rows = std::move(document), done = std::move(job)]() mutable {
         done.reset();

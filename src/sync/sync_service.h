@@ -107,6 +107,9 @@ private:
     // and document folders, and the files an earlier merge that did not finish copied in
     // and no row names.
     QCoro::Task<void> clearLeftovers();
+    // Merges the document's vehicle makes, location and vehicle types into the lists here,
+    // and lists the types the vehicles now use; gives the vehicle types new to this device.
+    QCoro::Task<QStringList> mergeReferenceLists(std::shared_ptr<const SyncDocument> document);
     ReferenceEntryTexts referenceEntries() const;
 
     AppDatabase &database_;

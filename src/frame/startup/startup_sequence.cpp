@@ -73,87 +73,14 @@ QCoro::Task<StartupSequence::Result> StartupSequence::runSteps(CommonSteps &step
 {
     Result outcome;
     const bool erasing = steps.eraseUnfinished && steps.eraseUnfinished();
-    if (steps.deleteSampleLeftovers)
-        co_await ignoringFailure("Removing old sample data", [&]() { return steps.deleteSampleLeftovers(); });
-
-    if (steps.backupBeforeUpgrade && !erasing) {
-        try {
-            outcome.backup = co_await steps.backupBeforeUpgrade();
-        } catch (...) {
-            outcome.backup.reset();
-        }
-    }
-
+    co_await prepare(steps, erasing, outcome);
     RecordDatabase *database = nullptr;
-    try {
-        database = opening.open ? opening.open() : nullptr;
-    } catch (...) {
+    if (!co_await openAndProbe(opening, database, outcome)) {
         outcome.kind = Kind::upgradeFailed;
-        outcome.error = describe(std::current_exception());
         co_return outcome;
     }
-
-    if (database) {
-        if (const Attempt probe = co_await attempt([database]() { return database->probe(); })) {
-            co_await ignoringFailure("Closing the database", [database]() { return database->close(); });
-            outcome.kind = Kind::upgradeFailed;
-            outcome.error = describe(probe.error);
-            co_return outcome;
-        }
-    }
-
-    const QString couldNot = QCoreApplication::translate("StartupSequence", "Could not %1");
-    auto task = [](const std::function<QCoro::Task<void>()> &step) {
-        return [&step]() { return step ? step() : done(); };
-    };
     try {
-        if (steps.rememberDatabasePath)
-            co_await ignoringFailure("Recording the database path", task(steps.rememberDatabasePath));
-        if (database) {
-            co_await ignoringFailure("Refreshing the insurance due dates",
-                                     [database, &clock]() { return database->refreshAllInsuranceDue(clock); });
-        }
-        if (opening.createRepository && database) {
-            co_await required(couldNot.arg(QStringLiteral("open the vehicle records")), [&]() -> QCoro::Task<void> {
-                opening.createRepository();
-                co_return;
-            });
-        }
-        co_await required(couldNot.arg(QStringLiteral("prepare the photo folder")), task(steps.createPhotoService));
-        co_await required(couldNot.arg(QStringLiteral("prepare the document folder")),
-                          task(steps.createDocumentService));
-        if (erasing && steps.finishErase) {
-            co_await required(couldNot.arg(QStringLiteral("finish deleting all data")), [&]() -> QCoro::Task<void> {
-                outcome.eraseFinished = co_await steps.finishErase();
-            });
-        }
-        co_await required(couldNot.arg(QStringLiteral("start the notifications")),
-                          task(steps.createNotificationService));
-        co_await required(couldNot.arg(QStringLiteral("load the vehicle types")), task(steps.createVehicleTypeService));
-        co_await required(couldNot.arg(QStringLiteral("load the location types")),
-                          task(steps.createLocationTypeService));
-        co_await required(couldNot.arg(QStringLiteral("load the vehicle makes")), task(steps.createVehicleMakeService));
-        if (database) {
-            co_await ignoringFailure("Normalising the vehicle types",
-                                     [database, &clock]() { return database->normaliseVehicleTypes(clock); });
-        }
-        co_await required(couldNot.arg(QStringLiteral("load the lookup credentials")), task(steps.createLookupService));
-        co_await required(couldNot.arg(QStringLiteral("load the settings")), [&]() -> QCoro::Task<void> {
-            if (steps.loadPreferences)
-                steps.loadPreferences();
-            co_return;
-        });
-        if (opening.createSyncService && database) {
-            co_await required(couldNot.arg(QStringLiteral("prepare sync")), [&]() -> QCoro::Task<void> {
-                opening.createSyncService();
-                co_return;
-            });
-        }
-        co_await required(couldNot.arg(QStringLiteral("prepare the cloud drives")), [&]() -> QCoro::Task<void> {
-            if (steps.initCloudServices)
-                steps.initCloudServices();
-            co_return;
-        });
+        co_await makeServices(steps, opening, database, erasing, clock, outcome);
     } catch (const StepFailed &failure) {
         outcome.kind = Kind::failed;
         outcome.error = failure.text;
@@ -161,6 +88,90 @@ QCoro::Task<StartupSequence::Result> StartupSequence::runSteps(CommonSteps &step
     }
     outcome.kind = Kind::ready;
     co_return outcome;
+}
+
+QCoro::Task<void> StartupSequence::prepare(CommonSteps &steps, bool erasing, Result &outcome)
+{
+    if (steps.deleteSampleLeftovers)
+        co_await ignoringFailure("Removing old sample data", [&]() { return steps.deleteSampleLeftovers(); });
+    if (steps.backupBeforeUpgrade && !erasing) {
+        try {
+            outcome.backup = co_await steps.backupBeforeUpgrade();
+        } catch (...) {
+            outcome.backup.reset();
+        }
+    }
+}
+
+QCoro::Task<bool> StartupSequence::openAndProbe(DatabaseSteps &opening, RecordDatabase *&database, Result &outcome)
+{
+    try {
+        database = opening.open ? opening.open() : nullptr;
+    } catch (...) {
+        outcome.error = describe(std::current_exception());
+        co_return false;
+    }
+    if (!database)
+        co_return true;
+    if (const Attempt probe = co_await attempt([database]() { return database->probe(); })) {
+        co_await ignoringFailure("Closing the database", [database]() { return database->close(); });
+        outcome.error = describe(probe.error);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> StartupSequence::makeServices(CommonSteps &steps, DatabaseSteps &opening, RecordDatabase *database,
+                                                bool erasing, const Clock &clock, Result &outcome)
+{
+    const QString couldNot = QCoreApplication::translate("StartupSequence", "Could not %1");
+    auto task = [](const std::function<QCoro::Task<void>()> &step) {
+        return [&step]() { return step ? step() : done(); };
+    };
+    if (steps.rememberDatabasePath)
+        co_await ignoringFailure("Recording the database path", task(steps.rememberDatabasePath));
+    if (database) {
+        co_await ignoringFailure("Refreshing the insurance due dates",
+                                 [database, &clock]() { return database->refreshAllInsuranceDue(clock); });
+    }
+    if (opening.createRepository && database) {
+        co_await required(couldNot.arg(QStringLiteral("open the vehicle records")), [&]() -> QCoro::Task<void> {
+            opening.createRepository();
+            co_return;
+        });
+    }
+    co_await required(couldNot.arg(QStringLiteral("prepare the photo folder")), task(steps.createPhotoService));
+    co_await required(couldNot.arg(QStringLiteral("prepare the document folder")), task(steps.createDocumentService));
+    if (erasing && steps.finishErase) {
+        co_await required(couldNot.arg(QStringLiteral("finish deleting all data")), [&]() -> QCoro::Task<void> {
+            outcome.eraseFinished = co_await steps.finishErase();
+        });
+    }
+    co_await required(couldNot.arg(QStringLiteral("start the notifications")), task(steps.createNotificationService));
+    co_await required(couldNot.arg(QStringLiteral("load the vehicle types")), task(steps.createVehicleTypeService));
+    co_await required(couldNot.arg(QStringLiteral("load the location types")), task(steps.createLocationTypeService));
+    co_await required(couldNot.arg(QStringLiteral("load the vehicle makes")), task(steps.createVehicleMakeService));
+    if (database) {
+        co_await ignoringFailure("Normalising the vehicle types",
+                                 [database, &clock]() { return database->normaliseVehicleTypes(clock); });
+    }
+    co_await required(couldNot.arg(QStringLiteral("load the lookup credentials")), task(steps.createLookupService));
+    co_await required(couldNot.arg(QStringLiteral("load the settings")), [&]() -> QCoro::Task<void> {
+        if (steps.loadPreferences)
+            steps.loadPreferences();
+        co_return;
+    });
+    if (opening.createSyncService && database) {
+        co_await required(couldNot.arg(QStringLiteral("prepare sync")), [&]() -> QCoro::Task<void> {
+            opening.createSyncService();
+            co_return;
+        });
+    }
+    co_await required(couldNot.arg(QStringLiteral("prepare the cloud drives")), [&]() -> QCoro::Task<void> {
+        if (steps.initCloudServices)
+            steps.initCloudServices();
+        co_return;
+    });
 }
 
 } // namespace peld

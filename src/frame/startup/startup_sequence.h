@@ -96,6 +96,15 @@ private:
     };
 
     static QCoro::Task<Result> runSteps(CommonSteps &steps, DatabaseSteps database, const Clock &clock);
+    // Before the database opens: what a sample session left goes, and the safety copy is
+    // taken unless an erase is being finished.
+    static QCoro::Task<void> prepare(CommonSteps &steps, bool erasing, Result &outcome);
+    // Opens and probes the database (none in a build without one); false, with the reason
+    // in `outcome`, when it cannot be read.
+    static QCoro::Task<bool> openAndProbe(DatabaseSteps &opening, RecordDatabase *&database, Result &outcome);
+    // Every service in its order; a required step that fails throws.
+    static QCoro::Task<void> makeServices(CommonSteps &steps, DatabaseSteps &opening, RecordDatabase *database,
+                                          bool erasing, const Clock &clock, Result &outcome);
 };
 
 template <typename Database>

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,13 +37,25 @@ namespace peld {
 
 namespace {
 
+// The application's own window (the root or the upgrade-failed window).
+bool isAppWindow(const QWidget *w)
+{
+    return w->isVisible() && (qobject_cast<const VehicleApp *>(w) || qobject_cast<const UpgradeFailedApp *>(w));
+}
+
+void print(const QString &text)
+{
+    std::fputs(qPrintable(text + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
 // The window the keyboard goes to: the one with the focus, else the application's own.
 QWindow *keyboardWindow()
 {
     if (QWindow *focused = QGuiApplication::focusWindow())
         return focused;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
+        if (isAppWindow(w))
             return w->windowHandle();
     return nullptr;
 }
@@ -108,6 +121,184 @@ T *visibleChild(const QString &name)
     return nullptr;
 }
 
+// One command line: the verb, then words separated by single spaces.
+struct Command {
+    QString line;
+    // Word `from` (the verb is 0) to word `to`, or to the end of the line.
+    QString words(int from, int to = -1) const { return line.section(QLatin1Char(' '), from, to); }
+    QString name() const { return words(1, 1); }
+};
+
+bool typeText(const Command &c)
+{
+    QLineEdit *field = visibleChild<QLineEdit>(c.name());
+    if (field)
+        field->setText(c.words(2));
+    return field != nullptr;
+}
+
+bool click(const Command &c)
+{
+    if (QAbstractButton *button = visibleChild<QAbstractButton>(c.name())) {
+        button->click();
+        return true;
+    }
+    QWidget *target = visibleChild<QWidget>(c.name());
+    if (!target)
+        return false;
+    // Anything else that reacts to a click (a list row): a press and release in its middle.
+    const QPointF middle = QRectF(target->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, middle, target->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    return true;
+}
+
+// choose <name> <item text>: picks that item of a drop-down.
+bool choose(const Command &c)
+{
+    QComboBox *box = visibleChild<QComboBox>(c.name());
+    const int index = box ? box->findText(c.words(2)) : -1;
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+    return true;
+}
+
+// date <name> <yyyy-MM-dd>: picks that day in a date field.
+bool pickDate(const Command &c)
+{
+    DateField *field = visibleChild<DateField>(c.name());
+    const QDate day = QDate::fromString(c.words(2, 2), Qt::ISODate);
+    if (!field || !day.isValid())
+        return false;
+    field->pick(day);
+    return true;
+}
+
+// drop <name> <file>: drags that file onto the visible widget and drops it there.
+bool drop(const Command &c)
+{
+    QWidget *target = visibleChild<QWidget>(c.name());
+    if (!target)
+        return false;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(c.words(2))});
+    const QPoint middle = target->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return true;
+}
+
+// A label's text, or a button's, or a list's first row.
+bool read(const Command &c)
+{
+    const QString name = c.name();
+    QString text;
+    if (QLabel *label = visibleChild<QLabel>(name))
+        text = label->text();
+    else if (QAbstractButton *button = visibleChild<QAbstractButton>(name))
+        text = button->text();
+    else if (RecordRowsView *rows = visibleChild<RecordRowsView>(name); rows && rows->model()->rowCount() > 0)
+        text = spokenText(rows->look(0)); // a list of records: its first row, both lines
+    else
+        return false;
+    print(QStringLiteral("text %1 %2").arg(name, text));
+    return true;
+}
+
+// key <sequence> [count]
+bool key(const Command &c)
+{
+    const QKeySequence sequence = QKeySequence::fromString(c.name(), QKeySequence::PortableText);
+    const int count = qMax(1, c.words(2, 2).toInt());
+    bool found = sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown;
+    for (int i = 0; found && i < count; ++i) {
+        const QKeyCombination combination = sequence[0];
+        found = pressKey(combination.key(), combination.keyboardModifiers(),
+                         keyText(combination.key(), combination.keyboardModifiers()));
+    }
+    return found;
+}
+
+// keys <text>: each character as the key that gives it.
+bool keys(const Command &c)
+{
+    for (const QChar ch : c.words(1)) {
+        const bool latin = ch.unicode() >= 0x20 && ch.unicode() <= 0x7e;
+        const int code = latin ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown);
+        const Qt::KeyboardModifiers modifiers = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        if (!pressKey(code, modifiers, QString(ch)))
+            return false;
+    }
+    return true;
+}
+
+// Its object name; the class in angle brackets for one without a name.
+bool focused(const Command &)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const QString shown =
+        !focus ? QStringLiteral("<none>")
+        : focus->objectName().isEmpty()
+            ? QStringLiteral("<%1 %2>").arg(QLatin1String(focus->metaObject()->className()), focus->accessibleName())
+            : focus->objectName();
+    print(QStringLiteral("focused %1").arg(shown));
+    return true;
+}
+
+// grab <file>: the application's window as a PNG, for looking at what it shows.
+bool grab(const Command &c)
+{
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (isAppWindow(w))
+            window = w;
+    return window && window->grab().save(c.name(), "PNG");
+}
+
+// resize <width> <height>: the application's window, for pictures at other sizes.
+bool resize(const Command &c)
+{
+    bool found = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (isAppWindow(w)) {
+            w->resize(c.name().toInt(), c.words(2, 2).toInt());
+            found = true;
+        }
+    return found;
+}
+
+bool quit(const Command &)
+{
+    QApplication::closeAllWindows();
+    return true;
+}
+
+// Each verb, what carries it out, and whether it names a control that may not be there yet.
+struct Verb {
+    bool (*run)(const Command &);
+    bool waitsForItsControl;
+};
+
+const QHash<QString, Verb> &verbs()
+{
+    static const QHash<QString, Verb> table{
+        {QStringLiteral("type"), {typeText, true}},  {QStringLiteral("click"), {click, true}},
+        {QStringLiteral("choose"), {choose, true}},  {QStringLiteral("date"), {pickDate, true}},
+        {QStringLiteral("drop"), {drop, true}},      {QStringLiteral("read"), {read, true}},
+        {QStringLiteral("key"), {key, false}},       {QStringLiteral("keys"), {keys, false}},
+        {QStringLiteral("focused"), {focused, false}}, {QStringLiteral("grab"), {grab, false}},
+        {QStringLiteral("resize"), {resize, false}}, {QStringLiteral("quit"), {quit, false}},
+    };
+    return table;
+}
+
 } // namespace
 
 bool AutomationDriver::startIfRequested()
@@ -165,15 +356,13 @@ void AutomationDriver::poll()
     if (shown == last_)
         return;
     last_ = shown;
-    std::fputs(qPrintable(QStringLiteral("screen %1\n").arg(shown)), stdout);
-    std::fflush(stdout);
+    print(QStringLiteral("screen %1").arg(shown));
 }
 
 bool AutomationDriver::waitsForItsControl(const QString &command)
 {
-    static const QStringList named{QStringLiteral("type"), QStringLiteral("click"), QStringLiteral("choose"),
-                                   QStringLiteral("date"), QStringLiteral("drop"), QStringLiteral("read")};
-    return named.contains(command);
+    const auto verb = verbs().constFind(command);
+    return verb != verbs().constEnd() && verb->waitsForItsControl;
 }
 
 void AutomationDriver::enqueue(const QString &line)
@@ -202,131 +391,15 @@ void AutomationDriver::runPending()
             return;
         }
         attempts_ = 0;
-        std::fputs(qPrintable(QStringLiteral("missing %1\n").arg(line.section(QLatin1Char(' '), 1, 1))), stdout);
-        std::fflush(stdout);
+        print(QStringLiteral("missing %1").arg(line.section(QLatin1Char(' '), 1, 1)));
     }
 }
 
 bool AutomationDriver::run(const QString &line)
 {
-    const QString command = line.section(QLatin1Char(' '), 0, 0);
-    const QString name = line.section(QLatin1Char(' '), 1, 1);
-    bool found = true;
-    if (command == QLatin1String("type")) {
-        QLineEdit *field = visibleChild<QLineEdit>(name);
-        found = field != nullptr;
-        if (field)
-            field->setText(line.section(QLatin1Char(' '), 2));
-    } else if (command == QLatin1String("click")) {
-        QAbstractButton *button = visibleChild<QAbstractButton>(name);
-        found = button != nullptr;
-        if (button) {
-            button->click();
-        } else if (QWidget *target = visibleChild<QWidget>(name)) {
-            // Anything else that reacts to a click (a list row): a press and release in
-            // its middle.
-            found = true;
-            const QPointF middle = QRectF(target->rect()).center();
-            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent event(type, middle, target->mapToGlobal(middle), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(target, &event);
-            }
-        }
-    } else if (command == QLatin1String("choose")) {
-        // choose <name> <item text>: picks that item of a drop-down.
-        QComboBox *box = visibleChild<QComboBox>(name);
-        const int index = box ? box->findText(line.section(QLatin1Char(' '), 2)) : -1;
-        found = index >= 0;
-        if (found) {
-            box->setCurrentIndex(index);
-            Q_EMIT box->activated(index);
-        }
-    } else if (command == QLatin1String("date")) {
-        // date <name> <yyyy-MM-dd>: picks that day in a date field.
-        DateField *field = visibleChild<DateField>(name);
-        const QDate day = QDate::fromString(line.section(QLatin1Char(' '), 2, 2), Qt::ISODate);
-        found = field && day.isValid();
-        if (found)
-            field->pick(day);
-    } else if (command == QLatin1String("drop")) {
-        // drop <name> <file>: drags that file onto the visible widget and drops it there.
-        QWidget *target = visibleChild<QWidget>(name);
-        found = target != nullptr;
-        if (target) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(line.section(QLatin1Char(' '), 2))});
-            const QPoint middle = target->rect().center();
-            QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &enter);
-            QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &drop);
-        }
-    } else if (command == QLatin1String("read")) {
-        // A label's text, or a button's.
-        QString text;
-        if (QLabel *label = visibleChild<QLabel>(name))
-            text = label->text();
-        else if (QAbstractButton *button = visibleChild<QAbstractButton>(name))
-            text = button->text();
-        else if (RecordRowsView *rows = visibleChild<RecordRowsView>(name); rows && rows->model()->rowCount() > 0)
-            text = spokenText(rows->look(0)); // a list of records: its first row, both lines
-        else
-            found = false;
-        if (found) {
-            std::fputs(qPrintable(QStringLiteral("text %1 %2\n").arg(name, text)), stdout);
-            std::fflush(stdout);
-        }
-    } else if (command == QLatin1String("key")) {
-        // key <sequence> [count]
-        const QKeySequence sequence = QKeySequence::fromString(name, QKeySequence::PortableText);
-        const int count = qMax(1, line.section(QLatin1Char(' '), 2, 2).toInt());
-        found = sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown;
-        for (int i = 0; found && i < count; ++i) {
-            const QKeyCombination combination = sequence[0];
-            found = pressKey(combination.key(), combination.keyboardModifiers(),
-                             keyText(combination.key(), combination.keyboardModifiers()));
-        }
-    } else if (command == QLatin1String("keys")) {
-        // keys <text>: each character as the key that gives it.
-        for (const QChar c : line.section(QLatin1Char(' '), 1)) {
-            const bool latin = c.unicode() >= 0x20 && c.unicode() <= 0x7e;
-            const int key = latin ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
-            const Qt::KeyboardModifiers modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-            found = pressKey(key, modifiers, QString(c));
-            if (!found)
-                break;
-        }
-    } else if (command == QLatin1String("focused")) {
-        // Its object name; the class in angle brackets for one without a name.
-        QWidget *focus = QApplication::focusWidget();
-        const QString shown =
-            !focus ? QStringLiteral("<none>")
-            : focus->objectName().isEmpty()
-                ? QStringLiteral("<%1 %2>").arg(QLatin1String(focus->metaObject()->className()), focus->accessibleName())
-                : focus->objectName();
-        std::fputs(qPrintable(QStringLiteral("focused %1\n").arg(shown)), stdout);
-        std::fflush(stdout);
-    } else if (command == QLatin1String("grab")) {
-        // grab <file>: the application's window as a PNG, for looking at what it shows.
-        QWidget *window = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w)))
-                window = w;
-        found = window && window->grab().save(name, "PNG");
-    } else if (command == QLatin1String("resize")) {
-        // resize <width> <height>: the application's window, for pictures at other sizes.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        found = false;
-        for (QWidget *w : windows)
-            if (w->isVisible() && (qobject_cast<VehicleApp *>(w) || qobject_cast<UpgradeFailedApp *>(w))) {
-                w->resize(name.toInt(), line.section(QLatin1Char(' '), 2, 2).toInt());
-                found = true;
-            }
-    } else if (command == QLatin1String("quit")) {
-        QApplication::closeAllWindows();
-    }
-    return found;
+    // An unknown verb does nothing, and counts as done.
+    const auto verb = verbs().constFind(line.section(QLatin1Char(' '), 0, 0));
+    return verb == verbs().constEnd() || verb->run(Command{line});
 }
 
 } // namespace peld
