@@ -262,7 +262,7 @@ void BM_DeliveryAfterAddingOneRecord(benchmark::State &state)
     screen->resize(1000, 800);
     screen->show();
     FuelSection *fuel = screen->findChild<FuelSection *>();
-    waitUntil([&] { return screen->state() == VehicleDetailScreen::State::vehicle && !fuel->rowLines().isEmpty(); });
+    waitUntil([&] { return screen->state() == VehicleDetailScreen::State::vehicle && fuel->rows()->model()->rowCount() > 0; });
     screen->repaint();
     double total = 0, remade = 0, longest = 0;
     int added = 0;

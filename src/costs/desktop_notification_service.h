@@ -59,7 +59,6 @@ public:
     QCoro::Task<void> checkNow();
     // The warning days of a kind of due date.
     int leadFor(ReminderType type) const;
-    bool isStarted() const { return started_; }
     bool isChecking() const { return checking_; }
 
 Q_SIGNALS:

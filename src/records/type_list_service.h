@@ -44,8 +44,6 @@ public:
     static QString saveFailedText();
 
     const QStringList &builtIns() const { return config_.builtIns; }
-    // Whether a name stands for a built-in (so it cannot be added).
-    bool isReservedName(const QString &name) const { return config_.isReserved(name); }
 
     // The live entries' names that are not reserved, in list order.
     QStringList custom() const;

@@ -114,7 +114,6 @@ public:
             return result;
         }
     }
-    bool inTransaction() const { return depth_ > 0; }
 
     // --- schema ---------------------------------------------------------------------
 

@@ -23,7 +23,6 @@ public:
     // The alias it was made with, or the SQL name.
     const QString &aliasedName() const { return alias_.isEmpty() ? info_->sqlName() : alias_; }
     const QList<ColumnInfo> &columns() const { return info_->columns(); }
-    QSet<QString> primaryKey() const { return {info_->keyColumn().name}; }
     const AppDatabase *database() const { return database_; }
 
     // The same table of the same database under the same name.
@@ -52,26 +51,6 @@ public:
         : TableBase(R::schema().info(), database, std::move(alias)) {}
 
     const TableSchema<R> &schema() const { return R::schema(); }
-
-    // The record in `row`, each column taken under its name, or under "prefix.name" when
-    // a prefix is given. A NOT NULL column that is missing or NULL, and a value of the
-    // wrong kind, fail; a missing nullable column reads as null.
-    R map(const SqlRow &row, const QString &tablePrefix = {}) const
-    {
-        const QString lead = tablePrefix.isEmpty() ? QString() : tablePrefix + u'.';
-        return schema().read([&](int i) { return row.value(lead + info().column(i).name); });
-    }
-
-    IntegrityCheck validateIntegrity(const R &record, bool isInserting) const
-    {
-        return IntegrityCheck::of(record.toColumns(), isInserting);
-    }
-    IntegrityCheck validateIntegrity(const Companion<R> &companion, bool isInserting) const
-    {
-        return IntegrityCheck::of(companion.toColumns(), isInserting);
-    }
-
-    Table createAlias(const QString &alias) const { return Table(database(), alias); }
 };
 
 } // namespace peld

@@ -4,6 +4,7 @@
 #include "support/await.h"
 #include "support/sample_records.h"
 #include "support/settle.h"
+#include "support/table_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -470,7 +471,7 @@ void TestAppDatabase::rawSqlBindsEveryValue()
         R"(f."quantity" AS "f.quantity", f."is_full" AS "f.is_full", f."created_at" AS "f.created_at", )"
         R"(f."updated_at" AS "f.updated_at", v."make" FROM "fuel_records" f JOIN "vehicles" v ON v."id" = f."vehicle_id")"));
     QCOMPARE(joined.size(), 1);
-    QCOMPARE(db.fuelRecords().map(joined[0], "f"), f);
+    QCOMPARE(test::readRow(db.fuelRecords(), joined[0], "f"), f);
     QCOMPARE(std::get<QString>(*joined[0].value(u"make")), v.make);
 }
 

@@ -12,6 +12,7 @@
 #include "store/vehicle_document.h"
 #include "store/vehicle_photo.h"
 #include "support/sample_records.h"
+#include "support/table_rows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -555,24 +556,23 @@ void TestRecords::columnMapLeavesOutNullFields()
 
 void TestRecords::integrityCheckMessages()
 {
-    const Table<ServiceRecord> table(nullptr);
     ServiceRecordsCompanion companion;
     companion.set(&ServiceRecord::id, QStringLiteral("s1"))
         .set(&ServiceRecord::vehicleId, QStringLiteral("v1"))
         .set(&ServiceRecord::date, kCreated)
         .set(&ServiceRecord::updatedAt, kCreated);
-    const IntegrityCheck check = table.validateIntegrity(companion, true);
+    const IntegrityCheck check = test::integrityOf(companion, true);
     QVERIFY(!check.isValid());
     QCOMPARE(check.message(companion.toString()),
              QStringLiteral("Sorry, ") + companion.toString()
                  + QStringLiteral(" cannot be used for that because: \n"
                                   "• createdAt: This value was required, but isn't present\n"));
     // An update needs no required field.
-    QVERIFY(table.validateIntegrity(companion, false).isValid());
+    QVERIFY(test::integrityOf(companion, false).isValid());
 
     ServiceRecordsCompanion nulled;
     nulled.set(&ServiceRecord::date, QDateTime()).set(&ServiceRecord::notes, std::nullopt);
-    const IntegrityCheck update = table.validateIntegrity(nulled, false);
+    const IntegrityCheck update = test::integrityOf(nulled, false);
     QCOMPARE(update.failures().size(), 1);
     QCOMPARE(update.failures().front().field, QStringLiteral("date"));
     QCOMPARE(update.failures().front().message,
@@ -580,13 +580,13 @@ void TestRecords::integrityCheckMessages()
 
     ServiceRecord whole;
     whole.id = "s1", whole.vehicleId = "v1", whole.date = kCreated, whole.createdAt = kCreated, whole.updatedAt = kCreated;
-    QVERIFY(table.validateIntegrity(whole, true).isValid());
+    QVERIFY(test::integrityOf(whole, true).isValid());
 
     // An empty id is no id: the insert form and a whole record both fail on it.
     ServiceRecord emptyId = whole;
     emptyId.id.clear();
-    for (const IntegrityCheck &noKey : {table.validateIntegrity(ServiceRecordsCompanion::insert(emptyId), true),
-                                        table.validateIntegrity(emptyId, true)}) {
+    for (const IntegrityCheck &noKey : {test::integrityOf(ServiceRecordsCompanion::insert(emptyId), true),
+                                        test::integrityOf(emptyId, true)}) {
         QCOMPARE(noKey.failures().size(), 1);
         QCOMPARE(noKey.failures().front().field, QStringLiteral("id"));
         QCOMPARE(noKey.failures().front().message, QStringLiteral("This value was required, but isn't present"));
@@ -606,7 +606,7 @@ void TestRecords::integrityCheckNamesEachMissingField()
     QFETCH(QString, field);
     const BreakdownCover cover = BreakdownCover::fromJson(fullJson("breakdown_covers"));
     BreakdownCoversCompanion companion = BreakdownCoversCompanion::insert(cover);
-    QVERIFY(Table<BreakdownCover>(nullptr).validateIntegrity(companion, true).isValid());
+    QVERIFY(test::integrityOf(companion, true).isValid());
     BreakdownCoversCompanion without = companion;
     if (field == u"id") without.unset(&BreakdownCover::id);
     if (field == u"provider") without.unset(&BreakdownCover::provider);
@@ -616,7 +616,7 @@ void TestRecords::integrityCheckNamesEachMissingField()
     if (field == u"emergencyPhone") without.unset(&BreakdownCover::emergencyPhone);
     if (field == u"createdAt") without.unset(&BreakdownCover::createdAt);
     if (field == u"updatedAt") without.unset(&BreakdownCover::updatedAt);
-    const IntegrityCheck check = Table<BreakdownCover>(nullptr).validateIntegrity(without, true);
+    const IntegrityCheck check = test::integrityOf(without, true);
     QCOMPARE(check.failures().size(), 1);
     QCOMPARE(check.failures().front().field, field);
     QCOMPARE(check.failures().front().message, QStringLiteral("This value was required, but isn't present"));
@@ -627,7 +627,7 @@ void TestRecords::mapReadsByNameAndPrefix()
     const Table<Garage> garages(nullptr);
     auto names = std::make_shared<QStringList>(QStringList{"g.notes", "g.id", "g.name", "g.created_at", "g.updated_at"});
     const SqlRow row(names, {SqlValue{}, QStringLiteral("g1"), QStringLiteral("Smiths"), qint64(10), qint64(-1)});
-    const Garage g = garages.map(row, QStringLiteral("g"));
+    const Garage g = test::readRow(garages, row, QStringLiteral("g"));
     QCOMPARE(g.id, QStringLiteral("g1"));
     QCOMPARE(g.name, QStringLiteral("Smiths"));
     QCOMPARE(g.createdAt, QDateTime::fromSecsSinceEpoch(10, Qt::UTC));
@@ -635,10 +635,10 @@ void TestRecords::mapReadsByNameAndPrefix()
     QVERIFY(!g.phone && !g.notes && !g.deletedAt);
 
     // Without the prefix nothing is found: the NOT NULL id fails.
-    QVERIFY_THROWS_EXCEPTION(RecordFormatError, garages.map(row));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, test::readRow(garages, row));
     auto plain = std::make_shared<QStringList>(QStringList{"id", "name", "created_at", "updated_at"});
     QVERIFY_THROWS_EXCEPTION(RecordFormatError,
-                             garages.map(SqlRow(plain, {QStringLiteral("g1"), SqlValue{}, qint64(1), qint64(1)})));
+                             test::readRow(garages, SqlRow(plain, {QStringLiteral("g1"), SqlValue{}, qint64(1), qint64(1)})));
 }
 
 void TestRecords::tableObjectIdentity()
@@ -646,13 +646,13 @@ void TestRecords::tableObjectIdentity()
     const Table<Vehicle> live(nullptr);
     QVERIFY(live == Table<Vehicle>(nullptr));
     QCOMPARE(qHash(live), qHash(Table<Vehicle>(nullptr)));
-    const Table<Vehicle> excluded = live.createAlias(QStringLiteral("excluded"));
+    const Table<Vehicle> excluded(nullptr, QStringLiteral("excluded"));
     QCOMPARE(excluded.aliasedName(), QStringLiteral("excluded"));
     QCOMPARE(excluded.entityName(), QStringLiteral("vehicles"));
     QCOMPARE(live.aliasedName(), QStringLiteral("vehicles"));
     QVERIFY(!(excluded == live));
-    QVERIFY(excluded == live.createAlias(QStringLiteral("excluded")));
-    QCOMPARE(live.primaryKey(), QSet<QString>{QStringLiteral("id")});
+    QVERIFY(excluded == Table<Vehicle>(nullptr, QStringLiteral("excluded")));
+    QCOMPARE(live.info().keyColumn().name, QStringLiteral("id"));
     QVERIFY(!(TableBase(Garage::schema().info(), nullptr) == live));
 }
 

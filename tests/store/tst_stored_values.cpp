@@ -1,6 +1,7 @@
 #include "store/insurance_due.h"
 #include "store/vehicle_type_normalisation.h"
 #include "support/repository_fixture.h"
+#include "support/table_rows.h"
 
 #include <QJsonValue>
 #include <QTest>
@@ -152,7 +153,7 @@ void TestStoredValues::aMissingColumnIsNamedMissing()
     const Table<Garage> garages(nullptr);
     auto names = std::make_shared<QStringList>(QStringList{"id", "created_at", "updated_at"});
     try {
-        garages.map(SqlRow(names, {QStringLiteral("g1"), qint64(1), qint64(1)}));
+        test::readRow(garages, SqlRow(names, {QStringLiteral("g1"), qint64(1), qint64(1)}));
         QFAIL("the read should fail");
     } catch (const RecordFormatError &e) {
         QCOMPARE(e.message(), QStringLiteral("The value of garages.name in the row with id 'g1' is missing from the result."));

@@ -74,7 +74,6 @@ public:
     bool isCheckingUpdate() const { return updateFlow_.isChecking(); }
     ScreenStack *stack() const { return stack_; }
     SampleBanner *sampleBanner() const { return banner_; }
-    SampleSession *sampleSession() const { return sampleSession_.get(); }
     AuthService &auth() const;
 
     // The window system's news about the window (translated from Qt's window and

@@ -44,7 +44,6 @@ public:
 
     QComboBox *vehicleBox() const { return vehicleBox_; }
     QCheckBox *includeCostsBox() const { return includeCosts_; }
-    QCheckBox *includePhotosBox() const { return includePhotos_; }
     QPushButton *makeButton() const { return make_; }
     // Turns in place of the button's PDF icon while the pack is being made.
     ProgressRing *busyRing() const { return ring_; }

@@ -50,8 +50,6 @@ public:
     SyncScreen(SyncService &service, Options options, QWidget *parent = nullptr);
     ~SyncScreen() override;
 
-    // Where the cloud cards go, above the manual sync file.
-    QVBoxLayout *cloudCardArea() const { return cloudCards_; }
     CloudCard *oneDriveCard() const { return oneDriveCard_; }
     CloudCard *googleDriveCard() const { return googleDriveCard_; }
 

@@ -91,6 +91,7 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     empty_->setObjectName(QStringLiteral("noFuelRecords"));
     setMargins(empty_, Spacing::none, Spacing::xs);
     column->addWidget(empty_);
+    cards_->setObjectName(QStringLiteral("fuelCards"));
     auto *cardColumn = new QVBoxLayout(cards_);
     flush(cardColumn);
     column->addWidget(cards_);
@@ -303,38 +304,6 @@ void FuelSection::deleteRecord(const QString &recordId)
     askAndDelete(this, tr("Delete this record?"), [repository = &services_.repository(), recordId] {
         return repository->deleteFuelRecord(recordId);
     });
-}
-
-bool FuelSection::showsAll() const { return showAll_->isVisible() && showingAll_; }
-
-QLabel *FuelSection::emptyText() const { return empty_->isHidden() ? nullptr : empty_; }
-
-QList<FuelSection::Card> FuelSection::cards() const
-{
-    QList<Card> result;
-    if (cards_->isHidden())
-        return result;
-    for (const QFrame *frame : cards_->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!frame->objectName().startsWith(QLatin1String("fuelCard")))
-            continue;
-        Card card;
-        if (const QLabel *title = frame->findChild<QLabel *>(QStringLiteral("cardTitle")))
-            card.title = title->text();
-        const QList<QLabel *> labels = frame->findChildren<QLabel *>(QStringLiteral("cardLabel"));
-        const QList<QLabel *> values = frame->findChildren<QLabel *>(QStringLiteral("cardValue"));
-        for (qsizetype i = 0; i < labels.size() && i < values.size(); ++i)
-            card.lines.append({labels.at(i)->text(), values.at(i)->text()});
-        result.append(card);
-    }
-    return result;
-}
-
-QList<QStringList> FuelSection::rowLines() const
-{
-    QList<QStringList> lines;
-    for (const RowLook &look : rows_->looks())
-        lines.append({look.title, look.subtitle});
-    return lines;
 }
 
 } // namespace peld

@@ -47,10 +47,8 @@ public:
     QPushButton *addButton() const { return add_; }
     // "Show all N" / "Show fewer"; hidden while there are ten records or fewer.
     QPushButton *showAllButton() const { return showAll_; }
-    bool showsAll() const;
-    // "No records yet.", or null while there are records.
-    QLabel *emptyText() const;
 
+    // One statistics card as it is drawn.
     struct CardLine {
         QString label;
         QString value;
@@ -61,9 +59,6 @@ public:
         QList<CardLine> lines;
         friend bool operator==(const Card &, const Card &) = default;
     };
-    QList<Card> cards() const;
-    // The title and subtitle of each shown row, top first.
-    QList<QStringList> rowLines() const;
     // The shown records, each with its delete button.
     RecordRowsView *rows() const { return rows_; }
 

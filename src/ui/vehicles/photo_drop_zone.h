@@ -28,7 +28,6 @@ public:
     // Drops are taken only while `accepting` holds (always when empty).
     PhotoDropZone(QWidget *target, DropAction onDrop, std::function<bool()> accepting = {});
 
-    bool isDragging() const { return dragging_; }
     QLabel *card() const { return card_; }
 
 protected:

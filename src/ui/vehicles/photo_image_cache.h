@@ -44,7 +44,6 @@ public:
 
     // Forgets every kept picture.
     void clear();
-    int keptCount() const { return int(kept_.count()); }
     // Decodes started or waiting.
     int pendingCount() const { return int(pending_.size()); }
 

@@ -55,7 +55,6 @@ public:
     State state() const { return state_; }
     const QString &vehicleId() const { return id_; }
     AppBar *appBar() const { return appBar_; }
-    QLabel *stateLabel() const { return stateLabel_; }
     // The value shown in a detail or due row, by its label; null when the row is absent.
     QLabel *value(const QString &label) const { return values_.value(label); }
     // The warning colour of a due row.

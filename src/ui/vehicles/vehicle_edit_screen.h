@@ -45,19 +45,16 @@ public:
     QComboBox *typeChoice() const { return type_; }
     QLineEdit *makeEdit() const { return make_; }
     QLineEdit *modelEdit() const { return model_; }
-    QLineEdit *variantEdit() const { return variant_; }
     QComboBox *fuelChoice() const { return fuel_; }
     QLineEdit *capacityEdit() const { return capacity_; }
     QComboBox *gearboxChoice() const { return gearbox_; }
     QComboBox *driveChoice() const { return drive_; }
     QComboBox *doorsChoice() const { return doors_; }
     QLineEdit *yearEdit() const { return year_; }
-    QLineEdit *vinEdit() const { return vin_; }
     QLineEdit *colourEdit() const { return colour_; }
     QLineEdit *pressureEdit(bool front) const { return front ? pressureFront_ : pressureRear_; }
     QComboBox *pressureUnit(bool front) const { return front ? unitFront_ : unitRear_; }
     QLineEdit *purchasePriceEdit() const { return purchasePrice_; }
-    QLineEdit *salePriceEdit() const { return salePrice_; }
     QLineEdit *mileageEdit() const { return mileage_; }
     QComboBox *locationChoice() const { return location_; }
     // The insurance renewal field: the date or "Not set"; a click, Space or Enter opens
@@ -65,7 +62,6 @@ public:
     QLineEdit *insuranceText() const { return insuranceText_; }
     QLabel *soldNote() const { return soldNote_; }
     DateField *dateField(const QString &label) const { return dates_.value(label); }
-    const QStringList &offeredMakes() const { return makes_; }
     bool hasLoadedLocations() const { return locationsLoaded_; }
 
     // What a picked date does to the form (the sold date also unticks "Currently owned"

@@ -2,6 +2,7 @@
 #include "ui/records/record_rows_view.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/fuel_section.h"
+#include "support/fuel_section_reading.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -138,21 +139,21 @@ void TestDetailPageDeliveries::anAddedFuelRecordMakesOnlyItsRow()
 {
     DetailFixture f;
     const DetailFixture::Page before = f.page();
-    QCOMPARE(f.fuel()->rowLines().size(), 3);
+    QCOMPARE(fuelRowLines(f.fuel()).size(), 3);
     QVERIFY(before.typeValue);
 
     f.addFuel(day(2026, 2, 20), 11000, 40);
     settle(*f.db);
     const DetailFixture::Page after = f.page();
     // The new record is the newest: a row of its own at the top, the rest as they were.
-    QCOMPARE(f.fuel()->rowLines().size(), 4);
-    QCOMPARE(f.fuel()->rowLines().front().front(), QStringLiteral("20 Feb 2026 • 40.00 L"));
+    QCOMPARE(fuelRowLines(f.fuel()).size(), 4);
+    QCOMPARE(fuelRowLines(f.fuel()).front().front(), QStringLiteral("20 Feb 2026 • 40.00 L"));
     QCOMPARE(after.fuelRowsMade - before.fuelRowsMade, 1);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
     QCOMPARE(after.header.data(), before.header.data());
     verifyOthersKept(after, before, List::fuel);
     // The figures follow the new record.
-    QCOMPARE(f.fuel()->cards().front().lines.front().value, QStringLiteral("133.0 L in 4 fill-ups"));
+    QCOMPARE(fuelCards(f.fuel()).front().lines.front().value, QStringLiteral("133.0 L in 4 fill-ups"));
 }
 
 void TestDetailPageDeliveries::anAddedServiceRecordMakesOnlyItsRow()

@@ -7,6 +7,7 @@
 #include "ui/common/date_field.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
+#include "support/fuel_section_reading.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QAbstractButton>
@@ -157,9 +158,9 @@ void TestFuelSection::headingAndButtonFollowTheKinds()
     QVERIFY(section->isVisible());
     QCOMPARE(section->heading()->text(), heading);
     QCOMPARE(section->addButton()->text(), button);
-    QVERIFY(section->emptyText());
-    QCOMPARE(section->emptyText()->text(), QStringLiteral("No records yet."));
-    QVERIFY(section->cards().isEmpty());
+    QVERIFY(fuelEmptyText(section));
+    QCOMPARE(fuelEmptyText(section)->text(), QStringLiteral("No records yet."));
+    QVERIFY(fuelCards(section).isEmpty());
     QVERIFY(!section->showAllButton()->isVisible());
 
     FuelRecordDialog *dialog = f.openDialog();
@@ -233,9 +234,9 @@ void TestFuelSection::kilometresAreStoredAsWholeMiles()
     QTRY_COMPARE(f.stored().size(), size_t(1));
     QCOMPARE(f.stored().front().mileage, std::optional<qint64>(621));
     settle(*f.db);
-    QCOMPARE(section->rowLines(), (QList<QStringList>{{QStringLiteral("14 Mar 2026 • 40.00 L"), QStringLiteral("999 km")}}));
-    QCOMPARE(section->cards().size(), 1);
-    QCOMPARE(section->cards().front().lines,
+    QCOMPARE(fuelRowLines(section), (QList<QStringList>{{QStringLiteral("14 Mar 2026 • 40.00 L"), QStringLiteral("999 km")}}));
+    QCOMPARE(fuelCards(section).size(), 1);
+    QCOMPARE(fuelCards(section).front().lines,
              (Lines{{QStringLiteral("Total"), QStringLiteral("40.0 L in 1 fill-ups")},
                     {QStringLiteral("Efficiency"), QStringLiteral("needs mileage and 2+ full records")}}));
 }
@@ -284,7 +285,7 @@ void TestFuelSection::enterSavesEscapeCancels()
     QTRY_VERIFY(!test::openDialog("fuelRecordDialog"));
     settle(*f.db);
     QVERIFY(f.stored().empty());
-    QVERIFY(section->emptyText());
+    QVERIFY(fuelEmptyText(section));
 
     dialog = f.openDialog();
     QVERIFY(dialog);
@@ -295,7 +296,7 @@ void TestFuelSection::enterSavesEscapeCancels()
     QTRY_COMPARE(f.stored().size(), size_t(1));
     settle(*f.db);
     QVERIFY(!test::openDialog("fuelRecordDialog"));
-    QCOMPARE(section->rowLines(),
+    QCOMPARE(fuelRowLines(section),
              (QList<QStringList>{{QStringLiteral("14 Mar 2026 • 35.00 L"), QStringLiteral("<b>shell</b>")}}));
     // Drawn and read out as the text it is, not as markup.
     QCOMPARE(test::accessibleRowNames(section->rows()),
@@ -380,7 +381,7 @@ void TestFuelSection::cardsSummariseInTheChosenCurrencyAndUnit()
     f.preferences.distance.set(km ? DistanceUnit::km : DistanceUnit::miles);
     f.addThreeFillUps();
     FuelSection *section = f.openScreen();
-    const QList<FuelSection::Card> cards = section->cards();
+    const QList<FuelSection::Card> cards = fuelCards(section);
     QCOMPARE(cards.size(), 1);
     QCOMPARE(cards.front().title, QString()); // a single card has no label
     QCOMPARE(cards.front().lines, lines);
@@ -388,8 +389,8 @@ void TestFuelSection::cardsSummariseInTheChosenCurrencyAndUnit()
     // A change of unit or currency while the page is open shows at once.
     f.preferences.currency.set(currencyFromCode(QStringLiteral("GBP")));
     f.preferences.distance.set(DistanceUnit::miles);
-    QCOMPARE(section->cards().front().lines.at(3).value, QStringLiteral("60.6 mpg"));
-    QCOMPARE(section->cards().front().lines.at(4).value, QStringLiteral("11.3p"));
+    QCOMPARE(fuelCards(section).front().lines.at(3).value, QStringLiteral("60.6 mpg"));
+    QCOMPARE(fuelCards(section).front().lines.at(4).value, QStringLiteral("11.3p"));
 }
 
 void TestFuelSection::rowsNewestFirstWithTheirParts()
@@ -410,9 +411,9 @@ void TestFuelSection::rowsNewestFirstWithTheirParts()
         {"5 Jan 2026 • 30.00 L", "10000 mi • £45.00"},
         {"1 Dec 2025 • 7.00 L", "Depot"},
     };
-    QCOMPARE(section->rowLines(), expected);
-    QCOMPARE(section->cards().size(), 1);
-    QCOMPARE(section->cards().front().lines.front().value, QStringLiteral("67.0 L in 5 fill-ups"));
+    QCOMPARE(fuelRowLines(section), expected);
+    QCOMPARE(fuelCards(section).size(), 1);
+    QCOMPARE(fuelCards(section).front().lines.front().value, QStringLiteral("67.0 L in 5 fill-ups"));
     QVERIFY(section->rows()->look(0).subtitle.isEmpty()); // no subtitle at all
     QCOMPARE(test::toolTipAt(section->rows(), section->rows()->endButtonRect(0).center()), QStringLiteral("Delete record"));
 }
@@ -422,18 +423,18 @@ void TestFuelSection::oneCardUntilBothKindsHaveRecords()
     FuelFixture f(QStringLiteral("Hybrid"));
     f.add(day(2026, 1, 5), QStringLiteral("Fuel"), 10000, 40, std::nullopt);
     FuelSection *section = f.openScreen();
-    QCOMPARE(section->cards().size(), 1);
-    QCOMPARE(section->cards().front().title, QString());
-    QCOMPARE(section->cards().front().lines.front().value, QStringLiteral("40.0 L in 1 fill-ups"));
+    QCOMPARE(fuelCards(section).size(), 1);
+    QCOMPARE(fuelCards(section).front().title, QString());
+    QCOMPARE(fuelCards(section).front().lines.front().value, QStringLiteral("40.0 L in 1 fill-ups"));
 
     f.add(day(2026, 1, 6), QStringLiteral("Charge"), 10020, 8.25, 300, false, QStringLiteral("Home"));
     settle(*f.db);
-    const QList<FuelSection::Card> cards = section->cards();
+    const QList<FuelSection::Card> cards = fuelCards(section);
     QCOMPARE(cards.size(), 2);
     QCOMPARE(cards.at(0).title, QStringLiteral("Fuel"));
     QCOMPARE(cards.at(1).title, QStringLiteral("Charging"));
     QCOMPARE(cards.at(1).lines.front().value, QStringLiteral("8.3 kWh in 1 charges"));
-    QCOMPARE(section->rowLines().front(),
+    QCOMPARE(fuelRowLines(section).front(),
              (QStringList{QStringLiteral("6 Jan 2026 • 8.25 kWh"), QStringLiteral("10020 mi • £3.00 • Home • part charge")}));
 }
 
@@ -451,10 +452,10 @@ void TestFuelSection::showAllAfterTenRecords()
     for (int i = 0; i < records; ++i)
         f.add(day(2026, 1, 1).addDays(i), QStringLiteral("Fuel"), 1000 + 100 * i, 10 + i, std::nullopt);
     FuelSection *section = f.openScreen();
-    QCOMPARE(section->rowLines().size(), 10);
-    QCOMPARE(section->rowLines().front().front(), formatDate(day(2026, 1, 1).addDays(records - 1)) +
+    QCOMPARE(fuelRowLines(section).size(), 10);
+    QCOMPARE(fuelRowLines(section).front().front(), formatDate(day(2026, 1, 1).addDays(records - 1)) +
                                                       QStringLiteral(" • %1.00 L").arg(10 + records - 1));
-    QCOMPARE(section->cards().front().lines.front().value,
+    QCOMPARE(fuelCards(section).front().lines.front().value,
              QStringLiteral("%1 L in %2 fill-ups").arg(records == 10 ? "145.0" : "165.0").arg(records));
     if (records == 10) {
         QVERIFY(!section->showAllButton()->isVisible());
@@ -464,8 +465,8 @@ void TestFuelSection::showAllAfterTenRecords()
     QVERIFY(showAll->isVisible());
     QCOMPARE(showAll->text(), QStringLiteral("Show all 11"));
     QTest::mouseClick(showAll, Qt::LeftButton);
-    QCOMPARE(section->rowLines().size(), 11);
-    QCOMPARE(section->rowLines().back().front(), QStringLiteral("1 Jan 2026 • 10.00 L"));
+    QCOMPARE(fuelRowLines(section).size(), 11);
+    QCOMPARE(fuelRowLines(section).back().front(), QStringLiteral("1 Jan 2026 • 10.00 L"));
     QCOMPARE(showAll->text(), QStringLiteral("Show fewer"));
 
     // A change of the vehicle redraws the page; the section keeps showing all.
@@ -475,10 +476,10 @@ void TestFuelSection::showAllAfterTenRecords()
     QCOMPARE(f.detail->appBar()->title(), QStringLiteral("Ford Fiesta"));
     QCOMPARE(f.section(), section);
     QVERIFY(section->isVisible());
-    QCOMPARE(section->rowLines().size(), 11);
+    QCOMPARE(fuelRowLines(section).size(), 11);
 
     QTest::mouseClick(showAll, Qt::LeftButton);
-    QCOMPARE(section->rowLines().size(), 10);
+    QCOMPARE(fuelRowLines(section).size(), 10);
     QCOMPARE(showAll->text(), QStringLiteral("Show all 11"));
 }
 
@@ -493,18 +494,18 @@ void TestFuelSection::deleteAsksFirst()
     test::clickEndButton(section->rows(), 0);
     answerConfirmation("cancel");
     settle(*f.db);
-    QCOMPARE(section->rowLines().size(), 2);
+    QCOMPARE(fuelRowLines(section).size(), 2);
 
     // Delete on the current row asks about the record, not about the whole vehicle.
     test::pressOnRow(section->rows(), 0, Qt::Key_Delete);
     answerConfirmation("cancel");
     settle(*f.db);
-    QCOMPARE(section->rowLines().size(), 2);
+    QCOMPARE(fuelRowLines(section).size(), 2);
 
     test::clickEndButton(section->rows(), 0); // the newest
     answerConfirmation("accept");
-    QTRY_COMPARE(section->rowLines().size(), 1);
-    QCOMPARE(section->rowLines().front().front(), QStringLiteral("5 Jan 2026 • 30.00 L"));
+    QTRY_COMPARE(fuelRowLines(section).size(), 1);
+    QCOMPARE(fuelRowLines(section).front().front(), QStringLiteral("5 Jan 2026 • 30.00 L"));
     const std::vector<FuelRecord> rows = f.stored();
     QCOMPARE(rows.size(), size_t(2)); // kept, with a deletion stamp for sync
     const auto deleted = std::count_if(rows.begin(), rows.end(), [](const FuelRecord &r) { return r.deletedAt.has_value(); });
