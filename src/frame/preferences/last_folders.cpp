@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace peld {
 
@@ -36,6 +37,11 @@ void LastFolders::remember(const QString &kind, const QString &chosenPath)
     const QString folder = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
     if (preferenceKeys().lastFolder(kind).load(*store_) != folder)
         preferenceKeys().lastFolder(kind).save(*store_, folder);
+}
+
+QString startFolder(const LastFolders *folders, const QString &kind)
+{
+    return folders ? folders->folderFor(kind) : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 } // namespace peld

@@ -29,4 +29,8 @@ private:
     SettingsStore *store_;
 };
 
+// Where a dialog for files of `kind` starts: the folder last used for them, or the
+// system's documents folder without `folders`.
+QString startFolder(const LastFolders *folders, const QString &kind);
+
 } // namespace peld

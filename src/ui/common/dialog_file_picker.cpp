@@ -5,14 +5,12 @@
 #include "ui/common/keyboard_focus.h"
 
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace peld {
 
 QFuture<QStringList> DialogFilePicker::pickFiles(QWidget *parent, const FilePickRequest &request)
 {
-    const QString folder = folders_ ? folders_->folderFor(request.kind)
-                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = startFolder(folders_, request.kind);
     auto *dialog = new QFileDialog(parent, request.title, folder);
     dialog->setObjectName(QStringLiteral("filePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,15 +6,13 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace peld {
 
 QFuture<std::optional<QString>> DialogSaveLocationPicker::chooseSaveLocation(QWidget *parent,
                                                                              const SaveRequest &request)
 {
-    const QString folder = folders_ ? folders_->folderFor(request.extension)
-                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = startFolder(folders_, request.extension);
     auto *dialog = new QFileDialog(parent, QObject::tr("Save %1 file").arg(request.typeLabel),
                                    QDir(folder).filePath(request.proposedName),
                                    QStringLiteral("%1 (*.%2)").arg(request.typeLabel, request.extension));

@@ -8,10 +8,16 @@
 
 namespace peld {
 
-QLabel *paragraph(const QString &text, const char *role)
+QLabel *plainLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *paragraph(const QString &text, const char *role)
+{
+    QLabel *label = plainLabel(text);
     label->setWordWrap(true);
     if (role)
         setRole(label, role);
@@ -24,6 +30,8 @@ QLabel *selectableParagraph(const QString &text, const char *role)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
+
+QString errorLine(const QString &sentence) { return QObject::tr("Error: %1").arg(sentence); }
 
 QWidget *stackedColumn(std::initializer_list<QWidget *> parts, int spacing)
 {

@@ -220,7 +220,7 @@ QCoro::Task<void> InsuranceEditScreen::loadVehicles()
         showVehicles(vehicles);
     } catch (const std::exception &e) {
         if (self)
-            showMessage(tr("Error: %1").arg(errorText(e)));
+            showMessage(errorLine(errorText(e)));
     }
 }
 

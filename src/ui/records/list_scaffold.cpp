@@ -62,7 +62,7 @@ void ListScaffold::follow()
         page = Page::loading;
         break;
     case RecordListModelBase::State::failed:
-        error_->setText(tr("Error: %1").arg(model_->errorText()));
+        error_->setText(errorLine(model_->errorText()));
         page = Page::error;
         break;
     case RecordListModelBase::State::ready:

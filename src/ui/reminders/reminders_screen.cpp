@@ -8,6 +8,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/spacing.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/reminders/reminder_list_model.h"
 #include "ui/reminders/reminder_row_delegate.h"
@@ -121,7 +122,7 @@ QWidget *RemindersScreen::currentPage() const
 void RemindersScreen::showFailure(const QString &error)
 {
     model_->setReminders({});
-    message_->setText(tr("Error: ") + error);
+    message_->setText(errorLine(error));
     pages_->setCurrentIndex(1);
 }
 

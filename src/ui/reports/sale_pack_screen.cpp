@@ -19,6 +19,7 @@
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
+#include "ui/common/text_blocks.h"
 #include "ui/reports/system_print_dialog.h"
 
 #include <QCheckBox>
@@ -37,14 +38,6 @@
 namespace peld {
 
 namespace {
-
-QLabel *plainLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // The first delivery of a watch (or its failure); the watch is dropped afterwards.
 template <typename T>
@@ -108,12 +101,12 @@ QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository &repository, PhotoServic
 
 SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     : QWidget(parent), services_(std::move(services)), loading_(new QWidget), vehicleBox_(new ChoiceBox),
-      noVehicles_(plainLabel(tr("Add a vehicle first."))),
-      noRegistration_(plainLabel(tr("Registration unknown: this vehicle has no registration recorded. The Sale pack "
+      noVehicles_(paragraph(tr("Add a vehicle first."))),
+      noRegistration_(paragraph(tr("Registration unknown: this vehicle has no registration recorded. The Sale pack "
                                     "will say so."))),
       includeCosts_(new QCheckBox(tr("Include service costs"))), includePhotos_(new QCheckBox(tr("Include photos"))),
       make_(new QPushButton(tr("Print / Save as PDF"))), ring_(new ProgressRing(iconPixels, make_)),
-      error_(plainLabel(QString()))
+      error_(paragraph(QString()))
 {
     setObjectName(QStringLiteral("salePackScreen"));
     if (!services_.printDialog)
@@ -126,7 +119,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     CentredColumn body = makeCentredColumn(700, 16);
     form_ = body.scrollArea;
     body.column->setSpacing(12);
-    body.column->addWidget(plainLabel(
+    body.column->addWidget(paragraph(
         tr("One printable document for selling a vehicle: its details, MOT, tax, service and insurance renewal "
            "dates, service history, a list of the receipts and documents you hold (the files themselves are not "
            "included) and photos. Use Save as PDF in the print window to keep or send a copy.")));
@@ -147,7 +140,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
         auto *group = new QVBoxLayout;
         group->setSpacing(2);
         group->addWidget(box);
-        auto *label = plainLabel(line);
+        auto *label = paragraph(line);
         setRole(label, "secondary");
         label->setContentsMargins(box->iconSize().width() + 8, 0, 0, 0);
         group->addWidget(label);

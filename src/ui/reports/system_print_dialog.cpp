@@ -12,7 +12,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -40,8 +39,7 @@ QCoro::Task<PrintOutcome> SystemPrintDialog::print(ReportPages pages)
     printer->setFullPage(true);
     // The PDF file offered is in the folder last used for PDFs; the system's printer stays
     // the first choice where there is one.
-    const QString folder = folders_ ? folders_->folderFor(fileKind())
-                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = startFolder(folders_, fileKind());
     printer->setOutputFileName(QDir(folder).filePath(proposedFileName(pages.title)));
     printer->setOutputFormat(QPrinter::NativeFormat);
 

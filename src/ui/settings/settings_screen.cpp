@@ -161,6 +161,8 @@ void SettingsScreen::addDataRows(bool sample)
                                       sync.googleDrive = &services_.cloud->googleDrive();
                                   }
                                   sync.clipboard = services_.clipboard;
+                                  sync.savePicker = services_.saveLocationPicker;
+                                  sync.openPicker = services_.filePicker;
                                   sync.lastFolders = services_.lastFolders;
                                   push(new SyncScreen(*services_.syncService, std::move(sync)));
                               });

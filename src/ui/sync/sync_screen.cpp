@@ -1,7 +1,6 @@
 #include "ui/sync/sync_screen.h"
 
 #include "core/errors.h"
-#include "frame/preferences/last_folders.h"
 #include "platform/clipboard.h"
 #include "sync/file_access_error.h"
 #include "sync/sync_service.h"
@@ -10,9 +9,9 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
-#include "ui/common/dialog_answer.h"
+#include "ui/common/dialog_file_picker.h"
+#include "ui/common/dialog_save_location_picker.h"
 #include "ui/common/icons.h"
-#include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -20,7 +19,6 @@
 #include "ui/sync/cloud_card.h"
 
 #include <QCoroFuture>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,50 +26,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace peld {
 
 namespace {
 
-const QString fileFilterLabel = QStringLiteral("PELD sync file");
 const QString syncFileKind = QStringLiteral("peld");
-
-// A file dialog of ours, opened (never exec'd) in the folder last used for sync files; its
-// answer arrives through the future.
-QFuture<std::optional<QString>> showFileDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString &filter,
-                                               const QString &proposed, LastFolders *folders)
-{
-    const QString folder = folders ? folders->folderFor(syncFileKind)
-                                   : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto *dialog = new QFileDialog(parent, QString(), folder, filter);
-    dialog->setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("saveSyncFile")
-                                                          : QStringLiteral("openSyncFile"));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (mode == QFileDialog::AcceptSave) {
-        dialog->setDefaultSuffix(QStringLiteral("peld"));
-        dialog->selectFile(proposed);
-    }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    // A dialog closed with its parent never answers: that is a cancel.
-    QFuture<std::optional<QString>> answer = dialogAnswer<std::optional<QString>>(
-        dialog,
-        [dialog, folders](int result) {
-            const QStringList chosen = dialog->selectedFiles();
-            if (result != QDialog::Accepted || chosen.isEmpty())
-                return std::optional<QString>();
-            if (folders)
-                folders->remember(syncFileKind, chosen.first());
-            return std::optional<QString>(chosen.first());
-        },
-        std::nullopt);
-    returnFocusAfter(dialog);
-    dialog->open();
-    return answer;
-}
 
 QFrame *card(QLabel *&label)
 {
@@ -112,16 +73,14 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
 
 void SyncScreen::usePlatformPickers()
 {
-    if (!options_.pickSavePath)
-        options_.pickSavePath = [folders = options_.lastFolders](QWidget *owner, const QString &proposed) {
-            return showFileDialog(owner, QFileDialog::AcceptSave, fileFilterLabel + QStringLiteral(" (*.peld)"),
-                                  proposed, folders);
-        };
-    if (!options_.pickOpenPath)
-        options_.pickOpenPath = [folders = options_.lastFolders](QWidget *owner) {
-            return showFileDialog(owner, QFileDialog::AcceptOpen,
-                                  fileFilterLabel + QStringLiteral(" (*.peld *.json)"), QString(), folders);
-        };
+    if (!options_.savePicker) {
+        ownSavePicker_ = std::make_unique<DialogSaveLocationPicker>(options_.lastFolders);
+        options_.savePicker = ownSavePicker_.get();
+    }
+    if (!options_.openPicker) {
+        ownOpenPicker_ = std::make_unique<DialogFilePicker>(options_.lastFolders);
+        options_.openPicker = ownOpenPicker_.get();
+    }
 }
 
 void SyncScreen::addCloudArea(QVBoxLayout *column)
@@ -276,7 +235,8 @@ QCoro::Task<void> SyncScreen::exportFile()
     setBusy(true);
     QString status;
     try {
-        const std::optional<QString> path = co_await options_.pickSavePath(this, service_.suggestedFileName());
+        const std::optional<QString> path = co_await options_.savePicker->chooseSaveLocation(
+            this, {service_.suggestedFileName(), QStringLiteral("PELD sync"), syncFileKind});
         if (!path) {
             status = tr("Export cancelled.");
         } else {
@@ -300,7 +260,11 @@ QCoro::Task<void> SyncScreen::importFile()
     QPointer<SyncScreen> self(this);
     std::optional<QString> path;
     try {
-        path = co_await options_.pickOpenPath(this);
+        const QStringList chosen = co_await options_.openPicker->pickFiles(
+            this, {tr("Import and merge sync file"), {QStringLiteral("PELD sync file (*.peld *.json)")}, false,
+                   syncFileKind});
+        if (!chosen.isEmpty())
+            path = chosen.first();
     } catch (const std::exception &e) {
         if (self) {
             statusText_ = tr("Could not open the file picker: ") + errorText(e);

@@ -3,10 +3,8 @@
 #include "sync/sync_summary.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,8 +18,10 @@ namespace peld {
 class Clipboard;
 class CloudCard;
 class CloudSyncService;
+class FilePicker;
 class LastFolders;
 class ProgressRing;
+class SaveLocationPicker;
 class SyncService;
 
 // "Sync between devices": the places of the cloud cards, then the manual sync file: export
@@ -31,18 +31,15 @@ class SyncScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // Shows a file dialog; gives the chosen path, or nothing when cancelled.
-    using PickSavePath = std::function<QFuture<std::optional<QString>>(QWidget *parent, const QString &proposed)>;
-    using PickOpenPath = std::function<QFuture<std::optional<QString>>(QWidget *parent)>;
-
     struct Options {
-        PickSavePath pickSavePath; // the platform's save dialog when empty
-        PickOpenPath pickOpenPath; // the platform's open dialog when empty
+        SaveLocationPicker *savePicker = nullptr; // the platform's save dialog when absent
+        FilePicker *openPicker = nullptr;         // the platform's open dialog when absent
         // The cloud drives, each shown as a card when present.
         CloudSyncService *oneDrive = nullptr;
         CloudSyncService *googleDrive = nullptr;
         Clipboard *clipboard = nullptr; // the system clipboard when absent
-        // Where the platform's dialogs start; the documents folder when absent.
+        // Where the platform's dialogs start, when they are used; the documents folder
+        // when absent.
         LastFolders *lastFolders = nullptr;
     };
 
@@ -80,6 +77,8 @@ private:
     std::optional<SyncSummary> lastSummary_;
 
     std::unique_ptr<Clipboard> ownClipboard_;
+    std::unique_ptr<SaveLocationPicker> ownSavePicker_;
+    std::unique_ptr<FilePicker> ownOpenPicker_;
     QVBoxLayout *cloudCards_;
     CloudCard *oneDriveCard_ = nullptr;
     CloudCard *googleDriveCard_ = nullptr;

@@ -30,16 +30,9 @@ namespace peld {
 
 namespace {
 
-QLabel *plain(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QLabel *weighted(const QString &text, QFont::Weight weight)
 {
-    QLabel *label = plain(text);
+    QLabel *label = plainLabel(text);
     QFont font = label->font();
     font.setWeight(weight);
     label->setFont(font);
@@ -58,7 +51,7 @@ QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *pa
 } // namespace
 
 FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId, QWidget *parent)
-    : QWidget(parent), services_(services), heading_(plain(QString())),
+    : QWidget(parent), services_(services), heading_(plainLabel(QString())),
       add_(sectionButton(QString(), QStringLiteral("add"))), showAll_(new QPushButton),
       empty_(paragraph(tr("No records yet."), "secondary")), cards_(new QWidget)
 {
@@ -247,7 +240,7 @@ QWidget *FuelSection::makeCard(FuelKind kind, const Card &card)
     for (const CardLine &line : card.lines) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        QLabel *name = plain(line.label);
+        QLabel *name = plainLabel(line.label);
         name->setObjectName(QStringLiteral("cardLabel"));
         QLabel *shown = weighted(line.value, QFont::DemiBold);
         shown->setObjectName(QStringLiteral("cardValue"));

@@ -66,13 +66,6 @@ constexpr int addButtonMargin = 8;
 
 QColor shadeOf(DueColour colour) { return dueShade(colour, Theme::current()).value_or(QColor()); }
 
-QLabel *plain(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // The shade over the header's photo: black at 26 % at the top, clear in the middle and
 // black at 54 % at the bottom.
 class HeaderShade final : public QWidget {
@@ -336,7 +329,7 @@ void VehicleDetailScreen::redraw()
     if (!error_.isEmpty()) {
         state_ = State::error;
         appBar_->setTitle(QString());
-        stateLabel_->setText(tr("Error: %1").arg(error_));
+        stateLabel_->setText(errorLine(error_));
         stack_->setCurrentIndex(1);
         return;
     }
@@ -391,7 +384,7 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     column_->addWidget(documentSection_);
     column_->addWidget(fuelSection_);
     addDivider(column_);
-    QLabel *heading = plain(tr("Service history"));
+    QLabel *heading = plainLabel(tr("Service history"));
     setRole(heading, "heading");
     setMargins(heading, Spacing::none, Spacing::s);
     column_->addWidget(heading);
@@ -477,7 +470,7 @@ void VehicleDetailScreen::addDetailRows(QVBoxLayout *column, const Vehicle &v)
 void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
 {
     if (!v.motDue && !v.taxDue && !v.insuranceDue && !v.serviceDue && !v.serviceDueMileage) {
-        noReminders_ = plain(tr("No reminders set"));
+        noReminders_ = plainLabel(tr("No reminders set"));
         noReminders_->setObjectName(QStringLiteral("noReminders"));
         noReminders_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont strong = noReminders_->font();
@@ -565,7 +558,7 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const
     followTheme(glyph, [glyph, icon] {
         glyph->setPixmap(materialPixmap(icon, Theme::current().onSurfaceVariant, 24, glyph->devicePixelRatioF()));
     });
-    QLabel *name = plain(label);
+    QLabel *name = plainLabel(label);
     // A word pasted by mistake wraps within the row rather than widen the page.
     auto *shown = new QLabel;
     setWrappingText(shown, value);

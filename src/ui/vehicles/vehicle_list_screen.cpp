@@ -388,7 +388,7 @@ VehicleRow *VehicleListScreen::row(const QString &vehicleId) const
 void VehicleListScreen::rebuild()
 {
     if (!error_.isEmpty()) {
-        message_->setText(tr("Error: %1").arg(error_));
+        message_->setText(errorLine(error_));
         bodyStack_->setCurrentIndex(1);
         return;
     }

@@ -10,6 +10,7 @@
 #include "support/alert_spy.h"
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
+#include "support/fake_save_location_picker.h"
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
@@ -162,6 +163,7 @@ private:
     test::FakeBiometricService biometric;
     test::ManualDelay delay;
     std::unique_ptr<SyncDevice> device;
+    test::FakeSaveLocationPicker savePicker;
     std::unique_ptr<FakeCloudDrive> oneDrive, googleDrive;
     std::unique_ptr<QWidget> loose; // a screen or dialog shown on its own
 };
@@ -268,7 +270,8 @@ QWidget *TestScreenReader::open(const QString &what)
         options.oneDrive = oneDrive.get();
         options.googleDrive = googleDrive.get();
         options.clipboard = &f->clipboard;
-        options.pickSavePath = [](QWidget *, const QString &) { return QtFuture::makeReadyFuture(std::optional<QString>()); };
+        savePicker.answerAtOnce = std::optional<QString>();
+        options.savePicker = &savePicker;
         auto *sync = new SyncScreen(device->sync, options);
         screen(sync);
         // An outcome in the status card.

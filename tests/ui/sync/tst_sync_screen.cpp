@@ -5,6 +5,8 @@
 #include "ui/sync/code_dialog.h"
 #include "ui/sync/sync_screen.h"
 #include "support/fake_clipboard.h"
+#include "support/fake_file_picker.h"
+#include "support/fake_save_location_picker.h"
 #include "support/held_cloud_drive.h"
 #include "support/open_dialog.h"
 #include "support/sync_fixture.h"
@@ -22,20 +24,23 @@ using namespace peld::test;
 
 namespace {
 
-// File dialogs that answer with the path a test chose (nothing: cancelled).
+// File dialogs that answer at once with the path a test chose (nothing: cancelled).
 struct Picks {
-    std::optional<QString> save;
-    std::optional<QString> open;
-    QString proposed;
+    FakeSaveLocationPicker save;
+    FakeFilePicker open;
+
+    Picks() { save.answerAtOnce = std::optional<QString>(); }
+
+    void saveTo(const QString &path) { save.answerAtOnce = std::optional<QString>(path); }
+    QString saved() const { return save.answerAtOnce->value_or(QString()); }
+    QString proposed() const { return save.requests.isEmpty() ? QString() : save.requests.last().proposedName; }
+    void openFile(const QString &path) { open.answer = QStringList{path}; }
 
     SyncScreen::Options options()
     {
         SyncScreen::Options o;
-        o.pickSavePath = [this](QWidget *, const QString &name) {
-            proposed = name;
-            return QtFuture::makeReadyFuture(save);
-        };
-        o.pickOpenPath = [this](QWidget *) { return QtFuture::makeReadyFuture(open); };
+        o.savePicker = &save;
+        o.openPicker = &open;
         return o;
     }
 };
@@ -81,16 +86,16 @@ void TestSyncScreen::exportCancelledAndDone()
     screen.findChild<QPushButton *>("exportSyncFile")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
     QCOMPARE(status(screen), QStringLiteral("Export cancelled."));
-    QCOMPARE(picks.proposed, device.sync.suggestedFileName());
+    QCOMPARE(picks.proposed(), device.sync.suggestedFileName());
 
-    picks.save = device.dir.filePath("out.peld");
+    picks.saveTo(device.dir.filePath("out.peld"));
     screen.findChild<QPushButton *>("exportSyncFile")->click();
     QVERIFY(screen.isBusy());
     QVERIFY(!screen.findChild<QPushButton *>("importSyncFile")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
-    QCOMPARE(status(screen), QStringLiteral("Sync file saved to %1\n(0 photos, 0 documents, 0 KB)").arg(*picks.save));
+    QCOMPARE(status(screen), QStringLiteral("Sync file saved to %1\n(0 photos, 0 documents, 0 KB)").arg(picks.saved()));
     QVERIFY(screen.findChild<QPushButton *>("importSyncFile")->isEnabled());
-    QVERIFY(QFile::exists(*picks.save));
+    QVERIFY(QFile::exists(picks.saved()));
 }
 
 void TestSyncScreen::importAsksThenMerges()
@@ -107,7 +112,7 @@ void TestSyncScreen::importAsksThenMerges()
     QTest::qWait(0);
     QVERIFY(!screen.statusText());
 
-    picks.open = path;
+    picks.openFile(path);
     screen.findChild<QPushButton *>("importSyncFile")->click();
     answerMerge(false);
     QTRY_VERIFY_WITH_TIMEOUT(openDialog("confirmDialog") == nullptr, 10000);
@@ -134,7 +139,7 @@ void TestSyncScreen::importFailureShowsTheSentence()
     const QString path = device.dir.filePath("junk.json");
     writeFile(path, "not a sync file");
     Picks picks;
-    picks.open = path;
+    picks.openFile(path);
     SyncScreen screen(device.sync, picks.options());
     screen.show();
     screen.findChild<QPushButton *>("importSyncFile")->click();
@@ -161,7 +166,7 @@ void TestSyncScreen::aMergeWithoutItsSafetyCopyIsTheOwnersChoice()
     writeFile(b.folders.backups, "in the way");
 
     Picks picks;
-    picks.open = path;
+    picks.openFile(path);
     SyncScreen screen(b.sync, picks.options());
     screen.show();
     screen.findChild<QPushButton *>("importSyncFile")->click();
@@ -261,8 +266,8 @@ void TestSyncScreen::fileDialogsStartWhereSyncFilesLastWent()
 
     // The save dialog first opens in the documents folder; the folder chosen is kept.
     screen.findChild<QPushButton *>("exportSyncFile")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(screen.findChild<QFileDialog *>("saveSyncFile"), 10000);
-    auto *save = screen.findChild<QFileDialog *>("saveSyncFile");
+    QTRY_VERIFY_WITH_TIMEOUT(screen.findChild<QFileDialog *>("saveLocationPicker"), 10000);
+    auto *save = screen.findChild<QFileDialog *>("saveLocationPicker");
     QCOMPARE(save->directory().absolutePath(), device.dir.filePath(QStringLiteral("documents")));
     const QString target = device.dir.filePath(QStringLiteral("transfer/out.peld"));
     save->setOption(QFileDialog::DontUseNativeDialog);
@@ -274,8 +279,8 @@ void TestSyncScreen::fileDialogsStartWhereSyncFilesLastWent()
 
     // The open dialog then starts there.
     screen.findChild<QPushButton *>("importSyncFile")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(screen.findChild<QFileDialog *>("openSyncFile"), 10000);
-    auto *open = screen.findChild<QFileDialog *>("openSyncFile");
+    QTRY_VERIFY_WITH_TIMEOUT(screen.findChild<QFileDialog *>("filePicker"), 10000);
+    auto *open = screen.findChild<QFileDialog *>("filePicker");
     QCOMPARE(open->directory().absolutePath(), device.dir.filePath(QStringLiteral("transfer")));
     open->reject();
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
