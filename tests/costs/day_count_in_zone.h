@@ -8,7 +8,7 @@
 
 #include "costs/reminder.h"
 #include "frame/format/due_colour.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"
 

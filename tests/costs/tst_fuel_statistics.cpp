@@ -1,5 +1,5 @@
 #include "costs/fuel_statistics.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 
 #include <QTest>
 
@@ -29,9 +29,9 @@ FuelRecord fill(const QString &id, const QDateTime &date, std::optional<qint64> 
 // Full at 10,000 miles (30 L), partial at 10,200 (10 L), full at 10,400 (20 L).
 std::vector<FuelRecord> threeFills(std::optional<qint64> firstCost, std::optional<qint64> partialCost)
 {
-    return {fill("a", utcDay(2026, 1, 1), 10'000, 30, firstCost),
-            fill("b", utcDay(2026, 1, 8), 10'200, 10, partialCost, false),
-            fill("c", utcDay(2026, 1, 15), 10'400, 20, 3'000)};
+    return {fill("a", day(2026, 1, 1), 10'000, 30, firstCost),
+            fill("b", day(2026, 1, 8), 10'200, 10, partialCost, false),
+            fill("c", day(2026, 1, 15), 10'400, 20, 3'000)};
 }
 
 } // namespace
@@ -92,12 +92,12 @@ void TestFuelStatistics::sortsByDateThenMileage()
 {
     // Given newest first; on the same date the lower mileage comes first, a missing one
     // counting as 0.
-    const QDateTime d = utcDay(2026, 2, 1);
+    const QDateTime d = day(2026, 2, 1);
     const std::vector<FuelRecord> records{
         fill("late", d, 10'500, 25, 100),
         fill("early", d, 10'000, 40, 100),
         fill("blank", d, std::nullopt, 5, 100, false),
-        fill("first", utcDay(2026, 1, 1), 9'000, 40, 100),
+        fill("first", day(2026, 1, 1), 9'000, 40, 100),
     };
     const FuelSummary s = summarise(records);
     // first (anchor 9,000) -> blank (5 L) -> early (40 L, 1,000 miles) -> late (25 L, 500 miles).
@@ -110,10 +110,10 @@ void TestFuelStatistics::sortsByDateThenMileage()
 void TestFuelStatistics::fullRecordWithoutMileageResets()
 {
     const std::vector<FuelRecord> records{
-        fill("a", utcDay(2026, 1, 1), 10'000, 30, 100),
-        fill("b", utcDay(2026, 1, 8), std::nullopt, 30, 100),
-        fill("c", utcDay(2026, 1, 15), 10'600, 30, 100),
-        fill("d", utcDay(2026, 1, 22), 11'000, 20, 100),
+        fill("a", day(2026, 1, 1), 10'000, 30, 100),
+        fill("b", day(2026, 1, 8), std::nullopt, 30, 100),
+        fill("c", day(2026, 1, 15), 10'600, 30, 100),
+        fill("d", day(2026, 1, 22), 11'000, 20, 100),
     };
     const FuelSummary s = summarise(records);
     QCOMPARE(s.efficiencyById.keys(), QList<QString>({"d"}));
@@ -123,10 +123,10 @@ void TestFuelStatistics::fullRecordWithoutMileageResets()
 void TestFuelStatistics::lowerReadingReanchors()
 {
     const std::vector<FuelRecord> records{
-        fill("a", utcDay(2026, 1, 1), 10'000, 30, 100),
-        fill("b", utcDay(2026, 1, 8), 9'000, 30, 100),  // lower: measures nothing, new anchor
-        fill("c", utcDay(2026, 1, 15), 9'000, 30, 100), // equal: the same
-        fill("d", utcDay(2026, 1, 22), 9'300, 10, 100),
+        fill("a", day(2026, 1, 1), 10'000, 30, 100),
+        fill("b", day(2026, 1, 8), 9'000, 30, 100),  // lower: measures nothing, new anchor
+        fill("c", day(2026, 1, 15), 9'000, 30, 100), // equal: the same
+        fill("d", day(2026, 1, 22), 9'300, 10, 100),
     };
     const FuelSummary s = summarise(records);
     QCOMPARE(s.efficiencyById.keys(), QList<QString>({"d"}));
@@ -137,9 +137,9 @@ void TestFuelStatistics::lowerReadingReanchors()
 void TestFuelStatistics::recordsBeforeTheFirstAnchorBelongToNoSegment()
 {
     const std::vector<FuelRecord> records{
-        fill("p", utcDay(2026, 1, 1), 9'000, 15, std::nullopt, false),
-        fill("a", utcDay(2026, 1, 2), 10'000, 30, 100),
-        fill("z", utcDay(2026, 1, 3), 10'100, 0, 100), // nothing filled since the anchor: no segment
+        fill("p", day(2026, 1, 1), 9'000, 15, std::nullopt, false),
+        fill("a", day(2026, 1, 2), 10'000, 30, 100),
+        fill("z", day(2026, 1, 3), 10'100, 0, 100), // nothing filled since the anchor: no segment
     };
     const FuelSummary s = summarise(records);
     QVERIFY(s.efficiencyById.isEmpty());
@@ -153,9 +153,9 @@ void TestFuelStatistics::aKindSummarisesOnlyItsOwnRecords()
     // The three fills with a charge and a record of an unknown kind between them: the
     // fuel figures are those of the three alone.
     std::vector<FuelRecord> records = threeFills(4'500, 1'500);
-    FuelRecord charge = fill("k", utcDay(2026, 1, 10), 10'300, 8, 300);
+    FuelRecord charge = fill("k", day(2026, 1, 10), 10'300, 8, 300);
     charge.kind = QStringLiteral("Charge");
-    FuelRecord other = fill("x", utcDay(2026, 1, 12), 10'350, 5, 700);
+    FuelRecord other = fill("x", day(2026, 1, 12), 10'350, 5, 700);
     other.kind = QStringLiteral("Gas");
     records.insert(records.begin() + 2, {charge, other});
     QCOMPARE(summarise(records, FuelKind::fuel), summarise(threeFills(4'500, 1'500)));

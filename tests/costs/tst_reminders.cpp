@@ -1,6 +1,6 @@
 #include "costs/reminder.h"
 #include "store/vehicle.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/fixed_clock.h"
 
 #include <QTest>
@@ -23,10 +23,10 @@ QStringList describe(const std::vector<Reminder> &reminders)
 Vehicle allFourDue(const QString &id)
 {
     Vehicle v = costVehicle(id, QStringLiteral("Ford"), QStringLiteral("Focus"));
-    v.motDue = utcDay(2026, 9, 1);
-    v.taxDue = utcDay(2026, 3, 1);
-    v.insuranceDue = utcDay(2026, 7, 1);
-    v.serviceDue = utcDay(2026, 1, 1);
+    v.motDue = day(2026, 9, 1);
+    v.taxDue = day(2026, 3, 1);
+    v.insuranceDue = day(2026, 7, 1);
+    v.serviceDue = day(2026, 1, 1);
     return v;
 }
 
@@ -75,16 +75,16 @@ void TestReminders::daysCountCalendarDays_data()
     QTest::addColumn<QDateTime>("due");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<qint64>("days");
-    QTest::newRow("same day") << utcDay(2026, 3, 1) << QDate(2026, 3, 1) << qint64(0);
-    QTest::newRow("day before, not a leap year") << utcDay(2026, 3, 1) << QDate(2026, 2, 28) << qint64(1);
-    QTest::newRow("day after") << utcDay(2026, 3, 1) << QDate(2026, 3, 2) << qint64(-1);
-    QTest::newRow("across 29 February") << utcDay(2028, 3, 1) << QDate(2028, 2, 28) << qint64(2);
+    QTest::newRow("same day") << day(2026, 3, 1) << QDate(2026, 3, 1) << qint64(0);
+    QTest::newRow("day before, not a leap year") << day(2026, 3, 1) << QDate(2026, 2, 28) << qint64(1);
+    QTest::newRow("day after") << day(2026, 3, 1) << QDate(2026, 3, 2) << qint64(-1);
+    QTest::newRow("across 29 February") << day(2028, 3, 1) << QDate(2028, 2, 28) << qint64(2);
     QTest::newRow("late in the UTC day still counts as its day")
         << QDateTime(QDate(2026, 3, 1), QTime(23, 59), Qt::UTC) << QDate(2026, 3, 1) << qint64(0);
     QTest::newRow("a date given in another zone is read in UTC")
         << QDateTime(QDate(2026, 3, 2), QTime(1, 0), QTimeZone(5 * 3600))
         << QDate(2026, 3, 1) << qint64(0);
-    QTest::newRow("a year ahead") << utcDay(2027, 3, 1) << QDate(2026, 3, 1) << qint64(365);
+    QTest::newRow("a year ahead") << day(2027, 3, 1) << QDate(2026, 3, 1) << qint64(365);
 }
 
 void TestReminders::daysCountCalendarDays()
@@ -111,7 +111,7 @@ void TestReminders::vehiclesNoLongerOwnedAndMileageOnlyGiveNothing()
     Vehicle mileageOnly = costVehicle(QStringLiteral("m"), QStringLiteral("Kia"), QString());
     mileageOnly.serviceDueMileage = 12000;
     Vehicle noModel = costVehicle(QStringLiteral("n"), QStringLiteral("Kia"), QString());
-    noModel.taxDue = utcDay(2026, 5, 1);
+    noModel.taxDue = day(2026, 5, 1);
     const std::vector<Vehicle> vehicles{sold, mileageOnly, noModel};
     const std::vector<Reminder> reminders = buildReminders(vehicles);
     QCOMPARE(describe(reminders), QStringList({"n Tax 2026-05-01"}));
@@ -126,10 +126,10 @@ void TestReminders::equalDatesKeepTheVehicleOrder()
     Vehicle a = costVehicle(QStringLiteral("a"), QStringLiteral("Audi"), QStringLiteral("A3"));
     Vehicle b = costVehicle(QStringLiteral("b"), QStringLiteral("BMW"), QStringLiteral("X1"));
     Vehicle c = costVehicle(QStringLiteral("c"), QStringLiteral("Citroen"), QStringLiteral("C1"));
-    a.serviceDue = a.motDue = utcDay(2026, 6, 1);
-    b.motDue = utcDay(2026, 6, 1);
-    b.taxDue = utcDay(2026, 5, 1);
-    c.insuranceDue = c.taxDue = utcDay(2026, 6, 1);
+    a.serviceDue = a.motDue = day(2026, 6, 1);
+    b.motDue = day(2026, 6, 1);
+    b.taxDue = day(2026, 5, 1);
+    c.insuranceDue = c.taxDue = day(2026, 6, 1);
     const std::vector<Vehicle> vehicles{a, b, c};
     QCOMPARE(describe(buildReminders(vehicles)),
              QStringList({"b Tax 2026-05-01", "a MOT 2026-06-01", "a Service 2026-06-01", "b MOT 2026-06-01",
@@ -140,7 +140,7 @@ void TestReminders::keyIdentifiesTheDueDate()
 {
     Vehicle v = costVehicle(QStringLiteral("v1"), QStringLiteral("Ford"), QStringLiteral("Focus"));
     // A stored date read back as a local time still gives the UTC form.
-    v.motDue = utcDay(2026, 3, 1).toLocalTime();
+    v.motDue = day(2026, 3, 1).toLocalTime();
     const std::vector<Vehicle> before{v};
     const QString key = buildReminders(before).front().key();
     QCOMPARE(key, QStringLiteral("v1|MOT|2026-03-01T00:00:00.000Z"));
@@ -150,11 +150,11 @@ void TestReminders::keyIdentifiesTheDueDate()
     const std::vector<Vehicle> renamed{v};
     QCOMPARE(buildReminders(renamed).front().key(), key);
 
-    v.motDue = utcDay(2026, 3, 2);
+    v.motDue = day(2026, 3, 2);
     const std::vector<Vehicle> moved{v};
     QCOMPARE(buildReminders(moved).front().key(), QStringLiteral("v1|MOT|2026-03-02T00:00:00.000Z"));
 
-    v.insuranceDue = utcDay(2026, 3, 2);
+    v.insuranceDue = day(2026, 3, 2);
     const std::vector<Vehicle> both{v};
     QCOMPARE(buildReminders(both).back().key(), QStringLiteral("v1|Insurance renewal|2026-03-02T00:00:00.000Z"));
 }
@@ -162,7 +162,7 @@ void TestReminders::keyIdentifiesTheDueDate()
 void TestReminders::reminderCountsDaysFromTheClocksToday()
 {
     Vehicle v = costVehicle(QStringLiteral("v1"), QStringLiteral("Ford"), QStringLiteral("Focus"));
-    v.taxDue = utcDay(2026, 3, 1);
+    v.taxDue = day(2026, 3, 1);
     const std::vector<Vehicle> vehicles{v};
     const Reminder reminder = buildReminders(vehicles).front();
     FixedClock clock;

@@ -1,7 +1,7 @@
 // The report model and the due-date reports, as whole tables.
 
 #include "costs/report_builder.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"
 
@@ -217,7 +217,7 @@ void TestReportModel::noVehicleSelected()
     QFETCH(QString, heading);
     Vehicle sold = vehicle("sold", "Audi", "A1");
     sold.owned = false;
-    sold.motDue = utcDay(2027, 1, 1);
+    sold.motDue = day(2027, 1, 1);
     // Selected by nothing: no longer owned, and of another type.
     ReportOptions options;
     options.typeFilter = QStringLiteral("Motorcycle");
@@ -238,11 +238,11 @@ void TestReportModel::singleDateListsUndatedLast()
 {
     Vehicle aardvark = vehicle("a", "Aardvark", "One");           // no date: last although first by name
     Vehicle zed = vehicle("z", "Zed", "Two", "  ZZ99 ZZZ ");
-    zed.motDue = utcDay(2027, 1, 1);
+    zed.motDue = day(2027, 1, 1);
     Vehicle capital = vehicle("c", "CITROEN", "C1", "C1 ABC");   // same date as "bmw": sorts by its letters
-    capital.motDue = utcDay(2026, 12, 20);
+    capital.motDue = day(2026, 12, 20);
     Vehicle bmw = vehicle("b", "bmw", "X1", "B1 ABC");
-    bmw.motDue = utcDay(2026, 12, 20);
+    bmw.motDue = day(2026, 12, 20);
     Vehicle blankType = vehicle("t", "Mini", "Cooper");
     blankType.vehicleType = QStringLiteral(" ");
     const ReportData report = build(ReportKind::mot, {aardvark, zed, capital, bmw, blankType});
@@ -265,13 +265,13 @@ void TestReportModel::singleDateListsUndatedLast()
 void TestReportModel::singleDateStatuses()
 {
     Vehicle yesterday = vehicle("y", "A", "Yesterday");
-    yesterday.taxDue = yesterday.insuranceDue = utcDay(2026, 12, 13);
+    yesterday.taxDue = yesterday.insuranceDue = day(2026, 12, 13);
     Vehicle today = vehicle("t", "B", "Today");
-    today.taxDue = today.insuranceDue = utcDay(2026, 12, 14);
+    today.taxDue = today.insuranceDue = day(2026, 12, 14);
     Vehicle tomorrow = vehicle("m", "C", "Tomorrow");
-    tomorrow.taxDue = tomorrow.insuranceDue = utcDay(2026, 12, 15);
+    tomorrow.taxDue = tomorrow.insuranceDue = day(2026, 12, 15);
     Vehicle longAgo = vehicle("l", "D", "Long ago");
-    longAgo.taxDue = utcDay(2026, 12, 11);
+    longAgo.taxDue = day(2026, 12, 11);
     const std::vector<Vehicle> vehicles{today, tomorrow, yesterday, longAgo};
 
     const ReportSection tax = build(ReportKind::tax, vehicles).sections.front();
@@ -290,18 +290,18 @@ void TestReportModel::insuranceDetailsTable()
 {
     const Vehicle ford = vehicle("f", "Ford", "Focus", "F1 RD");
     const Vehicle none = vehicle("n", "Nissan", "Leaf");
-    InsurancePolicyRecord ended = costPolicy("f", utcDay(2025, 12, 14), utcDay(2026, 12, 13), 45000);
+    InsurancePolicyRecord ended = costPolicy("f", day(2025, 12, 14), day(2026, 12, 13), 45000);
     ended.claimsPhone = QStringLiteral(" 0800 123 ");
     ended.claimsEmail = QString();
     ended.notes = QStringLiteral("Named driver");
-    InsurancePolicyRecord endsToday = costPolicy("f", utcDay(2025, 12, 15), utcDay(2026, 12, 14), std::nullopt);
+    InsurancePolicyRecord endsToday = costPolicy("f", day(2025, 12, 15), day(2026, 12, 14), std::nullopt);
     endsToday.company = QStringLiteral("Beta");
-    InsurancePolicyRecord startsTomorrow = costPolicy("f", utcDay(2026, 12, 15), utcDay(2027, 12, 14), 51000);
+    InsurancePolicyRecord startsTomorrow = costPolicy("f", day(2026, 12, 15), day(2027, 12, 14), 51000);
     startsTomorrow.company = QStringLiteral("Gamma");
     startsTomorrow.claimsWebsite = QStringLiteral("https://gamma.example");
-    InsurancePolicyRecord deleted = costPolicy("f", utcDay(2026, 12, 1), utcDay(2027, 11, 30), 1);
+    InsurancePolicyRecord deleted = costPolicy("f", day(2026, 12, 1), day(2027, 11, 30), 1);
     deleted.deletedAt = kNow;
-    const InsurancePolicyRecord otherVehicle = costPolicy("x", utcDay(2026, 1, 1), utcDay(2026, 12, 31), 1);
+    const InsurancePolicyRecord otherVehicle = costPolicy("x", day(2026, 1, 1), day(2026, 12, 31), 1);
     const std::vector<InsurancePolicyRecord> policies{ended, endsToday, startsTomorrow, deleted, otherVehicle};
 
     ReportOptions options;
@@ -338,9 +338,9 @@ void TestReportModel::insuranceCurrentOnly()
     const Vehicle ford = vehicle("f", "Ford", "Focus");
     const Vehicle kia = vehicle("k", "Kia", "Ceed");
     const std::vector<InsurancePolicyRecord> policies{
-        costPolicy("f", utcDay(2024, 1, 1), utcDay(2024, 12, 31), 100), // expired
-        costPolicy("k", utcDay(2024, 1, 1), utcDay(2024, 12, 31), 100), // expired
-        costPolicy("k", utcDay(2026, 1, 1), utcDay(2026, 12, 14), 100), // current, ends today
+        costPolicy("f", day(2024, 1, 1), day(2024, 12, 31), 100), // expired
+        costPolicy("k", day(2024, 1, 1), day(2024, 12, 31), 100), // expired
+        costPolicy("k", day(2026, 1, 1), day(2026, 12, 14), 100), // current, ends today
     };
     ReportOptions options;
     options.policies = policies;
@@ -360,10 +360,10 @@ void TestReportModel::insuranceCurrentOnly()
 void TestReportModel::serviceDueTwoSections()
 {
     Vehicle both = vehicle("b", "Ford", "Focus");
-    both.serviceDue = utcDay(2027, 2, 1);
+    both.serviceDue = day(2027, 2, 1);
     both.serviceDueMileage = 30000;
     Vehicle dateOnly = vehicle("d", "Audi", "A3");
-    dateOnly.serviceDue = utcDay(2026, 12, 1);
+    dateOnly.serviceDue = day(2026, 12, 1);
     Vehicle far = vehicle("f", "Kia", "Rio");
     far.serviceDueMileage = 50000;
     Vehicle near = vehicle("n", "Mazda", "2");
@@ -398,15 +398,15 @@ void TestReportModel::serviceHistoryTable()
 {
     const Vehicle ford = vehicle("f", "Ford", "Focus", "F1");
     const Vehicle unrecorded = vehicle("a", "Audi", "A3");
-    ServiceRecord first = costService("f", utcDay(2025, 3, 1), 15000, 20000);
+    ServiceRecord first = costService("f", day(2025, 3, 1), 15000, 20000);
     first.garage = QStringLiteral("  Kwik Fit ");
     first.notes = QStringLiteral(" Oil and filter ");
-    ServiceRecord second = costService("f", utcDay(2026, 3, 1), std::nullopt);
+    ServiceRecord second = costService("f", day(2026, 3, 1), std::nullopt);
     second.garage = QStringLiteral("   ");
     second.notes = QStringLiteral("   ");
-    ServiceRecord removed = costService("f", utcDay(2026, 6, 1), 100);
+    ServiceRecord removed = costService("f", day(2026, 6, 1), 100);
     removed.deletedAt = kNow;
-    const std::vector<ServiceRecord> services{first, second, removed, costService("x", utcDay(2026, 1, 1), 1)};
+    const std::vector<ServiceRecord> services{first, second, removed, costService("x", day(2026, 1, 1), 1)};
     ReportOptions options;
     options.services = services;
     const ReportData report = build(ReportKind::serviceHistory, {ford, unrecorded}, options);
@@ -424,7 +424,7 @@ void TestReportModel::serviceHistoryTable()
 
 void TestReportModel::serviceHistoryWithoutCosts()
 {
-    const std::vector<ServiceRecord> services{costService("f", utcDay(2025, 3, 1), 15000, 20000)};
+    const std::vector<ServiceRecord> services{costService("f", day(2025, 3, 1), 15000, 20000)};
     ReportOptions options;
     options.services = services;
     options.includeCosts = false;
@@ -439,16 +439,16 @@ void TestReportModel::serviceHistoryWithoutCosts()
 void TestReportModel::eventsWindowIsOneYearInclusive()
 {
     Vehicle ford = vehicle("f", "Ford", "Focus", "F1");
-    ford.motDue = utcDay(2027, 12, 14);       // exactly a year on: listed
-    ford.taxDue = utcDay(2027, 12, 15);       // a day later: dropped, not counted
-    ford.insuranceDue = utcDay(2026, 12, 13); // yesterday: counted as overdue
-    ford.serviceDue = utcDay(2026, 12, 14);   // today
+    ford.motDue = day(2027, 12, 14);       // exactly a year on: listed
+    ford.taxDue = day(2027, 12, 15);       // a day later: dropped, not counted
+    ford.insuranceDue = day(2026, 12, 13); // yesterday: counted as overdue
+    ford.serviceDue = day(2026, 12, 14);   // today
     Vehicle audi = vehicle("a", "audi", "A1");
-    audi.serviceDue = utcDay(2027, 12, 14);
+    audi.serviceDue = day(2027, 12, 14);
     audi.serviceDueMileage = 100;
     Vehicle sold = vehicle("s", "Seat", "Leon");
     sold.owned = false;
-    sold.motDue = utcDay(2027, 1, 1);
+    sold.motDue = day(2027, 1, 1);
     const ReportData report = build(ReportKind::events, {ford, audi, sold});
     QCOMPARE(report.sections.size(), 1);
     const ReportSection &s = report.sections.front();
@@ -463,7 +463,7 @@ void TestReportModel::eventsWindowIsOneYearInclusive()
                           "Mileage-based service reminders are not dated, so they appear only in the Service "
                           "report."}));
 
-    ford.taxDue = utcDay(2020, 1, 1);
+    ford.taxDue = day(2020, 1, 1);
     QCOMPARE(build(ReportKind::events, {ford}).notes.front(),
              QStringLiteral("2 earlier items are already overdue and not listed here - see the individual reports."));
 }
@@ -472,8 +472,8 @@ void TestReportModel::eventsWindowFrom29February()
 {
     clock_.set(QDateTime(QDate(2028, 2, 29), QTime(23, 0), Qt::UTC));
     Vehicle ford = vehicle("f", "Ford", "Focus");
-    ford.motDue = utcDay(2029, 3, 1);
-    ford.taxDue = utcDay(2029, 3, 2);
+    ford.motDue = day(2029, 3, 1);
+    ford.taxDue = day(2029, 3, 2);
     const ReportData report = build(ReportKind::events, {ford});
     QCOMPARE(report.generated, QStringLiteral("Generated 29 Feb 2028 23:00"));
     QCOMPARE(report.sections.front().heading, std::optional<QString>("29 Feb 2028 to 1 Mar 2029"));

@@ -7,7 +7,7 @@
 #include "costs/column_widths.h"
 #include "costs/report_layout.h"
 #include "costs/report_pdf.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/poppler.h"
 
 #include <QBuffer>

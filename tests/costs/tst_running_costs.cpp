@@ -1,5 +1,5 @@
 #include "costs/running_costs.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 
 #include <QTest>
 
@@ -80,33 +80,33 @@ void TestRunningCosts::insuranceShare_data()
     QTest::addColumn<CostPeriod>("period");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<std::optional<qint64>>("share");
-    const QDateTime jan1 = utcDay(2026, 1, 1);
-    const QDateTime dec31 = utcDay(2026, 12, 31);
+    const QDateTime jan1 = day(2026, 1, 1);
+    const QDateTime dec31 = day(2026, 12, 31);
     const std::optional<qint64> cost = 36500;
     QTest::newRow("a whole year, all time, after its end")
         << jan1 << dec31 << cost << CostPeriod::allTime << QDate(2027, 2, 1) << std::optional<qint64>(36500);
     QTest::newRow("last 12 months ending 30 June: 181 days")
         << jan1 << dec31 << cost << CostPeriod::last12Months << QDate(2026, 6, 30) << std::optional<qint64>(18100);
     QTest::newRow("the period starts inside the policy")
-        << utcDay(2025, 7, 1) << utcDay(2026, 6, 30) << cost << CostPeriod::thisYear << QDate(2026, 12, 1)
+        << day(2025, 7, 1) << day(2026, 6, 30) << cost << CostPeriod::thisYear << QDate(2026, 12, 1)
         << std::optional<qint64>(18100);
     QTest::newRow("a year over 29 February")
-        << utcDay(2028, 1, 1) << utcDay(2028, 12, 31) << cost << CostPeriod::allTime << QDate(2029, 1, 5)
+        << day(2028, 1, 1) << day(2028, 12, 31) << cost << CostPeriod::allTime << QDate(2029, 1, 5)
         << std::optional<qint64>(36600);
     QTest::newRow("one day, halves away from zero: 100 / 365")
         << jan1 << jan1 << std::optional<qint64>(100) << CostPeriod::allTime << QDate(2026, 6, 1)
         << std::optional<qint64>(0);
     QTest::newRow("two days of 100: 0.548 rounds up")
-        << jan1 << utcDay(2026, 1, 2) << std::optional<qint64>(100) << CostPeriod::allTime << QDate(2026, 6, 1)
+        << jan1 << day(2026, 1, 2) << std::optional<qint64>(100) << CostPeriod::allTime << QDate(2026, 6, 1)
         << std::optional<qint64>(1);
     QTest::newRow("end before start") << dec31 << jan1 << cost << CostPeriod::allTime << QDate(2027, 2, 1)
                                       << std::optional<qint64>(0);
-    QTest::newRow("starts after today") << utcDay(2026, 7, 1) << utcDay(2027, 6, 30) << cost << CostPeriod::allTime
+    QTest::newRow("starts after today") << day(2026, 7, 1) << day(2027, 6, 30) << cost << CostPeriod::allTime
                                         << QDate(2026, 6, 30) << std::optional<qint64>(0);
     QTest::newRow("starts today counts one day")
-        << utcDay(2026, 7, 1) << utcDay(2027, 6, 30) << cost << CostPeriod::allTime << QDate(2026, 7, 1)
+        << day(2026, 7, 1) << day(2027, 6, 30) << cost << CostPeriod::allTime << QDate(2026, 7, 1)
         << std::optional<qint64>(100);
-    QTest::newRow("ended before the period") << utcDay(2024, 1, 1) << utcDay(2024, 12, 31) << cost
+    QTest::newRow("ended before the period") << day(2024, 1, 1) << day(2024, 12, 31) << cost
                                              << CostPeriod::thisYear << QDate(2026, 3, 1) << std::optional<qint64>(0);
     QTest::newRow("no annual cost") << jan1 << dec31 << std::optional<qint64>() << CostPeriod::allTime
                                     << QDate(2027, 2, 1) << std::optional<qint64>();
@@ -130,13 +130,13 @@ void TestRunningCosts::insuranceShare()
 void TestRunningCosts::absurdPoliciesDoNotOverflow()
 {
     // A start year typed as 0202 for 2026: 666,567 days of a 10,000.00 policy, all time.
-    InsurancePolicyRecord early = costPolicy(kV1, utcDay(202, 1, 1), utcDay(2026, 12, 31), 1'000'000);
+    InsurancePolicyRecord early = costPolicy(kV1, day(202, 1, 1), day(2026, 12, 31), 1'000'000);
     const QDate today(2026, 12, 31);
     QCOMPARE(peld::insuranceShare(early, std::nullopt, today), std::optional<qint64>(1'826'213'699));
 
     // Costs no form accepts, from a damaged record: past 64 bits the product is worked
     // out wider, and a share beyond the range saturates instead of wrapping.
-    InsurancePolicyRecord wide = costPolicy(kV1, utcDay(2020, 1, 1), utcDay(2022, 9, 26), 10'000'000'000'000'000);
+    InsurancePolicyRecord wide = costPolicy(kV1, day(2020, 1, 1), day(2022, 9, 26), 10'000'000'000'000'000);
     QCOMPARE(peld::insuranceShare(wide, std::nullopt, today), std::optional<qint64>(27'397'260'273'972'603));
     early.annualCostPence = std::numeric_limits<qint64>::max() / 2;
     QCOMPARE(peld::insuranceShare(early, std::nullopt, today), std::optional(std::numeric_limits<qint64>::max()));
@@ -147,15 +147,15 @@ void TestRunningCosts::recordsCountOnBothEndsOfThePeriod()
     const Vehicle v = costVehicle(kV1, QStringLiteral("Ford"), QStringLiteral("Focus"));
     const QDate today(2026, 12, 14); // the last 12 months start on 15 Dec 2025
     const std::vector<FuelRecord> fuel{
-        costFuel(kV1, utcDay(2025, 12, 14), 1),   // the day before the start
-        costFuel(kV1, utcDay(2025, 12, 15), 10),  // the start day
-        costFuel(kV1, utcDay(2026, 12, 14), 100), // today
-        costFuel(kV1, utcDay(2026, 12, 15), 1000),
+        costFuel(kV1, day(2025, 12, 14), 1),   // the day before the start
+        costFuel(kV1, day(2025, 12, 15), 10),  // the start day
+        costFuel(kV1, day(2026, 12, 14), 100), // today
+        costFuel(kV1, day(2026, 12, 15), 1000),
         // Late on the start day in UTC: still that day.
         costFuel(kV1, QDateTime(QDate(2025, 12, 15), QTime(23, 30), Qt::UTC), 10000),
     };
-    const std::vector<ServiceRecord> services{costService(kV1, utcDay(2025, 12, 14), 2),
-                                              costService(kV1, utcDay(2025, 12, 15), 20)};
+    const std::vector<ServiceRecord> services{costService(kV1, day(2025, 12, 14), 2),
+                                              costService(kV1, day(2025, 12, 15), 20)};
     const VehicleCosts c = costsFor(v, fuel, today, CostPeriod::last12Months, {}, services);
     QCOMPARE(c.fuelPence, qint64(10110));
     QCOMPARE(c.servicePence, qint64(20));
@@ -170,7 +170,7 @@ void TestRunningCosts::costsGoByKindAndVehicle()
 {
     const Vehicle v = costVehicle(kV1, QStringLiteral("Ford"), QStringLiteral("Focus"));
     const QDate today(2026, 6, 1);
-    const QDateTime d = utcDay(2026, 5, 1);
+    const QDateTime d = day(2026, 5, 1);
     const std::vector<FuelRecord> fuel{
         costFuel(kV1, d, 500),
         costFuel(kV1, d, 700, std::nullopt, QStringLiteral("Charge")),
@@ -181,7 +181,7 @@ void TestRunningCosts::costsGoByKindAndVehicle()
     const std::vector<ServiceRecord> services{costService(kV1, d, 2500, 12500), costService(kV1, d, std::nullopt),
                                               costService(QStringLiteral("v2"), d, 100000, 99999)};
     const std::vector<InsurancePolicyRecord> policies{
-        costPolicy(QStringLiteral("v2"), utcDay(2026, 1, 1), utcDay(2026, 12, 31), 36500)};
+        costPolicy(QStringLiteral("v2"), day(2026, 1, 1), day(2026, 12, 31), 36500)};
     const VehicleCosts c = costsFor(v, fuel, today, CostPeriod::thisYear, policies, services);
     QCOMPARE(c.fuelPence, qint64(1400));
     QCOMPARE(c.chargingPence, qint64(700));
@@ -215,13 +215,13 @@ void TestRunningCosts::distanceNeedsTwoReadings()
     const Vehicle v = costVehicle(kV1, QStringLiteral("Ford"), QStringLiteral("Focus"));
     std::vector<FuelRecord> fuel;
     for (qsizetype i = 0; i < fuelReadings.size(); ++i)
-        fuel.push_back(costFuel(kV1, utcDay(2026, 5, 1 + int(i)), 100, fuelReadings.at(i)));
-    fuel.push_back(costFuel(kV1, utcDay(2026, 5, 20), 100)); // no mileage: no reading
+        fuel.push_back(costFuel(kV1, day(2026, 5, 1 + int(i)), 100, fuelReadings.at(i)));
+    fuel.push_back(costFuel(kV1, day(2026, 5, 20), 100)); // no mileage: no reading
     std::vector<ServiceRecord> services;
     for (qsizetype i = 0; i < serviceReadings.size(); ++i)
-        services.push_back(costService(kV1, utcDay(2026, 4, 1 + int(i)), 100, serviceReadings.at(i)));
+        services.push_back(costService(kV1, day(2026, 4, 1 + int(i)), 100, serviceReadings.at(i)));
     // A reading outside the period does not count.
-    services.push_back(costService(kV1, utcDay(2024, 1, 1), 100, 1));
+    services.push_back(costService(kV1, day(2024, 1, 1), 100, 1));
     QCOMPARE(costsFor(v, fuel, QDate(2026, 6, 1), CostPeriod::thisYear, {}, services).distanceMiles, distance);
 }
 
@@ -229,9 +229,9 @@ void TestRunningCosts::policiesAddTheirShareWhateverTheirStatus()
 {
     const Vehicle v = costVehicle(kV1, QStringLiteral("Ford"), QStringLiteral("Focus"));
     const std::vector<InsurancePolicyRecord> policies{
-        costPolicy(kV1, utcDay(2025, 7, 1), utcDay(2026, 6, 30), 36500), // expired by today
-        costPolicy(kV1, utcDay(2026, 7, 1), utcDay(2027, 6, 30), 73000), // current
-        costPolicy(kV1, utcDay(2026, 8, 1), utcDay(2027, 7, 31), std::nullopt),
+        costPolicy(kV1, day(2025, 7, 1), day(2026, 6, 30), 36500), // expired by today
+        costPolicy(kV1, day(2026, 7, 1), day(2027, 6, 30), 73000), // current
+        costPolicy(kV1, day(2026, 8, 1), day(2027, 7, 31), std::nullopt),
     };
     // 1 Jan to 30 Jun of the first (181 days), 1 Jul to 14 Jul of the second (14 days).
     const VehicleCosts c = costsFor(v, {}, QDate(2026, 7, 14), CostPeriod::thisYear, policies, {});

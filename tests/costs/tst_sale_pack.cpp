@@ -3,7 +3,7 @@
 #include "costs/sale_pack.h"
 #include "costs/sale_pack_photos.h"
 #include "support/await.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/fixed_clock.h"
 #include "support/test_files.h"
 
@@ -97,9 +97,9 @@ void TestSalePack::detailsLeaveOutPrices()
     Vehicle v = costVehicle("v", "Audi", "A3");
     v.purchasePricePence = 1200000;
     v.salePricePence = 900000;
-    v.purchaseDate = utcDay(2020, 5, 1);
+    v.purchaseDate = day(2020, 5, 1);
     v.owned = false;
-    v.soldDate = utcDay(2025, 5, 1);
+    v.soldDate = day(2025, 5, 1);
     const QStringList items =
         firstCells(section(buildSalePack(v, {}, {}, false, DistanceUnit::miles, pounds_, clock_), "Vehicle details"));
     QVERIFY(items.contains(QStringLiteral("Make")));
@@ -124,7 +124,7 @@ void TestSalePack::serviceDueText()
     QFETCH(QString, expected);
     Vehicle v = costVehicle("v", "Audi", "A3");
     if (date)
-        v.serviceDue = utcDay(2027, 3, 1);
+        v.serviceDue = day(2027, 3, 1);
     if (mileage)
         v.serviceDueMileage = 45000;
     const ReportSection keys =
@@ -150,13 +150,13 @@ void TestSalePack::historyAndTotal()
     QFETCH(bool, includeCosts);
     QFETCH(bool, anyCost);
     QFETCH(QStringList, lastRow);
-    ServiceRecord newer = costService("v", utcDay(2026, 2, 1), anyCost ? std::optional<qint64>(15000) : std::nullopt, 30000);
+    ServiceRecord newer = costService("v", day(2026, 2, 1), anyCost ? std::optional<qint64>(15000) : std::nullopt, 30000);
     newer.garage = QStringLiteral("Smiths");
     newer.notes = QStringLiteral("  Oil and filter  ");
-    ServiceRecord older = costService("v", utcDay(2025, 1, 12), std::nullopt);
+    ServiceRecord older = costService("v", day(2025, 1, 12), std::nullopt);
     older.garage = QStringLiteral("  ");
-    ServiceRecord gone = costService("v", utcDay(2025, 6, 1), 99900);
-    gone.deletedAt = utcDay(2025, 7, 1);
+    ServiceRecord gone = costService("v", day(2025, 6, 1), 99900);
+    gone.deletedAt = day(2025, 7, 1);
     const std::vector<ServiceRecord> records{older, gone, newer};
     const ReportSection history =
         section(buildSalePack(costVehicle("v", "Audi", "A3"), records, {}, includeCosts, DistanceUnit::miles, pounds_,
@@ -171,8 +171,8 @@ void TestSalePack::historyAndTotal()
 
 void TestSalePack::costsCarryTheGivenCurrency()
 {
-    const std::vector<ServiceRecord> records{costService("v", utcDay(2026, 2, 1), 15000),
-                                             costService("v", utcDay(2025, 1, 12), 2550)};
+    const std::vector<ServiceRecord> records{costService("v", day(2026, 2, 1), 15000),
+                                             costService("v", day(2025, 1, 12), 2550)};
     const ReportSection history =
         section(buildSalePack(costVehicle("v", "Audi", "A3"), records, {}, true, DistanceUnit::miles,
                               currencyFromCode(QStringLiteral("EUR")), clock_),
@@ -184,9 +184,9 @@ void TestSalePack::costsCarryTheGivenCurrency()
 
 void TestSalePack::documentsNewestFirstWithNames()
 {
-    const std::vector<VehicleDocument> docs{document("old", "Receipt for tyres", utcDay(2024, 1, 1)),
-                                            document("blank", "  ", utcDay(2025, 1, 1)),
-                                            document("gone", "Deleted", utcDay(2025, 6, 1), true)};
+    const std::vector<VehicleDocument> docs{document("old", "Receipt for tyres", day(2024, 1, 1)),
+                                            document("blank", "  ", day(2025, 1, 1)),
+                                            document("gone", "Deleted", day(2025, 6, 1), true)};
     const ReportSection files = section(buildSalePack(costVehicle("v", "Audi", "A3"), {}, docs, false,
                                                       DistanceUnit::miles, pounds_, clock_),
                                         "Receipts and documents on file");

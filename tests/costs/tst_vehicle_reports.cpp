@@ -1,7 +1,7 @@
 // The summary, running-cost and location reports, as whole tables.
 
 #include "costs/report_builder.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/fixed_clock.h"
 #include "support/zone_main.h"
 
@@ -80,10 +80,10 @@ void TestVehicleReports::summaryOfOneVehicle()
     v.tyrePressureRearUnit = QStringLiteral("Bar");
     v.purchasePricePence = 1'250'000;
     v.salePricePence = 600'050;
-    v.purchaseDate = utcDay(2020, 5, 3);
+    v.purchaseDate = day(2020, 5, 3);
     v.owned = false;
-    v.soldDate = utcDay(2026, 11, 1);
-    v.sornDate = utcDay(2026, 11, 2);
+    v.soldDate = day(2026, 11, 1);
+    v.sornDate = day(2026, 11, 2);
     const ReportData report = build(ReportKind::summary, {v});
     QCOMPARE(report.title, QStringLiteral("Vehicle summary"));
     QCOMPARE(report.sections.size(), 1);
@@ -168,20 +168,20 @@ void TestVehicleReports::sornReadsTodayAsSorn()
         const ReportSection s = build(ReportKind::summary, {v}).sections.front();
         return s.rows.at(s.rows.size() - 2).at(1);
     };
-    QCOMPARE(sornOn(utcDay(2026, 12, 13)), QStringLiteral("Yes"));
-    QCOMPARE(sornOn(utcDay(2026, 12, 14)), QStringLiteral("Yes"));
-    QCOMPARE(sornOn(utcDay(2026, 12, 15)), QStringLiteral("No"));
+    QCOMPARE(sornOn(day(2026, 12, 13)), QStringLiteral("Yes"));
+    QCOMPARE(sornOn(day(2026, 12, 14)), QStringLiteral("Yes"));
+    QCOMPARE(sornOn(day(2026, 12, 15)), QStringLiteral("No"));
 }
 
 void TestVehicleReports::runningCostsOfOneVehicle()
 {
     const Vehicle v = costVehicle("v", "Ford", "Focus");
-    const std::vector<FuelRecord> fuel{costFuel("v", utcDay(2026, 6, 1), 400, 10000),
-                                       costFuel("v", utcDay(2026, 7, 1), 300, 10100,
+    const std::vector<FuelRecord> fuel{costFuel("v", day(2026, 6, 1), 400, 10000),
+                                       costFuel("v", day(2026, 7, 1), 300, 10100,
                                                 QStringLiteral("Charge"))};
-    const std::vector<ServiceRecord> services{costService("v", utcDay(2026, 8, 1), 200)};
+    const std::vector<ServiceRecord> services{costService("v", day(2026, 8, 1), 200)};
     const std::vector<InsurancePolicyRecord> policies{
-        costPolicy("v", utcDay(2026, 12, 5), utcDay(2027, 12, 4), 36500)}; // 10 days so far: 1,000p
+        costPolicy("v", day(2026, 12, 5), day(2027, 12, 4), 36500)}; // 10 days so far: 1,000p
     ReportOptions options;
     options.fuel = fuel;
     options.services = services;
@@ -205,10 +205,10 @@ void TestVehicleReports::runningCostsOfOneVehicle()
 void TestVehicleReports::runningCostsOfTwoVehiclesAddATotal()
 {
     const std::vector<FuelRecord> fuel{
-        costFuel("a", utcDay(2026, 6, 1), 1000, 5000),
-        costFuel("a", utcDay(2026, 6, 2), 0, 5000), // equal readings: 0 miles, no cost per mile
-        costFuel("b", utcDay(2026, 6, 1), 1'234'567, 5000),
-        costFuel("b", utcDay(2026, 6, 9), 0, 6500),
+        costFuel("a", day(2026, 6, 1), 1000, 5000),
+        costFuel("a", day(2026, 6, 2), 0, 5000), // equal readings: 0 miles, no cost per mile
+        costFuel("b", day(2026, 6, 1), 1'234'567, 5000),
+        costFuel("b", day(2026, 6, 9), 0, 6500),
     };
     ReportOptions options;
     options.fuel = fuel;
@@ -241,8 +241,8 @@ void TestVehicleReports::runningCostsOfTwoVehiclesAddATotal()
 
 void TestVehicleReports::runningCostsInKilometres()
 {
-    const std::vector<FuelRecord> fuel{costFuel("v", utcDay(2026, 6, 1), 1000, 10000),
-                                       costFuel("v", utcDay(2026, 6, 9), std::nullopt, 10100)};
+    const std::vector<FuelRecord> fuel{costFuel("v", day(2026, 6, 1), 1000, 10000),
+                                       costFuel("v", day(2026, 6, 9), std::nullopt, 10100)};
     ReportOptions options;
     options.fuel = fuel;
     const Vehicle v = costVehicle("v", "Ford", "Focus");
@@ -262,8 +262,8 @@ void TestVehicleReports::runningCostsInKilometres()
 
 void TestVehicleReports::runningCostsInEuros()
 {
-    const std::vector<FuelRecord> fuel{costFuel("v", utcDay(2026, 6, 1), 1000, 10000),
-                                       costFuel("v", utcDay(2026, 6, 9), 234, 10100)};
+    const std::vector<FuelRecord> fuel{costFuel("v", day(2026, 6, 1), 1000, 10000),
+                                       costFuel("v", day(2026, 6, 9), 234, 10100)};
     ReportOptions options;
     options.fuel = fuel;
     options.currency = currencyFromCode(QStringLiteral("EUR"));
@@ -275,7 +275,7 @@ void TestVehicleReports::runningCostsInEuros()
 
 void TestVehicleReports::runningCostsCountUncostedEntries()
 {
-    std::vector<FuelRecord> fuel{costFuel("v", utcDay(2026, 6, 1), std::nullopt, 10000)};
+    std::vector<FuelRecord> fuel{costFuel("v", day(2026, 6, 1), std::nullopt, 10000)};
     std::vector<ServiceRecord> services;
     ReportOptions options;
     options.fuel = fuel;
@@ -285,8 +285,8 @@ void TestVehicleReports::runningCostsCountUncostedEntries()
     QCOMPARE(report.notes, QStringList({kInsuranceNote, kMilesNote,
                                         "1 entry has no cost recorded and count as zero.", kPurchaseNote}));
 
-    services.push_back(costService("v", utcDay(2026, 7, 1), std::nullopt));
-    services.push_back(costService("w", utcDay(2026, 7, 1), std::nullopt));
+    services.push_back(costService("v", day(2026, 7, 1), std::nullopt));
+    services.push_back(costService("w", day(2026, 7, 1), std::nullopt));
     options.services = services;
     report = build(ReportKind::runningCosts, {v, costVehicle("w", "Kia", "Rio")}, options);
     QCOMPARE(report.notes.at(2), QStringLiteral("3 entries have no cost recorded and count as zero."));

@@ -5,6 +5,7 @@
 #include "store/sqlite_vehicle_repository.h"
 #include "support/await.h"
 #include "support/fixed_clock.h"
+#include "support/sample_records.h"
 #include "support/settle.h"
 
 #include <QCoreApplication>
@@ -50,71 +51,5 @@ struct RepositoryFixture {
         return rows.front();
     }
 };
-
-inline QDateTime day(int year, int month, int dayOfMonth) { return utcMidnight(QDate(year, month, dayOfMonth)); }
-
-// A vehicle draft with every required field filled and the optional ones empty.
-inline VehicleDraft vehicleDraft(const QString &make, const QString &model)
-{
-    VehicleDraft d;
-    d.vehicleType = QStringLiteral("Car");
-    d.make = make;
-    d.model = model;
-    d.engineType = QStringLiteral("Petrol");
-    d.gearbox = QStringLiteral("Manual");
-    d.drive = QStringLiteral("FWD");
-    d.doors = 5;
-    d.yearManufactured = 2019;
-    d.registration = QStringLiteral("AB12 CDE");
-    d.colour = QStringLiteral("Blue");
-    return d;
-}
-
-// Every field of the draft filled with a value of its own.
-inline VehicleDraft fullVehicleDraft()
-{
-    VehicleDraft d = vehicleDraft(QStringLiteral("Skoda"), QStringLiteral("Octavia"));
-    d.variant = QStringLiteral("vRS");
-    d.engineType = QStringLiteral("Diesel");
-    d.engineCapacityCc = 1968;
-    d.gearbox = QStringLiteral("Automatic");
-    d.drive = QStringLiteral("AWD");
-    d.doors = 4;
-    d.yearManufactured = 2021;
-    d.registration = QStringLiteral("XY21 ZZZ");
-    d.vin = QStringLiteral("TMBJJ7NE1M0000001");
-    d.colour = QStringLiteral("Grey");
-    d.motDue = day(2027, 1, 2);
-    d.taxDue = day(2027, 2, 3);
-    d.insuranceDue = day(2027, 3, 4);
-    d.serviceDue = day(2027, 4, 5);
-    d.serviceDueMileage = 40000;
-    d.soldDate = day(2028, 5, 6);
-    d.sornDate = day(2028, 6, 7);
-    d.purchasePricePence = 1999900;
-    d.salePricePence = 1500000;
-    d.purchaseDate = day(2022, 7, 8);
-    d.owned = false;
-    d.tyreSizeFront = QStringLiteral("225/40 R18");
-    d.tyreSizeRear = QStringLiteral("225/45 R18");
-    d.tyrePressureFront = 2.4;
-    d.tyrePressureFrontUnit = QStringLiteral("Bar");
-    d.tyrePressureRear = 36.5;
-    d.tyrePressureRearUnit = QStringLiteral("PSI");
-    d.locationId = QStringLiteral("loc-1");
-    return d;
-}
-
-inline InsuranceDraft policyDraft(const QString &vehicleId, const QDateTime &start, const QDateTime &end)
-{
-    InsuranceDraft d;
-    d.vehicleId = vehicleId;
-    d.company = QStringLiteral("Harbour Mutual");
-    d.policyNumber = QStringLiteral("HM-1");
-    d.policyType = QStringLiteral("Comprehensive");
-    d.startDate = start;
-    d.endDate = end;
-    return d;
-}
 
 } // namespace peld::test

@@ -93,44 +93,6 @@ inline QString bundleOfOneVehicle(SyncDevice &a)
     return path;
 }
 
-inline VehiclePhoto samplePhoto(const QString &id, const QString &vehicleId, const QString &fileName,
-                                const QDateTime &stamp)
-{
-    VehiclePhoto p;
-    p.id = id;
-    p.vehicleId = vehicleId;
-    p.fileName = fileName;
-    p.createdAt = stamp;
-    p.updatedAt = stamp;
-    return p;
-}
-
-inline VehicleDocument sampleDocument(const QString &id, const QString &vehicleId, const QString &fileName,
-                                      const QDateTime &stamp)
-{
-    VehicleDocument d;
-    d.id = id;
-    d.vehicleId = vehicleId;
-    d.fileName = fileName;
-    d.originalName = QStringLiteral("invoice.pdf");
-    d.title = QStringLiteral("Invoice");
-    d.category = QStringLiteral("Receipt");
-    d.createdAt = stamp;
-    d.updatedAt = stamp;
-    return d;
-}
-
-inline ServiceRecord sampleService(const QString &id, const QString &vehicleId, const QDateTime &stamp)
-{
-    ServiceRecord s;
-    s.id = id;
-    s.vehicleId = vehicleId;
-    s.date = QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC);
-    s.createdAt = stamp;
-    s.updatedAt = stamp;
-    return s;
-}
-
 // Bundle bytes written by hand, so that tests can also build what our writer never
 // writes: odd lengths, hostile names, missing closing entries.
 class BundleBytes {

@@ -8,7 +8,7 @@
 #include "store/insurance_policy_record.h"
 #include "store/service_record.h"
 #include "store/vehicle.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 
 #include <vector>
 
@@ -29,8 +29,8 @@ inline std::vector<Vehicle> exportVehicles()
 {
     Vehicle rogue = costVehicle(rogueId, QStringLiteral("=Cmd"), QStringLiteral("Rogue; 2.0, \\Turbo"));
     rogue.registration = QString();
-    rogue.motDue = utcDay(2026, 3, 14); // today
-    rogue.taxDue = utcDay(2026, 3, 13); // yesterday
+    rogue.motDue = day(2026, 3, 14); // today
+    rogue.taxDue = day(2026, 3, 13); // yesterday
 
     Vehicle ford = costVehicle(fordId, QStringLiteral("Ford"), QStringLiteral("Focus, ST"));
     ford.variant = QStringLiteral("Mk3 \"ST-3\"");
@@ -38,22 +38,22 @@ inline std::vector<Vehicle> exportVehicles()
     ford.yearManufactured = 2015;
     ford.engineCapacityCc = 1999;
     ford.doors = 5;
-    ford.motDue = utcDay(2026, 4, 1);
-    ford.taxDue = utcDay(2026, 12, 31);
-    ford.insuranceDue = utcDay(2026, 6, 15);
+    ford.motDue = day(2026, 4, 1);
+    ford.taxDue = day(2026, 12, 31);
+    ford.insuranceDue = day(2026, 6, 15);
     ford.serviceDueMileage = 60000;
-    ford.purchaseDate = utcDay(2019, 5, 20);
+    ford.purchaseDate = day(2019, 5, 20);
     ford.purchasePricePence = 1250050;
 
     Vehicle skoda = costVehicle(skodaId, QStringLiteral("Škoda"),
                                 QStringLiteral("Octavia vRS Estate — Ünïcødé Edition with a long name 🚗"));
     skoda.registration = QStringLiteral("SK0 DA1");
-    skoda.serviceDue = utcDay(2026, 9, 30);
+    skoda.serviceDue = day(2026, 9, 30);
 
     Vehicle vauxhall = costVehicle(vauxhallId, QStringLiteral("vauxhall"), QStringLiteral("Corsa"));
     vauxhall.owned = false;
-    vauxhall.motDue = utcDay(2026, 8, 1);
-    vauxhall.soldDate = utcDay(2024, 1, 10);
+    vauxhall.motDue = day(2026, 8, 1);
+    vauxhall.soldDate = day(2024, 1, 10);
     vauxhall.salePricePence = -5;
     vauxhall.engineType = QStringLiteral("BEV");
 
@@ -63,15 +63,15 @@ inline std::vector<Vehicle> exportVehicles()
 // As the repository lists them: by date, earliest first.
 inline std::vector<FuelRecord> exportFuel()
 {
-    FuelRecord gone = costFuel(goneId, utcDay(2025, 1, 2), 3000, 1000);
-    FuelRecord fordFirst = costFuel(fordId, utcDay(2025, 2, 1), 6120, 45210);
+    FuelRecord gone = costFuel(goneId, day(2025, 1, 2), 3000, 1000);
+    FuelRecord fordFirst = costFuel(fordId, day(2025, 2, 1), 6120, 45210);
     fordFirst.quantity = 45;
     fordFirst.place = QStringLiteral("Shell, High St");
-    FuelRecord charge = costFuel(rogueId, utcDay(2025, 2, 3), -250, 10000, QStringLiteral("Charge"));
+    FuelRecord charge = costFuel(rogueId, day(2025, 2, 3), -250, 10000, QStringLiteral("Charge"));
     charge.quantity = 0.1 + 0.2;
     charge.isFull = false;
     charge.place = QStringLiteral("@home");
-    FuelRecord fordSecond = costFuel(fordId, utcDay(2025, 3, 1), 7, std::nullopt);
+    FuelRecord fordSecond = costFuel(fordId, day(2025, 3, 1), 7, std::nullopt);
     fordSecond.quantity = 12.345;
     fordSecond.kind = QStringLiteral("=Fuel");
     return {gone, fordFirst, charge, fordSecond};
@@ -80,12 +80,12 @@ inline std::vector<FuelRecord> exportFuel()
 // As the repository lists them: latest date first.
 inline std::vector<ServiceRecord> exportServices()
 {
-    ServiceRecord ford = costService(fordId, utcDay(2025, 6, 1), 18950, 50000);
+    ServiceRecord ford = costService(fordId, day(2025, 6, 1), 18950, 50000);
     ford.garage = QStringLiteral("Kwik Fit");
     ford.notes = QStringLiteral("-oil change\nand \"filter\", 5W-30");
-    ServiceRecord rogue = costService(rogueId, utcDay(2025, 5, 1), 7);
+    ServiceRecord rogue = costService(rogueId, day(2025, 5, 1), 7);
     rogue.notes = QStringLiteral("Brakes");
-    ServiceRecord gone = costService(goneId, utcDay(2024, 2, 1), std::nullopt);
+    ServiceRecord gone = costService(goneId, day(2024, 2, 1), std::nullopt);
     gone.garage = QStringLiteral("+Garage");
     return {ford, rogue, gone};
 }
@@ -93,13 +93,13 @@ inline std::vector<ServiceRecord> exportServices()
 // As the repository lists them: newest start first.
 inline std::vector<InsurancePolicyRecord> exportPolicies()
 {
-    InsurancePolicyRecord renewed = costPolicy(fordId, utcDay(2025, 6, 16), utcDay(2026, 6, 15), 100000);
+    InsurancePolicyRecord renewed = costPolicy(fordId, day(2025, 6, 16), day(2026, 6, 15), 100000);
     renewed.claimsPhone = QStringLiteral("+44 800 123 456");
     renewed.claimsEmail = QStringLiteral("claims@acme.test");
     renewed.claimsWebsite = QStringLiteral("https://acme.test/claims");
     renewed.notes = QStringLiteral("Renewed, \"online\"");
-    InsurancePolicyRecord first = costPolicy(fordId, utcDay(2024, 6, 16), utcDay(2025, 6, 15), std::nullopt);
-    InsurancePolicyRecord rogue = costPolicy(rogueId, utcDay(2025, 1, 1), utcDay(2025, 12, 31), 45000);
+    InsurancePolicyRecord first = costPolicy(fordId, day(2024, 6, 16), day(2025, 6, 15), std::nullopt);
+    InsurancePolicyRecord rogue = costPolicy(rogueId, day(2025, 1, 1), day(2025, 12, 31), 45000);
     rogue.policyNumber = QStringLiteral("-7");
     return {renewed, rogue, first};
 }

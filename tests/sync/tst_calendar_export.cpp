@@ -212,9 +212,9 @@ void TestCalendarExport::onlyOwnedVehiclesFromTodayOn()
 void TestCalendarExport::allDayEventsEndTheNextDay()
 {
     Vehicle vehicle = costVehicle(fordId, QStringLiteral("Ford"), QStringLiteral("Focus"));
-    vehicle.motDue = utcDay(2026, 3, 1);
-    vehicle.taxDue = utcDay(2026, 12, 31);
-    vehicle.serviceDue = utcDay(2028, 2, 28);
+    vehicle.motDue = day(2026, 3, 1);
+    vehicle.taxDue = day(2026, 12, 31);
+    vehicle.serviceDue = day(2028, 2, 28);
     const CalendarExport calendar = exportOf({vehicle}, QDate(2026, 3, 1));
     QCOMPARE(linesStarting(calendar.text, QStringLiteral("DTSTART")),
              (QStringList{"DTSTART;VALUE=DATE:20260301", "DTSTART;VALUE=DATE:20261231", "DTSTART;VALUE=DATE:20280228"}));
@@ -234,7 +234,7 @@ void TestCalendarExport::identifiersStayTheSameBetweenExports()
 
     // A changed date moves the same event; a changed name keeps it too.
     std::vector<Vehicle> moved = exportVehicles();
-    moved[1].motDue = utcDay(2026, 5, 2);
+    moved[1].motDue = day(2026, 5, 2);
     moved[1].model = QStringLiteral("Fiesta");
     QCOMPARE(lineSet(exportOf(moved).text, QStringLiteral("UID:")), lineSet(first.text, QStringLiteral("UID:")));
 }
@@ -254,9 +254,9 @@ void TestCalendarExport::idsThatAreNotUuidsStayOutOfIdentifiers()
 {
     QFETCH(QString, id);
     Vehicle odd = costVehicle(id, QStringLiteral("Odd"), QStringLiteral("One"));
-    odd.motDue = utcDay(2026, 4, 1);
+    odd.motDue = day(2026, 4, 1);
     Vehicle plain = costVehicle(fordId, QStringLiteral("Plain"), QStringLiteral("One"));
-    plain.motDue = utcDay(2026, 4, 1);
+    plain.motDue = day(2026, 4, 1);
     const CalendarExport calendar = exportOf({odd, plain});
     QCOMPARE(calendar.eventCount, 2);
     QVERIFY(!calendar.text.contains(id));
@@ -283,7 +283,7 @@ void TestCalendarExport::idsThatAreNotUuidsStayOutOfIdentifiers()
 void TestCalendarExport::nothingDueGivesAnEmptyCalendar()
 {
     Vehicle past = costVehicle(fordId, QStringLiteral("Ford"), QStringLiteral("Focus"));
-    past.motDue = utcDay(2026, 3, 13);
+    past.motDue = day(2026, 3, 13);
     past.serviceDueMileage = 90000;
     for (const std::vector<Vehicle> &vehicles : {std::vector<Vehicle>{}, std::vector<Vehicle>{past}}) {
         const CalendarExport calendar = exportOf(vehicles);

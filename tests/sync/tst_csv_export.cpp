@@ -136,7 +136,7 @@ void TestCsvExport::guardedTexts()
 
     Vehicle vehicle = costVehicle(fordId, text, QString());
     vehicle.registration = text;
-    FuelRecord fuel = costFuel(fordId, utcDay(2025, 1, 1), std::nullopt);
+    FuelRecord fuel = costFuel(fordId, day(2025, 1, 1), std::nullopt);
     fuel.kind = text;
     fuel.place = text;
     const QString csv = fuelCsv(std::vector{vehicle}, std::vector{fuel}, QStringLiteral("GBP"), DistanceUnit::miles);
@@ -238,7 +238,7 @@ void TestCsvExport::money()
 
 void TestCsvExport::datesAreTheUtcCalendarDay()
 {
-    QCOMPARE(isoDate(utcDay(2026, 3, 1)), QStringLiteral("2026-03-01"));
+    QCOMPARE(isoDate(day(2026, 3, 1)), QStringLiteral("2026-03-01"));
     // A moment late in the evening west of Greenwich is already the next day in UTC.
     const QDateTime evening(QDate(2026, 3, 1), QTime(22, 0), QTimeZone("America/New_York"));
     QCOMPARE(isoDate(evening), QStringLiteral("2026-03-02"));
@@ -250,8 +250,8 @@ void TestCsvExport::kilometresNameTheUnitAndConvert()
 {
     Vehicle vehicle = costVehicle(fordId, QStringLiteral("Ford"), QStringLiteral("Focus"));
     vehicle.serviceDueMileage = 10000;
-    FuelRecord fuel = costFuel(fordId, utcDay(2025, 1, 1), 100, 10000);
-    ServiceRecord service = costService(fordId, utcDay(2025, 1, 1), 100, 10000);
+    FuelRecord fuel = costFuel(fordId, day(2025, 1, 1), 100, 10000);
+    ServiceRecord service = costService(fordId, day(2025, 1, 1), 100, 10000);
     const std::vector vehicles{vehicle};
 
     const QStringList vehicleLines = vehiclesCsv(vehicles, QStringLiteral("USD"), DistanceUnit::km).split("\r\n");
@@ -295,9 +295,9 @@ void TestCsvExport::sortingIsStableAndIgnoresLetterCase()
     QCOMPARE(colours.mid(2), (QStringList{"First", "Second"}));
 
     std::vector<ServiceRecord> services{
-        costService(QStringLiteral("z"), utcDay(2025, 5, 1), 1), costService(QStringLiteral("b"), utcDay(2025, 1, 1), 2),
-        costService(QStringLiteral("gone"), utcDay(2025, 9, 1), 3), costService(QStringLiteral("z"), utcDay(2025, 2, 1), 4),
-        costService(QStringLiteral("t1"), utcDay(2025, 3, 1), 5), costService(QStringLiteral("t2"), utcDay(2025, 3, 1), 6)};
+        costService(QStringLiteral("z"), day(2025, 5, 1), 1), costService(QStringLiteral("b"), day(2025, 1, 1), 2),
+        costService(QStringLiteral("gone"), day(2025, 9, 1), 3), costService(QStringLiteral("z"), day(2025, 2, 1), 4),
+        costService(QStringLiteral("t1"), day(2025, 3, 1), 5), costService(QStringLiteral("t2"), day(2025, 3, 1), 6)};
     const QStringList serviceLines =
         servicesCsv(vehicles, services, QStringLiteral("GBP"), DistanceUnit::miles).split("\r\n");
     QStringList costs;

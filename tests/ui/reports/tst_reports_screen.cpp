@@ -5,7 +5,7 @@
 #include "costs/report_pdf.h"
 #include "frame/preferences/distance_setting.h"
 #include "frame/preferences/report_defaults.h"
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/repository_fixture.h"
 #include "support/recording_print_dialog.h"
 #include "support/shown_notice.h"
@@ -88,7 +88,7 @@ void TestReportsScreen::cleanup()
 void TestReportsScreen::addVehicles()
 {
     Vehicle audi = costVehicle("a", "Audi", "A3");
-    audi.motDue = utcDay(2026, 1, 1); // overdue on 14 Mar 2026
+    audi.motDue = day(2026, 1, 1); // overdue on 14 Mar 2026
     Vehicle bmw = costVehicle("b", "BMW", "X1");
     bmw.vehicleType = QStringLiteral("Motorcycle");
     Vehicle sold = costVehicle("c", "Citroen", "C1");
@@ -241,7 +241,7 @@ void TestReportsScreen::gridFromNinehundred()
     QFETCH(int, inner);
     QFETCH(bool, grid);
     addVehicles();
-    InsurancePolicyRecord policy = costPolicy("a", utcDay(2026, 1, 1), utcDay(2027, 1, 1), 30000);
+    InsurancePolicyRecord policy = costPolicy("a", day(2026, 1, 1), day(2027, 1, 1), 30000);
     policy.createdAt = policy.updatedAt = fx_->now();
     await(fx_->db->insert(fx_->db->insurancePolicyRecords(), policy));
     open();
@@ -268,7 +268,7 @@ void TestReportsScreen::includeCostsChangesOnlyItsColumn()
 {
     addVehicles();
     for (int i = 0; i < 30; ++i) {
-        ServiceRecord s = costService("a", utcDay(2025, 1, 1).addDays(i), 10000 + i, 20000 + i * 100);
+        ServiceRecord s = costService("a", day(2025, 1, 1).addDays(i), 10000 + i, 20000 + i * 100);
         s.notes = QStringLiteral("Oil and filter, visit %1").arg(i);
         s.createdAt = s.updatedAt = fx_->now();
         await(fx_->db->insert(fx_->db->serviceRecords(), s));

@@ -1,6 +1,6 @@
 // The sale pack screen over a real database, printing through a stand-in dialog.
 
-#include "support/cost_records.h"
+#include "support/sample_records.h"
 #include "support/recording_print_dialog.h"
 #include "support/repository_fixture.h"
 #include "support/shown_notice.h"
