@@ -112,22 +112,25 @@ public:
         return std::nullopt;
     }
 
-    // Whether the visible label `name` comes to read `expected` within the time; the text
-    // it last read (or that it was never there) goes into the report.
-    bool waitForText(const QString &name, const QString &expected, int timeoutMs = 120000)
+    // Whether the visible label `name` comes to read `expected` (or, with `part`, to hold
+    // it) within the time; the text it last read (or that it was never there) goes into
+    // the report.
+    bool waitForText(const QString &name, const QString &expected, int timeoutMs = 120000, bool part = false)
     {
         QDeadlineTimer deadline(timeoutMs);
         std::optional<QString> last;
         while (!deadline.hasExpired()) {
             last = readText(name, int(qMin<qint64>(deadline.remainingTime(), 5000)));
-            if (last == expected)
+            if (last && (part ? last->contains(expected) : *last == expected))
                 return true;
             if (process_.state() == QProcess::NotRunning)
                 break;
             if (last)
                 process_.waitForReadyRead(200);
         }
-        lastRead_ = QStringLiteral("%1 read %2, not %3").arg(name, last ? QLatin1Char('"') + *last + QLatin1Char('"') : QStringLiteral("nothing"), expected);
+        lastRead_ = QStringLiteral("%1 read %2, not %3")
+                        .arg(name, last ? QLatin1Char('"') + *last + QLatin1Char('"') : QStringLiteral("nothing"),
+                             part ? QStringLiteral("text holding ") + expected : expected);
         return false;
     }
 
@@ -479,8 +482,9 @@ void TestPeldExecutable::aServiceRecordWithANewGarageAPhotoAndReportsByKeys()
     // Back in the dialog, on the drop-down, which shows the new garage; no garage screen is left.
     QTRY_COMPARE(run.focused(), QStringLiteral("serviceGarage"));
     run.send(QStringLiteral("key Return"));
-    const std::optional<QString> row = run.readText(QStringLiteral("serviceRows"));
-    QVERIFY2(row && row->contains(QStringLiteral("Quick Fit")), qPrintable(run.report()));
+    // The list shows the new record once its save lands.
+    QVERIFY2(run.waitForText(QStringLiteral("serviceRows"), QStringLiteral("Quick Fit"), 120000, true),
+             qPrintable(run.report()));
     QCOMPARE(run.focused().startsWith(QLatin1String("<none>")), false);
 
     // A photo through the file dialog: the path typed, Enter; the keys work on at once.
