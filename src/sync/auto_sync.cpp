@@ -1,5 +1,6 @@
 #include "sync/auto_sync.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "frame/preferences/sync_preferences.h"
@@ -31,7 +32,7 @@ void AutoSync::runOnUnlock()
 
 QCoro::Task<void> AutoSync::attempt()
 {
-    QPointer<AutoSync> self(this);
+    const LifeGuard alive = guardedBy(this);
     const int generation = generation_;
     try {
         if (!parts_.preferences || !parts_.preferences->isAuto() || !parts_.clock)
@@ -76,7 +77,7 @@ QCoro::Task<void> AutoSync::attempt()
             } catch (...) {
                 failure = name + QStringLiteral(": unknown error");
             }
-            if (!self)
+            if (!alive)
                 co_return;
         }
         if (generation != generation_)

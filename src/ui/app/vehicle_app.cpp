@@ -1,5 +1,6 @@
 #include "ui/app/vehicle_app.h"
 
+#include "core/bound_task.h"
 #include "ui/records/insurance_edit_screen.h"
 
 #include "core/clock.h"
@@ -262,7 +263,7 @@ QCoro::Task<void> VehicleApp::openSample()
 {
     if (openingSample_ || sampleSession_ || unlocked_ || !env_.openSample)
         co_return;
-    QPointer<VehicleApp> self(this);
+    const LifeGuard alive = guardedBy(this);
     openingSample_ = true;
     rebuild();
     const SampleSession::Opener opener = env_.openSample;
@@ -275,14 +276,14 @@ QCoro::Task<void> VehicleApp::openSample()
     } catch (...) {
         error = tr("unknown error");
     }
-    if (!self || (session && self->unlocked_)) {
+    if (!alive || (session && unlocked_)) {
         // Nobody to show it to (the root is gone, or the owner unlocked meanwhile).
-        if (self)
-            self->openingSample_ = false;
+        if (alive)
+            openingSample_ = false;
         if (session)
             co_await session->close();
-        if (self)
-            self->rebuild();
+        if (alive)
+            rebuild();
         co_return;
     }
     openingSample_ = false;
@@ -317,7 +318,7 @@ EraseAllAction VehicleApp::eraseAction()
 
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
-    QPointer<VehicleApp> self(this);
+    const LifeGuard alive = guardedBy(this);
     EraseOutcome outcome;
     std::optional<QString> unfinished;
     try {
@@ -325,18 +326,18 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
     } catch (const EraseUnfinished &e) {
         unfinished = e.message();
     }
-    if (!self)
+    if (!alive)
         co_return;
-    self->lock();
+    lock();
     if (unfinished) {
         // The password may be gone while the records are still there: this run offers
         // nothing more, and the next start finishes the erase before anything else.
-        self->stopAfterUnfinishedErase(*unfinished);
+        stopAfterUnfinishedErase(*unfinished);
         co_return;
     }
     // The device is as new all the same; what could not be deleted is named over the lock.
     if (!outcome.leftBehind.isEmpty())
-        showNotice(self, EraseService::leftBehindText(outcome.leftBehind));
+        showNotice(this, EraseService::leftBehindText(outcome.leftBehind));
 }
 
 void VehicleApp::stopAfterUnfinishedErase(const QString &reason)
@@ -354,23 +355,24 @@ void VehicleApp::stopAfterUnfinishedErase(const QString &reason)
 
 UpdateCheckHooks VehicleApp::updateHooks()
 {
-    QPointer<VehicleApp> self(this);
+    // The check may outlive the root: each hook asks first whether the root is still there.
+    const LifeGuard alive = guardedBy(this);
     UpdateCheckHooks hooks;
     // One topic for all the check's notices: its result takes the place of "Checking...".
     const QString topic = QStringLiteral("updateCheck");
-    hooks.showNotice = [self, topic](const QString &text, NoticeKind kind) {
-        if (self)
-            showNotice(self, text, kind, topic);
+    hooks.showNotice = [this, alive, topic](const QString &text, NoticeKind kind) {
+        if (alive)
+            showNotice(this, text, kind, topic);
     };
-    hooks.withdrawNotices = [self, topic] {
-        if (self)
-            withdrawNotices(self, topic);
+    hooks.withdrawNotices = [this, alive, topic] {
+        if (alive)
+            withdrawNotices(this, topic);
     };
-    hooks.mayOffer = [self] { return self && !self->unlocked_ && !self->sampleSession_ && self->isVisible(); };
-    hooks.askOwner = [self](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {
-        if (!self)
+    hooks.mayOffer = [this, alive] { return alive && !unlocked_ && !sampleSession_ && isVisible(); };
+    hooks.askOwner = [this, alive](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {
+        if (!alive)
             co_return UpdateChoice::no;
-        co_return co_await showUpdateDialog(self, offer);
+        co_return co_await showUpdateDialog(this, offer);
     };
     hooks.openAddress = env_.openAddress;
     return hooks;

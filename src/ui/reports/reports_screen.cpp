@@ -494,7 +494,7 @@ void ReportsScreen::print()
     if (printing_ || !hasReport_)
         return;
     printing_ = true;
-    QCoro::connect(printAndSay(services_.printDialog, report_), this, [this](std::optional<std::pair<QString, NoticeKind>> notice) {
+    bindResult(this, printAndSay(services_.printDialog, report_), [this](std::optional<std::pair<QString, NoticeKind>> notice) {
         printing_ = false;
         if (notice)
             showNotice(this, notice->first, notice->second);

@@ -1,5 +1,6 @@
 #include "ui/sync/export_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "frame/preferences/app_preferences.h"
 #include "ui/common/app_bar.h"
@@ -108,13 +109,13 @@ QCoro::Task<void> ExportScreen::runExport(ExportKind kind)
     refocus_ = row(kind)->hasFocus() ? row(kind) : nullptr;
     setBusy(true);
     showMessage(QString());
-    QPointer<ExportScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     // The records are read for as long as the screen is shown: leaving it stops the run
     // before a save dialog could open over whatever comes next.
     auto *reading = new QObject(this);
     reading_ = reading;
     const QString message = co_await peld::runExport(kind, context_, reading);
-    if (!self)
+    if (!alive)
         co_return;
     delete reading_.data();
     showMessage(message);

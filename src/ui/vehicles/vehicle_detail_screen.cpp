@@ -1,5 +1,6 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
+#include "core/bound_task.h"
 #include "ui/common/keyboard_focus.h"
 
 #include "core/errors.h"
@@ -670,28 +671,28 @@ void VehicleDetailScreen::editVehicle()
 
 QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove)
 {
-    QPointer<QWidget> self(from);
+    const LifeGuard alive = guardedBy(from);
     const bool yes = co_await confirmDialog(from, question);
-    if (!self || !yes)
+    if (!alive || !yes)
         co_return false;
     try {
         co_await remove();
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
         co_return false;
     }
-    co_return bool(self);
+    co_return bool(alive);
 }
 
 QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 {
-    QPointer<VehicleDetailScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
                                                [repository = &services_.repository(), id = id_] {
                                                    return repository->deleteVehicle(id);
                                                });
-    if (!self || !deleted)
+    if (!alive || !deleted)
         co_return;
     if (onDeleted_)
         onDeleted_();
@@ -701,14 +702,14 @@ QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 
 QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
 {
-    QPointer<VehicleDetailScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
-    if (!self || !draft)
+    if (!alive || !draft)
         co_return;
     try {
         co_await services_.repository().addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/vehicles/vehicle_edit_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/money_text.h"
 #include "core/task_future.h"
@@ -543,9 +544,9 @@ void VehicleEditScreen::refreshMakeHint()
 
 QCoro::Task<void> VehicleEditScreen::pickMake()
 {
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<QString> picked = co_await showMakePicker(this, make_->text(), makes_);
-    if (!self)
+    if (!alive)
         co_return;
     if (picked)
         make_->setText(*picked);
@@ -598,14 +599,14 @@ QCoro::Task<void> VehicleEditScreen::openInsurance()
     }
     if (!services_.openInsuranceForVehicle)
         co_return;
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         co_await services_.openInsuranceForVehicle(this, vehicle_->id);
     } catch (const std::exception &) {
         // The insurance screens say what went wrong; the field keeps its date.
         co_return;
     }
-    if (!self)
+    if (!alive)
         co_return;
     try {
         co_await refreshInsurance();
@@ -617,10 +618,10 @@ QCoro::Task<void> VehicleEditScreen::refreshInsurance()
 {
     if (!vehicle_)
         co_return;
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<Vehicle> stored =
         co_await firstDelivery(services_.repository().watchVehicle(this, vehicle_->id));
-    if (!self)
+    if (!alive)
         co_return;
     insuranceDue_ = stored ? stored->insuranceDue : std::nullopt;
     showInsurance();
@@ -721,10 +722,10 @@ QFuture<QString> VehicleEditScreen::save() { return toFuture(write()); }
 
 QCoro::Task<QString> VehicleEditScreen::write()
 {
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     // The policies may have moved the renewal date since the form opened.
     co_await refreshInsurance();
-    if (!self)
+    if (!alive)
         throw std::runtime_error("closed");
     co_return co_await services_.repository().saveVehicle(
         draft(), vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);
