@@ -212,7 +212,8 @@ StartupSequence::Steps<AppRecordDatabase> startupSteps(Running &run)
                                                                          .settings = *run.settings,
                                                                          .notifier = *run.notifier,
                                                                          .leadTimes = run.preferences.leadTimes,
-                                                                         .clock = run.clock});
+                                                                         .clock = run.clock,
+                                                                         .delay = Delay::system()});
     };
     steps.createVehicleTypeService = [&run]() -> QCoro::Task<void> {
         run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, run.clock);
@@ -261,7 +262,7 @@ void makeSync(Running &run)
         *run.syncBusy, run.clock);
     run.cloud = CloudServices::init(*run.sync, *run.secrets, run.clock, Delay::system());
     run.autoSync = std::make_unique<AutoSync>(
-        AutoSync::Parts{run.cloud->all(), &run.preferences.sync, &NetworkConnection::system(), &run.clock});
+        AutoSync::Parts{run.cloud->all(), run.preferences.sync, NetworkConnection::system(), run.clock});
 }
 
 VehicleApp::Services rootServices(Running &run)
@@ -293,8 +294,7 @@ VehicleApp::Services rootServices(Running &run)
 
 VehicleApp::Environment rootEnvironment(Running &run)
 {
-    VehicleApp::Environment env;
-    env.secrets = run.secrets.get();
+    VehicleApp::Environment env(*run.secrets, Delay::system());
     env.biometric = &run.biometric;
     env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode, run.clock); };
     env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {

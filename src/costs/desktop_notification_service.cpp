@@ -45,8 +45,6 @@ QCoro::Task<std::unique_ptr<DesktopNotificationService>> DesktopNotificationServ
 DesktopNotificationService::DesktopNotificationService(Parts parts, bool available)
     : parts_(parts), available_(available)
 {
-    if (!parts_.delay)
-        parts_.delay = &Delay::system();
     connect(&parts_.leadTimes, &PreferenceObject::changed, this, &DesktopNotificationService::leadChanged);
 }
 
@@ -81,7 +79,7 @@ void DesktopNotificationService::dispose()
 QCoro::Task<void> DesktopNotificationService::tick(quint64 run)
 {
     const LifeGuard alive = guardedBy(this);
-    Delay *delay = parts_.delay;
+    Delay *delay = &parts_.delay;
     while (true) {
         co_await delay->wait(checkIntervalMs);
         if (!alive || run_ != run)

@@ -89,7 +89,6 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
       away_(services_.clock()),
       banner_(new SampleBanner([this] { exitSample(); })), stack_(new ScreenStack)
 {
-    Q_ASSERT(env_.secrets);
     setObjectName(QStringLiteral("vehicleApp"));
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
@@ -97,12 +96,10 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
         ownBiometric_ = std::make_unique<UnavailableBiometricService>();
         env_.biometric = ownBiometric_.get();
     }
-    if (!env_.delay)
-        env_.delay = &Delay::system();
     if (!env_.openAddress)
         env_.openAddress = openWithPlatform;
 
-    auth_ = std::make_unique<LocalAuthService>(*env_.secrets, env_.passwordKdf);
+    auth_ = std::make_unique<LocalAuthService>(env_.secrets, env_.passwordKdf);
     EraseAllFlow::Parts eraseParts;
     if (env_.makeEraseService)
         eraseParts.erase = env_.makeEraseService(services_);
@@ -183,7 +180,7 @@ ShellServices VehicleApp::shellServices() const
 
 QWidget *VehicleApp::makeLockScreen()
 {
-    auto *screen = new LockScreen(*auth_, *env_.biometric, eraseAction(), *env_.delay);
+    auto *screen = new LockScreen(*auth_, *env_.biometric, eraseAction(), env_.delay);
     connect(screen, &LockScreen::unlocked, this, &VehicleApp::onUnlocked);
     connect(screen, &LockScreen::checkForUpdateRequested, this, [this] { checkForUpdate(true); });
     if (RecordDatabase *database = services_.database)

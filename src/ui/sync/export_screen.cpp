@@ -17,12 +17,10 @@
 namespace peld {
 
 ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
-    : QWidget(parent), appBar_(new AppBar(tr("Export"))), progress_(new ProgressRing(28)),
-      message_(paragraph(QString()))
+    : QWidget(parent), context_{services.repository(), services.clock(), {}, {}},
+      appBar_(new AppBar(tr("Export"))), progress_(new ProgressRing(28)), message_(paragraph(QString()))
 {
     setObjectName(QStringLiteral("exportScreen"));
-    context_.repository = &services.repository();
-    context_.clock = &services.clock();
     const AppPreferences *preferences = &services.preferences();
     context_.choices = [preferences] {
         return ExportChoices{preferences->currency.currency().code, preferences->distance.unit()};

@@ -135,7 +135,7 @@ void TestVehicleApp::init()
     oneDrive->log = googleDrive->log = &log;
     autoSyncOn.setAuto(true);
     autoSync = std::make_unique<AutoSync>(
-        AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, &autoSyncOn, &network, &clock});
+        AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, autoSyncOn, network, clock});
     preferences = std::make_unique<AppPreferences>();
     records = std::make_unique<test::RepositoryFixture>();
     server = std::make_unique<test::FakeHttpServer>();
@@ -163,11 +163,9 @@ void TestVehicleApp::open(bool withSample)
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
     services.cloud = CloudDrives(*oneDrive, *googleDrive, *autoSync);
-    VehicleApp::Environment env;
-    env.secrets = secrets.get();
+    VehicleApp::Environment env(*secrets, delay);
     env.passwordKdf = Pbkdf2(1000);
     env.biometric = &biometric;
-    env.delay = &delay;
     env.updateChecker = checker.get();
     env.openAddress = [this](const QUrl &url) {
         log << QStringLiteral("open ") + url.toString();

@@ -137,7 +137,7 @@ private:
     SyncPreferences autoSyncOn;
     test::FakeNetworkConnection network;
     test::FixedClock clock;
-    AutoSync autoSync{AutoSync::Parts{{}, &autoSyncOn, &network, &clock}};
+    AutoSync autoSync{AutoSync::Parts{{}, autoSyncOn, network, clock}};
     // The drives the shell hands on beside it; the automatic sync above does not use them.
     test::FakeCloudDrive oneDrive{QStringLiteral("OneDrive")};
     test::FakeCloudDrive googleDrive{QStringLiteral("Google Drive")};

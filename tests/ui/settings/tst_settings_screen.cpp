@@ -401,7 +401,7 @@ void TestSettingsScreen::failedEraseSaysWhy()
     test::FakeCloudDrive googleDrive(QStringLiteral("Google Drive"));
     SyncPreferences autoSyncOff;
     test::FakeNetworkConnection network;
-    AutoSync autoSync{AutoSync::Parts{{&oneDrive, &googleDrive}, &autoSyncOff, &network, &clock}};
+    AutoSync autoSync{AutoSync::Parts{{&oneDrive, &googleDrive}, autoSyncOff, network, clock}};
     services->cloud = CloudDrives(oneDrive, googleDrive, autoSync);
     const auto forget = qScopeGuard([this] { services->cloud.reset(); });
     SettingsScreen *screen = open();
