@@ -267,7 +267,9 @@ void makeSync(Running &run)
 
 VehicleApp::Services rootServices(Running &run)
 {
-    VehicleApp::Services services{{*run.repository, run.clock, run.preferences}};
+    VehicleApp::Services services{{*run.repository, run.clock, run.preferences,
+                                   {run.clipboard, run.filePicker, run.saveLocationPicker, run.documentOpener,
+                                    run.lastFolders, openWithPlatform}}};
     services.database = run.database.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
@@ -276,17 +278,11 @@ VehicleApp::Services rootServices(Running &run)
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
-    services.clipboard = &run.clipboard;
-    services.filePicker = &run.filePicker;
-    services.documentOpener = &run.documentOpener;
-    services.openAddress = openWithPlatform;
     services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
     services.cloud = CloudDrives(run.cloud->oneDrive(), run.cloud->googleDrive(), *run.autoSync);
-    services.saveLocationPicker = &run.saveLocationPicker;
-    services.lastFolders = &run.lastFolders;
     services.sampleMode = &run.sampleMode;
     services.dbSafety = &run.safety;
     return services;

@@ -137,7 +137,7 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
     s.distanceSetting = &services.preferences().distance;
     s.currencySetting = &services.preferences().currency;
     s.reportDefaults = &services.preferences().reportDefaults;
-    s.lastFolders = services.lastFolders;
+    s.lastFolders = &services.platform().lastFolders();
     return s;
 }
 

@@ -160,8 +160,8 @@ void SettingsScreen::addDataRows(bool sample)
                                       sync.oneDrive = &services_.cloud->oneDrive();
                                       sync.googleDrive = &services_.cloud->googleDrive();
                                   }
-                                  sync.clipboard = services_.clipboard;
-                                  sync.lastFolders = services_.lastFolders;
+                                  sync.clipboard = &services_.platform().clipboard();
+                                  sync.lastFolders = &services_.platform().lastFolders();
                                   push(new SyncScreen(*services_.syncService, std::move(sync)));
                               });
     syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));

@@ -25,7 +25,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     context_.choices = [preferences] {
         return ExportChoices{preferences->currency.currency().code, preferences->distance.unit()};
     };
-    SaveLocationPicker *picker = services.saveLocationPicker;
+    SaveLocationPicker *picker = &services.platform().saveLocationPicker();
     context_.chooseLocation = [this, picker](const SaveRequest &request) {
         return picker->chooseSaveLocation(window(), request);
     };

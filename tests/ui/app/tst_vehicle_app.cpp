@@ -3,6 +3,7 @@
 #include "frame/update/update_checker.h"
 #include "frame/preferences/sync_preferences.h"
 #include "records/lookup_service.h"
+#include "support/fake_platform.h"
 #include "support/lock_screen_parts.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
@@ -97,6 +98,7 @@ private:
     test::ManualDelay delay;
     test::FakeBiometricService biometric;
     std::unique_ptr<AppPreferences> preferences;
+    test::FakePlatform platform;
     std::unique_ptr<test::RepositoryFixture> records; // the live records the shell shows
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
@@ -157,7 +159,7 @@ void TestVehicleApp::cleanup()
 
 void TestVehicleApp::open(bool withSample)
 {
-    VehicleApp::Services services{{records->repo, clock, *preferences}};
+    VehicleApp::Services services{{records->repo, clock, *preferences, platform.pickers()}};
     services.database = database.get();
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
