@@ -64,9 +64,7 @@ void BM_FuelExport(benchmark::State &state)
         bench::rawInsertFuelRecords(raw, rows);
     }
     const QString path = dir.filePath(QStringLiteral("fuel.csv"));
-    ExportContext context;
-    context.repository = &repository;
-    context.clock = &SystemClock::instance();
+    ExportContext context{repository, SystemClock::instance(), {}, {}};
     context.choices = [] { return ExportChoices{QStringLiteral("GBP"), DistanceUnit::miles}; };
     context.chooseLocation = [path](const SaveRequest &) { return QtFuture::makeReadyFuture(std::optional<QString>(path)); };
 

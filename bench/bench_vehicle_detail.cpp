@@ -40,6 +40,9 @@
 
 #include "core/task_future.h"
 #include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
+#include "platform/clipboard.h"
+#include "platform/document_opener.h"
 #include "qt_benchmark.h"
 #include "raw_fuel_insert.h"
 #include "stall_probe.h"
@@ -47,6 +50,9 @@
 #include "records/photo_service.h"
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
+#include "ui/common/dialog_file_picker.h"
+#include "ui/common/dialog_save_location_picker.h"
+#include "ui/common/open_address.h"
 #include "ui/common/theme.h"
 #include "ui/records/record_list_model.h"
 #include "ui/records/record_rows_view.h"
@@ -58,6 +64,7 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -170,9 +177,20 @@ Garage &garage()
     return *made;
 }
 
+// The platform's own pickers and openers; the benchmark never opens them.
+PlatformPickers realPlatform()
+{
+    static LastFolders folders{QDir::tempPath()};
+    static SystemClipboard clipboard;
+    static DialogFilePicker files{&folders};
+    static DialogSaveLocationPicker saveLocation{&folders};
+    static SystemDocumentOpener opener;
+    return PlatformPickers(clipboard, files, saveLocation, opener, folders, openWithPlatform);
+}
+
 ShellServices servicesOf(Garage &g)
 {
-    ShellServices services(*g.repo, g.clock, g.preferences);
+    ShellServices services(*g.repo, g.clock, g.preferences, realPlatform());
     services.photoService = g.photos.get();
     return services;
 }
@@ -425,7 +443,7 @@ Baseline plainListView(const QStringList &rows)
 void BM_OpenLongHistory(benchmark::State &state)
 {
     LongHistory &h = longHistory();
-    const ShellServices services(*h.repo, h.clock, h.preferences);
+    const ShellServices services(*h.repo, h.clock, h.preferences, realPlatform());
     showTheListFirst(services);
     double firstFrame = 0, baselineFrame = 0, longest = 0, busy = 0, showAll = 0, oldest = 0, baselineOldest = 0;
     double openStall = 0, showAllStall = 0, lists = 0;
@@ -504,7 +522,7 @@ BENCHMARK(BM_OpenLongHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_AddOneServiceRecord(benchmark::State &state)
 {
     LongHistory &h = longHistory();
-    const ShellServices services(*h.repo, h.clock, h.preferences);
+    const ShellServices services(*h.repo, h.clock, h.preferences, realPlatform());
     auto screen = std::make_unique<VehicleDetailScreen>(services, h.vehicleId, std::function<void()>());
     screen->resize(1000, 800);
     screen->show();
@@ -570,7 +588,7 @@ struct ListedVehicles : BenchStore {
 void BM_VehicleListPhotoDelivery(benchmark::State &state)
 {
     ListedVehicles listed;
-    ShellServices services(*listed.repo, listed.clock, listed.preferences);
+    ShellServices services(*listed.repo, listed.clock, listed.preferences, realPlatform());
     services.photoService = listed.photos.get();
     auto list = std::make_unique<VehicleListScreen>(services, LockAction());
     list->resize(600, 800);

@@ -212,7 +212,8 @@ StartupSequence::Steps<AppRecordDatabase> startupSteps(Running &run)
                                                                          .settings = *run.settings,
                                                                          .notifier = *run.notifier,
                                                                          .leadTimes = run.preferences.leadTimes,
-                                                                         .clock = run.clock});
+                                                                         .clock = run.clock,
+                                                                         .delay = Delay::system()});
     };
     steps.createVehicleTypeService = [&run]() -> QCoro::Task<void> {
         run.vehicleTypes = std::make_unique<VehicleTypeService>(*run.settings, run.clock);
@@ -261,12 +262,14 @@ void makeSync(Running &run)
         *run.syncBusy, run.clock);
     run.cloud = CloudServices::init(*run.sync, *run.secrets, run.clock, Delay::system());
     run.autoSync = std::make_unique<AutoSync>(
-        AutoSync::Parts{run.cloud->all(), &run.preferences.sync, &NetworkConnection::system(), &run.clock});
+        AutoSync::Parts{run.cloud->all(), run.preferences.sync, NetworkConnection::system(), run.clock});
 }
 
 VehicleApp::Services rootServices(Running &run)
 {
-    VehicleApp::Services services{{*run.repository, run.clock, run.preferences}};
+    VehicleApp::Services services{{*run.repository, run.clock, run.preferences,
+                                   {run.clipboard, run.filePicker, run.saveLocationPicker, run.documentOpener,
+                                    run.lastFolders, openWithPlatform}}};
     services.database = run.database.get();
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
@@ -275,17 +278,11 @@ VehicleApp::Services rootServices(Running &run)
     services.locationTypeService = run.locationTypes.get();
     services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
-    services.clipboard = &run.clipboard;
-    services.filePicker = &run.filePicker;
-    services.documentOpener = &run.documentOpener;
-    services.openAddress = openWithPlatform;
     services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
     services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
     services.cloud = CloudDrives(run.cloud->oneDrive(), run.cloud->googleDrive(), *run.autoSync);
-    services.saveLocationPicker = &run.saveLocationPicker;
-    services.lastFolders = &run.lastFolders;
     services.sampleMode = &run.sampleMode;
     services.dbSafety = &run.safety;
     return services;
@@ -293,8 +290,7 @@ VehicleApp::Services rootServices(Running &run)
 
 VehicleApp::Environment rootEnvironment(Running &run)
 {
-    VehicleApp::Environment env;
-    env.secrets = run.secrets.get();
+    VehicleApp::Environment env(*run.secrets, Delay::system());
     env.biometric = &run.biometric;
     env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode, run.clock); };
     env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {

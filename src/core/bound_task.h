@@ -18,6 +18,29 @@ namespace peld {
 
 Q_DECLARE_LOGGING_CATEGORY(lcBoundTask)
 
+// Whether an object a coroutine works for still exists: true until it is destroyed. A
+// coroutine that belongs to an object (a widget's member, or one that works for the widget
+// it was given) makes one before its first `co_await` and checks it first thing after each
+// one, before it touches the object again:
+//
+//     const LifeGuard alive = guardedBy(this);
+//     const bool yes = co_await askYesNo(this, question);
+//     if (!alive)
+//         co_return;
+//
+// Nothing else of the object is read or written after a `co_await` without that check.
+class LifeGuard {
+public:
+    explicit LifeGuard(const QObject *owner) : owner_(owner) {}
+
+    explicit operator bool() const { return !owner_.isNull(); }
+
+private:
+    QPointer<const QObject> owner_;
+};
+
+inline LifeGuard guardedBy(const QObject *owner) { return LifeGuard(owner); }
+
 namespace detail {
 
 // What an awaited piece of work gave: its value, or the exception it threw.
@@ -33,7 +56,7 @@ struct Outcome<void> {
 };
 
 template <typename T, typename OnResult, typename OnError>
-QCoro::Task<void> runBound(QPointer<QObject> owner, QCoro::Task<T> work, OnResult onResult, OnError onError)
+QCoro::Task<void> runBound(LifeGuard alive, QCoro::Task<T> work, OnResult onResult, OnError onError)
 {
     Outcome<T> outcome;
     try {
@@ -44,7 +67,7 @@ QCoro::Task<void> runBound(QPointer<QObject> owner, QCoro::Task<T> work, OnResul
     } catch (...) {
         outcome.error = std::current_exception();
     }
-    if (!owner)
+    if (!alive)
         co_return;
     if (outcome.error) {
         try {
@@ -71,7 +94,7 @@ QCoro::Task<void> runBound(QPointer<QObject> owner, QCoro::Task<T> work, OnResul
 template <typename T, typename OnResult, typename OnError>
 void bindResult(QObject *owner, QCoro::Task<T> work, OnResult onResult, OnError onError)
 {
-    detail::runBound<T>(owner, std::move(work), std::move(onResult), std::move(onError));
+    detail::runBound<T>(guardedBy(owner), std::move(work), std::move(onResult), std::move(onError));
 }
 
 // The same, with a failure only logged.

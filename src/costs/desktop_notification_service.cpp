@@ -1,5 +1,6 @@
 #include "costs/desktop_notification_service.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/delay.h"
 #include "core/errors.h"
@@ -44,8 +45,6 @@ QCoro::Task<std::unique_ptr<DesktopNotificationService>> DesktopNotificationServ
 DesktopNotificationService::DesktopNotificationService(Parts parts, bool available)
     : parts_(parts), available_(available)
 {
-    if (!parts_.delay)
-        parts_.delay = &Delay::system();
     connect(&parts_.leadTimes, &PreferenceObject::changed, this, &DesktopNotificationService::leadChanged);
 }
 
@@ -79,13 +78,13 @@ void DesktopNotificationService::dispose()
 
 QCoro::Task<void> DesktopNotificationService::tick(quint64 run)
 {
-    QPointer<DesktopNotificationService> self(this);
-    Delay *delay = parts_.delay;
+    const LifeGuard alive = guardedBy(this);
+    Delay *delay = &parts_.delay;
     while (true) {
         co_await delay->wait(checkIntervalMs);
-        if (!self || self->run_ != run)
+        if (!alive || run_ != run)
             co_return;
-        self->checkNow();
+        checkNow();
     }
 }
 
@@ -135,7 +134,7 @@ QCoro::Task<bool> DesktopNotificationService::show(const QString &title, const Q
 
 QCoro::Task<void> DesktopNotificationService::checkNow()
 {
-    QPointer<DesktopNotificationService> self(this);
+    const LifeGuard alive = guardedBy(this);
     if (checking_) {
         // The running check reads the marks before this request came: one more pass
         // follows it, and this request ends with it.
@@ -147,7 +146,7 @@ QCoro::Task<void> DesktopNotificationService::checkNow()
     do {
         again_ = false;
         co_await checkOnce();
-        if (!self)
+        if (!alive)
             co_return;
     } while (again_);
     checking_ = false;
@@ -159,11 +158,11 @@ QCoro::Task<void> DesktopNotificationService::checkOnce()
     const std::optional<bool> stored = parts_.settings.flag(enabledKey);
     if ((stored && !*stored) || !available_ || !started_)
         co_return;
-    QPointer<DesktopNotificationService> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         const std::vector<Vehicle> vehicles = co_await firstDelivery(parts_.repository.watchVehicles(this));
         // Locked (or gone) while the vehicles were read: nothing reaches the desktop.
-        if (!self || !started_)
+        if (!alive || !started_)
             co_return;
         const QString day = today();
         std::vector<Reminder> due;
@@ -189,7 +188,7 @@ QCoro::Task<void> DesktopNotificationService::checkOnce()
                                               : QStringLiteral("%1 vehicle reminders").arg(due.size());
 
         const bool shown = co_await show(title, lines.join(QLatin1Char('\n')));
-        if (!self || !shown)
+        if (!alive || !shown)
             co_return;
         for (const Reminder &r : due) {
             if (!parts_.settings.setText(markPrefix + r.key(), day))

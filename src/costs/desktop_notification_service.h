@@ -38,7 +38,7 @@ public:
         DesktopNotifier &notifier;
         LeadTimes &leadTimes;
         const Clock &clock;
-        Delay *delay = nullptr; // real timers when absent
+        Delay &delay;
     };
 
     // Sets the notifier up under the name "PELD"; when that fails the service is made

@@ -116,6 +116,12 @@ public:
     {
         return info_.column(indexOf(member));
     }
+    // The record field and JSON key of the column held by `member` ("motDue").
+    template <typename T, typename C>
+    const QString &fieldOf(T C::*member) const
+    {
+        return columnOf(member).field;
+    }
 
     // --- generic operations over records -------------------------------------------
 
@@ -143,5 +149,13 @@ private:
     QList<FieldPlace> places_;
     quint64 draftColumns_ = 0;
 };
+
+// The field name ("motDue") of the column that `member` of a record's draft holds, as the
+// record's table declares it: the key by which screens and automation know a field.
+template <typename T, typename C>
+const QString &fieldNameOf(T C::*member)
+{
+    return C::RecordType::schema().fieldOf(member);
+}
 
 } // namespace peld

@@ -1,5 +1,6 @@
 #include "sync/auto_sync.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "frame/preferences/sync_preferences.h"
@@ -31,24 +32,23 @@ void AutoSync::runOnUnlock()
 
 QCoro::Task<void> AutoSync::attempt()
 {
-    QPointer<AutoSync> self(this);
+    const LifeGuard alive = guardedBy(this);
     const int generation = generation_;
     try {
-        if (!parts_.preferences || !parts_.preferences->isAuto() || !parts_.clock)
+        if (!parts_.preferences.isAuto())
             co_return;
-        const qint64 now = parts_.clock->monotonicMs();
+        const qint64 now = parts_.clock.monotonicMs();
         if (!autoSyncDue(lastAttemptMs_, now))
             co_return;
 
-        const std::optional<QList<ConnectionKind>> kinds =
-            parts_.network ? parts_.network->currentKinds() : std::nullopt;
+        const std::optional<QList<ConnectionKind>> kinds = parts_.network.currentKinds();
         // A platform that cannot tell the kind does not stop the attempt; the status says so.
         if (kinds) {
             const bool online = std::any_of(kinds->begin(), kinds->end(),
                                             [](ConnectionKind kind) { return kind != ConnectionKind::none; });
             const bool wired = kinds->contains(ConnectionKind::wifi) || kinds->contains(ConnectionKind::ethernet);
             const bool mobile = kinds->contains(ConnectionKind::mobile);
-            const bool wifiOnly = parts_.preferences->wifiOnly();
+            const bool wifiOnly = parts_.preferences.wifiOnly();
             if (!online || (wifiOnly && mobile && !wired)) {
                 say(wifiOnly ? QStringLiteral("skipped (no Wi-Fi connection)")
                              : QStringLiteral("skipped (no connection)"));
@@ -76,7 +76,7 @@ QCoro::Task<void> AutoSync::attempt()
             } catch (...) {
                 failure = name + QStringLiteral(": unknown error");
             }
-            if (!self)
+            if (!alive)
                 co_return;
         }
         if (generation != generation_)
@@ -109,7 +109,7 @@ void AutoSync::resetInMemory()
 
 void AutoSync::say(const QString &text)
 {
-    const QDateTime local = parts_.clock->nowUtc().toLocalTime();
+    const QDateTime local = parts_.clock.nowUtc().toLocalTime();
     status_ = local.toString(QStringLiteral("d/M/yyyy HH:mm")) + QStringLiteral(" - ") + text;
     Q_EMIT changed();
 }

@@ -26,9 +26,9 @@ public:
 
     struct Parts {
         QList<CloudSyncService *> drives; // OneDrive first, then Google Drive
-        const SyncPreferences *preferences = nullptr;
-        NetworkConnection *network = nullptr;
-        const Clock *clock = nullptr; // the monotonic time for the interval, local time for the status
+        const SyncPreferences &preferences;
+        NetworkConnection &network;
+        const Clock &clock; // the monotonic time for the interval, local time for the status
     };
 
     explicit AutoSync(Parts parts, QObject *parent = nullptr);

@@ -97,8 +97,8 @@ QCoro::Task<QString> runExport(ExportKind kind, ExportContext context, QPointer<
 {
     try {
         // Named for the day the export was asked for, whatever the reading takes.
-        const QString name = proposedFileName(kind, context.clock->localToday());
-        VehicleRepository *repository = context.repository;
+        const QString name = proposedFileName(kind, context.clock.localToday());
+        VehicleRepository *repository = &context.repository;
         std::optional<std::vector<Vehicle>> vehicles =
             co_await readOnce(&VehicleRepository::watchVehicles, repository, owner);
         if (!vehicles)
@@ -145,7 +145,7 @@ QCoro::Task<QString> runExport(ExportKind kind, ExportContext context, QPointer<
         }
         case ExportKind::dueDates: {
             const CalendarExport calendar = co_await runInBackground(
-                [vehicles = std::move(*vehicles), clock = context.clock] { return buildIcs(vehicles, *clock); });
+                [vehicles = std::move(*vehicles), clock = &context.clock] { return buildIcs(vehicles, *clock); });
             if (calendar.eventCount == 0)
                 co_return QObject::tr("No upcoming due dates to export.");
             QString message = co_await save(kind, name, calendar.text, context);

@@ -48,8 +48,8 @@ struct ExportChoices {
 // What an export reaches: the records, the clock, the owner's choices and the save
 // dialog. Copied into each run.
 struct ExportContext {
-    VehicleRepository *repository = nullptr;
-    const Clock *clock = nullptr;
+    VehicleRepository &repository;
+    const Clock &clock;
     std::function<ExportChoices()> choices;
     std::function<QFuture<std::optional<QString>>(const SaveRequest &)> chooseLocation;
 };

@@ -373,7 +373,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
         VERIFY_TEXT(run, "vehicleSubtitle", QStringLiteral("AB12 CDE • 2019"));
         run.send(QStringLiteral("click vehicleRow"));
-        VERIFY_TEXT(run, "valueMOTdue", motText);
+        VERIFY_TEXT(run, "valueMotDue", motText);
         // A picture dropped on the vehicle's page becomes one of its photos.
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
@@ -399,7 +399,7 @@ void TestPeldExecutable::anAddedVehicleIsThereAfterARestart()
         run.send(QStringLiteral("resize 1200 800"));
         VERIFY_TEXT(run, "vehicleTitle", QStringLiteral("Ford Focus"));
         run.send(QStringLiteral("click vehicleRow"));
-        VERIFY_TEXT(run, "valueMOTdue", motText);
+        VERIFY_TEXT(run, "valueMotDue", motText);
         VERIFY_TEXT(run, "valueRegistration", QStringLiteral("AB12 CDE"));
         VERIFY_TEXT(run, "fuelRows", fuelTitle + QStringLiteral(", 12000 mi • £61.20"));
         QCOMPARE(run.quit(), 0);
@@ -421,7 +421,7 @@ void TestPeldExecutable::aVehicleAndAFillUpWithTheKeyboardAlone()
     // Its page beside the list, then a fill-up through the fuel section's dialog.
     VERIFY_FOCUS(run, "vehicleRow");
     run.send(QStringLiteral("key Return"));
-    VERIFY_TEXT(run, "valueMOTdue", motText);
+    VERIFY_TEXT(run, "valueMotDue", motText);
     VERIFY_FOCUS(run, "addFuelRecord");
     run.send(QStringLiteral("key Space"));
     for (const auto &[field, keys] :

@@ -2,9 +2,12 @@
 #include "core/errors.h"
 #include "core/task_future.h"
 
+#include <QCoroFuture>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
 
 using namespace peld;
 
@@ -14,6 +17,8 @@ class TestBoundTask : public QObject {
 private Q_SLOTS:
     void bindingReachesALiveOwnerOnly_data();
     void bindingReachesALiveOwnerOnly();
+    void aGuardedCoroutineStopsWhenItsOwnerIsGone_data();
+    void aGuardedCoroutineStopsWhenItsOwnerIsGone();
     void onceAnswerKeepsTheFirstAnswer();
     void settledPromiseCarriesTheException();
 };
@@ -62,6 +67,71 @@ void TestBoundTask::bindingReachesALiveOwnerOnly()
         QTRY_COMPARE(got, std::optional<int>(7));
         QVERIFY(!error);
     }
+}
+
+namespace {
+
+// An object with a coroutine of its own that writes to itself after each wait.
+class Waiter : public QObject {
+public:
+    explicit Waiter(int *steps) : steps_(steps) {}
+
+    QCoro::Task<void> twoSteps(QFuture<int> first, QFuture<int> second)
+    {
+        const LifeGuard alive = guardedBy(this);
+        const int a = co_await first;
+        if (!alive)
+            co_return;
+        sum_ += a;
+        ++*steps_;
+        const int b = co_await second;
+        if (!alive)
+            co_return;
+        sum_ += b;
+        ++*steps_;
+    }
+
+    int sum() const { return sum_; }
+
+private:
+    int *steps_;
+    int sum_ = 0;
+};
+
+} // namespace
+
+void TestBoundTask::aGuardedCoroutineStopsWhenItsOwnerIsGone_data()
+{
+    QTest::addColumn<int>("goneAfter");
+    QTest::addColumn<int>("stepsTaken");
+    QTest::newRow("gone before the first answer") << 0 << 0;
+    QTest::newRow("gone between the answers") << 1 << 1;
+    QTest::newRow("there to the end") << 2 << 2;
+}
+
+void TestBoundTask::aGuardedCoroutineStopsWhenItsOwnerIsGone()
+{
+    QFETCH(int, goneAfter);
+    QFETCH(int, stepsTaken);
+    int steps = 0;
+    auto waiter = std::make_unique<Waiter>(&steps);
+    const LifeGuard alive = guardedBy(waiter.get());
+    QVERIFY(alive);
+    const OnceAnswer<int> first;
+    const OnceAnswer<int> second;
+    const QFuture<void> done = toFuture(waiter->twoSteps(first.future(), second.future()));
+    const OnceAnswer<int> *answers[] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        if (goneAfter == i)
+            waiter.reset();
+        answers[i]->answer(i + 1);
+        QTRY_COMPARE(steps, std::min(i + 1, stepsTaken));
+    }
+    QTRY_VERIFY(done.isFinished());
+    QCOMPARE(steps, stepsTaken);
+    QCOMPARE(bool(alive), goneAfter == 2);
+    if (waiter)
+        QCOMPARE(waiter->sum(), 3);
 }
 
 void TestBoundTask::onceAnswerKeepsTheFirstAnswer()

@@ -34,7 +34,7 @@ struct Fixture {
                                                               .notifier = notifier,
                                                               .leadTimes = leadTimes,
                                                               .clock = records.clock,
-                                                              .delay = &delay}));
+                                                              .delay = delay}));
     }
 
     // A vehicle with its MOT `days` days from the fixture's today.

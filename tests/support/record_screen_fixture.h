@@ -2,9 +2,7 @@
 
 #include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
-#include "support/fake_clipboard.h"
-#include "support/fake_document_opener.h"
-#include "support/fake_file_picker.h"
+#include "support/fake_platform.h"
 #include "support/repository_fixture.h"
 #include "ui/common/screen_stack.h"
 #include "ui/shell/shell_services.h"
@@ -19,13 +17,9 @@ namespace peld::test {
 // A window with a screen stack over a real temporary database, and the services the
 // record screens take, with doubles for the platform. The preferences are the fixture's
 // own (no store), so a test may switch the unit or the currency.
-struct RecordScreenFixture : RepositoryFixture {
-    FakeClipboard clipboard;
-    FakeDocumentOpener documentOpener;
-    FakeFilePicker filePicker;
+struct RecordScreenFixture : RepositoryFixture, FakePlatform {
     AppPreferences preferences;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
-    QList<QUrl> opened;
     QStringList customLocationTypes;
     QWidget window;
     ScreenStack *stack = new ScreenStack;
@@ -43,14 +37,7 @@ struct RecordScreenFixture : RepositoryFixture {
 
     ShellServices services()
     {
-        ShellServices s(repo, clock, preferences);
-        s.clipboard = &clipboard;
-        s.filePicker = &filePicker;
-        s.documentOpener = &documentOpener;
-        s.openAddress = [this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        };
+        ShellServices s(repo, clock, preferences, pickers());
         s.settings = &settings;
         s.customLocationTypes = [this] { return customLocationTypes; };
         return s;

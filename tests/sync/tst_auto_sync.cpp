@@ -79,7 +79,7 @@ private slots:
         googleDrive_ = std::make_unique<FakeCloudDrive>("Google Drive", true);
         oneDrive_->log = googleDrive_->log = &log_;
         autoSync_ = std::make_unique<AutoSync>(
-            AutoSync::Parts{{oneDrive_.get(), googleDrive_.get()}, &preferences_, &network_, &clock_});
+            AutoSync::Parts{{oneDrive_.get(), googleDrive_.get()}, preferences_, network_, clock_});
     }
 
     void switchedOffDoesNothing()

@@ -200,7 +200,7 @@ void TestDeviceEraseService::erasesEverythingOnTheDevice()
     autoSyncOn.setAuto(true);
     test::FakeNetworkConnection network;
     test::FixedClock clock;
-    AutoSync autoSync(AutoSync::Parts{{}, &autoSyncOn, &network, &clock});
+    AutoSync autoSync(AutoSync::Parts{{}, autoSyncOn, network, clock});
     await(autoSync.attempt());
     QVERIFY(autoSync.statusText());
     DeviceEraseService erase = makeService(&autoSync);

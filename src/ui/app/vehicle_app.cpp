@@ -1,5 +1,6 @@
 #include "ui/app/vehicle_app.h"
 
+#include "core/bound_task.h"
 #include "ui/records/insurance_edit_screen.h"
 
 #include "core/clock.h"
@@ -88,7 +89,6 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
       away_(services_.clock()),
       banner_(new SampleBanner([this] { exitSample(); })), stack_(new ScreenStack)
 {
-    Q_ASSERT(env_.secrets);
     setObjectName(QStringLiteral("vehicleApp"));
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
@@ -96,12 +96,10 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
         ownBiometric_ = std::make_unique<UnavailableBiometricService>();
         env_.biometric = ownBiometric_.get();
     }
-    if (!env_.delay)
-        env_.delay = &Delay::system();
     if (!env_.openAddress)
         env_.openAddress = openWithPlatform;
 
-    auth_ = std::make_unique<LocalAuthService>(*env_.secrets, env_.passwordKdf);
+    auth_ = std::make_unique<LocalAuthService>(env_.secrets, env_.passwordKdf);
     EraseAllFlow::Parts eraseParts;
     if (env_.makeEraseService)
         eraseParts.erase = env_.makeEraseService(services_);
@@ -182,7 +180,7 @@ ShellServices VehicleApp::shellServices() const
 
 QWidget *VehicleApp::makeLockScreen()
 {
-    auto *screen = new LockScreen(*auth_, *env_.biometric, eraseAction(), *env_.delay);
+    auto *screen = new LockScreen(*auth_, *env_.biometric, eraseAction(), env_.delay);
     connect(screen, &LockScreen::unlocked, this, &VehicleApp::onUnlocked);
     connect(screen, &LockScreen::checkForUpdateRequested, this, [this] { checkForUpdate(true); });
     if (RecordDatabase *database = services_.database)
@@ -262,7 +260,7 @@ QCoro::Task<void> VehicleApp::openSample()
 {
     if (openingSample_ || sampleSession_ || unlocked_ || !env_.openSample)
         co_return;
-    QPointer<VehicleApp> self(this);
+    const LifeGuard alive = guardedBy(this);
     openingSample_ = true;
     rebuild();
     const SampleSession::Opener opener = env_.openSample;
@@ -275,14 +273,14 @@ QCoro::Task<void> VehicleApp::openSample()
     } catch (...) {
         error = tr("unknown error");
     }
-    if (!self || (session && self->unlocked_)) {
+    if (!alive || (session && unlocked_)) {
         // Nobody to show it to (the root is gone, or the owner unlocked meanwhile).
-        if (self)
-            self->openingSample_ = false;
+        if (alive)
+            openingSample_ = false;
         if (session)
             co_await session->close();
-        if (self)
-            self->rebuild();
+        if (alive)
+            rebuild();
         co_return;
     }
     openingSample_ = false;
@@ -317,7 +315,7 @@ EraseAllAction VehicleApp::eraseAction()
 
 QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
 {
-    QPointer<VehicleApp> self(this);
+    const LifeGuard alive = guardedBy(this);
     EraseOutcome outcome;
     std::optional<QString> unfinished;
     try {
@@ -325,18 +323,18 @@ QCoro::Task<void> VehicleApp::eraseAll(bool deleteCloud)
     } catch (const EraseUnfinished &e) {
         unfinished = e.message();
     }
-    if (!self)
+    if (!alive)
         co_return;
-    self->lock();
+    lock();
     if (unfinished) {
         // The password may be gone while the records are still there: this run offers
         // nothing more, and the next start finishes the erase before anything else.
-        self->stopAfterUnfinishedErase(*unfinished);
+        stopAfterUnfinishedErase(*unfinished);
         co_return;
     }
     // The device is as new all the same; what could not be deleted is named over the lock.
     if (!outcome.leftBehind.isEmpty())
-        showNotice(self, EraseService::leftBehindText(outcome.leftBehind));
+        showNotice(this, EraseService::leftBehindText(outcome.leftBehind));
 }
 
 void VehicleApp::stopAfterUnfinishedErase(const QString &reason)
@@ -354,23 +352,24 @@ void VehicleApp::stopAfterUnfinishedErase(const QString &reason)
 
 UpdateCheckHooks VehicleApp::updateHooks()
 {
-    QPointer<VehicleApp> self(this);
+    // The check may outlive the root: each hook asks first whether the root is still there.
+    const LifeGuard alive = guardedBy(this);
     UpdateCheckHooks hooks;
     // One topic for all the check's notices: its result takes the place of "Checking...".
     const QString topic = QStringLiteral("updateCheck");
-    hooks.showNotice = [self, topic](const QString &text, NoticeKind kind) {
-        if (self)
-            showNotice(self, text, kind, topic);
+    hooks.showNotice = [this, alive, topic](const QString &text, NoticeKind kind) {
+        if (alive)
+            showNotice(this, text, kind, topic);
     };
-    hooks.withdrawNotices = [self, topic] {
-        if (self)
-            withdrawNotices(self, topic);
+    hooks.withdrawNotices = [this, alive, topic] {
+        if (alive)
+            withdrawNotices(this, topic);
     };
-    hooks.mayOffer = [self] { return self && !self->unlocked_ && !self->sampleSession_ && self->isVisible(); };
-    hooks.askOwner = [self](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {
-        if (!self)
+    hooks.mayOffer = [this, alive] { return alive && !unlocked_ && !sampleSession_ && isVisible(); };
+    hooks.askOwner = [this, alive](const UpdateOffer &offer) -> QCoro::Task<UpdateChoice> {
+        if (!alive)
             co_return UpdateChoice::no;
-        co_return co_await showUpdateDialog(self, offer);
+        co_return co_await showUpdateDialog(this, offer);
     };
     hooks.openAddress = env_.openAddress;
     return hooks;

@@ -54,10 +54,12 @@ public:
 
     // What the root reaches outside itself; tests put doubles here.
     struct Environment {
-        SecretStore *secrets = nullptr;
+        Environment(SecretStore &secretStore, Delay &timers) : secrets(secretStore), delay(timers) {}
+
+        SecretStore &secrets;
+        Delay &delay;                           // the lock screen's timers
         Pbkdf2 passwordKdf;                     // how the app password is digested
         BiometricService *biometric = nullptr; // none available when absent
-        Delay *delay = nullptr;                 // real timers when absent
         UpdateChecker *updateChecker = nullptr; // the build's feed when absent
         OpenAddress openAddress;                // the platform's opener when empty
         SampleSession::Opener openSample;       // no sample mode when empty

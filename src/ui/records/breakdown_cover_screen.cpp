@@ -62,7 +62,7 @@ RecordCard *BreakdownCoverScreen::makeCard(const BreakdownCover &cover)
         paintStatus(renewal, toneOf(dueColour(cover.renewalDate, insuranceLeadDays(services_), clock)));
     }
     card->addLine(QStringLiteral("phone"), tr("Emergency number: %1").arg(isolated(cover.emergencyPhone)),
-                  {services_.clipboard, std::nullopt, {}, {}, cover.emergencyPhone, tr("Copy number")});
+                  {&services_.platform().clipboard(), std::nullopt, {}, {}, cover.emergencyPhone, tr("Copy number")});
     return card;
 }
 

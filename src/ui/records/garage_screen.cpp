@@ -26,15 +26,15 @@ GarageScreen::GarageScreen(const ShellServices &services, QWidget *parent)
 RecordCard *GarageScreen::makeCard(const Garage &garage)
 {
     auto *card = new RecordCard(QStringLiteral("build_circle"), garage.name);
-    const RecordCard::LineOptions copy{services_.clipboard, std::nullopt, {}, {}, std::nullopt, {}};
+    const RecordCard::LineOptions copy{&services_.platform().clipboard(), std::nullopt, {}, {}, std::nullopt, {}};
     card->addLine(QStringLiteral("phone"), garage.phone, copy);
     card->addLine(QStringLiteral("mail"), garage.email,
-                  {services_.clipboard, garage.email ? mailLink(*garage.email) : std::nullopt, services_.openAddress,
-                   tr("Write an email"), std::nullopt, {}});
+                  {&services_.platform().clipboard(), garage.email ? mailLink(*garage.email) : std::nullopt,
+                   services_.platform().openAddress(), tr("Write an email"), std::nullopt, {}});
     card->addLine(QStringLiteral("place"), garage.address);
     card->addLine(QStringLiteral("public"), garage.website,
-                  {services_.clipboard, garage.website ? webLink(*garage.website) : std::nullopt,
-                   services_.openAddress, tr("Open the website"), std::nullopt, {}});
+                  {&services_.platform().clipboard(), garage.website ? webLink(*garage.website) : std::nullopt,
+                   services_.platform().openAddress(), tr("Open the website"), std::nullopt, {}});
     card->addLine(QStringLiteral("notes"), garage.notes);
     return card;
 }

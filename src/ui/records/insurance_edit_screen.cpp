@@ -1,5 +1,6 @@
 #include "ui/records/insurance_edit_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/task_future.h"
@@ -212,14 +213,14 @@ void InsuranceEditScreen::addClaimsFields(const ShellServices &services)
 
 QCoro::Task<void> InsuranceEditScreen::loadVehicles()
 {
-    QPointer<InsuranceEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         const std::vector<Vehicle> vehicles = co_await firstDelivery(repository_->watchVehicles(this));
-        if (!self)
+        if (!alive)
             co_return;
         showVehicles(vehicles);
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showMessage(errorLine(errorText(e)));
     }
 }
@@ -314,14 +315,15 @@ QFuture<QString> InsuranceEditScreen::save() { return repository_->saveInsurance
 
 namespace {
 
-QCoro::Task<void> openForVehicle(ShellServices services, QPointer<QWidget> from, QString vehicleId)
+QCoro::Task<void> openForVehicle(ShellServices services, QWidget *from, QString vehicleId)
 {
+    const LifeGuard alive = guardedBy(from);
     VehicleRepository *repository = &services.repository();
     const std::vector<InsurancePolicyRecord> policies = co_await repository->insurancePoliciesFor(vehicleId);
-    if (!from)
+    if (!alive)
         co_return;
     const std::optional<Vehicle> vehicle = co_await firstDelivery(repository->watchVehicle(from, vehicleId));
-    if (!from)
+    if (!alive)
         co_return;
     const QDate today = services.clock().localToday();
     std::optional<InsurancePolicyRecord> policy = pickRelevantPolicy(

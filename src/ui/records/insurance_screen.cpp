@@ -195,7 +195,7 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
     QLabel *insured = card->addText(vehicleChoiceText(vehicle));
     insured->setStyleSheet(QStringLiteral("font-weight: 600;"));
 
-    const RecordCard::LineOptions copy{services_.clipboard, std::nullopt, {}, {}, std::nullopt, {}};
+    const RecordCard::LineOptions copy{&services_.platform().clipboard(), std::nullopt, {}, {}, std::nullopt, {}};
     card->addLine(QStringLiteral("sell"), tr("Policy number: %1").arg(isolated(policy.policyNumber)));
     card->addLine(QStringLiteral("category"), policy.policyType);
     card->addLine(QStringLiteral("calendar_today"),

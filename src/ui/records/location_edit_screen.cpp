@@ -1,5 +1,6 @@
 #include "ui/records/location_edit_screen.h"
 
+#include "core/bound_task.h"
 #include "frame/format/form_text.h"
 #include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
@@ -83,10 +84,10 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
 
 QCoro::Task<void> LocationEditScreen::loadLocations()
 {
-    QPointer<LocationEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         std::vector<StorageLocation> all = co_await firstDelivery(repository_->watchLocations(this));
-        if (!self)
+        if (!alive)
             co_return;
         others_ = std::move(all);
         loaded_ = true;

@@ -1,5 +1,6 @@
 #include "ui/records/location_screen.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
@@ -55,16 +56,16 @@ QString LocationScreen::deleteQuestion(const QString &name, int vehicles)
 
 QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
 {
-    QPointer<LocationScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     std::vector<Vehicle> vehicles;
     try {
         vehicles = co_await firstDelivery(services_.repository().watchVehicles(this));
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
         co_return;
     }
-    if (!self || !isVisible())
+    if (!alive || !isVisible())
         co_return;
     const auto kept = std::count_if(vehicles.begin(), vehicles.end(),
                                     [&location](const Vehicle &vehicle) { return vehicle.locationId == location.id; });

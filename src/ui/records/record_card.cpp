@@ -1,5 +1,6 @@
 #include "ui/records/record_card.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/clipboard.h"
 #include "ui/common/icons.h"
@@ -130,7 +131,8 @@ void RecordCard::addTrailing(QWidget *widget) { header_->insertWidget(header_->i
 
 void RecordCard::copy(Clipboard *clipboard, const QString &text)
 {
-    [](QPointer<RecordCard> self, Clipboard *board, QString copied) -> QCoro::Task<void> {
+    [](RecordCard *card, Clipboard *board, QString copied) -> QCoro::Task<void> {
+        const LifeGuard alive = guardedBy(card);
         QString notice;
         NoticeKind kind = NoticeKind::info;
         try {
@@ -140,8 +142,8 @@ void RecordCard::copy(Clipboard *clipboard, const QString &text)
             notice = tr("Could not copy: %1").arg(errorText(e));
             kind = NoticeKind::failure;
         }
-        if (self)
-            showNotice(self, notice, kind, copiedNoticeTopic());
+        if (alive)
+            showNotice(card, notice, kind, copiedNoticeTopic());
     }(this, clipboard, text);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/records/record_form_screen.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
@@ -119,16 +120,16 @@ QCoro::Task<void> RecordFormScreen::runSave()
             showNotice(this, refusedNotice_, NoticeKind::failure);
         co_return;
     }
-    QPointer<RecordFormScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     saving_ = true;
     saveButton_->setEnabled(false);
     try {
         const QString id = co_await save();
-        if (!self)
+        if (!alive)
             co_return;
         Navigator::finish(this, id);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!alive)
             co_return;
         saving_ = false;
         saveButton_->setEnabled(true);

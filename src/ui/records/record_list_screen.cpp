@@ -1,5 +1,6 @@
 #include "ui/records/record_list_screen.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/confirm_dialog.h"
@@ -77,14 +78,14 @@ namespace peld {
 
 QCoro::Task<void> RecordListScreen::confirmAndRemove(QString question, std::function<QFuture<void>()> remove)
 {
-    QPointer<RecordListScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         const bool yes = co_await confirmDialog(this, question);
-        if (!yes || !self)
+        if (!yes || !alive)
             co_return;
         co_await remove();
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }

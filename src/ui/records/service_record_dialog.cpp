@@ -1,5 +1,6 @@
 #include "ui/records/service_record_dialog.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/format/distance_format.h"
@@ -129,10 +130,10 @@ QFuture<std::optional<ServiceRecordDraft>> ServiceRecordDialog::ask(const ShellS
 
 QCoro::Task<void> ServiceRecordDialog::loadGarages()
 {
-    QPointer<ServiceRecordDialog> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         std::vector<Garage> garages = co_await firstDelivery(services_.repository().watchGarages(this));
-        if (!self)
+        if (!alive)
             co_return;
         garages_ = std::move(garages);
         loaded_ = true;
@@ -179,7 +180,7 @@ void ServiceRecordDialog::chooseGarage(int index)
 
 QCoro::Task<void> ServiceRecordDialog::addGarage()
 {
-    QPointer<ServiceRecordDialog> self(this);
+    const LifeGuard alive = guardedBy(this);
     addingGarage_ = true;
     // The garage screen covers the window; the dialog waits out of its way, and the
     // window under it takes the keyboard (the window system gives it nothing when the
@@ -193,14 +194,14 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
     } catch (const std::exception &) {
         id.reset();
     }
-    if (!self)
+    if (!alive)
         co_return;
     addingGarage_ = false;
     show();
     raise();
     activateWindow();
     co_await loadGarages();
-    if (!self)
+    if (!alive)
         co_return;
     if (id) {
         chosenGarageId_ = id;

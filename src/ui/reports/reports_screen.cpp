@@ -137,7 +137,7 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
     s.distanceSetting = &services.preferences().distance;
     s.currencySetting = &services.preferences().currency;
     s.reportDefaults = &services.preferences().reportDefaults;
-    s.lastFolders = services.lastFolders;
+    s.lastFolders = &services.platform().lastFolders();
     return s;
 }
 
@@ -494,7 +494,7 @@ void ReportsScreen::print()
     if (printing_ || !hasReport_)
         return;
     printing_ = true;
-    QCoro::connect(printAndSay(services_.printDialog, report_), this, [this](std::optional<std::pair<QString, NoticeKind>> notice) {
+    bindResult(this, printAndSay(services_.printDialog, report_), [this](std::optional<std::pair<QString, NoticeKind>> notice) {
         printing_ = false;
         if (notice)
             showNotice(this, notice->first, notice->second);

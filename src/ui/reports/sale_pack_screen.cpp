@@ -1,5 +1,6 @@
 #include "ui/reports/sale_pack_screen.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "costs/report_pdf.h"
 #include "costs/sale_pack.h"
@@ -168,8 +169,8 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     });
     connect(make_, &QPushButton::clicked, this, &SalePackScreen::make);
 
-    QCoro::connect(firstOf(services_.repository.watchVehicles(nullptr)), this,
-                   [this](std::vector<Vehicle> vehicles) { showVehicles(std::move(vehicles)); });
+    bindResult(this, firstOf(services_.repository.watchVehicles(nullptr)),
+               [this](std::vector<Vehicle> vehicles) { showVehicles(std::move(vehicles)); });
     refresh();
 }
 
@@ -243,17 +244,17 @@ void SalePackScreen::make()
     const DistanceUnit unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
     const Currency currency =
         services_.currencySetting ? services_.currencySetting->currency() : currencies().constFirst();
-    QCoro::connect(makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
-                                includeCosts_->isChecked(), includePhotos_->isChecked(), unit, currency,
-                                services_.clock),
-                   this, [this](const PackOutcome &outcome) {
-                       busy_ = false;
-                       if (outcome.error)
-                           error_->setText(tr("Sorry, the Sale pack could not be made: ") + *outcome.error);
-                       refresh();
-                       if (outcome.notice)
-                           showNotice(this, *outcome.notice);
-                   });
+    bindResult(this,
+               makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
+                            includeCosts_->isChecked(), includePhotos_->isChecked(), unit, currency, services_.clock),
+               [this](const PackOutcome &outcome) {
+                   busy_ = false;
+                   if (outcome.error)
+                       error_->setText(tr("Sorry, the Sale pack could not be made: ") + *outcome.error);
+                   refresh();
+                   if (outcome.notice)
+                       showNotice(this, *outcome.notice);
+               });
 }
 
 } // namespace peld

@@ -160,10 +160,10 @@ void SettingsScreen::addDataRows(bool sample)
                                       sync.oneDrive = &services_.cloud->oneDrive();
                                       sync.googleDrive = &services_.cloud->googleDrive();
                                   }
-                                  sync.clipboard = services_.clipboard;
-                                  sync.savePicker = services_.saveLocationPicker;
-                                  sync.openPicker = services_.filePicker;
-                                  sync.lastFolders = services_.lastFolders;
+                                  sync.clipboard = &services_.platform().clipboard();
+                                  sync.savePicker = &services_.platform().saveLocationPicker();
+                                  sync.openPicker = &services_.platform().filePicker();
+                                  sync.lastFolders = &services_.platform().lastFolders();
                                   push(new SyncScreen(*services_.syncService, std::move(sync)));
                               });
     syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));

@@ -4,7 +4,6 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
-#include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
 #include "ui/records/breakdown_cover_screen.h"
 #include "ui/records/garage_screen.h"
@@ -50,9 +49,6 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
 
 QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, const LockAction &onLock)
 {
-    // Without a place to save exports (a shell shown on its own) the Export entry opens a
-    // plain page with its title.
-    auto plain = [](const QString &title) { return [title]() -> QWidget * { return new PlaceholderPage(title); }; };
     return {
         {QStringLiteral("support_agent"), tr("Breakdown"), tr("AA, RAC, Green Flag and other breakdown cover"),
          [services, onLock]() -> QWidget * { return new BreakdownCoverScreen(services, onLock); }},
@@ -63,8 +59,7 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
         {QStringLiteral("shield"), tr("Insurance"), tr("Insurance policies for your vehicles"),
          [services, onLock]() -> QWidget * { return new InsuranceScreen(services, onLock); }},
         {QStringLiteral("share"), tr("Export"), tr("Spreadsheets (CSV) and a calendar of due dates"),
-         services.saveLocationPicker ? std::function<QWidget *()>([services] { return new ExportScreen(services); })
-                                     : plain(tr("Export"))},
+         [services]() -> QWidget * { return new ExportScreen(services); }},
         {QStringLiteral("sell"), tr("Sale pack"), tr("A printable PDF of a vehicle's history for selling"),
          [services]() -> QWidget * {
              return new SalePackScreen({.repository = services.repository(),
@@ -72,7 +67,7 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
                                         .photoService = services.photoService,
                                         .distanceSetting = &services.preferences().distance,
                                         .currencySetting = &services.preferences().currency,
-                                        .lastFolders = services.lastFolders});
+                                        .lastFolders = &services.platform().lastFolders()});
          }},
     };
 }

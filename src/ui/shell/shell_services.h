@@ -71,17 +71,48 @@ private:
     AutoSync *autoSync_;
 };
 
+// The platform's pickers and openers, as the screens reach them. Not owned.
+class PlatformPickers {
+public:
+    PlatformPickers(Clipboard &clipboard, FilePicker &filePicker, SaveLocationPicker &saveLocationPicker,
+                    DocumentOpener &documentOpener, LastFolders &lastFolders, OpenAddress openAddress)
+        : clipboard_(&clipboard), filePicker_(&filePicker), saveLocationPicker_(&saveLocationPicker),
+          documentOpener_(&documentOpener), lastFolders_(&lastFolders), openAddress_(std::move(openAddress))
+    {
+    }
+
+    Clipboard &clipboard() const { return *clipboard_; }
+    // Photos and documents to add.
+    FilePicker &filePicker() const { return *filePicker_; }
+    // Where exports are saved.
+    SaveLocationPicker &saveLocationPicker() const { return *saveLocationPicker_; }
+    DocumentOpener &documentOpener() const { return *documentOpener_; }
+    // Where the print and sync file dialogs start.
+    LastFolders &lastFolders() const { return *lastFolders_; }
+    // Opens a web or mail address in the platform's opener.
+    const OpenAddress &openAddress() const { return openAddress_; }
+
+private:
+    Clipboard *clipboard_;
+    FilePicker *filePicker_;
+    SaveLocationPicker *saveLocationPicker_;
+    DocumentOpener *documentOpener_;
+    LastFolders *lastFolders_;
+    OpenAddress openAddress_;
+};
+
 // What the shell hands on to its screens. Not owned.
 //
-// The records, the clock and the owner's choices are always there: a ShellServices is
-// made with them and screens use them without a check. In the sample mode the records,
+// The records, the clock, the owner's choices and the platform's pickers are always
+// there: a ShellServices is made with them and screens use them without a check. In the sample mode the records,
 // the photo service and the document service are the sample session's, the rest are
 // always the live ones. Every other member may be absent, as its comment says; a feature
 // whose parts come together is one member, present or absent as a whole.
 class ShellServices {
 public:
-    ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences)
-        : repository_(&repository), clock_(&clock), preferences_(&preferences)
+    ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences,
+                  PlatformPickers platform)
+        : repository_(&repository), clock_(&clock), preferences_(&preferences), platform_(std::move(platform))
     {
     }
 
@@ -89,6 +120,7 @@ public:
     const Clock &clock() const { return *clock_; }
     // Every preference of the owner (unit, currency, lead times, report defaults...).
     AppPreferences &preferences() const { return *preferences_; }
+    const PlatformPickers &platform() const { return platform_; }
 
     // The same services over other records: the sample session's.
     ShellServices overRecords(VehicleRepository &repository, PhotoService *photos, DocumentService *documents) const
@@ -112,17 +144,9 @@ public:
     // The cloud drives and the automatic sync; absent where there are none.
     std::optional<CloudDrives> cloud;
 
-    // The platform, as the record screens reach it.
-    Clipboard *clipboard = nullptr;
-    FilePicker *filePicker = nullptr;
-    DocumentOpener *documentOpener = nullptr;
-    OpenAddress openAddress;
     SettingsStore *settings = nullptr; // screens' own flags; none kept when absent
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
-    SaveLocationPicker *saveLocationPicker = nullptr; // where exports are saved
-    // Where the print and sync file dialogs start; the documents folder when absent.
-    LastFolders *lastFolders = nullptr;
     // Opens the insurance policy of a vehicle (or the form for its first one) over
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
@@ -136,6 +160,7 @@ private:
     VehicleRepository *repository_;
     const Clock *clock_;
     AppPreferences *preferences_;
+    PlatformPickers platform_;
 };
 
 // The cloud drives there are, OneDrive first.

@@ -326,11 +326,10 @@ void CloudCard::syncNow()
     progress_ = tr("Starting...");
     redraw();
     // The run goes on to its end when the card closes; its steps then land nowhere.
-    const QPointer<CloudCard> self(this);
     bindResult(
-        this, service_.run([self](const QString &text) {
-            if (self)
-                self->setProgress(text);
+        this, service_.run([this, alive = guardedBy(this)](const QString &text) {
+            if (alive)
+                setProgress(text);
         }),
         [this](CloudSyncResult result) {
             message_ = syncCompleteText(result);

@@ -1,5 +1,6 @@
 #include "ui/sync/export_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "frame/preferences/app_preferences.h"
 #include "ui/common/app_bar.h"
@@ -16,17 +17,15 @@
 namespace peld {
 
 ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
-    : QWidget(parent), appBar_(new AppBar(tr("Export"))), progress_(new ProgressRing(28)),
-      message_(paragraph(QString()))
+    : QWidget(parent), context_{services.repository(), services.clock(), {}, {}},
+      appBar_(new AppBar(tr("Export"))), progress_(new ProgressRing(28)), message_(paragraph(QString()))
 {
     setObjectName(QStringLiteral("exportScreen"));
-    context_.repository = &services.repository();
-    context_.clock = &services.clock();
     const AppPreferences *preferences = &services.preferences();
     context_.choices = [preferences] {
         return ExportChoices{preferences->currency.currency().code, preferences->distance.unit()};
     };
-    SaveLocationPicker *picker = services.saveLocationPicker;
+    SaveLocationPicker *picker = &services.platform().saveLocationPicker();
     context_.chooseLocation = [this, picker](const SaveRequest &request) {
         return picker->chooseSaveLocation(window(), request);
     };
@@ -108,13 +107,13 @@ QCoro::Task<void> ExportScreen::runExport(ExportKind kind)
     refocus_ = row(kind)->hasFocus() ? row(kind) : nullptr;
     setBusy(true);
     showMessage(QString());
-    QPointer<ExportScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     // The records are read for as long as the screen is shown: leaving it stops the run
     // before a save dialog could open over whatever comes next.
     auto *reading = new QObject(this);
     reading_ = reading;
     const QString message = co_await peld::runExport(kind, context_, reading);
-    if (!self)
+    if (!alive)
         co_return;
     delete reading_.data();
     showMessage(message);

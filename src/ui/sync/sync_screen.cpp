@@ -1,5 +1,6 @@
 #include "ui/sync/sync_screen.h"
 
+#include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/clipboard.h"
 #include "sync/file_access_error.h"
@@ -229,7 +230,7 @@ QCoro::Task<void> SyncScreen::exportFile()
 {
     if (busy_)
         co_return;
-    QPointer<SyncScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     statusText_.reset();
     lastSummary_.reset();
     setBusy(true);
@@ -247,7 +248,7 @@ QCoro::Task<void> SyncScreen::exportFile()
     } catch (const std::exception &e) {
         status = tr("Export failed: ") + errorText(e);
     }
-    if (!self)
+    if (!alive)
         co_return;
     statusText_ = status;
     setBusy(false);
@@ -257,7 +258,7 @@ QCoro::Task<void> SyncScreen::importFile()
 {
     if (busy_)
         co_return;
-    QPointer<SyncScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     std::optional<QString> path;
     try {
         const QStringList chosen = co_await options_.openPicker->pickFiles(
@@ -266,13 +267,13 @@ QCoro::Task<void> SyncScreen::importFile()
         if (!chosen.isEmpty())
             path = chosen.first();
     } catch (const std::exception &e) {
-        if (self) {
+        if (alive) {
             statusText_ = tr("Could not open the file picker: ") + errorText(e);
             redraw();
         }
         co_return;
     }
-    if (!path || !self)
+    if (!path || !alive)
         co_return;
     const QString name = QFileInfo(*path).fileName();
     const bool merge = co_await questionDialog(
@@ -281,7 +282,7 @@ QCoro::Task<void> SyncScreen::importFile()
            "record, the most recently edited version wins. A backup of this device's data is saved first.")
             .arg(name),
         tr("Merge"), tr("Cancel"));
-    if (!merge || !self || busy_)
+    if (!merge || !alive || busy_)
         co_return;
 
     statusText_.reset();
@@ -305,18 +306,18 @@ QCoro::Task<void> SyncScreen::importFile()
         }
     };
     co_await mergeOnce(SyncService::SafetyCopy::required);
-    if (noSafetyCopy && self) {
+    if (noSafetyCopy && alive) {
         // Nothing is merged yet: the owner decides whether to go on without the backup.
         const bool anyway = co_await questionDialog(
             this, tr("Merge without a safety copy?"),
             *noSafetyCopy + QLatin1Char(' ') + tr("Nothing has been merged yet."), tr("Merge without a safety copy"),
             tr("Cancel"));
-        if (anyway && self)
+        if (anyway && alive)
             co_await mergeOnce(SyncService::SafetyCopy::optional);
         else
             status = tr("Nothing was merged.");
     }
-    if (!self)
+    if (!alive)
         co_return;
     statusText_ = status;
     lastSummary_ = summary;

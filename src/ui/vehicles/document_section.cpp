@@ -104,10 +104,10 @@ void importDroppedDocuments(QWidget *from, DocumentService &documents, const QSt
 void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId)
 {
     DocumentService *documents = services.documentService;
-    if (!services.filePicker || !documents)
+    if (!documents)
         return;
     pickLocalFiles(
-        from, *services.filePicker, QStringLiteral("documents"), QObject::tr("Add document"),
+        from, services.platform().filePicker(), QStringLiteral("documents"), QObject::tr("Add document"),
         {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))},
         [from, documents, vehicleId](const QStringList &paths) {
             const bool one = paths.size() == 1;
@@ -123,7 +123,7 @@ void addDocumentsFlow(QWidget *from, const ShellServices &services, const QStrin
 
 void openDocument(QWidget *from, const ShellServices &services, const VehicleDocument &document)
 {
-    if (!services.documentOpener || !services.documentService)
+    if (!services.documentService)
         return;
     const std::optional<QString> file = services.documentService->fileFor(document);
     std::optional<QString> problem;
@@ -131,7 +131,7 @@ void openDocument(QWidget *from, const ShellServices &services, const VehicleDoc
         problem = QObject::tr("The stored file name is not one this application made.");
     } else {
         try {
-            problem = services.documentOpener->open(*file);
+            problem = services.platform().documentOpener().open(*file);
         } catch (const std::exception &e) {
             problem = errorText(e);
         }

@@ -46,9 +46,9 @@ void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehi
 void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId)
 {
     PhotoService *photos = services.photoService;
-    if (!services.filePicker || !photos)
+    if (!photos)
         return;
-    pickLocalFiles(from, *services.filePicker, QStringLiteral("photos"), QObject::tr("Add photos"),
+    pickLocalFiles(from, services.platform().filePicker(), QStringLiteral("photos"), QObject::tr("Add photos"),
                    {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
                     QObject::tr("All files (*)")},
                    [from, photos, vehicleId](const QStringList &paths) {

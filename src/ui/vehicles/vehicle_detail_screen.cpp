@@ -1,5 +1,6 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
+#include "core/bound_task.h"
 #include "ui/common/keyboard_focus.h"
 
 #include "core/errors.h"
@@ -12,6 +13,7 @@
 #include "frame/format/vehicle_icon.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
+#include "store/table_schema.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/due_shade.h"
@@ -45,7 +47,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -425,21 +426,27 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
 
 void VehicleDetailScreen::addDetailRows(QVBoxLayout *column, const Vehicle &v)
 {
-    addRow(column, QStringLiteral("category"), tr("Type"), v.vehicleType);
-    addRow(column, QStringLiteral("label"), tr("Registration"), regOrNoReg(v.registration));
+    addRow(column, fieldNameOf(&Vehicle::vehicleType), QStringLiteral("category"), tr("Type"), v.vehicleType);
+    addRow(column, fieldNameOf(&Vehicle::registration), QStringLiteral("label"), tr("Registration"),
+           regOrNoReg(v.registration));
     if (v.variant && !v.variant->trimmed().isEmpty())
-        addRow(column, QStringLiteral("tune"), tr("Gen/Variant/Trim/Edition/Engine"), v.variant->trimmed(), true);
-    addRow(column, QStringLiteral("local_gas_station"), tr("Fuel type"), v.engineType);
+        addRow(column, fieldNameOf(&Vehicle::variant), QStringLiteral("tune"), tr("Gen/Variant/Trim/Edition/Engine"),
+               v.variant->trimmed(), true);
+    addRow(column, fieldNameOf(&Vehicle::engineType), QStringLiteral("local_gas_station"), tr("Fuel type"),
+           v.engineType);
     if (v.engineCapacityCc)
-        addRow(column, QStringLiteral("speed"), tr("Engine capacity"), tr("%1 cc").arg(*v.engineCapacityCc));
-    addRow(column, QStringLiteral("settings"), tr("Gearbox"), v.gearbox);
-    addRow(column, QStringLiteral("alt_route"), tr("Drive"), v.drive);
+        addRow(column, fieldNameOf(&Vehicle::engineCapacityCc), QStringLiteral("speed"), tr("Engine capacity"),
+               tr("%1 cc").arg(*v.engineCapacityCc));
+    addRow(column, fieldNameOf(&Vehicle::gearbox), QStringLiteral("settings"), tr("Gearbox"), v.gearbox);
+    addRow(column, fieldNameOf(&Vehicle::drive), QStringLiteral("alt_route"), tr("Drive"), v.drive);
     if (v.doors)
-        addRow(column, QStringLiteral("sensor_door"), tr("Doors"), QString::number(*v.doors));
-    addRow(column, QStringLiteral("calendar_today"), tr("Year"), QString::number(v.yearManufactured));
-    addRow(column, QStringLiteral("palette"), tr("Colour"), v.colour);
+        addRow(column, fieldNameOf(&Vehicle::doors), QStringLiteral("sensor_door"), tr("Doors"),
+               QString::number(*v.doors));
+    addRow(column, fieldNameOf(&Vehicle::yearManufactured), QStringLiteral("calendar_today"), tr("Year"),
+           QString::number(v.yearManufactured));
+    addRow(column, fieldNameOf(&Vehicle::colour), QStringLiteral("palette"), tr("Colour"), v.colour);
     if (v.vin)
-        addRow(column, QStringLiteral("fingerprint"), tr("VIN"), *v.vin);
+        addRow(column, fieldNameOf(&Vehicle::vin), QStringLiteral("fingerprint"), tr("VIN"), *v.vin);
     const auto tyres = [](const std::optional<QString> &size, std::optional<double> pressure,
                           const std::optional<QString> &unit) {
         QStringList parts;
@@ -450,21 +457,23 @@ void VehicleDetailScreen::addDetailRows(QVBoxLayout *column, const Vehicle &v)
         return parts.join(QStringLiteral("  -  "));
     };
     if (const QString front = tyres(v.tyreSizeFront, v.tyrePressureFront, v.tyrePressureFrontUnit); !front.isEmpty())
-        addRow(column, QStringLiteral("tire_repair"), tr("Tyres front"), front);
+        addRow(column, fieldNameOf(&Vehicle::tyreSizeFront), QStringLiteral("tire_repair"), tr("Tyres front"), front);
     if (const QString rear = tyres(v.tyreSizeRear, v.tyrePressureRear, v.tyrePressureRearUnit); !rear.isEmpty())
-        addRow(column, QStringLiteral("tire_repair"), tr("Tyres rear"), rear);
+        addRow(column, fieldNameOf(&Vehicle::tyreSizeRear), QStringLiteral("tire_repair"), tr("Tyres rear"), rear);
     if (v.purchasePricePence)
-        addRow(column, QStringLiteral("payments"), tr("Purchase price"),
+        addRow(column, fieldNameOf(&Vehicle::purchasePricePence), QStringLiteral("payments"), tr("Purchase price"),
                formatMoney(services_.preferences().currency, *v.purchasePricePence));
     if (v.salePricePence)
-        addRow(column, QStringLiteral("sell"), tr("Sale price"),
+        addRow(column, fieldNameOf(&Vehicle::salePricePence), QStringLiteral("sell"), tr("Sale price"),
                formatMoney(services_.preferences().currency, *v.salePricePence));
     if (v.purchaseDate)
-        addRow(column, QStringLiteral("shopping_cart"), tr("Purchased"), formatDate(*v.purchaseDate));
+        addRow(column, fieldNameOf(&Vehicle::purchaseDate), QStringLiteral("shopping_cart"), tr("Purchased"),
+               formatDate(*v.purchaseDate));
     if (v.soldDate)
-        addRow(column, QStringLiteral("sell"), tr("Sold"), formatDate(*v.soldDate));
+        addRow(column, fieldNameOf(&Vehicle::soldDate), QStringLiteral("sell"), tr("Sold"), formatDate(*v.soldDate));
     if (v.sornDate)
-        addRow(column, QStringLiteral("do_not_disturb_on"), tr("SORN"), formatDate(*v.sornDate));
+        addRow(column, fieldNameOf(&Vehicle::sornDate), QStringLiteral("do_not_disturb_on"), tr("SORN"),
+               formatDate(*v.sornDate));
 }
 
 void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
@@ -485,17 +494,21 @@ void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
         return;
     }
     if (v.motDue)
-        addDueRow(column, QStringLiteral("verified"), tr("MOT due"), *v.motDue, ReminderType::mot, false);
+        addDueRow(column, fieldNameOf(&Vehicle::motDue), QStringLiteral("verified"), tr("MOT due"),
+                  *v.motDue, ReminderType::mot, false);
     if (v.taxDue)
-        addDueRow(column, QStringLiteral("receipt_long"), tr("Tax due"), *v.taxDue, ReminderType::tax, false);
+        addDueRow(column, fieldNameOf(&Vehicle::taxDue), QStringLiteral("receipt_long"), tr("Tax due"),
+                  *v.taxDue, ReminderType::tax, false);
     if (v.insuranceDue)
-        addDueRow(column, QStringLiteral("shield"), tr("Insurance renewal"), *v.insuranceDue,
-                  ReminderType::insurance, true);
+        addDueRow(column, fieldNameOf(&Vehicle::insuranceDue), QStringLiteral("shield"), tr("Insurance renewal"),
+                  *v.insuranceDue, ReminderType::insurance, true);
     if (v.serviceDue)
-        addDueRow(column, QStringLiteral("build"), tr("Service due"), *v.serviceDue, ReminderType::service, false);
+        addDueRow(column, fieldNameOf(&Vehicle::serviceDue), QStringLiteral("build"), tr("Service due"),
+                  *v.serviceDue, ReminderType::service, false);
     if (v.serviceDueMileage) {
         const DistanceUnit unit = services_.preferences().distance.unit();
-        addRow(column, QStringLiteral("speed"), tr("Service due at"), formatDistance(*v.serviceDueMileage, unit));
+        addRow(column, fieldNameOf(&Vehicle::serviceDueMileage), QStringLiteral("speed"), tr("Service due at"),
+               formatDistance(*v.serviceDueMileage, unit));
     }
 }
 
@@ -545,8 +558,8 @@ bool VehicleDetailScreen::headerShowsPhoto() const
     return headerPhoto_ && headerPhoto_->state() == PhotoImage::State::shown;
 }
 
-void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
-                                 bool valueBelow, QWidget *row)
+void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
+                                 const QString &value, bool valueBelow, QWidget *row)
 {
     if (!row)
         row = new QWidget;
@@ -562,10 +575,8 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const
     // A word pasted by mistake wraps within the row rather than widen the page.
     auto *shown = new QLabel;
     setWrappingText(shown, value);
-    // "valueMOTdue": the row's value, for the automation hook.
-    QString key = label;
-    key.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-    shown->setObjectName(QStringLiteral("value") + key);
+    // "valueMotDue": the value of the row of "motDue", for the automation hook.
+    shown->setObjectName(QStringLiteral("value") + key.left(1).toUpper() + key.mid(1));
     // Read out as the value itself; what it is goes in the description.
     shown->setAccessibleDescription(label);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -581,20 +592,20 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &icon, const
         grid->addWidget(name);
         grid->addWidget(shown, 1);
     }
-    values_.insert(label, shown);
+    values_.insert(key, shown);
     column->addWidget(row);
 }
 
-void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &icon, const QString &label,
+void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
                                     const QDateTime &due, ReminderType type, bool opensInsurance)
 {
     const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
     OpeningRow *opener = opens ? new OpeningRow : nullptr;
-    addRow(column, icon, label, formatDate(due), false, opener);
-    QLabel *shown = values_.value(label);
+    addRow(column, key, icon, label, formatDate(due), false, opener);
+    QLabel *shown = values_.value(key);
     const int leadDays = services_.preferences().leadTimes.daysFor(type);
     const DueColour colour = dueColour(due, leadDays, services_.clock());
-    colours_.insert(label, colour);
+    colours_.insert(key, colour);
     if (colour != DueColour::none) {
         QFont strong = shown->font();
         strong.setWeight(QFont::DemiBold);
@@ -653,28 +664,28 @@ void VehicleDetailScreen::editVehicle()
 
 QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove)
 {
-    QPointer<QWidget> self(from);
+    const LifeGuard alive = guardedBy(from);
     const bool yes = co_await confirmDialog(from, question);
-    if (!self || !yes)
+    if (!alive || !yes)
         co_return false;
     try {
         co_await remove();
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
         co_return false;
     }
-    co_return bool(self);
+    co_return bool(alive);
 }
 
 QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 {
-    QPointer<VehicleDetailScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
                                                [repository = &services_.repository(), id = id_] {
                                                    return repository->deleteVehicle(id);
                                                });
-    if (!self || !deleted)
+    if (!alive || !deleted)
         co_return;
     if (onDeleted_)
         onDeleted_();
@@ -684,14 +695,14 @@ QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 
 QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
 {
-    QPointer<VehicleDetailScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
-    if (!self || !draft)
+    if (!alive || !draft)
         co_return;
     try {
         co_await services_.repository().addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {
-        if (self)
+        if (alive)
             showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }

@@ -55,10 +55,12 @@ public:
     State state() const { return state_; }
     const QString &vehicleId() const { return id_; }
     AppBar *appBar() const { return appBar_; }
-    // The value shown in a detail or due row, by its label; null when the row is absent.
-    QLabel *value(const QString &label) const { return values_.value(label); }
-    // The warning colour of a due row.
-    DueColour dueColourOf(const QString &label) const { return colours_.value(label, DueColour::none); }
+    // The value shown in a detail or due row, by the field name of its column ("motDue");
+    // null when the row is absent. The label's object name is "value" and the capitalised
+    // field name ("valueMotDue").
+    QLabel *value(const QString &key) const { return values_.value(key); }
+    // The warning colour of a due row, by its column's field name.
+    DueColour dueColourOf(const QString &key) const { return colours_.value(key, DueColour::none); }
     QLabel *noReminders() const { return noReminders_; }
     // The two lines of each service record, in order.
     QList<QStringList> serviceLines() const;
@@ -112,11 +114,12 @@ private:
     PhotoImage *makeHeaderPhoto() const;
     // A new photo list: the header's picture follows it.
     void showPhotos();
-    // `row` holds the row's parts (a plain widget when null).
-    void addRow(QVBoxLayout *column, const QString &icon, const QString &label, const QString &value,
-                bool valueBelow = false, QWidget *row = nullptr);
-    void addDueRow(QVBoxLayout *column, const QString &icon, const QString &label, const QDateTime &due,
-                   ReminderType type, bool opensInsurance);
+    // A row of the column whose field name is `key` ("motDue"), showing `label`; `row`
+    // holds the row's parts (a plain widget when null).
+    void addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
+                const QString &value, bool valueBelow = false, QWidget *row = nullptr);
+    void addDueRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
+                   const QDateTime &due, ReminderType type, bool opensInsurance);
 
     ShellServices services_;
     QString id_;
@@ -137,6 +140,7 @@ private:
     QVBoxLayout *column_ = nullptr;
     QWidget *details_ = nullptr;
     QLabel *noReminders_ = nullptr;
+    // By the rows' field names.
     QHash<QString, QLabel *> values_;
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;

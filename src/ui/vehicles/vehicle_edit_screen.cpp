@@ -1,5 +1,6 @@
 #include "ui/vehicles/vehicle_edit_screen.h"
 
+#include "core/bound_task.h"
 #include "core/clock.h"
 #include "core/money_text.h"
 #include "core/task_future.h"
@@ -15,6 +16,7 @@
 #include "frame/format/registration_input_formatter.h"
 #include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
+#include "store/table_schema.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
@@ -50,7 +52,6 @@ namespace peld {
 namespace {
 
 const QString registrationLabel = QStringLiteral("Registration");
-const QString mileageKey = QStringLiteral("Service due at mileage");
 
 QStringList fuelTypes()
 {
@@ -179,7 +180,7 @@ void VehicleEditScreen::buildRegistration(const Vehicle *v)
     regLayout->addWidget(reg_);
     regLayout->addWidget(unknown_, 0, Qt::AlignLeft);
     regRow->setFocusProxy(reg_);
-    addLabelled(registrationLabel, regRow, FormField::required)->setCheck([this] {
+    addLabelled(fieldNameOf(&Vehicle::registration), registrationLabel, regRow, FormField::required)->setCheck([this] {
         return registrationProblem(reg_->text(), unknown_->isChecked());
     });
     connect(reg_, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
@@ -206,7 +207,7 @@ void VehicleEditScreen::buildTypeAndMake(const Vehicle *v)
         types.append(storedType);
     type_ = choice(types, storedType.isEmpty() ? std::nullopt : std::optional<QString>(storedType));
     type_->setObjectName(QStringLiteral("vehicleType"));
-    FormField *type = addLabelled(tr("Type"), type_, FormField::required);
+    FormField *type = addLabelled(fieldNameOf(&Vehicle::vehicleType), tr("Type"), type_, FormField::required);
     type->setCheck([this] { return required(type_); });
     type->setHint(tr("Not in the list? Add your own types in Settings > Vehicle types."));
 
@@ -222,7 +223,8 @@ void VehicleEditScreen::buildTypeAndMake(const Vehicle *v)
     openPicker->setText(tr("Choose a make"));
     openPicker->setToolTip(tr("Choose a make"));
     connect(openPicker, &QAction::triggered, this, [this] { pickMake(); });
-    addLabelled(tr("Make"), make_, FormField::required)->setCheck([this] { return requiredText(make_->text()); });
+    addLabelled(fieldNameOf(&Vehicle::make), tr("Make"), make_, FormField::required)
+        ->setCheck([this] { return requiredText(make_->text()); });
     connect(make_, &QLineEdit::textChanged, this, &VehicleEditScreen::refreshMakeHint);
 }
 
@@ -231,10 +233,12 @@ void VehicleEditScreen::buildModelAndVariant(const Vehicle *v)
     model_ = lineEditor(v ? v->model : QString());
     model_->setObjectName(QStringLiteral("model"));
     capitaliseAsTyped(model_, Capitals::words);
-    addLabelled(tr("Model"), model_, FormField::required)->setCheck([this] { return requiredText(model_->text()); });
+    addLabelled(fieldNameOf(&Vehicle::model), tr("Model"), model_, FormField::required)
+        ->setCheck([this] { return requiredText(model_->text()); });
     variant_ = lineEditor(v ? v->variant.value_or(QString()) : QString());
     variant_->setObjectName(QStringLiteral("variant"));
-    addLabelled(tr("Gen/Variant/Trim/Edition/Engine"), variant_)->setCheck([this]() -> std::optional<QString> {
+    addLabelled(fieldNameOf(&Vehicle::variant), tr("Gen/Variant/Trim/Edition/Engine"), variant_)
+        ->setCheck([this]() -> std::optional<QString> {
         if (variant_->text().trimmed().size() > 60)
             return tr("Keep it to 60 characters or fewer");
         return std::nullopt;
@@ -245,10 +249,12 @@ void VehicleEditScreen::buildEngine(const Vehicle *v)
 {
     fuel_ = choice(fuelTypes(), v ? std::optional<QString>(v->engineType) : std::nullopt);
     fuel_->setObjectName(QStringLiteral("fuelType"));
-    addLabelled(tr("Fuel type"), fuel_, FormField::required)->setCheck([this] { return required(fuel_); });
+    addLabelled(fieldNameOf(&Vehicle::engineType), tr("Fuel type"), fuel_, FormField::required)
+        ->setCheck([this] { return required(fuel_); });
     capacity_ = digitsEditor(v && v->engineCapacityCc ? QString::number(*v->engineCapacityCc) : QString());
     capacity_->setObjectName(QStringLiteral("engineCapacity"));
-    addLabelled(tr("Engine capacity (cc)"), capacity_)->setCheck([this]() -> std::optional<QString> {
+    addLabelled(fieldNameOf(&Vehicle::engineCapacityCc), tr("Engine capacity (cc)"), capacity_)
+        ->setCheck([this]() -> std::optional<QString> {
         if (!hasEngineCapacity(chosen(fuel_)) || capacity_->text().trimmed().isEmpty())
             return std::nullopt;
         if (!wholeNumber(capacity_->text(), 1, 20000))
@@ -262,17 +268,20 @@ void VehicleEditScreen::buildDrivetrain(const Vehicle *v)
 {
     gearbox_ = choice({QStringLiteral("Manual"), QStringLiteral("Auto")}, v ? std::optional<QString>(v->gearbox) : std::nullopt);
     gearbox_->setObjectName(QStringLiteral("gearbox"));
-    addLabelled(tr("Gearbox"), gearbox_, FormField::required)->setCheck([this] { return required(gearbox_); });
+    addLabelled(fieldNameOf(&Vehicle::gearbox), tr("Gearbox"), gearbox_, FormField::required)
+        ->setCheck([this] { return required(gearbox_); });
     drive_ = choice({QStringLiteral("FWD"), QStringLiteral("RWD"), QStringLiteral("AWD")},
                     v ? std::optional<QString>(v->drive) : std::nullopt);
     drive_->setObjectName(QStringLiteral("drive"));
-    addLabelled(tr("Drive"), drive_, FormField::required)->setCheck([this] { return required(drive_); });
+    addLabelled(fieldNameOf(&Vehicle::drive), tr("Drive"), drive_, FormField::required)
+        ->setCheck([this] { return required(drive_); });
     QStringList doorCounts;
     for (int i = 0; i <= 6; ++i)
         doorCounts << QString::number(i);
     doors_ = choice(doorCounts, v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
     doors_->setObjectName(QStringLiteral("doors"));
-    addLabelled(tr("Doors"), doors_, FormField::required)->setCheck([this] { return required(doors_); });
+    addLabelled(fieldNameOf(&Vehicle::doors), tr("Doors"), doors_, FormField::required)
+        ->setCheck([this] { return required(doors_); });
 }
 
 void VehicleEditScreen::buildYear(const Vehicle *v)
@@ -283,7 +292,8 @@ void VehicleEditScreen::buildYear(const Vehicle *v)
     year_->setObjectName(QStringLiteral("year"));
     year_->setMaxLength(4);
     const int nextYear = clock.localToday().year() + 1;
-    addLabelled(tr("Year manufactured"), year_)->setCheck([this, nextYear]() -> std::optional<QString> {
+    addLabelled(fieldNameOf(&Vehicle::yearManufactured), tr("Year manufactured"), year_)
+        ->setCheck([this, nextYear]() -> std::optional<QString> {
         if (!wholeNumber(year_->text(), 1900, nextYear))
             return tr("Enter a year between 1900 and %1").arg(nextYear);
         return std::nullopt;
@@ -295,11 +305,12 @@ void VehicleEditScreen::buildVinAndColour(const Vehicle *v)
     vin_ = lineEditor(v ? v->vin.value_or(QString()) : QString());
     vin_->setObjectName(QStringLiteral("vin"));
     capitaliseAsTyped(vin_, Capitals::all);
-    addLabelled(tr("VIN"), vin_);
+    addLabelled(fieldNameOf(&Vehicle::vin), tr("VIN"), vin_);
     colour_ = lineEditor(v ? v->colour : QString());
     colour_->setObjectName(QStringLiteral("colour"));
     capitaliseAsTyped(colour_, Capitals::words);
-    addLabelled(tr("Colour"), colour_, FormField::required)->setCheck([this] { return requiredText(colour_->text()); });
+    addLabelled(fieldNameOf(&Vehicle::colour), tr("Colour"), colour_, FormField::required)
+        ->setCheck([this] { return requiredText(colour_->text()); });
 }
 
 void VehicleEditScreen::buildTyres(const Vehicle *v)
@@ -307,27 +318,31 @@ void VehicleEditScreen::buildTyres(const Vehicle *v)
     tyreFront_ = lineEditor(v ? v->tyreSizeFront.value_or(QString()) : QString());
     tyreFront_->setObjectName(QStringLiteral("tyreSizeFront"));
     capitaliseAsTyped(tyreFront_, Capitals::all);
-    addLabelled(tr("Tyre size front"), tyreFront_);
+    addLabelled(fieldNameOf(&Vehicle::tyreSizeFront), tr("Tyre size front"), tyreFront_);
     tyreRear_ = lineEditor(v ? v->tyreSizeRear.value_or(QString()) : QString());
     tyreRear_->setObjectName(QStringLiteral("tyreSizeRear"));
     capitaliseAsTyped(tyreRear_, Capitals::all);
-    addLabelled(tr("Tyre size rear"), tyreRear_);
-    pressureRow(tr("Tyre pressure front"), v ? v->tyrePressureFront : std::nullopt,
-                v ? v->tyrePressureFrontUnit : std::nullopt, &pressureFront_, &unitFront_);
-    pressureRow(tr("Tyre pressure rear"), v ? v->tyrePressureRear : std::nullopt,
-                v ? v->tyrePressureRearUnit : std::nullopt, &pressureRear_, &unitRear_);
+    addLabelled(fieldNameOf(&Vehicle::tyreSizeRear), tr("Tyre size rear"), tyreRear_);
+    pressureRow(fieldNameOf(&Vehicle::tyrePressureFront), tr("Tyre pressure front"),
+                v ? v->tyrePressureFront : std::nullopt, v ? v->tyrePressureFrontUnit : std::nullopt, &pressureFront_,
+                &unitFront_);
+    pressureRow(fieldNameOf(&Vehicle::tyrePressureRear), tr("Tyre pressure rear"),
+                v ? v->tyrePressureRear : std::nullopt, v ? v->tyrePressureRearUnit : std::nullopt, &pressureRear_,
+                &unitRear_);
 }
 
 void VehicleEditScreen::buildPrices(const Vehicle *v)
 {
-    moneyRow(tr("Purchase price"), v ? v->purchasePricePence : std::nullopt, &purchasePrice_);
-    moneyRow(tr("Sale price"), v ? v->salePricePence : std::nullopt, &salePrice_);
+    moneyRow(fieldNameOf(&Vehicle::purchasePricePence), tr("Purchase price"), v ? v->purchasePricePence : std::nullopt,
+             &purchasePrice_);
+    moneyRow(fieldNameOf(&Vehicle::salePricePence), tr("Sale price"), v ? v->salePricePence : std::nullopt,
+             &salePrice_);
 }
 
 void VehicleEditScreen::buildOwnershipDates(const Vehicle *v)
 {
-    addDate(tr("Purchase date"), v ? v->purchaseDate : std::nullopt);
-    addDate(tr("Sold date"), v ? v->soldDate : std::nullopt);
+    addDate(fieldNameOf(&Vehicle::purchaseDate), tr("Purchase date"), v ? v->purchaseDate : std::nullopt);
+    addDate(fieldNameOf(&Vehicle::soldDate), tr("Sold date"), v ? v->soldDate : std::nullopt);
     soldNote_ = paragraph(tr("Marked as no longer owned"), "secondary");
     soldNote_->setObjectName(QStringLiteral("soldNote"));
     addWidget(soldNote_);
@@ -336,18 +351,18 @@ void VehicleEditScreen::buildOwnershipDates(const Vehicle *v)
 
 void VehicleEditScreen::buildDueDates(const Vehicle *v)
 {
-    addDate(tr("SORN date"), v ? v->sornDate : std::nullopt);
-    addDate(tr("MOT due"), v ? v->motDue : std::nullopt);
-    addDate(tr("Tax due"), v ? v->taxDue : std::nullopt);
+    addDate(fieldNameOf(&Vehicle::sornDate), tr("SORN date"), v ? v->sornDate : std::nullopt);
+    addDate(fieldNameOf(&Vehicle::motDue), tr("MOT due"), v ? v->motDue : std::nullopt);
+    addDate(fieldNameOf(&Vehicle::taxDue), tr("Tax due"), v ? v->taxDue : std::nullopt);
     buildInsuranceRenewal();
-    addDate(tr("Service due"), v ? v->serviceDue : std::nullopt);
+    addDate(fieldNameOf(&Vehicle::serviceDue), tr("Service due"), v ? v->serviceDue : std::nullopt);
 
     // The service mileage in the chosen unit.
     const DistanceUnit unit = services_.preferences().distance.unit();
     mileage_ = digitsEditor(v ? milesToFieldText(v->serviceDueMileage, unit).value_or(QString()) : QString());
     mileage_->setObjectName(QStringLiteral("serviceDueMileage"));
-    FormField *mileage = addLabelled(tr("Service due at mileage (%1)").arg(unitWord(unit)), mileage_);
-    fields_.insert(mileageKey, mileage);
+    FormField *mileage = addLabelled(fieldNameOf(&Vehicle::serviceDueMileage),
+                                     tr("Service due at mileage (%1)").arg(unitWord(unit)), mileage_);
     mileage->setCheck([this]() -> std::optional<QString> {
         if (mileage_->text().trimmed().isEmpty() || wholeNumber(mileage_->text(), 1, 9999999))
             return std::nullopt;
@@ -369,7 +384,8 @@ void VehicleEditScreen::buildInsuranceRenewal()
     openPolicy->setText(tr("Open the insurance policy"));
     openPolicy->setToolTip(openPolicy->text());
     connect(openPolicy, &QAction::triggered, this, [this] { openInsurance(); });
-    FormField *insurance = addLabelled(tr("Insurance renewal (policy end date)"), insuranceText_);
+    FormField *insurance =
+        addLabelled(fieldNameOf(&Vehicle::insuranceDue), tr("Insurance renewal (policy end date)"), insuranceText_);
     if (services_.openInsuranceForVehicle)
         insurance->setHint(vehicle_ ? tr("Tap to open or add the insurance policy")
                                     : tr("Save the vehicle first, then add its insurance policy"));
@@ -385,7 +401,7 @@ void VehicleEditScreen::buildLocation()
     location_->setMinimumContentsLength(16);
     location_->setFocusPolicy(Qt::StrongFocus);
     takeWheelOnlyWhenFocused(location_);
-    FormField *location = addLabelled(tr("Location"), location_);
+    FormField *location = addLabelled(fieldNameOf(&Vehicle::locationId), tr("Location"), location_);
     location->setHint(tr("Optional. Add locations under More > Locations first"));
     fillLocations({});
     auto *watch = services_.repository().watchLocations(this);
@@ -397,31 +413,29 @@ void VehicleEditScreen::buildLocation()
     });
 }
 
-FormField *VehicleEditScreen::addLabelled(const QString &label, QWidget *editor, FormField::Need need)
+FormField *VehicleEditScreen::addLabelled(const QString &key, const QString &label, QWidget *editor,
+                                          FormField::Need need)
 {
     FormField *field = addField(new FormField(label, editor, need));
-    fields_.insert(label, field);
+    fields_.insert(key, field);
     return field;
 }
 
-DateField *VehicleEditScreen::addDate(const QString &label, const std::optional<QDateTime> &stored)
+DateField *VehicleEditScreen::addDate(const QString &key, const QString &label, const std::optional<QDateTime> &stored)
 {
     const Clock &clock = services_.clock();
-    dayOf_.insert(label, dayOfStored(stored));
+    dayOf_.insert(key, dayOfStored(stored));
     auto *field = new DateField(
-        label, dayOfStored(stored), [this, label](std::optional<QDate> day) { setDate(label, day); }, clock);
-    // "MOT due" -> "motDue", for the automation hook.
-    const QStringList words = label.split(QLatin1Char(' '));
-    QString name = words.first().toLower();
-    for (qsizetype i = 1; i < words.size(); ++i)
-        name += words.at(i).left(1).toUpper() + words.at(i).mid(1).toLower();
-    field->setObjectName(name);
-    dates_.insert(label, field);
+        label, dayOfStored(stored), [this, key](std::optional<QDate> day) { setDate(key, day); }, clock);
+    // Named by its column ("motDue"), for the automation hook.
+    field->setObjectName(key);
+    dates_.insert(key, field);
     addWidget(field);
     return field;
 }
 
-QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint64> pence, QLineEdit **edit)
+QLineEdit *VehicleEditScreen::moneyRow(const QString &key, const QString &label, std::optional<qint64> pence,
+                                       QLineEdit **edit)
 {
     *edit = lineEditor(priceToEditText(pence).value_or(QString()));
     (*edit)->setValidator(new MoneyInputFormatter(*edit));
@@ -439,12 +453,12 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &label, std::optional<qint6
     layout->addWidget(*edit, 1);
     row->setFocusProxy(*edit);
     QLineEdit *field = *edit;
-    addLabelled(label, row)->setCheck([field] { return priceProblem(field->text()); });
+    addLabelled(key, label, row)->setCheck([field] { return priceProblem(field->text()); });
     connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
     return field;
 }
 
-void VehicleEditScreen::pressureRow(const QString &label, std::optional<double> value,
+void VehicleEditScreen::pressureRow(const QString &key, const QString &label, std::optional<double> value,
                                     const std::optional<QString> &unit, QLineEdit **edit, QComboBox **unitChoice)
 {
     *edit = lineEditor(pressureText(value));
@@ -464,16 +478,17 @@ void VehicleEditScreen::pressureRow(const QString &label, std::optional<double> 
     row->setFocusProxy(*edit);
     QLineEdit *field = *edit;
     QComboBox *units = *unitChoice;
-    addLabelled(label, row)->setCheck([field, units] { return validatePressure(field->text(), units->currentText()); });
+    addLabelled(key, label, row)->setCheck(
+        [field, units] { return validatePressure(field->text(), units->currentText()); });
     connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
 }
 
-void VehicleEditScreen::setDate(const QString &label, std::optional<QDate> day)
+void VehicleEditScreen::setDate(const QString &key, std::optional<QDate> day)
 {
-    dayOf_.insert(label, day);
-    if (DateField *field = dates_.value(label))
+    dayOf_.insert(key, day);
+    if (DateField *field = dates_.value(key))
         field->setValue(day);
-    if (label == tr("Sold date") && day) {
+    if (key == fieldNameOf(&Vehicle::soldDate) && day) {
         const Clock &clock = services_.clock();
         if (utcMidnight(*day) <= utcMidnight(clock.localToday()))
             owned_->setChecked(false);
@@ -481,27 +496,30 @@ void VehicleEditScreen::setDate(const QString &label, std::optional<QDate> day)
     refreshSoldNote();
 }
 
-std::optional<QDateTime> VehicleEditScreen::dateOf(const QString &label) const
+std::optional<QDateTime> VehicleEditScreen::dateOf(const QString &key) const
 {
-    const std::optional<QDate> day = dayOf_.value(label);
+    const std::optional<QDate> day = dayOf_.value(key);
     if (!day)
         return std::nullopt;
     return utcMidnight(*day);
 }
 
-void VehicleEditScreen::refreshSoldNote() { soldNote_->setVisible(dayOf_.value(tr("Sold date")) && !owned_->isChecked()); }
+void VehicleEditScreen::refreshSoldNote()
+{
+    soldNote_->setVisible(dayOf_.value(fieldNameOf(&Vehicle::soldDate)) && !owned_->isChecked());
+}
 
 void VehicleEditScreen::refreshRegistration()
 {
     const bool unknown = unknown_->isChecked();
     reg_->setEnabled(!unknown);
-    if (FormField *field = fields_.value(registrationLabel))
+    if (FormField *field = fields_.value(fieldNameOf(&Vehicle::registration)))
         field->label()->setText(unknown ? registrationLabel : registrationLabel + QStringLiteral(" *"));
 }
 
 void VehicleEditScreen::refreshCapacity()
 {
-    if (FormField *field = fields_.value(tr("Engine capacity (cc)")))
+    if (FormField *field = fields_.value(fieldNameOf(&Vehicle::engineCapacityCc)))
         field->setVisible(hasEngineCapacity(chosen(fuel_)));
 }
 
@@ -518,7 +536,7 @@ void VehicleEditScreen::refreshMakeHint()
     const bool listed = make.isEmpty() || std::any_of(makes_.begin(), makes_.end(), [&make](const QString &m) {
                             return m.compare(make, Qt::CaseInsensitive) == 0;
                         });
-    if (FormField *field = fields_.value(tr("Make")))
+    if (FormField *field = fields_.value(fieldNameOf(&Vehicle::make)))
         field->setHint(listed ? QString()
                               : tr("Not in the list for this type. It is kept as it is. To add it to the list, use "
                                    "Settings > Vehicle manufacturers."));
@@ -526,9 +544,9 @@ void VehicleEditScreen::refreshMakeHint()
 
 QCoro::Task<void> VehicleEditScreen::pickMake()
 {
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<QString> picked = co_await showMakePicker(this, make_->text(), makes_);
-    if (!self)
+    if (!alive)
         co_return;
     if (picked)
         make_->setText(*picked);
@@ -581,14 +599,14 @@ QCoro::Task<void> VehicleEditScreen::openInsurance()
     }
     if (!services_.openInsuranceForVehicle)
         co_return;
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     try {
         co_await services_.openInsuranceForVehicle(this, vehicle_->id);
     } catch (const std::exception &) {
         // The insurance screens say what went wrong; the field keeps its date.
         co_return;
     }
-    if (!self)
+    if (!alive)
         co_return;
     try {
         co_await refreshInsurance();
@@ -600,10 +618,10 @@ QCoro::Task<void> VehicleEditScreen::refreshInsurance()
 {
     if (!vehicle_)
         co_return;
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<Vehicle> stored =
         co_await firstDelivery(services_.repository().watchVehicle(this, vehicle_->id));
-    if (!self)
+    if (!alive)
         co_return;
     insuranceDue_ = stored ? stored->insuranceDue : std::nullopt;
     showInsurance();
@@ -679,14 +697,14 @@ VehicleDraft VehicleEditScreen::draft() const
     d.registration = registrationToSave(reg_->text(), unknown_->isChecked());
     d.vin = upper(emptyToNull(vin_->text()));
     d.colour = colour_->text().trimmed();
-    d.motDue = dateOf(tr("MOT due"));
-    d.taxDue = dateOf(tr("Tax due"));
-    d.serviceDue = dateOf(tr("Service due"));
+    d.motDue = dateOf(fieldNameOf(&Vehicle::motDue));
+    d.taxDue = dateOf(fieldNameOf(&Vehicle::taxDue));
+    d.serviceDue = dateOf(fieldNameOf(&Vehicle::serviceDue));
     d.insuranceDue = vehicle_ ? insuranceDue_ : std::nullopt;
     d.serviceDueMileage = parseDistanceToMiles(mileage_->text(), unit);
-    d.soldDate = dateOf(tr("Sold date"));
-    d.sornDate = dateOf(tr("SORN date"));
-    d.purchaseDate = dateOf(tr("Purchase date"));
+    d.soldDate = dateOf(fieldNameOf(&Vehicle::soldDate));
+    d.sornDate = dateOf(fieldNameOf(&Vehicle::sornDate));
+    d.purchaseDate = dateOf(fieldNameOf(&Vehicle::purchaseDate));
     d.purchasePricePence = poundsToPence(purchasePrice_->text());
     d.salePricePence = poundsToPence(salePrice_->text());
     d.owned = owned_->isChecked();
@@ -704,10 +722,10 @@ QFuture<QString> VehicleEditScreen::save() { return toFuture(write()); }
 
 QCoro::Task<QString> VehicleEditScreen::write()
 {
-    QPointer<VehicleEditScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     // The policies may have moved the renewal date since the form opened.
     co_await refreshInsurance();
-    if (!self)
+    if (!alive)
         throw std::runtime_error("closed");
     co_return co_await services_.repository().saveVehicle(
         draft(), vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt);

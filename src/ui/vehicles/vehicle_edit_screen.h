@@ -34,8 +34,8 @@ class VehicleEditScreen final : public RecordFormScreen {
 public:
     VehicleEditScreen(const ShellServices &services, std::optional<Vehicle> vehicle, QWidget *parent = nullptr);
 
-    // The field of a label (without " *"), or null.
-    FormField *field(const QString &label) const { return fields_.value(label); }
+    // The field of a column, by the record's field name ("yearManufactured"), or null.
+    FormField *field(const QString &key) const { return fields_.value(key); }
     // The labels of the fields that failed the latest check, in order.
     const QStringList &failedLabels() const { return failed_; }
 
@@ -61,12 +61,13 @@ public:
     // the insurance policy.
     QLineEdit *insuranceText() const { return insuranceText_; }
     QLabel *soldNote() const { return soldNote_; }
-    DateField *dateField(const QString &label) const { return dates_.value(label); }
+    // The date field of a column ("motDue"); it also has that object name.
+    DateField *dateField(const QString &key) const { return dates_.value(key); }
     bool hasLoadedLocations() const { return locationsLoaded_; }
 
     // What a picked date does to the form (the sold date also unticks "Currently owned"
     // when it is today or earlier).
-    void setDate(const QString &label, std::optional<QDate> day);
+    void setDate(const QString &key, std::optional<QDate> day);
     // Opens the make picker (a tap on the make field).
     QCoro::Task<void> pickMake();
     // A tap on the insurance renewal field.
@@ -108,11 +109,13 @@ private:
     // The storage location, following the live list.
     void buildLocation();
 
-    FormField *addLabelled(const QString &label, QWidget *editor, FormField::Need need = FormField::optional);
-    DateField *addDate(const QString &label, const std::optional<QDateTime> &stored);
-    QLineEdit *moneyRow(const QString &label, std::optional<qint64> pence, QLineEdit **edit);
-    void pressureRow(const QString &label, std::optional<double> value, const std::optional<QString> &unit,
-                     QLineEdit **edit, QComboBox **choice);
+    // Each field is kept under `key`, its column's field name ("motDue"), and shows `label`.
+    FormField *addLabelled(const QString &key, const QString &label, QWidget *editor,
+                           FormField::Need need = FormField::optional);
+    DateField *addDate(const QString &key, const QString &label, const std::optional<QDateTime> &stored);
+    QLineEdit *moneyRow(const QString &key, const QString &label, std::optional<qint64> pence, QLineEdit **edit);
+    void pressureRow(const QString &key, const QString &label, std::optional<double> value,
+                     const std::optional<QString> &unit, QLineEdit **edit, QComboBox **choice);
     void refreshMakes();
     void refreshMakeHint();
     void refreshCapacity();
@@ -122,10 +125,11 @@ private:
     void fillLocations(const std::vector<StorageLocation> &locations);
     QCoro::Task<void> refreshInsurance();
     QCoro::Task<QString> write();
-    std::optional<QDateTime> dateOf(const QString &label) const;
+    std::optional<QDateTime> dateOf(const QString &key) const;
 
     ShellServices services_;
     std::optional<Vehicle> vehicle_;
+    // By the columns' field names.
     QHash<QString, FormField *> fields_;
     QHash<QString, DateField *> dates_;
     QHash<QString, std::optional<QDate>> dayOf_;

@@ -1,5 +1,6 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
+#include "core/bound_task.h"
 #include "ui/common/keyboard_focus.h"
 
 #include "frame/format/registration_format.h"
@@ -465,12 +466,12 @@ void VehicleListScreen::select(const std::optional<QString> &vehicleId)
 
 QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
 {
-    QPointer<VehicleListScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
                                                [repository = &services_.repository(), vehicleId] {
                                                    return repository->deleteVehicle(vehicleId);
                                                });
-    if (self && deleted && selected_ == vehicleId)
+    if (alive && deleted && selected_ == vehicleId)
         select(std::nullopt);
 }
 

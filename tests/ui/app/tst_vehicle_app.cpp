@@ -3,6 +3,7 @@
 #include "frame/update/update_checker.h"
 #include "frame/preferences/sync_preferences.h"
 #include "records/lookup_service.h"
+#include "support/fake_platform.h"
 #include "support/lock_screen_parts.h"
 #include "support/await.h"
 #include "support/fake_biometric_service.h"
@@ -97,6 +98,7 @@ private:
     test::ManualDelay delay;
     test::FakeBiometricService biometric;
     std::unique_ptr<AppPreferences> preferences;
+    test::FakePlatform platform;
     std::unique_ptr<test::RepositoryFixture> records; // the live records the shell shows
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
@@ -135,7 +137,7 @@ void TestVehicleApp::init()
     oneDrive->log = googleDrive->log = &log;
     autoSyncOn.setAuto(true);
     autoSync = std::make_unique<AutoSync>(
-        AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, &autoSyncOn, &network, &clock});
+        AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, autoSyncOn, network, clock});
     preferences = std::make_unique<AppPreferences>();
     records = std::make_unique<test::RepositoryFixture>();
     server = std::make_unique<test::FakeHttpServer>();
@@ -157,17 +159,15 @@ void TestVehicleApp::cleanup()
 
 void TestVehicleApp::open(bool withSample)
 {
-    VehicleApp::Services services{{records->repo, clock, *preferences}};
+    VehicleApp::Services services{{records->repo, clock, *preferences, platform.pickers()}};
     services.database = database.get();
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
     services.cloud = CloudDrives(*oneDrive, *googleDrive, *autoSync);
-    VehicleApp::Environment env;
-    env.secrets = secrets.get();
+    VehicleApp::Environment env(*secrets, delay);
     env.passwordKdf = Pbkdf2(1000);
     env.biometric = &biometric;
-    env.delay = &delay;
     env.updateChecker = checker.get();
     env.openAddress = [this](const QUrl &url) {
         log << QStringLiteral("open ") + url.toString();

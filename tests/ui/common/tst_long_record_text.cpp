@@ -241,8 +241,8 @@ void TestLongRecordText::vehicleDetailRows()
     settle(*f.db);
     for (const auto &[width, height] : {std::pair{600, 800}, std::pair{1400, 900}}) {
         expectInPlace(&f.window, width, height);
-        for (const QString &label : {QStringLiteral("Registration"), QStringLiteral("Colour")}) {
-            QLabel *value = detail->value(label);
+        for (const QString &key : {QStringLiteral("registration"), QStringLiteral("colour")}) {
+            QLabel *value = detail->value(key);
             QVERIFY(value);
             QCOMPARE(spokenName(value), text.trimmed());
             QVERIFY(value->width() <= detail->width());

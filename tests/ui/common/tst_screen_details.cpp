@@ -61,11 +61,11 @@ void TestScreenDetails::vehiclePageUsesTheOneDueShade()
     const QString noneId = await(f.repo.saveVehicle(vehicleDraft(QStringLiteral("Audi"), QStringLiteral("A3")), std::nullopt));
 
     auto *page = f.open(new VehicleDetailScreen(f.services(), dueId, {}));
-    QTRY_VERIFY(page->value(QStringLiteral("MOT due")));
+    QTRY_VERIFY(page->value(QStringLiteral("motDue")));
     const QColor orange = *dueShade(DueColour::orange, theme);
     const QColor red = *dueShade(DueColour::red, theme);
-    QVERIFY(page->value(QStringLiteral("MOT due"))->styleSheet().contains(orange.name()));
-    QVERIFY(page->value(QStringLiteral("Service due"))->styleSheet().contains(red.name()));
+    QVERIFY(page->value(QStringLiteral("motDue"))->styleSheet().contains(orange.name()));
+    QVERIFY(page->value(QStringLiteral("serviceDue"))->styleSheet().contains(red.name()));
     for (const QColor &shade : {orange, red})
         QVERIFY2(contrastRatio(shade, theme.screenBackground) >= 4.5, qPrintable(shade.name()));
 

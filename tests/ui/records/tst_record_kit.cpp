@@ -1,4 +1,6 @@
+#include "core/bound_task.h"
 #include "core/errors.h"
+#include "core/task_future.h"
 #include "support/fake_clipboard.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
@@ -9,6 +11,7 @@
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/records/record_card.h"
+#include "ui/records/record_form_screen.h"
 #include "ui/records/record_links.h"
 #include "ui/records/record_list_model.h"
 #include "ui/records/record_sort_proxy.h"
@@ -61,6 +64,24 @@ QStringList cardTitles(const CardList &cards)
     return titles;
 }
 
+// A form whose save waits for the answer the test gives.
+class PendingForm final : public RecordFormScreen {
+public:
+    explicit PendingForm(QFuture<QString> saved)
+        : RecordFormScreen(QStringLiteral("Add"), QStringLiteral("Save")), saved_(std::move(saved))
+    {
+        auto *name = lineEditor(QStringLiteral("Alpha"));
+        addField(new FormField(QStringLiteral("Name"), name));
+        finishForm(name);
+    }
+
+protected:
+    QFuture<QString> save() override { return saved_; }
+
+private:
+    QFuture<QString> saved_;
+};
+
 } // namespace
 
 class TestRecordKit : public QObject {
@@ -81,6 +102,8 @@ private Q_SLOTS:
     void flowLayoutWraps();
     void rowWidgetsMakeALongListABatchAtATime();
     void navigatorHandsBackTheResult();
+    void aFormClosedWhileSavingIsNeverTouched_data();
+    void aFormClosedWhileSavingIsNeverTouched();
     void noticesWaitTheirTurn();
     void firstDeliveryOfAGoneWatchFails();
 };
@@ -478,6 +501,43 @@ void TestRecordKit::navigatorHandsBackTheResult()
     Navigator::push(under, new QWidget);
     f.stack->popToFirst();
     QCOMPARE(await(covered), std::optional<QString>());
+}
+
+void TestRecordKit::aFormClosedWhileSavingIsNeverTouched_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("saved") << false;
+    QTest::newRow("save failed") << true;
+}
+
+void TestRecordKit::aFormClosedWhileSavingIsNeverTouched()
+{
+    QFETCH(bool, fails);
+    RecordScreenFixture f;
+    const OnceAnswer<QString> saved;
+    QPointer<PendingForm> form = new PendingForm(saved.future());
+    QFuture<std::optional<QString>> handedBack = Navigator::pushForResult(f.home, form);
+    form->submit();
+    QVERIFY(form->isSaving());
+    // The lock closes every screen while the save is on its way.
+    f.stack->popToFirst();
+    delete form.data();
+    QVERIFY(!form);
+    QCOMPARE(await(handedBack), std::optional<QString>());
+    // Bound after the form's own wait: once it has the answer, the form's coroutine has too.
+    QObject witness;
+    bool witnessed = false;
+    bindResult(
+        &witness, saved.future(), [&witnessed](const QString &) { witnessed = true; },
+        [&witnessed](const std::exception &) { witnessed = true; });
+    if (fails)
+        saved.fail(std::make_exception_ptr(UserError(QStringLiteral("The disk is full."))));
+    else
+        saved.answer(QStringLiteral("id-1"));
+    // The form's own coroutine ends without reaching it (AddressSanitizer catches a use
+    // after its end), and the stack under it is as the lock left it.
+    QTRY_VERIFY(witnessed);
+    QCOMPARE(f.stack->top(), f.home);
 }
 
 void TestRecordKit::noticesWaitTheirTurn()

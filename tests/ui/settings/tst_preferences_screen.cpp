@@ -7,6 +7,7 @@
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
 #include "support/fake_network_connection.h"
+#include "support/fake_platform.h"
 #include "support/fixed_clock.h"
 #include "support/fake_notification_service.h"
 #include "support/memory_secret_store.h"
@@ -129,6 +130,7 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<AppPreferences> preferences;
+    test::FakePlatform platform;
     SampleMode sampleMode;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
@@ -137,7 +139,7 @@ private:
     SyncPreferences autoSyncOn;
     test::FakeNetworkConnection network;
     test::FixedClock clock;
-    AutoSync autoSync{AutoSync::Parts{{}, &autoSyncOn, &network, &clock}};
+    AutoSync autoSync{AutoSync::Parts{{}, autoSyncOn, network, clock}};
     // The drives the shell hands on beside it; the automatic sync above does not use them.
     test::FakeCloudDrive oneDrive{QStringLiteral("OneDrive")};
     test::FakeCloudDrive googleDrive{QStringLiteral("Google Drive")};
@@ -175,7 +177,7 @@ void TestPreferencesScreen::cleanup()
 
 PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
 {
-    ShellServices services(records.repo, clock, *preferences);
+    ShellServices services(records.repo, clock, *preferences, platform.pickers());
     services.notificationService = service;
     services.sampleMode = &sampleMode;
     services.lock = LockServices(*auth, biometric);

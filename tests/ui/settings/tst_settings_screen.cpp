@@ -16,6 +16,7 @@
 #include "support/fake_biometric_service.h"
 #include "support/fake_cloud_drive.h"
 #include "support/fake_network_connection.h"
+#include "support/fake_platform.h"
 #include "support/fixed_clock.h"
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<VehicleMakeService> vehicleMakes;
     std::optional<ShellServices> services;
     std::unique_ptr<AppPreferences> preferences;
+    test::FakePlatform platform;
     std::unique_ptr<DbSafety> safety;
     SampleMode sampleMode;
     test::FixedClock clock;
@@ -131,7 +133,7 @@ void TestSettingsScreen::init()
     erase = [](bool) -> QCoro::Task<void> { co_return; };
     preferences = std::make_unique<AppPreferences>();
     sampleMode.setActive(false);
-    services.emplace(records.repo, clock, *preferences);
+    services.emplace(records.repo, clock, *preferences, platform.pickers());
     services->sampleMode = &sampleMode;
     services->lock = LockServices(*auth, biometric);
     services->dbSafety = safety.get();
@@ -401,7 +403,7 @@ void TestSettingsScreen::failedEraseSaysWhy()
     test::FakeCloudDrive googleDrive(QStringLiteral("Google Drive"));
     SyncPreferences autoSyncOff;
     test::FakeNetworkConnection network;
-    AutoSync autoSync{AutoSync::Parts{{&oneDrive, &googleDrive}, &autoSyncOff, &network, &clock}};
+    AutoSync autoSync{AutoSync::Parts{{&oneDrive, &googleDrive}, autoSyncOff, network, clock}};
     services->cloud = CloudDrives(oneDrive, googleDrive, autoSync);
     const auto forget = qScopeGuard([this] { services->cloud.reset(); });
     SettingsScreen *screen = open();

@@ -1,4 +1,5 @@
 #include "frame/preferences/app_preferences.h"
+#include "support/fake_platform.h"
 #include "support/repository_fixture.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/list_row.h"
@@ -46,6 +47,7 @@ private:
 
     test::RepositoryFixture records;
     AppPreferences preferences;
+    test::FakePlatform platform;
     std::unique_ptr<ScreenStack> stack;
     int locks = 0;
 };
@@ -57,7 +59,7 @@ void TestAppShell::cleanup() { stack.reset(); }
 void TestAppShell::open(int width)
 {
     stack = std::make_unique<ScreenStack>();
-    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences), [this] { ++locks; },
+    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences, platform.pickers()), [this] { ++locks; },
                              [](bool) -> QCoro::Task<void> { co_return; }));
     stack->resize(width, 700);
     stack->show();

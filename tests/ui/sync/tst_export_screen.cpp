@@ -2,7 +2,7 @@
 
 #include "core/currency.h"
 #include "frame/preferences/app_preferences.h"
-#include "support/fake_save_location_picker.h"
+#include "support/fake_platform.h"
 #include "support/repository_fixture.h"
 #include "support/test_files.h"
 #include "ui/common/app_bar.h"
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<RepositoryFixture> fixture_;
     std::unique_ptr<QTemporaryDir> out_;
     std::unique_ptr<AppPreferences> preferences_;
-    FakeSaveLocationPicker picker_;
+    FakePlatform platform_;
     std::unique_ptr<ScreenStack> stack_;
     QPointer<ExportScreen> screen_;
     QString fordId_;
@@ -74,7 +74,7 @@ void TestExportScreen::init()
     preferences_ = std::make_unique<AppPreferences>();
     preferences_->currency.set(currencyFromCode(QStringLiteral("EUR")));
     preferences_->distance.set(DistanceUnit::km);
-    picker_ = FakeSaveLocationPicker();
+    platform_.saveLocationPicker = FakeSaveLocationPicker();
 }
 
 void TestExportScreen::cleanup()
@@ -86,8 +86,7 @@ void TestExportScreen::cleanup()
 
 ShellServices TestExportScreen::services()
 {
-    ShellServices services(fixture_->repo, fixture_->clock, *preferences_);
-    services.saveLocationPicker = &picker_;
+    ShellServices services(fixture_->repo, fixture_->clock, *preferences_, platform_.pickers());
     return services;
 }
 
@@ -124,12 +123,12 @@ void TestExportScreen::addRecords()
 void TestExportScreen::pressAndWaitForDialog(ExportKind kind)
 {
     QTest::mouseClick(screen_->row(kind), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(picker_.isAsking(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(platform_.saveLocationPicker.isAsking(), 20000);
 }
 
 QString TestExportScreen::exportTo(ExportKind kind, const std::optional<QString> &path)
 {
-    picker_.answerAtOnce = path;
+    platform_.saveLocationPicker.answerAtOnce = path;
     screen_->row(kind)->click();
     if (!QTest::qWaitFor([this] { return !screen_->isBusy(); }, 20000))
         return QStringLiteral("(still busy)");
@@ -198,11 +197,11 @@ void TestExportScreen::savesEachFileWhereTheOwnerChooses()
 
     const QString path = out_->filePath(name);
     const QString message = exportTo(kind, path);
-    QCOMPARE(picker_.requests.size(), 1);
-    QCOMPARE(picker_.requests[0].proposedName, name);
-    QCOMPARE(picker_.requests[0].typeLabel, label);
-    QCOMPARE(picker_.requests[0].extension, name.section(QLatin1Char('.'), -1));
-    QCOMPARE(picker_.parents[0].data(), screen_->window());
+    QCOMPARE(platform_.saveLocationPicker.requests.size(), 1);
+    QCOMPARE(platform_.saveLocationPicker.requests[0].proposedName, name);
+    QCOMPARE(platform_.saveLocationPicker.requests[0].typeLabel, label);
+    QCOMPARE(platform_.saveLocationPicker.requests[0].extension, name.section(QLatin1Char('.'), -1));
+    QCOMPARE(platform_.saveLocationPicker.parents[0].data(), screen_->window());
 
     const QByteArray bytes = readFile(path);
     QString problem;
@@ -231,7 +230,7 @@ void TestExportScreen::rowsWaitWhileTheDialogIsOpen()
     show();
     exportTo(ExportKind::fuel, std::nullopt);
     QCOMPARE(screen_->message(), QStringLiteral("Cancelled."));
-    picker_.answerAtOnce.reset();
+    platform_.saveLocationPicker.answerAtOnce.reset();
 
     screen_->row(ExportKind::services)->setFocus();
     pressAndWaitForDialog(ExportKind::services);
@@ -243,9 +242,9 @@ void TestExportScreen::rowsWaitWhileTheDialogIsOpen()
     QVERIFY(!screen_->messageLabel()->isVisible());
     // A second press while busy starts nothing.
     screen_->runExport(ExportKind::vehicles);
-    QCOMPARE(picker_.requests.size(), 2);
+    QCOMPARE(platform_.saveLocationPicker.requests.size(), 2);
 
-    picker_.answer(out_->filePath(QStringLiteral("s.csv")));
+    platform_.saveLocationPicker.answer(out_->filePath(QStringLiteral("s.csv")));
     QTRY_VERIFY_WITH_TIMEOUT(!screen_->isBusy(), 20000);
     for (ListRow *row : screen_->rows())
         QVERIFY(row->isEnabled());
@@ -270,7 +269,7 @@ void TestExportScreen::cancellingWritesNothing()
     addRecords();
     show();
     QCOMPARE(exportTo(kind, std::nullopt), QStringLiteral("Cancelled."));
-    QCOMPARE(picker_.requests.size(), 1);
+    QCOMPARE(platform_.saveLocationPicker.requests.size(), 1);
     QVERIFY(QDir(out_->path()).isEmpty());
 }
 
@@ -298,7 +297,7 @@ void TestExportScreen::nothingDueOpensNoDialog()
     show();
     QCOMPARE(exportTo(ExportKind::dueDates, out_->filePath(QStringLiteral("x.ics"))),
              QStringLiteral("No upcoming due dates to export."));
-    QVERIFY(picker_.requests.isEmpty());
+    QVERIFY(platform_.saveLocationPicker.requests.isEmpty());
 }
 
 // Pressed a second before local midnight: the name keeps that day, however long the
@@ -309,9 +308,9 @@ void TestExportScreen::proposesTheDayTheRowWasPressed()
     show();
     screen_->row(ExportKind::vehicles)->click();
     fixture_->clock.setLocalToday(QDate(2026, 12, 15));
-    QTRY_VERIFY_WITH_TIMEOUT(picker_.isAsking(), 20000);
-    QCOMPARE(picker_.requests[0].proposedName, QStringLiteral("PELD-vehicles-20261214.csv"));
-    picker_.answer(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(platform_.saveLocationPicker.isAsking(), 20000);
+    QCOMPARE(platform_.saveLocationPicker.requests[0].proposedName, QStringLiteral("PELD-vehicles-20261214.csv"));
+    platform_.saveLocationPicker.answer(std::nullopt);
 }
 
 void TestExportScreen::failuresSayWhy_data()
@@ -327,9 +326,9 @@ void TestExportScreen::failuresSayWhy()
     show();
     pressAndWaitForDialog(ExportKind::insurance);
     if (pickerFails)
-        picker_.fail(QStringLiteral("No file dialog could be shown."));
+        platform_.saveLocationPicker.fail(QStringLiteral("No file dialog could be shown."));
     else
-        picker_.answer(out_->filePath(QStringLiteral("missing/folder/x.csv")));
+        platform_.saveLocationPicker.answer(out_->filePath(QStringLiteral("missing/folder/x.csv")));
     QTRY_VERIFY_WITH_TIMEOUT(!screen_->isBusy(), 20000);
     const QString message = screen_->message();
     QVERIFY2(message.startsWith(QLatin1String("Could not export: ")), qPrintable(message));
@@ -365,14 +364,14 @@ void TestExportScreen::closingTheScreenMidwayIsSafe()
     stack_->pop();
     QTRY_VERIFY(!screen_);
     settle(*fixture_->db);
-    QVERIFY(picker_.requests.isEmpty());
+    QVERIFY(platform_.saveLocationPicker.requests.isEmpty());
 
     show();
     pressAndWaitForDialog(ExportKind::services);
     stack_->pop();
     QTRY_VERIFY(!screen_);
     const QString path = out_->filePath(QStringLiteral("late.csv"));
-    picker_.answer(path);
+    platform_.saveLocationPicker.answer(path);
     settle(*fixture_->db);
     // The owner chose the place before the screen went; the file is written all the same.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 20000);

@@ -84,7 +84,7 @@ struct DetailFixture : VehicleFilesFixture {
     };
     Page page() const
     {
-        return {detail->value(QStringLiteral("Type")),
+        return {detail->value(QStringLiteral("vehicleType")),
                 detail->findChild<QWidget *>(QStringLiteral("vehicleHeader")),
                 madeWithAll(fuel()->rows()),
                 madeWithAll(detail->serviceRows()),
@@ -201,13 +201,13 @@ void TestDetailPageDeliveries::aChangedVehicleRedrawsItsOwnRowsOnly()
 {
     DetailFixture f;
     const DetailFixture::Page before = f.page();
-    QCOMPARE(f.detail->value(QStringLiteral("Colour"))->text(), vehicleDraft("Ford", "Focus").colour);
+    QCOMPARE(f.detail->value(QStringLiteral("colour"))->text(), vehicleDraft("Ford", "Focus").colour);
 
     VehicleDraft changed = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
     changed.colour = QStringLiteral("Racing Green");
     await(f.repo.saveVehicle(changed, f.vehicleId));
     settle(*f.db);
-    QCOMPARE(f.detail->value(QStringLiteral("Colour"))->text(), QStringLiteral("Racing Green"));
+    QCOMPARE(f.detail->value(QStringLiteral("colour"))->text(), QStringLiteral("Racing Green"));
     const DetailFixture::Page after = f.page();
     QVERIFY(before.typeValue.isNull()); // the vehicle's own rows are made again
     QCOMPARE(after.header.data(), before.header.data());

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void soldDate_data();
     void soldDate();
     void electricDropsTheEngineCapacity();
+    void datesAreKnownByTheirColumn_data();
+    void datesAreKnownByTheirColumn();
     void kilometresRoundTrip();
     void commaPressureAndPrices();
     void insuranceDateIsReadAgainBeforeSaving();
@@ -213,7 +215,7 @@ void TestVehicleScreens::emptySaveNamesTheFailedFieldsInOrder()
                                QStringLiteral("Colour")};
     QCOMPARE(screen->failedLabels(), expected);
     QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please check: ") + expected.join(QStringLiteral(", ")));
-    QCOMPARE(screen->field(QStringLiteral("Year manufactured"))->message(),
+    QCOMPARE(screen->field(QStringLiteral("yearManufactured"))->message(),
              QStringLiteral("Enter a year between 1900 and 2027"));
     QVERIFY(screen->registrationEdit()->hasFocus());
     QVERIFY(f.allRows(f.db->vehicles()).empty());
@@ -264,7 +266,7 @@ void TestVehicleScreens::unknownRegistration()
         QTest::keyClicks(screen->registrationEdit(), typed);
     if (tick)
         screen->unknownBox()->click();
-    QCOMPARE(screen->field(QStringLiteral("Registration"))->label()->text(),
+    QCOMPARE(screen->field(QStringLiteral("registration"))->label()->text(),
              screen->unknownBox()->isChecked() ? QStringLiteral("Registration") : QStringLiteral("Registration *"));
     if (tick)
         QCOMPARE(screen->registrationEdit()->text(), typed.toUpper());
@@ -295,7 +297,7 @@ void TestVehicleScreens::soldDate()
     f.clock.setLocalToday(QDate(2026, 3, 14));
     auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
     fillRequired(screen);
-    screen->dateField(QStringLiteral("Sold date"))->pick(sold);
+    screen->dateField(QStringLiteral("soldDate"))->pick(sold);
     QCOMPARE(screen->ownedBox()->isChecked(), ownedAfter);
     QCOMPARE(screen->soldNote()->isVisible(), note);
     const Vehicle saved = saveNew(f, screen);
@@ -308,14 +310,63 @@ void TestVehicleScreens::electricDropsTheEngineCapacity()
     RecordScreenFixture f;
     auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
     fillRequired(screen);
-    QVERIFY(screen->field(QStringLiteral("Engine capacity (cc)"))->isVisible());
+    QVERIFY(screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
     screen->capacityEdit()->setText(QStringLiteral("20001"));
     screen->submit();
     QCOMPARE(screen->failedLabels(), QStringList{QStringLiteral("Engine capacity (cc)")});
-    QCOMPARE(screen->field(QStringLiteral("Engine capacity (cc)"))->message(), QStringLiteral("Enter a value in cc"));
+    QCOMPARE(screen->field(QStringLiteral("engineCapacityCc"))->message(), QStringLiteral("Enter a value in cc"));
     screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
-    QVERIFY(!screen->field(QStringLiteral("Engine capacity (cc)"))->isVisible());
+    QVERIFY(!screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
     QCOMPARE(saveNew(f, screen).engineCapacityCc, std::nullopt);
+}
+
+void TestVehicleScreens::datesAreKnownByTheirColumn_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("MOT") << "motDue" << "MOT due";
+    QTest::newRow("tax") << "taxDue" << "Tax due";
+    QTest::newRow("service") << "serviceDue" << "Service due";
+    QTest::newRow("SORN") << "sornDate" << "SORN date";
+    QTest::newRow("purchase") << "purchaseDate" << "Purchase date";
+    QTest::newRow("sold") << "soldDate" << "Sold date";
+}
+
+void TestVehicleScreens::datesAreKnownByTheirColumn()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    using DateMember = std::optional<QDateTime> VehicleDraft::*;
+    const QHash<QString, DateMember> members{{QStringLiteral("motDue"), &Vehicle::motDue},
+                                             {QStringLiteral("taxDue"), &Vehicle::taxDue},
+                                             {QStringLiteral("serviceDue"), &Vehicle::serviceDue},
+                                             {QStringLiteral("sornDate"), &Vehicle::sornDate},
+                                             {QStringLiteral("purchaseDate"), &Vehicle::purchaseDate},
+                                             {QStringLiteral("soldDate"), &Vehicle::soldDate}};
+    RecordScreenFixture f;
+    f.clock.setLocalToday(QDate(2026, 3, 14));
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    fillRequired(screen);
+    // The automation hook finds the field by its column; the label is only what it shows.
+    auto *field = screen->findChild<DateField *>(key);
+    QVERIFY(field);
+    QCOMPARE(screen->dateField(key), field);
+    QCOMPARE(field->label(), label);
+    const QDate picked(2027, 4, 2);
+    field->pick(picked);
+    const Vehicle saved = saveNew(f, screen);
+    QCOMPARE(saved.*members.value(key), std::optional<QDateTime>(utcMidnight(picked)));
+    for (auto other = members.cbegin(); other != members.cend(); ++other) {
+        if (other.key() != key)
+            QCOMPARE(saved.*other.value(), std::nullopt);
+    }
+
+    // The detail page names the row's value by the same column.
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), saved.id, {}));
+    QTRY_VERIFY(detail->value(key));
+    const QString valueName = QStringLiteral("value") + key.left(1).toUpper() + key.mid(1);
+    QCOMPARE(detail->findChild<QLabel *>(valueName), detail->value(key));
+    QVERIFY(detail->value(key)->text().startsWith(formatDate(utcMidnight(picked))));
 }
 
 void TestVehicleScreens::kilometresRoundTrip()
@@ -323,7 +374,8 @@ void TestVehicleScreens::kilometresRoundTrip()
     RecordScreenFixture f;
     f.preferences.distance.set(DistanceUnit::km);
     auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
-    QVERIFY(screen->field(QStringLiteral("Service due at mileage (km)")));
+    QCOMPARE(screen->field(QStringLiteral("serviceDueMileage"))->label()->text(),
+             QStringLiteral("Service due at mileage (km)"));
     fillRequired(screen);
     screen->mileageEdit()->setText(QStringLiteral("16093"));
     const Vehicle saved = saveNew(f, screen);
@@ -399,7 +451,7 @@ void TestVehicleScreens::unlistedTypeAndStaleLocationStay()
     QCOMPARE(screen->typeChoice()->currentText(), QStringLiteral("Microcar"));
     QCOMPARE(screen->typeChoice()->itemText(screen->typeChoice()->count() - 1), QStringLiteral("Microcar"));
     QCOMPARE(screen->locationChoice()->currentText(), QStringLiteral("None"));
-    QVERIFY(!screen->field(QStringLiteral("Make"))->hint()->text().isEmpty());
+    QVERIFY(!screen->field(QStringLiteral("make"))->hint()->text().isEmpty());
     screen->submit();
     QTRY_VERIFY_WITH_TIMEOUT(f.top<VehicleEditScreen>() == nullptr, 30000);
     const Vehicle saved = storedVehicle(f, id);
@@ -410,19 +462,19 @@ void TestVehicleScreens::unlistedTypeAndStaleLocationStay()
 
 void TestVehicleScreens::dueRows_data()
 {
-    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<int>("daysAhead");
     QTest::addColumn<int>("colour");
-    QTest::newRow("MOT passed") << "MOT due" << -1 << int(DueColour::red);
-    QTest::newRow("MOT within 30") << "MOT due" << 20 << int(DueColour::orange);
-    QTest::newRow("MOT later") << "MOT due" << 45 << int(DueColour::none);
-    QTest::newRow("insurance within its 60") << "Insurance renewal" << 45 << int(DueColour::orange);
-    QTest::newRow("insurance later") << "Insurance renewal" << 61 << int(DueColour::none);
+    QTest::newRow("MOT passed") << "motDue" << -1 << int(DueColour::red);
+    QTest::newRow("MOT within 30") << "motDue" << 20 << int(DueColour::orange);
+    QTest::newRow("MOT later") << "motDue" << 45 << int(DueColour::none);
+    QTest::newRow("insurance within its 60") << "insuranceDue" << 45 << int(DueColour::orange);
+    QTest::newRow("insurance later") << "insuranceDue" << 61 << int(DueColour::none);
 }
 
 void TestVehicleScreens::dueRows()
 {
-    QFETCH(QString, label);
+    QFETCH(QString, key);
     QFETCH(int, daysAhead);
     QFETCH(int, colour);
     RecordScreenFixture f;
@@ -431,13 +483,13 @@ void TestVehicleScreens::dueRows()
 
     VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
     const QDateTime due = day(2026, 3, 14).addDays(daysAhead);
-    (label == QLatin1String("MOT due") ? d.motDue : d.insuranceDue) = due;
+    (key == QLatin1String("motDue") ? d.motDue : d.insuranceDue) = due;
     const QString id = addVehicle(f, d);
     auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
     QCOMPARE(detail->state(), VehicleDetailScreen::State::vehicle);
-    QVERIFY(detail->value(label));
-    QVERIFY(detail->value(label)->text().startsWith(formatDate(due)));
-    QCOMPARE(int(detail->dueColourOf(label)), colour);
+    QVERIFY(detail->value(key));
+    QVERIFY(detail->value(key)->text().startsWith(formatDate(due)));
+    QCOMPARE(int(detail->dueColourOf(key)), colour);
     QVERIFY(!detail->noReminders());
 }
 
@@ -455,10 +507,10 @@ void TestVehicleScreens::serviceHistoryInKilometres()
     QCOMPARE(detail->serviceLines().size(), 0);
     QVERIFY(detail->noReminders());
     QCOMPARE(detail->noReminders()->text(), QStringLiteral("No reminders set"));
-    QCOMPARE(detail->value(QStringLiteral("Registration"))->text(), QStringLiteral("No reg."));
-    QCOMPARE(detail->value(QStringLiteral("Engine capacity"))->text(), QStringLiteral("1598 cc"));
-    QCOMPARE(detail->value(QStringLiteral("Tyres front"))->text(), QStringLiteral("2.4 Bar"));
-    QVERIFY(!detail->value(QStringLiteral("Gen/Variant/Trim/Edition/Engine")));
+    QCOMPARE(detail->value(QStringLiteral("registration"))->text(), QStringLiteral("No reg."));
+    QCOMPARE(detail->value(QStringLiteral("engineCapacityCc"))->text(), QStringLiteral("1598 cc"));
+    QCOMPARE(detail->value(QStringLiteral("tyreSizeFront"))->text(), QStringLiteral("2.4 Bar"));
+    QVERIFY(!detail->value(QStringLiteral("variant")));
 
     ServiceRecordDraft first;
     first.date = day(2026, 2, 1);
@@ -635,7 +687,7 @@ void TestVehicleScreens::theInsuranceRowOpensThePolicy()
         return QtFuture::makeReadyFuture();
     };
     auto *detail = f.open(new VehicleDetailScreen(services, id, {}));
-    QLabel *value = detail->value(QStringLiteral("Insurance renewal"));
+    QLabel *value = detail->value(QStringLiteral("insuranceDue"));
     QVERIFY(value);
     QCOMPARE(value->text(), formatDate(due));
     auto *row = detail->findChild<QAbstractButton *>(QStringLiteral("openInsurance"));
@@ -682,7 +734,7 @@ void TestVehicleScreens::theInsuranceFieldOpensThePolicy()
     QLineEdit *field = screen->insuranceText();
     QCOMPARE(field->text(), formatDate(day(2026, 9, 1)));
     QVERIFY(field->isReadOnly());
-    QCOMPARE(screen->field(QStringLiteral("Insurance renewal (policy end date)"))->hint()->text(),
+    QCOMPARE(screen->field(QStringLiteral("insuranceDue"))->hint()->text(),
              QStringLiteral("Tap to open or add the insurance policy"));
     QCOMPARE(field->actions().size(), 1); // the chevron
     QTest::mouseClick(field, Qt::LeftButton);
@@ -705,20 +757,20 @@ void TestVehicleScreens::registrationRowAndSectionDividers()
     QTRY_COMPARE(form->unknownBox()->height(), 56);
     // The registration field sits as far under its label as the make field under its own;
     // the taller "Unknown" box goes under the field, whole inside the field's part.
-    const auto gapUnder = [form](const QString &label, QWidget *editor) {
-        QLabel *heading = form->field(label)->label();
+    const auto gapUnder = [form](const QString &key, QWidget *editor) {
+        QLabel *heading = form->field(key)->label();
         return editor->mapTo(form, QPoint()).y() - heading->mapTo(form, QPoint(0, heading->height())).y();
     };
     QLineEdit *make = form->findChild<QLineEdit *>(QStringLiteral("make"));
     QVERIFY(make);
-    QCOMPARE(gapUnder(QStringLiteral("Registration"), form->registrationEdit()), gapUnder(QStringLiteral("Make"), make));
+    QCOMPARE(gapUnder(QStringLiteral("registration"), form->registrationEdit()), gapUnder(QStringLiteral("make"), make));
     QCheckBox *box = form->unknownBox();
     const QRect boxInForm(box->mapTo(form, QPoint()), box->size());
     const QRect editInForm(form->registrationEdit()->mapTo(form, QPoint()), form->registrationEdit()->size());
     QVERIFY(boxInForm.top() > editInForm.bottom());
     QCOMPARE(boxInForm.left(), editInForm.left());
     QVERIFY(box->width() >= box->sizeHint().width());
-    for (QWidget *w = box; w != form->field(QStringLiteral("Registration")); w = w->parentWidget())
+    for (QWidget *w = box; w != form->field(QStringLiteral("registration")); w = w->parentWidget())
         QVERIFY(w->parentWidget()->rect().contains(QRect(w->pos(), w->size())));
 
     auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
