@@ -440,6 +440,8 @@ void TestLongRecordText::reportsScreen()
     QComboBox *vehicle = screen->vehicleBox();
     QTRY_COMPARE(vehicle->count(), 3);
     vehicle->setCurrentIndex(1);
+    // The report is built away from the screen: measure once it shows, not while it lands.
+    QTRY_VERIFY(!screen->isUpdating());
     for (const int width : {600, 1400}) {
         expectInPlace(&f.window, width);
         // Closed, the choice is one line ending in "..." where it is cut.
