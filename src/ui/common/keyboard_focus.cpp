@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,8 +29,13 @@ namespace {
 // the next Space would press them.
 enum class Entry { content, scrollArea, back, never };
 
+constexpr const char *noEntryFocusProperty = "peldNoEntryFocus";
+
 Entry entryOf(const QWidget *widget, const QWidget *scope)
 {
+    if (widget->property(noEntryFocusProperty).toBool() ||
+        widget->property("variant").toString() == QLatin1String("danger"))
+        return Entry::never;
     for (const QWidget *w = widget; w && w != scope; w = w->parentWidget())
         if (const auto *bar = qobject_cast<const AppBar *>(w))
             return widget == bar->backButton() ? Entry::back : Entry::never;
@@ -96,9 +102,72 @@ private:
     QPointer<QWidget> watchedContent_;
 };
 
+// Scrolls each page around the control that took the keyboard so that it shows; a view
+// taller than its page keeps its own way (its current cell comes into view as it moves).
+// While the owner works by keys, a control given the focus by the program (a dialog
+// opening or closing, a screen coming in) shows its focus ring as after Tab, which Qt
+// draws only once Tab was pressed in that window.
+class FocusIntoView final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress)
+            byKeys_ = true;
+        else if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin)
+            byKeys_ = false;
+        if (type != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (byKeys_ && !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            widget->update();
+        }
+        QTimer::singleShot(0, widget, [widget = QPointer<QWidget>(widget)] {
+            if (widget && widget->hasFocus())
+                showInPages(widget);
+        });
+        return false;
+    }
+
+private:
+    static void showInPages(QWidget *widget)
+    {
+        for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+            auto *page = qobject_cast<QScrollArea *>(w);
+            if (!page || !page->widget() || !page->widget()->isAncestorOf(widget))
+                continue;
+            const QRect inPage(widget->mapTo(page->widget(), QPoint(0, 0)), widget->size());
+            const QRect shown(-page->widget()->pos(), page->viewport()->size());
+            if (inPage.height() > shown.height() && inPage.intersects(shown))
+                continue;
+            page->ensureWidgetVisible(widget, 8, 8);
+        }
+    }
+
+    bool byKeys_ = false;
+};
+
 } // namespace
 
+void bringFocusIntoView()
+{
+    static QObject *installed = nullptr;
+    if (installed || !qApp)
+        return;
+    installed = new FocusIntoView(qApp);
+    qApp->installEventFilter(installed);
+}
+
 void tabStopOnlyWhenBare(QScrollArea *area) { new BareTabStop(area); }
+
+void neverFocusOnEntry(QWidget *control) { control->setProperty(noEntryFocusProperty, true); }
 
 bool canTakeFocus(const QWidget *widget, const QWidget *scope)
 {

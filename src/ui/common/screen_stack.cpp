@@ -77,6 +77,7 @@ void focusFirstField(QWidget *screen)
 ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 {
     pressFocusedButtonsOnEnter();
+    bringFocusIntoView();
     // A control that had the focus and was deleted (a row removed, a page rebuilt) leaves
     // the window without one; the keys would reach nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {

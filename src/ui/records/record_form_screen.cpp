@@ -4,6 +4,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/form_snapshot.h"
+#include "ui/common/save_keys.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,9 +34,7 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     setVariant(saveButton_, "filled");
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &RecordFormScreen::submit);
-    auto *saveKey = new QShortcut(QKeySequence::Save, this);
-    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveKey, &QShortcut::activated, this, &RecordFormScreen::submit);
+    saveOnKeys(this, saveButton_);
     ScreenStack::setLeaveCheck(this, [this] { return hasChanges(); });
 }
 

@@ -180,6 +180,8 @@ protected:
         QColor shade = Theme::current().onSurface;
         shade.setAlphaF(isDown() ? 0.12f : 0.06f);
         painter.fillRect(rect(), shade);
+        if (hasFocus())
+            drawFocusRing(painter, rect());
     }
     void keyPressEvent(QKeyEvent *event) override
     {
