@@ -2,6 +2,7 @@
 
 #include "ui/common/app_bar.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/theme.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 #include <QPointer>
 #include <QWidget>
@@ -62,10 +64,30 @@ bool holdsTabStops(const QWidget *holder)
     });
 }
 
+// The ring of a bare page that has the keyboard, drawn over its content (which covers the
+// page itself), letting the mouse through.
+class PageRing final : public QWidget {
+public:
+    explicit PageRing(QWidget *page) : QWidget(page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFocusRing(painter, rect(), 2);
+    }
+};
+
 // Follows what the page holds: as it shows and whenever its content is laid out anew.
 class BareTabStop final : public QObject {
 public:
-    explicit BareTabStop(QScrollArea *area) : QObject(area), area_(area)
+    explicit BareTabStop(QScrollArea *area) : QObject(area), area_(area), ring_(new PageRing(area))
     {
         area->installEventFilter(this);
         follow();
@@ -75,6 +97,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (watched == area_ && (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::Resize)) {
+            ring_->setGeometry(area_->rect());
+            ring_->setVisible(area_->hasFocus());
+            ring_->raise();
+        }
         if (watched == area_ && (type == QEvent::Show || type == QEvent::ChildAdded))
             follow();
         else if (watched == watchedContent_ && (type == QEvent::LayoutRequest || type == QEvent::Show))
@@ -99,6 +126,7 @@ private:
     }
 
     QScrollArea *area_;
+    PageRing *ring_;
     QPointer<QWidget> watchedContent_;
 };
 

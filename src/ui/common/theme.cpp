@@ -370,9 +370,13 @@ QString themeStyleSheet(const Theme &t)
                "QLabel[role=\"link\"] { font-size: 12px; color: %3; text-decoration: underline; }"
                // Where the keyboard is, on the controls whose look replaces the style's own
                // focus frame.
+               // A filled button's ring is in its text's colour, which stands out from its fill.
                "QPushButton[variant=\"filled\"]:focus, QPushButton[variant=\"tonal\"]:focus,"
                " QPushButton[variant=\"danger\"]:focus, QPushButton[variant=\"outlined\"]:focus"
                " { border: 2px solid %22; padding: 6px 22px; }"
+               "QPushButton[variant=\"filled\"]:focus { border-color: %4; }"
+               "QPushButton[variant=\"tonal\"]:focus { border-color: %6; }"
+               "QPushButton[variant=\"danger\"]:focus { border-color: %8; }"
                "QPushButton[variant=\"text\"]:focus { border: 2px solid %22; border-radius: 18px; padding: 6px 10px; }"
                "QWidget#appBar QToolButton:focus { border: 2px solid %2; border-radius: 6px; padding: 4px; }"
                "QFrame#dateField:focus { border: 2px solid %3; }")
