@@ -99,6 +99,12 @@ void ScreenStack::keepFocusInside()
             return;
         window()->activateWindow();
     }
+    // The window may hold on to a control given the focus while it was not active (a
+    // dialog that closed handing it back): that one, even in the title bar, takes it.
+    if (QWidget *held = window()->focusWidget(); held && held != screen && canTakeFocus(held, screen)) {
+        held->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     focusInto(screen);
 }
 

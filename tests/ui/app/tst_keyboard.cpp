@@ -21,6 +21,9 @@
 #include "ui/records/service_record_dialog.h"
 #include "ui/reports/report_section_model.h"
 #include "ui/reports/report_table.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/common/list_row.h"
+#include "ui/records/record_form_screen.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/common/date_field.h"
@@ -52,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +118,9 @@ private Q_SLOTS:
     void aDestinationNeverOpensOnLogOut_data();
     void aDestinationNeverOpensOnLogOut();
     void escapeLeavesTheViewerAfterADeletedPhoto();
+    void theSaveKeysSaveEveryRecordFormAndDialog_data();
+    void theSaveKeysSaveEveryRecordFormAndDialog();
+    void aCancelledPrintGivesTheKeyboardBackToPrint();
 
 private:
     template <typename S>
@@ -740,31 +747,159 @@ void TestKeyboard::closingAScreenGivesTheKeyboardBackToItsRow()
 void TestKeyboard::aDestinationNeverOpensOnLogOut_data()
 {
     QTest::addColumn<int>("destination");
-    QTest::newRow("reminders") << int(AppShell::reminders);
-    QTest::newRow("reports") << int(AppShell::reports);
-    QTest::newRow("settings") << int(AppShell::settings);
-    QTest::newRow("more") << int(AppShell::more);
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("remembered"); // the row that had the keyboard when the owner left
+    QTest::newRow("reminders") << int(AppShell::reminders) << 1200 << "";
+    QTest::newRow("reports") << int(AppShell::reports) << 1200 << "";
+    QTest::newRow("settings") << int(AppShell::settings) << 1200 << "";
+    QTest::newRow("settings, narrow") << int(AppShell::settings) << 600 << "";
+    QTest::newRow("settings, back after Log out") << int(AppShell::settings) << 1200 << "Log out";
+    QTest::newRow("settings, back after Delete all data") << int(AppShell::settings) << 600 << "Delete all data";
+    QTest::newRow("more") << int(AppShell::more) << 1200 << "";
 }
 
 void TestKeyboard::aDestinationNeverOpensOnLogOut()
 {
     QFETCH(int, destination);
-    f->window.resize(1200, 800);
+    QFETCH(int, width);
+    QFETCH(QString, remembered);
+    f->window.resize(width, 800);
     auto *shell = new AppShell(f->services(), [] {}, noErase);
     f->stack->resetTo(shell);
     settle(*f->db);
-    QList<NavigationCell *> cells = shell->rail()->cells();
+    QTRY_COMPARE(shell->width(), width);
+    const QList<NavigationCell *> cells = shell->showsRail() ? shell->rail()->cells() : shell->bottomBar()->cells();
+    const int along = shell->showsRail() ? Qt::Key_Down : Qt::Key_Right;
+    QWidget *screen = shell->screen(destination);
+    if (!remembered.isEmpty()) {
+        // The owner was on the row before, and went to the vehicles.
+        shell->choose(destination);
+        QTRY_VERIFY(screen->isAncestorOf(focused()));
+        ListRow *row = nullptr;
+        for (ListRow *r : screen->findChildren<ListRow *>())
+            if (r->title() == remembered)
+                row = r;
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        shell->choose(AppShell::vehicles);
+        QTRY_VERIFY(shell->screen(AppShell::vehicles)->isAncestorOf(focused()));
+    }
     cells[AppShell::vehicles]->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < destination; ++i)
-        press(Qt::Key_Down);
+        press(along);
     QCOMPARE(focused(), cells[destination]);
     press(Qt::Key_Return);
-    QWidget *screen = shell->screen(destination);
     QTRY_VERIFY(screen->isAncestorOf(focused()));
     settle(*f->db);
-    QVERIFY2(focused()->objectName() != QLatin1String("logOut"), qPrintable(accessibleName(focused())));
+    QTest::qWait(0);
+    // Nothing that logs out or deletes at the next Enter or Space: neither the title bar's
+    // buttons nor a row of the screen.
+    const QString name = accessibleName(focused());
+    QVERIFY2(focused()->objectName() != QLatin1String("logOut"), qPrintable(name));
+    QVERIFY2(name != QLatin1String("Log out") && !name.startsWith(QLatin1String("Delete")), qPrintable(name));
     for (QWidget *w = focused(); w && w != screen; w = w->parentWidget())
-        QVERIFY2(!qobject_cast<AppBar *>(w), qPrintable(accessibleName(focused())));
+        QVERIFY2(!qobject_cast<AppBar *>(w), qPrintable(name));
+    // What has the keyboard shows in the screen's page.
+    QVERIFY2(!focused()->visibleRegion().isEmpty(), qPrintable(name));
+    for (QWidget *w = focused()->parentWidget(); w && w != screen; w = w->parentWidget())
+        if (auto *page = qobject_cast<QScrollArea *>(w); page && page->widget() && page->widget()->isAncestorOf(focused())) {
+            const QRect at(focused()->mapTo(page->viewport(), QPoint(0, 0)), focused()->size());
+            QVERIFY2(page->viewport()->rect().contains(at), qPrintable(name));
+        }
+}
+
+void TestKeyboard::theSaveKeysSaveEveryRecordFormAndDialog_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("field"); // where the keyboard is: "first" field or "notes"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const QList<std::tuple<const char *, int, int>> keys{
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+        {"Ctrl+Enter", Qt::Key_Enter, int(Qt::ControlModifier | Qt::KeypadModifier)},
+    };
+    for (const auto &[name, key, modifiers] : keys) {
+        for (const char *form : {"serviceRecordDialog", "fuelRecordDialog", "documentDetailsDialog", "garage",
+                                 "new vehicle"})
+            QTest::newRow(QByteArray(form) + ", " + name) << QString::fromLatin1(form) << "first" << key << modifiers;
+        QTest::newRow(QByteArray("serviceRecordDialog, in the notes, ") + name)
+            << "serviceRecordDialog" << "notes" << key << modifiers;
+    }
+}
+
+void TestKeyboard::theSaveKeysSaveEveryRecordFormAndDialog()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QWidget *shown = nullptr;
+    QAbstractButton *save = nullptr;
+    if (form.endsWith(QLatin1String("Dialog"))) {
+        if (form == QLatin1String("serviceRecordDialog"))
+            ServiceRecordDialog::ask(f->services(), f->home);
+        else if (form == QLatin1String("fuelRecordDialog"))
+            FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
+        else
+            DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
+                                       QStringLiteral("Other"));
+        QTRY_VERIFY((shown = openDialog(form.toLatin1().constData())));
+        for (QPushButton *button : shown->findChildren<QPushButton *>())
+            if (button->objectName().startsWith(QLatin1String("save")))
+                save = button;
+    } else {
+        RecordFormScreen *screen = openForm(form);
+        shown = screen;
+        save = screen->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    }
+    QVERIFY(save);
+    QTRY_VERIFY(shown->isAncestorOf(focused()));
+    settle(*f->db);
+    if (field == QLatin1String("notes")) {
+        auto *notes = shown->findChild<QPlainTextEdit *>();
+        QVERIFY(notes);
+        notes->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(notes));
+        typeText(QStringLiteral("New tyres"));
+    }
+    QSignalSpy saved(save, &QAbstractButton::clicked);
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(saved.size(), 1);
+    if (field == QLatin1String("notes")) {
+        // The key saved the record; it put no new line into the notes.
+        QTRY_VERIFY(!openDialog("serviceRecordDialog"));
+        return;
+    }
+    // While it is disabled the keys do nothing.
+    if (QPointer<QAbstractButton> still = save; still && still->isVisible()) {
+        still->setEnabled(false);
+        QWidget *into = shown->isAncestorOf(focused()) ? focused() : nullptr;
+        if (into) {
+            press(key, Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(saved.size(), 1);
+        }
+        still->setEnabled(true);
+    }
+}
+
+void TestKeyboard::aCancelledPrintGivesTheKeyboardBackToPrint()
+{
+    // The platform's own print dialog.
+    auto *reports = open(new ReportsScreen(ReportsScreen::fromShell(f->services()), [] {}));
+    QTRY_VERIFY(reports->hasReport());
+    QToolButton *print = reports->printButton();
+    QTRY_VERIFY(print->isEnabled());
+    print->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(print));
+    press(Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog("printDialog")));
+    QTRY_VERIFY(dialog->isAncestorOf(focused()) || focused() == dialog);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!openDialog("printDialog"));
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(print));
+    QVERIFY(f->window.isActiveWindow());
 }
 
 QTEST_MAIN(TestKeyboard)
