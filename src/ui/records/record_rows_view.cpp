@@ -169,6 +169,7 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
             return;
         looks_.insert(looks_.begin() + first, std::size_t(last - first + 1), std::nullopt);
         takeHeight();
+        focusSavedRow();
     });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parentIndex, int first, int last) {
         if (parentIndex.isValid())
@@ -192,6 +193,7 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     const auto reset = [this] {
         looks_.assign(std::size_t(this->model()->rowCount()), std::nullopt);
         takeHeight();
+        focusSavedRow();
     };
     connect(model, &QAbstractItemModel::modelReset, this, reset);
     connect(model, &QAbstractItemModel::layoutChanged, this, reset);
@@ -269,6 +271,25 @@ QRect RecordRowsView::endButtonRect(int row) const
         return {};
     return {r.right() + 1 - buttonWidth - buttonInset, r.top() + (r.height() - buttonHeight) / 2, buttonWidth,
             buttonHeight};
+}
+
+void RecordRowsView::focusRowOnceShown(std::function<bool(int row)> saved) { savedRow_ = std::move(saved); }
+
+void RecordRowsView::focusSavedRow()
+{
+    if (!savedRow_)
+        return;
+    const std::function<bool(int)> saved = std::move(savedRow_);
+    savedRow_ = nullptr;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (!saved(row))
+            continue;
+        if (!isVisible())
+            return;
+        setCurrentIndex(model()->index(row, 0));
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)

@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -697,6 +698,11 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
     const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
     if (!self || !draft)
         co_return;
+    // The keyboard goes to the new record's row once the list shows it.
+    QSet<QString> before;
+    for (int row = 0; row < records_->rowCount(); ++row)
+        before.insert(records_->at(row).id);
+    recordRows_->focusRowOnceShown([records = records_, before](int row) { return !before.contains(records->at(row).id); });
     try {
         co_await services_.repository().addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {

@@ -41,6 +41,7 @@
 #include "ui/shell/navigation_cell.h"
 #include "ui/shell/navigation_rail.h"
 #include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/photo_viewer.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void theSaveKeysSaveEveryRecordFormAndDialog_data();
     void theSaveKeysSaveEveryRecordFormAndDialog();
     void aCancelledPrintGivesTheKeyboardBackToPrint();
+    void aSavedRecordTakesTheKeyboardOnItsRow_data();
+    void aSavedRecordTakesTheKeyboardOnItsRow();
 
 private:
     template <typename S>
@@ -900,6 +903,55 @@ void TestKeyboard::aCancelledPrintGivesTheKeyboardBackToPrint()
     QTRY_VERIFY(!openDialog("printDialog"));
     QTRY_COMPARE(focused(), static_cast<QWidget *>(print));
     QVERIFY(f->window.isActiveWindow());
+}
+
+void TestKeyboard::aSavedRecordTakesTheKeyboardOnItsRow_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::newRow("service record") << "service";
+    QTest::newRow("fill-up") << "fuel";
+}
+
+void TestKeyboard::aSavedRecordTakesTheKeyboardOnItsRow()
+{
+    QFETCH(QString, record);
+    const bool service = record == QLatin1String("service");
+    ServiceRecordDraft older;
+    older.date = day(2026, 1, 5);
+    older.notes = QStringLiteral("Tyres");
+    await(f->repo.addServiceRecord(f->vehicleId, older));
+    FuelRecordDraft fill;
+    fill.date = day(2026, 1, 5);
+    fill.quantity = 30;
+    await(f->repo.addFuelRecord(f->vehicleId, fill));
+    auto *detail = open(new VehicleDetailScreen(f->services(), f->vehicleId, {}));
+    RecordRowsView *rows = service ? detail->serviceRows() : detail->findChild<FuelSection *>()->rows();
+    QTRY_COMPARE(rows->model()->rowCount(), 1);
+    auto *add = detail->findChild<QPushButton *>(service ? QStringLiteral("addServiceRecord")
+                                                         : QStringLiteral("addFuelRecord"));
+    QVERIFY(add);
+    add->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(add));
+    press(Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(service ? "serviceRecordDialog" : "fuelRecordDialog")));
+    QTRY_VERIFY(dialog->isAncestorOf(focused()));
+    settle(*f->db);
+    auto *mileage = dialog->findChild<QLineEdit *>(service ? QStringLiteral("serviceMileage") : QStringLiteral("fuelMileage"));
+    mileage->setFocus(Qt::TabFocusReason);
+    typeText(QStringLiteral("15432"));
+    if (!service) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fuelQuantity"))->setFocus(Qt::TabFocusReason);
+        typeText(QStringLiteral("40"));
+    }
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!openDialog(service ? "serviceRecordDialog" : "fuelRecordDialog"));
+    QTRY_COMPARE(rows->model()->rowCount(), 2);
+    // The keyboard is on the new record's row, not on the button that opened the dialog.
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(rows));
+    QVERIFY(rows->currentIndex().isValid());
+    const QString spoken = spokenText(rows->look(rows->currentIndex().row()));
+    QVERIFY2(spoken.contains(QStringLiteral("15,432")) || spoken.contains(QStringLiteral("15432")), qPrintable(spoken));
 }
 
 QTEST_MAIN(TestKeyboard)
