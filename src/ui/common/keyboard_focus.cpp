@@ -245,6 +245,11 @@ void returnFocusAfter(QDialog *dialog)
     const QPointer<QWidget> before = QApplication::focusWidget();
     const QPointer<QWidget> owner = dialog->parentWidget();
     QObject::connect(dialog, &QDialog::finished, dialog, [before, owner] {
+        // A list still open over the dialog (a file name's completions) would keep the
+        // window from taking the keyboard back once the dialog is gone: it goes with it.
+        // Nothing else can have one open while the dialog is.
+        for (int open = 0; open < 8 && QApplication::activePopupWidget(); ++open)
+            QApplication::activePopupWidget()->close();
         QWidget *back = before && before->isVisible() && before->isEnabled() ? before.data() : nullptr;
         QWidget *window = back ? back->window() : owner ? owner->window() : nullptr;
         if (!window)

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void theSaveKeysSaveEveryRecordFormAndDialog();
     void aCancelledPrintGivesTheKeyboardBackToPrint();
     void aSavedRecordTakesTheKeyboardOnItsRow_data();
+    void aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown();
     void aSavedRecordTakesTheKeyboardOnItsRow();
 
 private:
@@ -952,6 +953,41 @@ void TestKeyboard::aSavedRecordTakesTheKeyboardOnItsRow()
     QVERIFY(rows->currentIndex().isValid());
     const QString spoken = spokenText(rows->look(rows->currentIndex().row()));
     QVERIFY2(spoken.contains(QStringLiteral("15,432")) || spoken.contains(QStringLiteral("15432")), qPrintable(spoken));
+}
+
+void TestKeyboard::aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown()
+{
+    ServiceRecordDialog::ask(f->services(), f->home);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog("serviceRecordDialog")));
+    QTRY_VERIFY(dialog->isAncestorOf(focused()));
+    settle(*f->db);
+    auto *garage = dialog->findChild<QComboBox *>(QStringLiteral("serviceGarage"));
+    auto *notes = dialog->findChild<QPlainTextEdit *>();
+    QVERIFY(garage && notes);
+    // The owner typed a note, then went back to the garage.
+    notes->setFocus(Qt::TabFocusReason);
+    typeText(QStringLiteral("Brakes"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(garage));
+    press(Qt::Key_Down); // "(none)", then "Add a new garage..."
+    GarageEditScreen *screen = nullptr;
+    QTRY_VERIFY((screen = f->top<GarageEditScreen>()));
+    QTRY_VERIFY(screen->isAncestorOf(focused()));
+    typeText(QStringLiteral("Quick Fit"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(f->stack->top(), f->home);
+    QTRY_COMPARE(garage->currentText(), QStringLiteral("Quick Fit"));
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(garage));
+    // Its look agrees: the drop-down shows the ring, the notes no caret (they have no focus).
+    QVERIFY(dialog->testAttribute(Qt::WA_KeyboardFocusChange));
+    QVERIFY(!notes->hasFocus());
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
+    // And the keys go where it shows.
+    press(Qt::Key_Up);
+    QCOMPARE(garage->currentText(), QStringLiteral("(none)"));
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
 }
 
 QTEST_MAIN(TestKeyboard)
