@@ -136,6 +136,8 @@ private:
         return screen;
     }
     RecordFormScreen *openForm(const QString &which);
+    // Opens the record dialog of that object name over the home screen.
+    void askRecordDialog(const QString &name);
 
     std::unique_ptr<VehicleFilesFixture> f;
 };
@@ -169,6 +171,17 @@ RecordFormScreen *TestKeyboard::openForm(const QString &which)
     if (which == QLatin1String("new vehicle"))
         return open(new VehicleEditScreen(services, std::nullopt));
     return open(new VehicleEditScreen(services, f->row(f->db->vehicles(), f->vehicleId)));
+}
+
+void TestKeyboard::askRecordDialog(const QString &name)
+{
+    if (name == QLatin1String("serviceRecordDialog"))
+        ServiceRecordDialog::ask(f->services(), f->home);
+    else if (name == QLatin1String("fuelRecordDialog"))
+        FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
+    else
+        DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
+                                   QStringLiteral("Other"));
 }
 
 void TestKeyboard::escapeInAnOpenDropDownClosesOnlyIt_data()
@@ -688,13 +701,7 @@ void TestKeyboard::escapeInARecordDialogAsksFirst()
     QFETCH(QString, dialog);
     QFETCH(bool, typed);
     const QByteArray name = dialog.toLatin1();
-    if (dialog == QLatin1String("serviceRecordDialog"))
-        ServiceRecordDialog::ask(f->services(), f->home);
-    else if (dialog == QLatin1String("fuelRecordDialog"))
-        FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
-    else
-        DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
-                                   QStringLiteral("Other"));
+    askRecordDialog(dialog);
     QDialog *shown = nullptr;
     QTRY_VERIFY((shown = openDialog(name.constData())));
     QTRY_VERIFY(shown->isAncestorOf(focused()));
@@ -841,13 +848,7 @@ void TestKeyboard::theSaveKeysSaveEveryRecordFormAndDialog()
     QWidget *shown = nullptr;
     QAbstractButton *save = nullptr;
     if (form.endsWith(QLatin1String("Dialog"))) {
-        if (form == QLatin1String("serviceRecordDialog"))
-            ServiceRecordDialog::ask(f->services(), f->home);
-        else if (form == QLatin1String("fuelRecordDialog"))
-            FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
-        else
-            DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
-                                       QStringLiteral("Other"));
+        askRecordDialog(form);
         QTRY_VERIFY((shown = openDialog(form.toLatin1().constData())));
         for (QPushButton *button : shown->findChildren<QPushButton *>())
             if (button->objectName().startsWith(QLatin1String("save")))
