@@ -487,11 +487,12 @@ void TestPeldExecutable::aServiceRecordWithANewGarageAPhotoAndReportsByKeys()
              qPrintable(run.report()));
     QCOMPARE(run.focused().startsWith(QLatin1String("<none>")), false);
 
-    // A photo through the file dialog: the path typed, Enter; the keys work on at once.
+    // A photo through the file dialog: the path typed key by key (its completions open
+    // under the field), Enter; the keys work on at once.
     VERIFY_FOCUS(run, "addPhoto");
     run.send(QStringLiteral("key Return"));
     QTRY_COMPARE(run.focused(), QStringLiteral("fileNameEdit"));
-    run.send(QStringLiteral("type fileNameEdit ") + picture);
+    run.send(QStringLiteral("keys ") + picture);
     run.send(QStringLiteral("key Return"));
     QTRY_COMPARE(run.focused(), QStringLiteral("addPhoto"));
 

@@ -2,16 +2,19 @@
 
 #include "ui/common/app_bar.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/theme.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 #include <QPointer>
 #include <QWidget>
@@ -28,8 +31,13 @@ namespace {
 // the next Space would press them.
 enum class Entry { content, scrollArea, back, never };
 
+constexpr const char *noEntryFocusProperty = "peldNoEntryFocus";
+
 Entry entryOf(const QWidget *widget, const QWidget *scope)
 {
+    if (widget->property(noEntryFocusProperty).toBool() ||
+        widget->property("variant").toString() == QLatin1String("danger"))
+        return Entry::never;
     for (const QWidget *w = widget; w && w != scope; w = w->parentWidget())
         if (const auto *bar = qobject_cast<const AppBar *>(w))
             return widget == bar->backButton() ? Entry::back : Entry::never;
@@ -56,10 +64,30 @@ bool holdsTabStops(const QWidget *holder)
     });
 }
 
+// The ring of a bare page that has the keyboard, drawn over its content (which covers the
+// page itself), letting the mouse through.
+class PageRing final : public QWidget {
+public:
+    explicit PageRing(QWidget *page) : QWidget(page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFocusRing(painter, rect(), 2);
+    }
+};
+
 // Follows what the page holds: as it shows and whenever its content is laid out anew.
 class BareTabStop final : public QObject {
 public:
-    explicit BareTabStop(QScrollArea *area) : QObject(area), area_(area)
+    explicit BareTabStop(QScrollArea *area) : QObject(area), area_(area), ring_(new PageRing(area))
     {
         area->installEventFilter(this);
         follow();
@@ -69,6 +97,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (watched == area_ && (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::Resize)) {
+            ring_->setGeometry(area_->rect());
+            ring_->setVisible(area_->hasFocus());
+            ring_->raise();
+        }
         if (watched == area_ && (type == QEvent::Show || type == QEvent::ChildAdded))
             follow();
         else if (watched == watchedContent_ && (type == QEvent::LayoutRequest || type == QEvent::Show))
@@ -93,12 +126,76 @@ private:
     }
 
     QScrollArea *area_;
+    PageRing *ring_;
     QPointer<QWidget> watchedContent_;
+};
+
+// Scrolls each page around the control that took the keyboard so that it shows; a view
+// taller than its page keeps its own way (its current cell comes into view as it moves).
+// While the owner works by keys, a control given the focus by the program (a dialog
+// opening or closing, a screen coming in) shows its focus ring as after Tab, which Qt
+// draws only once Tab was pressed in that window.
+class FocusIntoView final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress)
+            byKeys_ = true;
+        else if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin)
+            byKeys_ = false;
+        if (type != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (byKeys_ && !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            widget->update();
+        }
+        QTimer::singleShot(0, widget, [widget = QPointer<QWidget>(widget)] {
+            if (widget && widget->hasFocus())
+                showInPages(widget);
+        });
+        return false;
+    }
+
+private:
+    static void showInPages(QWidget *widget)
+    {
+        for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+            auto *page = qobject_cast<QScrollArea *>(w);
+            if (!page || !page->widget() || !page->widget()->isAncestorOf(widget))
+                continue;
+            const QRect inPage(widget->mapTo(page->widget(), QPoint(0, 0)), widget->size());
+            const QRect shown(-page->widget()->pos(), page->viewport()->size());
+            if (inPage.height() > shown.height() && inPage.intersects(shown))
+                continue;
+            page->ensureWidgetVisible(widget, 8, 8);
+        }
+    }
+
+    bool byKeys_ = false;
 };
 
 } // namespace
 
+void bringFocusIntoView()
+{
+    static QObject *installed = nullptr;
+    if (installed || !qApp)
+        return;
+    installed = new FocusIntoView(qApp);
+    qApp->installEventFilter(installed);
+}
+
 void tabStopOnlyWhenBare(QScrollArea *area) { new BareTabStop(area); }
+
+void neverFocusOnEntry(QWidget *control) { control->setProperty(noEntryFocusProperty, true); }
 
 bool canTakeFocus(const QWidget *widget, const QWidget *scope)
 {
@@ -148,6 +245,11 @@ void returnFocusAfter(QDialog *dialog)
     const QPointer<QWidget> before = QApplication::focusWidget();
     const QPointer<QWidget> owner = dialog->parentWidget();
     QObject::connect(dialog, &QDialog::finished, dialog, [before, owner] {
+        // A list still open over the dialog (a file name's completions) would keep the
+        // window from taking the keyboard back once the dialog is gone: it goes with it.
+        // Nothing else can have one open while the dialog is.
+        for (int open = 0; open < 8 && QApplication::activePopupWidget(); ++open)
+            QApplication::activePopupWidget()->close();
         QWidget *back = before && before->isVisible() && before->isEnabled() ? before.data() : nullptr;
         QWidget *window = back ? back->window() : owner ? owner->window() : nullptr;
         if (!window)

@@ -20,6 +20,17 @@ namespace peld {
 // destination in view) is entered through the proxy.
 QWidget *focusTargetIn(QWidget *scope);
 
+// Keeps `control` (one that logs out, deletes or erases at a press) from taking the
+// keyboard when it enters a screen, as the title bar's Log out and Delete never do: the
+// next Enter or Space would press it. Tab still reaches it. Buttons in the danger look
+// are kept off so without this.
+void neverFocusOnEntry(QWidget *control);
+
+// Makes every control the keyboard moves to (Tab, Shift+Tab, a screen or dialog giving
+// it the focus) scroll into view in the pages around it, in every window of the
+// application; a click leaves the pages where they are. Installing it again does nothing.
+void bringFocusIntoView();
+
 // Gives that control the focus.
 void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::OtherFocusReason);
 

@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace peld {
 
 LinkLabel::LinkLabel(const QString &html, QWidget *parent) : QLabel(html, parent)
@@ -21,11 +23,18 @@ int LinkLabel::linkCount() const
 void LinkLabel::focusInEvent(QFocusEvent *event)
 {
     // The label puts the keyboard on its first link coming forwards, on its last coming back.
-    if (event->reason() == Qt::TabFocusReason)
-        link_ = 0;
-    else if (event->reason() == Qt::BacktabFocusReason)
-        link_ = linkCount() - 1;
+    const Qt::FocusReason reason = event->reason();
     QLabel::focusInEvent(event);
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    // Qt's label marks a link only once Tab moves inside it: the one the keyboard is on
+    // shows from the start.
+    const int links = linkCount();
+    link_ = -1;
+    const int to = reason == Qt::TabFocusReason ? 0 : links - 1;
+    while (link_ < to && QLabel::focusNextPrevChild(true))
+        ++link_;
+    link_ = std::max(link_, 0);
 }
 
 bool LinkLabel::focusNextPrevChild(bool next)

@@ -114,6 +114,8 @@ void ListRow::paintEvent(QPaintEvent *)
     QColor shade = Theme::current().onSurface;
     shade.setAlphaF(isDown() ? 0.12 : 0.06);
     painter.fillRect(rect(), shade);
+    if (hasFocus())
+        drawFocusRing(painter, rect());
 }
 
 void ListRow::changeEvent(QEvent *event)

@@ -77,6 +77,7 @@ void focusFirstField(QWidget *screen)
 ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 {
     pressFocusedButtonsOnEnter();
+    bringFocusIntoView();
     // A control that had the focus and was deleted (a row removed, a page rebuilt) leaves
     // the window without one; the keys would reach nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -97,6 +98,12 @@ void ScreenStack::keepFocusInside()
         if (QApplication::activeWindow())
             return;
         window()->activateWindow();
+    }
+    // The window may hold on to a control given the focus while it was not active (a
+    // dialog that closed handing it back): that one, even in the title bar, takes it.
+    if (QWidget *held = window()->focusWidget(); held && held != screen && canTakeFocus(held, screen)) {
+        held->setFocus(Qt::OtherFocusReason);
+        return;
     }
     focusInto(screen);
 }

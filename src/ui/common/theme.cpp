@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextCharFormat>
 #include <QWidget>
 
 #include <algorithm>
@@ -116,10 +117,28 @@ class ThemeStyle final : public QProxyStyle {
 public:
     ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // The link a label's keyboard is on: in the ring's colour, as a selection is,
+        // instead of a dotted line in the text's.
+        if (hint == SH_TextControl_FocusIndicatorTextCharFormat) {
+            if (auto *variant = qstyleoption_cast<QStyleHintReturnVariant *>(returnData)) {
+                QTextCharFormat format;
+                format.setBackground(focusRingColour());
+                format.setForeground(Theme::current().onPrimary);
+                variant->variant = format;
+                return 1;
+            }
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_FrameFocusRect)
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
         const bool focused = option->state & State_HasFocus;
         const bool keyboardFocus = focused && (option->state & State_KeyboardFocusChange);
         const QRect r = option->rect;
@@ -154,6 +173,11 @@ public:
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 1, -1, -1), 2, 2); });
             return;
         }
+        case PE_FrameFocusRect:
+            // Fusion's own is a faint wash of the highlight, lost on a dark background.
+            if (option->state & State_KeyboardFocusChange)
+                drawFocusRing(*painter, r, 3);
+            return;
         case PE_FrameLineEdit:
             if (!focused)
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 0, -1, -1), 2, 2); });
@@ -346,9 +370,13 @@ QString themeStyleSheet(const Theme &t)
                "QLabel[role=\"link\"] { font-size: 12px; color: %3; text-decoration: underline; }"
                // Where the keyboard is, on the controls whose look replaces the style's own
                // focus frame.
+               // A filled button's ring is in its text's colour, which stands out from its fill.
                "QPushButton[variant=\"filled\"]:focus, QPushButton[variant=\"tonal\"]:focus,"
                " QPushButton[variant=\"danger\"]:focus, QPushButton[variant=\"outlined\"]:focus"
                " { border: 2px solid %22; padding: 6px 22px; }"
+               "QPushButton[variant=\"filled\"]:focus { border-color: %4; }"
+               "QPushButton[variant=\"tonal\"]:focus { border-color: %6; }"
+               "QPushButton[variant=\"danger\"]:focus { border-color: %8; }"
                "QPushButton[variant=\"text\"]:focus { border: 2px solid %22; border-radius: 18px; padding: 6px 10px; }"
                "QWidget#appBar QToolButton:focus { border: 2px solid %2; border-radius: 6px; padding: 4px; }"
                "QFrame#dateField:focus { border: 2px solid %3; }")
@@ -396,6 +424,18 @@ void followTheme(QWidget *widget, std::function<void()> apply)
 {
     apply();
     QObject::connect(&ThemeSignal::instance(), &ThemeSignal::changed, widget, std::move(apply));
+}
+
+QColor focusRingColour() { return Theme::current().primary; }
+
+void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(focusRingColour(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
 }
 
 double contrastRatio(const QColor &foreground, const QColor &background)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace peld {
@@ -56,6 +58,12 @@ void followTheme(QWidget *widget, std::function<void()> apply);
 // The contrast of text or an icon in `foreground` over `background` (1 to 21), with a
 // translucent foreground blended over the background first.
 double contrastRatio(const QColor &foreground, const QColor &background);
+
+// Where the keyboard is, on every control: the colour of the ring (3:1 or more against
+// the screens, cards and dialogs of either mode), and the ring itself, two pixels wide
+// just inside `rect`, for the controls that paint themselves.
+QColor focusRingColour();
+void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius = 4);
 
 // The style sheet applyTheme installs (exposed for tests and previews).
 QString themeStyleSheet(const Theme &theme);

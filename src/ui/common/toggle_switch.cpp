@@ -55,11 +55,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(thumb);
     p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
-    if (hasFocus()) {
-        p.setPen(QPen(t.primary, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 2, radius + 2);
-    }
+    if (hasFocus())
+        drawFocusRing(p, rect(), radius + 2);
 }
 
 } // namespace peld

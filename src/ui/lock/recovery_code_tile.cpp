@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -146,6 +147,18 @@ RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
     layout->addWidget(arrow);
     refresh();
     reload();
+}
+
+void RecoveryCodeTile::paintEvent(QPaintEvent *)
+{
+    // As the list rows around it show where the keyboard is.
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QColor shade = Theme::current().onSurface;
+    shade.setAlphaF(0.06f);
+    painter.fillRect(rect(), shade);
+    drawFocusRing(painter, rect());
 }
 
 QString RecoveryCodeTile::subtitle() const { return subtitle_->text(); }

@@ -57,7 +57,7 @@ void FloatingAddButton::restyle()
                                  "QToolButton:hover { background: %2; }"
                                  "QToolButton:focus { border: 2px solid %3; }")
                       .arg(theme.fabBackground.name(), theme.fabBackground.darker(108).name(),
-                           theme.onSurface.name());
+                           theme.fabForeground.name());
     if (sheet != styleSheet())
         setStyleSheet(sheet);
 }

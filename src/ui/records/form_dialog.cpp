@@ -1,6 +1,7 @@
 #include "ui/records/form_dialog.h"
 
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/save_keys.h"
 
 #include "ui/common/date_field.h"
 #include "ui/common/theme.h"
@@ -50,6 +51,7 @@ void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int con
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    saveOnKeys(dialog, save);
 
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -17,7 +17,8 @@ DateField *recordDateField(QDate *day, const Clock &clock);
 
 // The frame of a dialog that asks for one record: `title` at the top, `content`
 // (`contentWidth` wide) scrolling when the window is too low, then "Cancel" (rejects)
-// and the filled `save` button, which Enter in a field presses. The caller connects
+// and the filled `save` button, which Enter in a field presses, and Ctrl+S or
+// Ctrl+Enter anywhere in the dialog. The caller connects
 // `save` to its own check.
 void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int contentWidth, QPushButton *save);
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 
@@ -115,6 +116,15 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
     lineParts_.append(line);
     refreshIcons();
     return label;
+}
+
+void RecordCard::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        drawFocusRing(painter, rect(), 12);
+    }
 }
 
 QLabel *RecordCard::addText(const QString &text)

@@ -5,6 +5,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/form_snapshot.h"
+#include "ui/common/save_keys.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 #include "ui/records/navigator.h"
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,9 +35,7 @@ RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabe
     setVariant(saveButton_, "filled");
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &RecordFormScreen::submit);
-    auto *saveKey = new QShortcut(QKeySequence::Save, this);
-    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveKey, &QShortcut::activated, this, &RecordFormScreen::submit);
+    saveOnKeys(this, saveButton_);
     ScreenStack::setLeaveCheck(this, [this] { return hasChanges(); });
 }
 

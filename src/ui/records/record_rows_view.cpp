@@ -94,10 +94,12 @@ public:
         const QRect &r = option.rect;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (view_->hasFocus() && view_->currentIndex().row() == row) {
+        const bool keyboardRow = view_->hasFocus() && view_->currentIndex().row() == row;
+        if (keyboardRow) {
             QColor shade = theme.onSurface;
             shade.setAlphaF(0.06f);
             painter->fillRect(r, shade);
+            drawFocusRing(*painter, r);
         }
         const bool button = view_->end() != End::none;
         const QFontMetrics metrics(option.font);
@@ -149,6 +151,11 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // The rows' end buttons are no Tab stops of their own: the keys reach them on the row.
+    if (end_ == End::remove)
+        setAccessibleDescription(tr("Enter opens the record shown; Delete deletes it."));
+    else if (end_ == End::menu)
+        setAccessibleDescription(tr("Enter opens the record shown; the Menu key opens its actions."));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // The page shows through: the rows lie on it as its other rows do.
@@ -162,6 +169,7 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
             return;
         looks_.insert(looks_.begin() + first, std::size_t(last - first + 1), std::nullopt);
         takeHeight();
+        focusSavedRow();
     });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parentIndex, int first, int last) {
         if (parentIndex.isValid())
@@ -185,6 +193,7 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     const auto reset = [this] {
         looks_.assign(std::size_t(this->model()->rowCount()), std::nullopt);
         takeHeight();
+        focusSavedRow();
     };
     connect(model, &QAbstractItemModel::modelReset, this, reset);
     connect(model, &QAbstractItemModel::layoutChanged, this, reset);
@@ -244,6 +253,13 @@ void RecordRowsView::takeHeight()
     const bool box = all > tallestList;
     setVerticalScrollBarPolicy(box ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setFixedHeight(box ? longListHeight : int(all));
+    // An empty list shows nothing, so it is no Tab stop.
+    const Qt::FocusPolicy policy = looks_.empty() ? Qt::NoFocus : Qt::StrongFocus;
+    if (policy != focusPolicy()) {
+        if (policy == Qt::NoFocus && hasFocus())
+            focusNextChild();
+        setFocusPolicy(policy);
+    }
 }
 
 QSize RecordRowsView::sizeHint() const { return {QListView::sizeHint().width(), height()}; }
@@ -255,6 +271,25 @@ QRect RecordRowsView::endButtonRect(int row) const
         return {};
     return {r.right() + 1 - buttonWidth - buttonInset, r.top() + (r.height() - buttonHeight) / 2, buttonWidth,
             buttonHeight};
+}
+
+void RecordRowsView::focusRowOnceShown(std::function<bool(int row)> saved) { savedRow_ = std::move(saved); }
+
+void RecordRowsView::focusSavedRow()
+{
+    if (!savedRow_)
+        return;
+    const std::function<bool(int)> saved = std::move(savedRow_);
+    savedRow_ = nullptr;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (!saved(row))
+            continue;
+        if (!isVisible())
+            return;
+        setCurrentIndex(model()->index(row, 0));
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)

@@ -62,6 +62,11 @@ public:
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
 
+    // After a record is saved: the keyboard goes to the first row for which `saved` holds
+    // once the list shows it, with the next change of the rows (which brings the record);
+    // when that change does not show it, nothing moves.
+    void focusRowOnceShown(std::function<bool(int row)> saved);
+
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QSize sizeHint() const override;
 
@@ -86,6 +91,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void focusSavedRow();
     class Delegate;
 
     void measure();
@@ -98,6 +104,7 @@ private:
     mutable std::vector<std::optional<RowLook>> looks_;
     mutable int made_ = 0;
     int rowHeight_ = 0;
+    std::function<bool(int row)> savedRow_;
     int rowMargin_ = 6;
     int hoverRow_ = -1;
     bool hoverButton_ = false;

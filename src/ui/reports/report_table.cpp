@@ -98,6 +98,9 @@ public:
         // The rule under the row: a filled pixel row draws faster than a translucent line.
         const QRect &r = option.rect;
         painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), gridRule());
+        // The keyboard's cell, as the style marks it in a plain table.
+        if ((option.state & QStyle::State_HasFocus) && table_->hasFocus())
+            drawFocusRing(*painter, r, 2);
     }
 
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

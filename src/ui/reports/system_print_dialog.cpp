@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
+#include "ui/common/keyboard_focus.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -50,6 +51,7 @@ QCoro::Task<PrintOutcome> SystemPrintDialog::print(ReportPages pages)
     // Accepted, closed unanswered, or gone with its screen (a lock): only an acceptance prints.
     QFuture<bool> answer =
         dialogAnswer<bool>(dialog, [](int result) { return result == QDialog::Accepted; }, false);
+    returnFocusAfter(dialog);
     dialog->open();
     co_await answer;
     if (!answer.result())

@@ -14,6 +14,7 @@
 #include "ui/common/busy_dialog.h"
 #include "ui/sync/sync_screen.h"
 #include "ui/common/centred_column.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/placeholder_page.h"
@@ -96,6 +97,8 @@ void SettingsScreen::addAccountRows(bool sample, const std::function<void()> &lo
 {
     const AutoLockSetting &autoLock = services_.preferences().autoLock;
     ListRow *logOutRow = addRow(QStringLiteral("logout"), tr("Log out"), logOutText(autoLock), none, lock);
+    logOutRow->setObjectName(QStringLiteral("logOutRow"));
+    neverFocusOnEntry(logOutRow);
     connect(&autoLock, &PreferenceObject::changed, logOutRow,
             [logOutRow, &autoLock] { logOutRow->setSubtitle(logOutText(autoLock)); });
 
@@ -181,9 +184,11 @@ void SettingsScreen::addDataRows(bool sample)
         place->setTappable(false);
         place->setSubtitleSelectable(true);
     }
-    addRow(QStringLiteral("delete"), tr("Delete all data"), tr("Erase everything on this device and start again as new"),
-           none, [this] { deleteAll(); })
-        ->setDanger(true);
+    ListRow *deleteAllRow = addRow(QStringLiteral("delete"), tr("Delete all data"),
+                                   tr("Erase everything on this device and start again as new"), none,
+                                   [this] { deleteAll(); });
+    deleteAllRow->setDanger(true);
+    neverFocusOnEntry(deleteAllRow);
 }
 
 void SettingsScreen::addAboutRows()

@@ -2,6 +2,7 @@
 
 #include "ui/common/dialog_answer.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/save_keys.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
@@ -59,6 +60,7 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     setVariant(save_, "filled");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &DocumentDetailsDialog::save);
+    saveOnKeys(this, save_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);

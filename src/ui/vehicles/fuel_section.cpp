@@ -23,7 +23,9 @@
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -39,12 +41,14 @@ QLabel *weighted(const QString &text, QFont::Weight weight)
     return label;
 }
 
-// Adds the record through the dialog; touches no widget after the dialog answers.
-QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *parent)
+// Adds the record through the dialog; touches no widget after the dialog answers, but
+// calls `beforeSaving` (which guards its own) just before the record is written.
+QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *parent, std::function<void()> beforeSaving)
 {
     const std::optional<FuelRecordDraft> draft = co_await FuelRecordDialog::ask(services, vehicle, parent);
     if (!draft)
         co_return;
+    beforeSaving();
     co_await services.repository().addFuelRecord(vehicle.id, *draft);
 }
 
@@ -286,7 +290,19 @@ void FuelSection::addRecord()
     if (vehicle_.id.isEmpty())
         return;
     bindResult(
-        this, askAndAdd(services_, vehicle_, this), [] {},
+        this,
+        askAndAdd(services_, vehicle_, this,
+                  [self = QPointer<FuelSection>(this)] {
+                      // The keyboard goes to the new record's row once the list shows it.
+                      if (!self)
+                          return;
+                      QSet<QString> before;
+                      for (int row = 0; row < self->model_->rowCount(); ++row)
+                          before.insert(self->model_->at(row).id);
+                      self->rows_->focusRowOnceShown(
+                          [model = self->model_, before](int row) { return !before.contains(model->at(row).id); });
+                  }),
+        [] {},
         [this](const std::exception &e) {
             showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
         });

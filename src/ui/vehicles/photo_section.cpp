@@ -97,10 +97,8 @@ void PhotoThumbnail::paintEvent(QPaintEvent *)
         painter.drawPixmap(at + QPoint(0, 1), materialPixmap(QStringLiteral("star"), QColor(0, 0, 0, 110), starSize, ratio));
         painter.drawPixmap(at, materialPixmap(QStringLiteral("star"), starAmber, starSize, ratio));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(Theme::current().primary, 3));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
-    }
+    if (hasFocus())
+        drawFocusRing(painter, rect(), 8);
 }
 
 // --- section -----------------------------------------------------------------------

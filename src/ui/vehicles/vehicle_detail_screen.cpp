@@ -48,6 +48,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -174,6 +175,8 @@ protected:
         QColor shade = Theme::current().onSurface;
         shade.setAlphaF(isDown() ? 0.12f : 0.06f);
         painter.fillRect(rect(), shade);
+        if (hasFocus())
+            drawFocusRing(painter, rect());
     }
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -699,6 +702,11 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
     const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
     if (!alive || !draft)
         co_return;
+    // The keyboard goes to the new record's row once the list shows it.
+    QSet<QString> before;
+    for (int row = 0; row < records_->rowCount(); ++row)
+        before.insert(records_->at(row).id);
+    recordRows_->focusRowOnceShown([records = records_, before](int row) { return !before.contains(records->at(row).id); });
     try {
         co_await services_.repository().addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {

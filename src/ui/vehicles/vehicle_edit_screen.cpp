@@ -286,13 +286,13 @@ void VehicleEditScreen::buildDrivetrain(const Vehicle *v)
 
 void VehicleEditScreen::buildYear(const Vehicle *v)
 {
-    // No asterisk, but it must hold one.
+    // It must hold a year, so it is marked as the other required fields are.
     const Clock &clock = services_.clock();
     year_ = digitsEditor(v && v->yearManufactured > 0 ? QString::number(v->yearManufactured) : QString());
     year_->setObjectName(QStringLiteral("year"));
     year_->setMaxLength(4);
     const int nextYear = clock.localToday().year() + 1;
-    addLabelled(fieldNameOf(&Vehicle::yearManufactured), tr("Year manufactured"), year_)
+    addLabelled(fieldNameOf(&Vehicle::yearManufactured), tr("Year manufactured"), year_, FormField::required)
         ->setCheck([this, nextYear]() -> std::optional<QString> {
         if (!wholeNumber(year_->text(), 1900, nextYear))
             return tr("Enter a year between 1900 and %1").arg(nextYear);

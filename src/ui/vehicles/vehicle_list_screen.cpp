@@ -202,10 +202,11 @@ void VehicleRow::setDivided(bool divided)
 void VehicleRow::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
-    if (!divided_)
-        return;
     QPainter painter(this);
-    painter.fillRect(QRect(72, 0, width() - 72, 1), Theme::current().surfaceContainerHighest);
+    if (divided_)
+        painter.fillRect(QRect(72, 0, width() - 72, 1), Theme::current().surfaceContainerHighest);
+    if (hasFocus())
+        drawFocusRing(painter, rect());
 }
 
 void VehicleRow::focusInEvent(QFocusEvent *event)

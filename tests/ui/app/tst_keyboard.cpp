@@ -21,6 +21,9 @@
 #include "ui/records/service_record_dialog.h"
 #include "ui/reports/report_section_model.h"
 #include "ui/reports/report_table.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/common/list_row.h"
+#include "ui/records/record_form_screen.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/common/date_field.h"
@@ -38,6 +41,7 @@
 #include "ui/shell/navigation_cell.h"
 #include "ui/shell/navigation_rail.h"
 #include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/photo_viewer.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -52,6 +56,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +119,12 @@ private Q_SLOTS:
     void aDestinationNeverOpensOnLogOut_data();
     void aDestinationNeverOpensOnLogOut();
     void escapeLeavesTheViewerAfterADeletedPhoto();
+    void theSaveKeysSaveEveryRecordFormAndDialog_data();
+    void theSaveKeysSaveEveryRecordFormAndDialog();
+    void aCancelledPrintGivesTheKeyboardBackToPrint();
+    void aSavedRecordTakesTheKeyboardOnItsRow_data();
+    void aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown();
+    void aSavedRecordTakesTheKeyboardOnItsRow();
 
 private:
     template <typename S>
@@ -125,6 +136,8 @@ private:
         return screen;
     }
     RecordFormScreen *openForm(const QString &which);
+    // Opens the record dialog of that object name over the home screen.
+    void askRecordDialog(const QString &name);
 
     std::unique_ptr<VehicleFilesFixture> f;
 };
@@ -158,6 +171,17 @@ RecordFormScreen *TestKeyboard::openForm(const QString &which)
     if (which == QLatin1String("new vehicle"))
         return open(new VehicleEditScreen(services, std::nullopt));
     return open(new VehicleEditScreen(services, f->row(f->db->vehicles(), f->vehicleId)));
+}
+
+void TestKeyboard::askRecordDialog(const QString &name)
+{
+    if (name == QLatin1String("serviceRecordDialog"))
+        ServiceRecordDialog::ask(f->services(), f->home);
+    else if (name == QLatin1String("fuelRecordDialog"))
+        FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
+    else
+        DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
+                                   QStringLiteral("Other"));
 }
 
 void TestKeyboard::escapeInAnOpenDropDownClosesOnlyIt_data()
@@ -677,13 +701,7 @@ void TestKeyboard::escapeInARecordDialogAsksFirst()
     QFETCH(QString, dialog);
     QFETCH(bool, typed);
     const QByteArray name = dialog.toLatin1();
-    if (dialog == QLatin1String("serviceRecordDialog"))
-        ServiceRecordDialog::ask(f->services(), f->home);
-    else if (dialog == QLatin1String("fuelRecordDialog"))
-        FuelRecordDialog::ask(f->services(), f->row(f->db->vehicles(), f->vehicleId), f->home);
-    else
-        DocumentDetailsDialog::ask(f->home, QStringLiteral("Add document"), QStringLiteral("Invoice"),
-                                   QStringLiteral("Other"));
+    askRecordDialog(dialog);
     QDialog *shown = nullptr;
     QTRY_VERIFY((shown = openDialog(name.constData())));
     QTRY_VERIFY(shown->isAncestorOf(focused()));
@@ -740,31 +758,237 @@ void TestKeyboard::closingAScreenGivesTheKeyboardBackToItsRow()
 void TestKeyboard::aDestinationNeverOpensOnLogOut_data()
 {
     QTest::addColumn<int>("destination");
-    QTest::newRow("reminders") << int(AppShell::reminders);
-    QTest::newRow("reports") << int(AppShell::reports);
-    QTest::newRow("settings") << int(AppShell::settings);
-    QTest::newRow("more") << int(AppShell::more);
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("remembered"); // the row that had the keyboard when the owner left
+    QTest::newRow("reminders") << int(AppShell::reminders) << 1200 << "";
+    QTest::newRow("reports") << int(AppShell::reports) << 1200 << "";
+    QTest::newRow("settings") << int(AppShell::settings) << 1200 << "";
+    QTest::newRow("settings, narrow") << int(AppShell::settings) << 600 << "";
+    QTest::newRow("settings, back after Log out") << int(AppShell::settings) << 1200 << "Log out";
+    QTest::newRow("settings, back after Delete all data") << int(AppShell::settings) << 600 << "Delete all data";
+    QTest::newRow("more") << int(AppShell::more) << 1200 << "";
 }
 
 void TestKeyboard::aDestinationNeverOpensOnLogOut()
 {
     QFETCH(int, destination);
-    f->window.resize(1200, 800);
+    QFETCH(int, width);
+    QFETCH(QString, remembered);
+    f->window.resize(width, 800);
     auto *shell = new AppShell(f->services(), [] {}, noErase);
     f->stack->resetTo(shell);
     settle(*f->db);
-    QList<NavigationCell *> cells = shell->rail()->cells();
+    QTRY_COMPARE(shell->width(), width);
+    const QList<NavigationCell *> cells = shell->showsRail() ? shell->rail()->cells() : shell->bottomBar()->cells();
+    const int along = shell->showsRail() ? Qt::Key_Down : Qt::Key_Right;
+    QWidget *screen = shell->screen(destination);
+    if (!remembered.isEmpty()) {
+        // The owner was on the row before, and went to the vehicles.
+        shell->choose(destination);
+        QTRY_VERIFY(screen->isAncestorOf(focused()));
+        ListRow *row = nullptr;
+        for (ListRow *r : screen->findChildren<ListRow *>())
+            if (r->title() == remembered)
+                row = r;
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        shell->choose(AppShell::vehicles);
+        QTRY_VERIFY(shell->screen(AppShell::vehicles)->isAncestorOf(focused()));
+    }
     cells[AppShell::vehicles]->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < destination; ++i)
-        press(Qt::Key_Down);
+        press(along);
     QCOMPARE(focused(), cells[destination]);
     press(Qt::Key_Return);
-    QWidget *screen = shell->screen(destination);
     QTRY_VERIFY(screen->isAncestorOf(focused()));
     settle(*f->db);
-    QVERIFY2(focused()->objectName() != QLatin1String("logOut"), qPrintable(accessibleName(focused())));
+    QTest::qWait(0);
+    // Nothing that logs out or deletes at the next Enter or Space: neither the title bar's
+    // buttons nor a row of the screen.
+    const QString name = accessibleName(focused());
+    QVERIFY2(focused()->objectName() != QLatin1String("logOut"), qPrintable(name));
+    QVERIFY2(name != QLatin1String("Log out") && !name.startsWith(QLatin1String("Delete")), qPrintable(name));
     for (QWidget *w = focused(); w && w != screen; w = w->parentWidget())
-        QVERIFY2(!qobject_cast<AppBar *>(w), qPrintable(accessibleName(focused())));
+        QVERIFY2(!qobject_cast<AppBar *>(w), qPrintable(name));
+    // What has the keyboard shows in the screen's page.
+    QVERIFY2(!focused()->visibleRegion().isEmpty(), qPrintable(name));
+    for (QWidget *w = focused()->parentWidget(); w && w != screen; w = w->parentWidget())
+        if (auto *page = qobject_cast<QScrollArea *>(w); page && page->widget() && page->widget()->isAncestorOf(focused())) {
+            const QRect at(focused()->mapTo(page->viewport(), QPoint(0, 0)), focused()->size());
+            QVERIFY2(page->viewport()->rect().contains(at), qPrintable(name));
+        }
+}
+
+void TestKeyboard::theSaveKeysSaveEveryRecordFormAndDialog_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("field"); // where the keyboard is: "first" field or "notes"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const QList<std::tuple<const char *, int, int>> keys{
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+        {"Ctrl+Enter", Qt::Key_Enter, int(Qt::ControlModifier | Qt::KeypadModifier)},
+    };
+    for (const auto &[name, key, modifiers] : keys) {
+        for (const char *form : {"serviceRecordDialog", "fuelRecordDialog", "documentDetailsDialog", "garage",
+                                 "new vehicle"})
+            QTest::newRow(QByteArray(form) + ", " + name) << QString::fromLatin1(form) << "first" << key << modifiers;
+        QTest::newRow(QByteArray("serviceRecordDialog, in the notes, ") + name)
+            << "serviceRecordDialog" << "notes" << key << modifiers;
+    }
+}
+
+void TestKeyboard::theSaveKeysSaveEveryRecordFormAndDialog()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QWidget *shown = nullptr;
+    QAbstractButton *save = nullptr;
+    if (form.endsWith(QLatin1String("Dialog"))) {
+        askRecordDialog(form);
+        QTRY_VERIFY((shown = openDialog(form.toLatin1().constData())));
+        for (QPushButton *button : shown->findChildren<QPushButton *>())
+            if (button->objectName().startsWith(QLatin1String("save")))
+                save = button;
+    } else {
+        RecordFormScreen *screen = openForm(form);
+        shown = screen;
+        save = screen->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    }
+    QVERIFY(save);
+    QTRY_VERIFY(shown->isAncestorOf(focused()));
+    settle(*f->db);
+    if (field == QLatin1String("notes")) {
+        auto *notes = shown->findChild<QPlainTextEdit *>();
+        QVERIFY(notes);
+        notes->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(notes));
+        typeText(QStringLiteral("New tyres"));
+    }
+    QSignalSpy saved(save, &QAbstractButton::clicked);
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(saved.size(), 1);
+    if (field == QLatin1String("notes")) {
+        // The key saved the record; it put no new line into the notes.
+        QTRY_VERIFY(!openDialog("serviceRecordDialog"));
+        return;
+    }
+    // While it is disabled the keys do nothing.
+    if (QPointer<QAbstractButton> still = save; still && still->isVisible()) {
+        still->setEnabled(false);
+        QWidget *into = shown->isAncestorOf(focused()) ? focused() : nullptr;
+        if (into) {
+            press(key, Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(saved.size(), 1);
+        }
+        still->setEnabled(true);
+    }
+}
+
+void TestKeyboard::aCancelledPrintGivesTheKeyboardBackToPrint()
+{
+    // The platform's own print dialog.
+    auto *reports = open(new ReportsScreen(ReportsScreen::fromShell(f->services()), [] {}));
+    QTRY_VERIFY(reports->hasReport());
+    QToolButton *print = reports->printButton();
+    QTRY_VERIFY(print->isEnabled());
+    print->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(print));
+    press(Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog("printDialog")));
+    QTRY_VERIFY(dialog->isAncestorOf(focused()) || focused() == dialog);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!openDialog("printDialog"));
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(print));
+    QVERIFY(f->window.isActiveWindow());
+}
+
+void TestKeyboard::aSavedRecordTakesTheKeyboardOnItsRow_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::newRow("service record") << "service";
+    QTest::newRow("fill-up") << "fuel";
+}
+
+void TestKeyboard::aSavedRecordTakesTheKeyboardOnItsRow()
+{
+    QFETCH(QString, record);
+    const bool service = record == QLatin1String("service");
+    ServiceRecordDraft older;
+    older.date = day(2026, 1, 5);
+    older.notes = QStringLiteral("Tyres");
+    await(f->repo.addServiceRecord(f->vehicleId, older));
+    FuelRecordDraft fill;
+    fill.date = day(2026, 1, 5);
+    fill.quantity = 30;
+    await(f->repo.addFuelRecord(f->vehicleId, fill));
+    auto *detail = open(new VehicleDetailScreen(f->services(), f->vehicleId, {}));
+    RecordRowsView *rows = service ? detail->serviceRows() : detail->findChild<FuelSection *>()->rows();
+    QTRY_COMPARE(rows->model()->rowCount(), 1);
+    auto *add = detail->findChild<QPushButton *>(service ? QStringLiteral("addServiceRecord")
+                                                         : QStringLiteral("addFuelRecord"));
+    QVERIFY(add);
+    add->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(add));
+    press(Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(service ? "serviceRecordDialog" : "fuelRecordDialog")));
+    QTRY_VERIFY(dialog->isAncestorOf(focused()));
+    settle(*f->db);
+    auto *mileage = dialog->findChild<QLineEdit *>(service ? QStringLiteral("serviceMileage") : QStringLiteral("fuelMileage"));
+    mileage->setFocus(Qt::TabFocusReason);
+    typeText(QStringLiteral("15432"));
+    if (!service) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fuelQuantity"))->setFocus(Qt::TabFocusReason);
+        typeText(QStringLiteral("40"));
+    }
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!openDialog(service ? "serviceRecordDialog" : "fuelRecordDialog"));
+    QTRY_COMPARE(rows->model()->rowCount(), 2);
+    // The keyboard is on the new record's row, not on the button that opened the dialog.
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(rows));
+    QVERIFY(rows->currentIndex().isValid());
+    const QString spoken = spokenText(rows->look(rows->currentIndex().row()));
+    QVERIFY2(spoken.contains(QStringLiteral("15,432")) || spoken.contains(QStringLiteral("15432")), qPrintable(spoken));
+}
+
+void TestKeyboard::aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown()
+{
+    ServiceRecordDialog::ask(f->services(), f->home);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog("serviceRecordDialog")));
+    QTRY_VERIFY(dialog->isAncestorOf(focused()));
+    settle(*f->db);
+    auto *garage = dialog->findChild<QComboBox *>(QStringLiteral("serviceGarage"));
+    auto *notes = dialog->findChild<QPlainTextEdit *>();
+    QVERIFY(garage && notes);
+    // The owner typed a note, then went back to the garage.
+    notes->setFocus(Qt::TabFocusReason);
+    typeText(QStringLiteral("Brakes"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(garage));
+    press(Qt::Key_Down); // "(none)", then "Add a new garage..."
+    GarageEditScreen *screen = nullptr;
+    QTRY_VERIFY((screen = f->top<GarageEditScreen>()));
+    QTRY_VERIFY(screen->isAncestorOf(focused()));
+    typeText(QStringLiteral("Quick Fit"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(f->stack->top(), f->home);
+    QTRY_COMPARE(garage->currentText(), QStringLiteral("Quick Fit"));
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(garage));
+    // Its look agrees: the drop-down shows the ring, the notes no caret (they have no focus).
+    QVERIFY(dialog->testAttribute(Qt::WA_KeyboardFocusChange));
+    QVERIFY(!notes->hasFocus());
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
+    // And the keys go where it shows.
+    press(Qt::Key_Up);
+    QCOMPARE(garage->currentText(), QStringLiteral("(none)"));
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
 }
 
 QTEST_MAIN(TestKeyboard)
