@@ -31,6 +31,14 @@ inline void clickEndButton(RecordRowsView *view, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->endButtonRect(row).center());
 }
 
+// A click on the row away from its end button, as the owner presses a row.
+inline void clickRow(QAbstractItemView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).topLeft() + QPoint(4, 4));
+}
+
 // `key` on the row, with the keyboard in the list.
 inline void pressOnRow(RecordRowsView *view, int row, Qt::Key key)
 {

@@ -2,6 +2,7 @@
 
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/icons.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 
 #include <QHelpEvent>
@@ -19,16 +20,41 @@ namespace peld {
 
 namespace {
 
-// The row's parts, as the row widgets of the page were laid out: 2 between the two lines, the icon 24 and 16 from the texts, and the end button as a
-// text button with a 16 icon (8 and 12 of padding).
+// The row's parts, as the row widgets of the page were laid out: 2 between the two lines,
+// the icon 24 and 16 from the texts, the delete button as a text button with a 16 icon (8
+// and 12 of padding) 6 from the texts, the menu button as a tool button with a 16 icon at
+// the row's end, 16 from the texts.
 constexpr int lineGap = 2;
 constexpr int rowIconSize = 24;
 constexpr int rowIconGap = 16;
-constexpr int buttonIcon = 16;
-constexpr int buttonWidth = buttonIcon + 2 * 12;
-constexpr int buttonHeight = buttonIcon + 2 * 8;
-constexpr int buttonGap = 6;
-constexpr int buttonInset = 2;
+
+struct EndButton {
+    int width = 0;
+    int height = 0;
+    int inset = 0; // from the row's end
+    int icon = 0;
+    int gap = 0; // from the texts
+};
+
+EndButton endButtonOf(RecordRowsView::End end)
+{
+    switch (end) {
+    case RecordRowsView::End::remove:
+        return {16 + 2 * 12, 16 + 2 * 8, 2, 16, 6};
+    case RecordRowsView::End::menu:
+        return {16 + 2 * 3, 16 + 2 * 3, 0, 16, 16};
+    case RecordRowsView::End::none:
+        break;
+    }
+    return {};
+}
+
+// The room a row's end button takes from its texts.
+int endRoomOf(RecordRowsView::End end)
+{
+    const EndButton button = endButtonOf(end);
+    return button.width > 0 ? button.width + button.gap + button.inset : 0;
+}
 constexpr qint64 tallestList = 150000;
 constexpr int longListHeight = 640;
 
@@ -48,15 +74,15 @@ struct Parts {
     QRect subtitle;
 };
 
-Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics, bool button)
+Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics, int inset, int endRoom)
 {
     Parts parts;
-    int left = row.left();
+    int left = row.left() + inset;
     if (!look.icon.isEmpty()) {
         parts.icon = QRect(left, row.top() + (row.height() - rowIconSize) / 2, rowIconSize, rowIconSize);
         left += rowIconSize + rowIconGap;
     }
-    const int right = row.right() - (button ? buttonWidth + buttonGap + buttonInset : 0);
+    const int right = row.right() - endRoom;
     const int width = std::max(0, right - left + 1);
     const int line = metrics.height();
     if (look.subtitle.isEmpty()) {
@@ -101,7 +127,7 @@ public:
         }
         const bool button = view_->end() != End::none;
         const QFontMetrics metrics(option.font);
-        const Parts parts = partsOf(r, look, metrics, button);
+        const Parts parts = partsOf(r, look, metrics, view_->rowInset_, endRoomOf(view_->end()));
         const qreal ratio = view_->devicePixelRatioF();
         if (!parts.icon.isNull())
             painter->drawPixmap(parts.icon.topLeft(), materialPixmap(look.icon, theme.onSurfaceVariant, rowIconSize, ratio));
@@ -124,7 +150,7 @@ public:
                 painter->drawRoundedRect(at, 4, 4);
             }
             const QColor colour = view_->end() == End::remove ? theme.error : theme.onSurfaceVariant;
-            const int side = view_->end() == End::menu ? 22 : buttonIcon;
+            const int side = endButtonOf(view_->end()).icon;
             painter->drawPixmap(at.left() + (at.width() - side) / 2, at.top() + (at.height() - side) / 2,
                                 materialPixmap(endIcon(view_->end()), colour, side, ratio));
         }
@@ -225,8 +251,14 @@ void RecordRowsView::measure()
 {
     const int line = fontMetrics().height();
     const int texts = 2 * line + lineGap;
-    rowHeight_ = std::max(texts, end_ == End::none ? 0 : buttonHeight) + 2 * rowMargin_;
+    rowHeight_ = std::max(texts, endButtonOf(end_).height) + 2 * rowMargin_;
     takeHeight();
+}
+
+void RecordRowsView::setRowInset(int inset)
+{
+    rowInset_ = inset;
+    viewport()->update();
 }
 
 void RecordRowsView::setRowMargin(int margin)
@@ -253,8 +285,9 @@ QRect RecordRowsView::endButtonRect(int row) const
     const QRect r = visualRect(model()->index(row, 0));
     if (end_ == End::none || !r.isValid())
         return {};
-    return {r.right() + 1 - buttonWidth - buttonInset, r.top() + (r.height() - buttonHeight) / 2, buttonWidth,
-            buttonHeight};
+    const EndButton button = endButtonOf(end_);
+    return {r.right() + 1 - button.width - button.inset, r.top() + (r.height() - button.height) / 2, button.width,
+            button.height};
 }
 
 void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)
@@ -272,7 +305,7 @@ bool RecordRowsView::event(QEvent *event)
         // Delete and Menu belong to the current row, not to the page's shortcuts (Delete
         // on the page deletes the whole vehicle).
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Delete && end_ == End::remove) || (key == Qt::Key_Menu && end_ == End::menu)) {
+        if ((key == Qt::Key_Delete && end_ != End::none) || (key == Qt::Key_Menu && end_ == End::menu)) {
             event->accept();
             return true;
         }
@@ -296,15 +329,17 @@ bool RecordRowsView::viewportEvent(QEvent *event)
         } else {
             // The whole text of a row cut short.
             const RowLook &shown = look(index.row());
-            const Parts parts = partsOf(visualRect(index), shown, fontMetrics(), end_ != End::none);
+            const Parts parts = partsOf(visualRect(index), shown, fontMetrics(), rowInset_, endRoomOf(end_));
             if (fontMetrics().horizontalAdvance(shown.title) > parts.title.width() ||
                 fontMetrics().horizontalAdvance(shown.subtitle) > parts.subtitle.width())
                 tip = spokenText(shown);
+            else
+                tip = shown.toolTip;
         }
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
         return true;
     }
     return QListView::viewportEvent(event);
@@ -320,7 +355,7 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
             Q_EMIT opened(current.row());
             return;
         case Qt::Key_Delete:
-            if (end_ == End::remove) {
+            if (end_ != End::none) {
                 Q_EMIT deleteRequested(current.row());
                 return;
             }

@@ -11,11 +11,13 @@
 namespace peld {
 
 // What one row of a record list shows: an optional icon at its start, its first line and
-// a secondary line under it (none when empty).
+// a secondary line under it (none when empty), and what its tooltip says away from its
+// button (none when empty; a row cut short shows its whole text instead).
 struct RowLook {
     QString icon;
     QString title;
     QString subtitle;
+    QString toolTip = {};
 
     friend bool operator==(const RowLook &, const RowLook &) = default;
 };
@@ -34,7 +36,7 @@ QString spokenText(const RowLook &look);
 //
 // Keys: the arrows, Home and End move between rows (the page follows), Tab and Shift+Tab
 // leave the list, Enter opens the current row, Delete asks to delete it (and is not the
-// page's own Delete), the Menu key opens its menu.
+// page's own Delete; a row with a menu has Delete in it), the Menu key opens its menu.
 //
 //     auto *rows = new RecordRowsView(model, [model](int row) { return lookOf(model->at(row)); });
 class RecordRowsView final : public QListView {
@@ -58,6 +60,8 @@ public:
     int rowHeight() const { return rowHeight_; }
     // The room above and below a row's lines (6 unless set).
     void setRowMargin(int margin);
+    // The room before a row's icon (none unless set).
+    void setRowInset(int inset);
     // Where the row's end button is, in the viewport.
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
@@ -68,7 +72,8 @@ public:
 Q_SIGNALS:
     // Enter, or a click on the row away from its button.
     void opened(int row);
-    // The delete button clicked, or Delete on the current row.
+    // The delete button clicked, or Delete on the current row (of a list with a delete
+    // button or a menu).
     void deleteRequested(int row);
     // The menu button clicked or the Menu key, with where the menu opens (global).
     void menuRequested(int row, const QPoint &at);
@@ -99,6 +104,7 @@ private:
     mutable int made_ = 0;
     int rowHeight_ = 0;
     int rowMargin_ = 6;
+    int rowInset_ = 0;
     int hoverRow_ = -1;
     bool hoverButton_ = false;
     int pressedRow_ = -1;

@@ -78,8 +78,8 @@ struct DetailFixture : VehicleFilesFixture {
         QPointer<QWidget> header;
         int fuelRowsMade = 0;
         int serviceRowsMade = 0;
+        int documentRowsMade = 0;
         QList<QPointer<QWidget>> thumbnails;
-        QList<QPointer<QWidget>> documentRows;
     };
     Page page() const
     {
@@ -87,8 +87,8 @@ struct DetailFixture : VehicleFilesFixture {
                 detail->findChild<QWidget *>(QStringLiteral("vehicleHeader")),
                 madeWithAll(fuel()->rows()),
                 madeWithAll(detail->serviceRows()),
-                held(detail->photoSection()->thumbnails()),
-                held(detail->documentSection()->rows())};
+                madeWithAll(detail->documentSection()->rows()),
+                held(detail->photoSection()->thumbnails())};
     }
 };
 
@@ -109,13 +109,13 @@ void verifyOthersKept(const DetailFixture::Page &after, const DetailFixture::Pag
     const std::pair<List, int DetailFixture::Page::*> records[] = {
         {List::fuel, &DetailFixture::Page::fuelRowsMade},
         {List::service, &DetailFixture::Page::serviceRowsMade},
+        {List::documents, &DetailFixture::Page::documentRowsMade},
     };
     for (const auto &[list, made] : records)
         if (list != changed)
             QCOMPARE(after.*made, before.*made);
     const std::pair<List, QList<QPointer<QWidget>> DetailFixture::Page::*> lists[] = {
         {List::thumbnails, &DetailFixture::Page::thumbnails},
-        {List::documents, &DetailFixture::Page::documentRows},
     };
     for (const auto &[list, rows] : lists)
         if (list != changed)
@@ -178,20 +178,22 @@ void TestDetailPageDeliveries::anEditedDocumentRemakesOnlyItsRow()
 {
     DetailFixture f;
     const DetailFixture::Page before = f.page();
-    const QList<DocumentRow *> rows = f.detail->documentSection()->rows();
+    DocumentSection *section = f.detail->documentSection();
+    const QList<RowLook> rows = section->rows()->looks();
     QCOMPARE(rows.size(), 2);
     // Newest first: the spreadsheet, then the invoice.
-    QCOMPARE(rows.at(1)->title(), QStringLiteral("Invoice"));
+    QCOMPARE(rows.at(1).title, QStringLiteral("Invoice"));
 
-    await(f.repo.updateDocument(rows.at(1)->document().id, QStringLiteral("Service invoice"), QStringLiteral("March invoice")));
+    await(f.repo.updateDocument(section->documents().at(1).id, QStringLiteral("Service invoice"), QStringLiteral("March invoice")));
     settle(*f.db);
     const DetailFixture::Page after = f.page();
-    QCOMPARE(after.documentRows.size(), 2);
-    QCOMPARE(after.documentRows.at(0).data(), before.documentRows.at(0).data());
-    QVERIFY(after.documentRows.at(1).data() != before.documentRows.at(1).data());
-    const DocumentRow *edited = f.detail->documentSection()->rows().at(1);
-    QCOMPARE(edited->title(), QStringLiteral("March invoice"));
-    QVERIFY2(edited->subtitle().startsWith(QStringLiteral("Service invoice • ")), qPrintable(edited->subtitle()));
+    QCOMPARE(section->rows()->looks().size(), 2);
+    // One row made again, the other kept.
+    QCOMPARE(after.documentRowsMade - before.documentRowsMade, 1);
+    QCOMPARE(section->rows()->looks().at(0), rows.at(0));
+    const RowLook edited = section->rows()->looks().at(1);
+    QCOMPARE(edited.title, QStringLiteral("March invoice"));
+    QVERIFY2(edited.subtitle.startsWith(QStringLiteral("Service invoice • ")), qPrintable(edited.subtitle));
     verifyOthersKept(after, before, List::documents);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
 }
