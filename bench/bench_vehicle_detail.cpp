@@ -3,8 +3,9 @@
 //
 // Counters (milliseconds):
 // - first_frame: from making the screen until its page shows the vehicle with all 200
-//   thumbnails placed and a whole frame of it has been painted (goal: at most 150);
-// - all_decoded: until every picture on the page (thumbnails and header) is decoded;
+//   photos in its grid and a whole frame of it has been painted (goal: at most 150);
+// - all_decoded: until every picture drawn on the page (the thumbnails in view and the
+//   header) is decoded;
 // - longest_stall: the longest the interface thread went without serving a 1 ms timer,
 //   from making the screen until all is decoded, over every open but the first (goal:
 //   under 30);
@@ -52,7 +53,9 @@
 #include "ui/records/record_rows_view.h"
 #include "ui/shell/shell_services.h"
 #include "ui/vehicles/fuel_section.h"
+#include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
@@ -220,16 +223,20 @@ void BM_OpenDetailScreen(benchmark::State &state)
         screen->show();
         waitUntil([&] {
             return screen->state() == VehicleDetailScreen::State::vehicle &&
-                   screen->photoSection()->thumbnails().size() == kPhotos;
+                   screen->photoSection()->grid()->model()->rowCount() == kPhotos;
         });
         screen->repaint();
         const qint64 frame = clock.elapsed();
         waitUntil([&] {
             if (!screen->headerShowsPhoto())
                 return false;
-            for (PhotoThumbnail *thumbnail : screen->photoSection()->thumbnails())
-                if (thumbnail->image()->state() == PhotoImage::State::loading)
-                    return false;
+            PhotoGridView *grid = screen->photoSection()->grid();
+            if (grid->picturesHeld() == 0)
+                return false;
+            for (int row = 0; row < kPhotos; ++row)
+                if (const PhotoPicture *picture = grid->heldPicture(row))
+                    if (picture->state() == PhotoPicture::State::loading)
+                        return false;
             return true;
         });
         const qint64 decoded = clock.elapsed();

@@ -42,7 +42,7 @@ EndButton endButtonOf(RecordRowsView::End end)
     case RecordRowsView::End::remove:
         return {16 + 2 * 12, 16 + 2 * 8, 2, 16, 6};
     case RecordRowsView::End::menu:
-        return {16 + 2 * 3, 16 + 2 * 3, 0, 16, 16};
+        return {16 + 2 * 3, 16 + 2 * 3, 1, 16, 16};
     case RecordRowsView::End::none:
         break;
     }
@@ -74,7 +74,8 @@ struct Parts {
     QRect subtitle;
 };
 
-Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics, int inset, int endRoom)
+Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics, int inset, int endRoom,
+              int subtitleDrop)
 {
     Parts parts;
     int left = row.left() + inset;
@@ -89,10 +90,9 @@ Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics
         parts.title = QRect(left, row.top() + (row.height() - line) / 2, width, line);
         return parts;
     }
-    // As the two labels of a row put them: the second line's text a pixel below its box.
     const int top = row.top() + (row.height() - (2 * line + lineGap)) / 2;
     parts.title = QRect(left, top, width, line);
-    parts.subtitle = QRect(left, top + line + lineGap + 1, width, line);
+    parts.subtitle = QRect(left, top + line + lineGap + subtitleDrop, width, line);
     return parts;
 }
 
@@ -127,7 +127,7 @@ public:
         }
         const bool button = view_->end() != End::none;
         const QFontMetrics metrics(option.font);
-        const Parts parts = partsOf(r, look, metrics, view_->rowInset_, endRoomOf(view_->end()));
+        const Parts parts = partsOf(r, look, metrics, view_->rowInset_, endRoomOf(view_->end()), view_->subtitleDrop_);
         const qreal ratio = view_->devicePixelRatioF();
         if (!parts.icon.isNull())
             painter->drawPixmap(parts.icon.topLeft(), materialPixmap(look.icon, theme.onSurfaceVariant, rowIconSize, ratio));
@@ -261,6 +261,12 @@ void RecordRowsView::setRowInset(int inset)
     viewport()->update();
 }
 
+void RecordRowsView::setSubtitleDrop(int drop)
+{
+    subtitleDrop_ = drop;
+    viewport()->update();
+}
+
 void RecordRowsView::setRowMargin(int margin)
 {
     rowMargin_ = margin;
@@ -329,7 +335,7 @@ bool RecordRowsView::viewportEvent(QEvent *event)
         } else {
             // The whole text of a row cut short.
             const RowLook &shown = look(index.row());
-            const Parts parts = partsOf(visualRect(index), shown, fontMetrics(), rowInset_, endRoomOf(end_));
+            const Parts parts = partsOf(visualRect(index), shown, fontMetrics(), rowInset_, endRoomOf(end_), subtitleDrop_);
             if (fontMetrics().horizontalAdvance(shown.title) > parts.title.width() ||
                 fontMetrics().horizontalAdvance(shown.subtitle) > parts.subtitle.width())
                 tip = spokenText(shown);

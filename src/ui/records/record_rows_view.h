@@ -62,6 +62,9 @@ public:
     void setRowMargin(int margin);
     // The room before a row's icon (none unless set).
     void setRowInset(int inset);
+    // How far the second line sits below its place under the first (1 unless set: as the
+    // two labels of the page's record rows put it).
+    void setSubtitleDrop(int drop);
     // Where the row's end button is, in the viewport.
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
@@ -105,6 +108,7 @@ private:
     int rowHeight_ = 0;
     int rowMargin_ = 6;
     int rowInset_ = 0;
+    int subtitleDrop_ = 1;
     int hoverRow_ = -1;
     bool hoverButton_ = false;
     int pressedRow_ = -1;

@@ -185,6 +185,7 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
     // A compact row, its icon a little in from the edge and the menu at its end.
     rows_->setRowInset(Spacing::s);
     rows_->setRowMargin(Spacing::xs);
+    rows_->setSubtitleDrop(0);
     body->addWidget(rows_);
     connect(rows_, &RecordRowsView::opened, this,
             [this](int row) { openDocument(this, services_, model_->at(row)); });

@@ -2,6 +2,7 @@
 #include "ui/records/record_rows_view.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/fuel_section.h"
+#include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -15,21 +16,20 @@ using namespace peld::test;
 
 namespace {
 
-template <typename W>
-QList<QPointer<QWidget>> held(const QList<W *> &widgets)
-{
-    QList<QPointer<QWidget>> list;
-    for (W *widget : widgets)
-        list.append(widget);
-    return list;
-}
-
 // How many row looks a list has made, once every row has its look: a delivery that
 // changes one row makes one more.
 int madeWithAll(RecordRowsView *rows)
 {
     (void)rows->looks();
     return rows->rowsMade();
+}
+
+// How many thumbnail pictures the grid has made, once every photo has its picture.
+int picturesWithAll(PhotoGridView *grid)
+{
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        (void)grid->picture(row);
+    return grid->picturesMade();
 }
 
 // A vehicle with three fill-ups, two service visits, two photos and two documents, and
@@ -79,7 +79,7 @@ struct DetailFixture : VehicleFilesFixture {
         int fuelRowsMade = 0;
         int serviceRowsMade = 0;
         int documentRowsMade = 0;
-        QList<QPointer<QWidget>> thumbnails;
+        int picturesMade = 0;
     };
     Page page() const
     {
@@ -88,18 +88,9 @@ struct DetailFixture : VehicleFilesFixture {
                 madeWithAll(fuel()->rows()),
                 madeWithAll(detail->serviceRows()),
                 madeWithAll(detail->documentSection()->rows()),
-                held(detail->photoSection()->thumbnails())};
+                picturesWithAll(detail->photoSection()->grid())};
     }
 };
-
-void verifyKept(const QList<QPointer<QWidget>> &now, const QList<QPointer<QWidget>> &before)
-{
-    QCOMPARE(now.size(), before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        QVERIFY(!before.at(i).isNull());
-        QCOMPARE(now.at(i).data(), before.at(i).data());
-    }
-}
 
 enum class List { fuel, service, thumbnails, documents, none };
 
@@ -110,16 +101,11 @@ void verifyOthersKept(const DetailFixture::Page &after, const DetailFixture::Pag
         {List::fuel, &DetailFixture::Page::fuelRowsMade},
         {List::service, &DetailFixture::Page::serviceRowsMade},
         {List::documents, &DetailFixture::Page::documentRowsMade},
+        {List::thumbnails, &DetailFixture::Page::picturesMade},
     };
     for (const auto &[list, made] : records)
         if (list != changed)
             QCOMPARE(after.*made, before.*made);
-    const std::pair<List, QList<QPointer<QWidget>> DetailFixture::Page::*> lists[] = {
-        {List::thumbnails, &DetailFixture::Page::thumbnails},
-    };
-    for (const auto &[list, rows] : lists)
-        if (list != changed)
-            verifyKept(after.*rows, before.*rows);
 }
 
 } // namespace

@@ -1,0 +1,315 @@
+#include "ui/vehicles/photo_grid_view.h"
+
+#include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
+#include "ui/common/theme.h"
+#include "ui/vehicles/photo_picture.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <limits>
+
+namespace peld {
+
+namespace {
+
+const QColor starAmber(0xFF, 0xC1, 0x07);
+constexpr int starSize = 22;
+constexpr int starInset = 4;
+constexpr qreal cornerRadius = 8;
+constexpr int pitch = PhotoGridView::side + PhotoGridView::gap;
+// As for the record rows: a widget with a layout is at most about half a million pixels
+// high, and the page holds several lists.
+constexpr qint64 tallestList = 150000;
+constexpr int longListHeight = 640;
+// Pictures held before those far from view are let go, and how far "far" is, in photos.
+constexpr int keptPictures = 240;
+constexpr int keptAround = 60;
+
+qint64 fullHeight(int count, int width)
+{
+    if (count <= 0)
+        return 0;
+    const int perRow = std::max(1, width / pitch);
+    const qint64 rows = (qint64(count) + perRow - 1) / perRow;
+    return rows * pitch - PhotoGridView::gap;
+}
+
+} // namespace
+
+class PhotoGridView::Delegate final : public QStyledItemDelegate {
+public:
+    explicit Delegate(PhotoGridView *view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {side, side}; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        view_->firstDrawn_ = std::min(view_->firstDrawn_, row);
+        view_->lastDrawn_ = std::max(view_->lastDrawn_, row);
+        const Theme &theme = Theme::current();
+        const qreal ratio = view_->devicePixelRatioF();
+        PhotoPicture *picture = view_->picture(row);
+        // The fill follows the theme at each paint.
+        picture->setFill(theme.surfaceContainerHighest);
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        picture->paint(*painter, ratio);
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (view_->isMain(row)) {
+            const QPoint at(side - starInset - starSize, starInset);
+            // A soft dark edge keeps the star visible on light photos.
+            painter->drawPixmap(at + QPoint(0, 1),
+                                materialPixmap(QStringLiteral("star"), QColor(0, 0, 0, 110), starSize, ratio));
+            painter->drawPixmap(at, materialPixmap(QStringLiteral("star"), starAmber, starSize, ratio));
+        }
+        if (view_->hasFocus() && view_->currentIndex().row() == row) {
+            painter->setPen(QPen(theme.primary, 3));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(0, 0, side, side).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius,
+                                     cornerRadius);
+        }
+        painter->restore();
+    }
+
+private:
+    PhotoGridView *view_;
+};
+
+PhotoGridView::PhotoGridView(QAbstractItemModel *model, PhotoImageCache *cache, const PhotoService *photos,
+                             PhotoAt photoAt, IsMain isMain, QWidget *parent)
+    : QListView(parent), cache_(cache), photos_(photos), photoAt_(std::move(photoAt)), isMain_(std::move(isMain))
+{
+    setObjectName(QStringLiteral("photoGrid"));
+    setItemDelegate(new Delegate(this));
+    setModel(model);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setGridSize(QSize(pitch, pitch));
+    setSpacing(0);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // The page shows through between the thumbnails.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    followTheme(this, [this] { viewport()->update(); });
+
+    pictures_.resize(std::size_t(model->rowCount()));
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parentIndex, int first, int last) {
+        if (parentIndex.isValid())
+            return;
+        std::vector<std::unique_ptr<PhotoPicture>> none(std::size_t(last - first + 1));
+        pictures_.insert(pictures_.begin() + first, std::make_move_iterator(none.begin()),
+                         std::make_move_iterator(none.end()));
+        takeHeight();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parentIndex, int first, int last) {
+        if (parentIndex.isValid())
+            return;
+        pictures_.erase(pictures_.begin() + first, pictures_.begin() + last + 1);
+        takeHeight();
+    });
+    connect(model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
+                std::vector<std::unique_ptr<PhotoPicture>> block;
+                for (int row = first; row <= last; ++row)
+                    block.push_back(std::move(pictures_[std::size_t(row)]));
+                pictures_.erase(pictures_.begin() + first, pictures_.begin() + last + 1);
+                const int to = destination > last ? destination - int(block.size()) : destination;
+                pictures_.insert(pictures_.begin() + to, std::make_move_iterator(block.begin()),
+                                 std::make_move_iterator(block.end()));
+            });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                forget(topLeft.row(), bottomRight.row());
+            });
+    const auto reset = [this] {
+        pictures_.clear();
+        pictures_.resize(std::size_t(this->model()->rowCount()));
+        takeHeight();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, reset);
+    connect(model, &QAbstractItemModel::layoutChanged, this, reset);
+    takeHeight();
+}
+
+PhotoGridView::~PhotoGridView() = default;
+
+PhotoPicture *PhotoGridView::picture(int row) const
+{
+    std::unique_ptr<PhotoPicture> &held = pictures_.at(std::size_t(row));
+    if (!held) {
+        held = std::make_unique<PhotoPicture>(cache_, photos_, photoAt_(row), PhotoPicture::thumbnailWidth,
+                                              PhotoPicture::Fit::cover);
+        held->setCornerRadius(cornerRadius);
+        held->setBox(QSize(side, side));
+        connect(held.get(), &PhotoPicture::changed, viewport(), qOverload<>(&QWidget::update));
+        ++made_;
+    }
+    return held.get();
+}
+
+int PhotoGridView::picturesHeld() const
+{
+    return int(std::count_if(pictures_.begin(), pictures_.end(), [](const auto &held) { return bool(held); }));
+}
+
+void PhotoGridView::forget(int first, int last)
+{
+    for (int row = std::max(0, first); row <= last && row < int(pictures_.size()); ++row)
+        pictures_[std::size_t(row)].reset();
+    viewport()->update();
+}
+
+void PhotoGridView::letGoFarPictures()
+{
+    if (lastDrawn_ < 0 || picturesHeld() <= keptPictures)
+        return;
+    const int from = firstDrawn_ - keptAround;
+    const int to = lastDrawn_ + keptAround;
+    for (int row = 0; row < int(pictures_.size()); ++row)
+        if (row < from || row > to)
+            pictures_[std::size_t(row)].reset();
+}
+
+void PhotoGridView::paintEvent(QPaintEvent *event)
+{
+    firstDrawn_ = std::numeric_limits<int>::max();
+    lastDrawn_ = -1;
+    QListView::paintEvent(event);
+    letGoFarPictures();
+}
+
+bool PhotoGridView::isBox() const { return fullHeight(model()->rowCount(), width()) > tallestList; }
+
+int PhotoGridView::heightForWidth(int width) const
+{
+    const qint64 all = fullHeight(model()->rowCount(), width);
+    return all > tallestList ? longListHeight : int(all);
+}
+
+QSize PhotoGridView::sizeHint() const { return {side, heightForWidth(width())}; }
+
+QSize PhotoGridView::minimumSizeHint() const { return {side, 0}; }
+
+void PhotoGridView::takeHeight()
+{
+    setVerticalScrollBarPolicy(isBox() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateGeometry();
+}
+
+void PhotoGridView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // As tall as its rows: nothing of its own to scroll (the last row's gap below it is
+    // the page's), unless it is a box.
+    if (!isBox())
+        verticalScrollBar()->setRange(0, 0);
+}
+
+void PhotoGridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QListView::scrollTo(index, hint);
+    // The page scrolls, not the grid: bring the photo into the page's view once the
+    // layouts a key or a delivery started are done (the last one asked for wins).
+    pageRow_ = index;
+    QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
+}
+
+bool PhotoGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (indexAt(help->pos()).isValid())
+            QToolTip::showText(help->globalPos(), tr("Open photo"), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void PhotoGridView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            Q_EMIT opened(current.row());
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PhotoGridView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
+    QListView::mousePressEvent(event);
+}
+
+void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    const int row = std::exchange(pressedRow_, -1);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (row >= 0 && index.isValid() && index.row() == row && event->button() == Qt::LeftButton)
+        Q_EMIT opened(row);
+}
+
+void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PhotoGridView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (!currentIndex().isValid() && model()->rowCount() > 0)
+        setCurrentIndex(model()->index(0, 0));
+    viewport()->update();
+}
+
+void PhotoGridView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void PhotoGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    // The photo the keys moved to comes into the page's view.
+    if (current.isValid() && isVisible())
+        scrollTo(current);
+    viewport()->update();
+}
+
+} // namespace peld
