@@ -37,7 +37,7 @@ qint64 fullHeight(int count, int width)
 {
     if (count <= 0)
         return 0;
-    const int perRow = std::max(1, width / pitch);
+    const int perRow = std::max(1, (width + PhotoGridView::gap) / pitch);
     const qint64 rows = (qint64(count) + perRow - 1) / perRow;
     return rows * pitch - PhotoGridView::gap;
 }
@@ -215,7 +215,13 @@ QSize PhotoGridView::minimumSizeHint() const { return {side, 0}; }
 
 void PhotoGridView::takeHeight()
 {
-    setVerticalScrollBarPolicy(isBox() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const bool box = isBox();
+    setVerticalScrollBarPolicy(box ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Each cell of the grid is a thumbnail and the gap after it, and the list view starts a
+    // new row unless the row's cells and one pixel more fit: the viewport reaches that gap
+    // and pixel past the view's edge, so that a row holds every thumbnail that fits, gaps
+    // between them only. (A box keeps its scroll bar clear.)
+    setViewportMargins(0, 0, box ? 0 : -(gap + 1), 0);
     updateGeometry();
 }
 
