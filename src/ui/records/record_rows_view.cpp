@@ -1,6 +1,5 @@
 #include "ui/records/record_rows_view.h"
 
-#include "ui/common/keyboard_focus.h"
 #include "ui/common/icons.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
@@ -11,7 +10,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -162,7 +160,7 @@ private:
 };
 
 RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QWidget *parent)
-    : QListView(parent), lookOf_(std::move(look)), end_(end)
+    : PageListView(parent), lookOf_(std::move(look)), end_(end)
 {
     setObjectName(QStringLiteral("recordRows"));
     setItemDelegate(new Delegate(this));
@@ -183,27 +181,11 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     followTheme(this, [this] { viewport()->update(); });
 
     looks_.resize(std::size_t(model->rowCount()));
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parentIndex, int first, int last) {
-        if (parentIndex.isValid())
-            return;
-        looks_.insert(looks_.begin() + first, std::size_t(last - first + 1), std::nullopt);
+    followRows(model, this, looks_, [this] {
+        // The row under the mouse is found again at its next move.
+        hoverRow_ = -1;
         takeHeight();
     });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parentIndex, int first, int last) {
-        if (parentIndex.isValid())
-            return;
-        looks_.erase(looks_.begin() + first, looks_.begin() + last + 1);
-        if (hoverRow_ >= first)
-            hoverRow_ = -1;
-        takeHeight();
-    });
-    connect(model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                std::vector<std::optional<RowLook>> block(looks_.begin() + first, looks_.begin() + last + 1);
-                looks_.erase(looks_.begin() + first, looks_.begin() + last + 1);
-                const int to = destination > last ? destination - int(block.size()) : destination;
-                looks_.insert(looks_.begin() + to, block.begin(), block.end());
-            });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 forget(topLeft.row(), bottomRight.row());
@@ -294,15 +276,6 @@ QRect RecordRowsView::endButtonRect(int row) const
     const EndButton button = endButtonOf(end_);
     return {r.right() + 1 - button.width - button.inset, r.top() + (r.height() - button.height) / 2, button.width,
             button.height};
-}
-
-void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)
-{
-    QListView::scrollTo(index, hint);
-    // The page scrolls, not the list: bring the row into the page's view, once the layouts
-    // that a key or a delivery started are done (the last row asked for wins).
-    pageRow_ = index;
-    QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
 }
 
 bool RecordRowsView::event(QEvent *event)
@@ -434,30 +407,6 @@ void RecordRowsView::setHover(int row, bool onButton)
     hoverRow_ = row;
     hoverButton_ = onButton;
     viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
-}
-
-void RecordRowsView::focusInEvent(QFocusEvent *event)
-{
-    QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
-    viewport()->update();
-}
-
-void RecordRowsView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QListView::currentChanged(current, previous);
-    // The row the keys moved to comes into the page's view (the list's own scrolling
-    // alone would not move the page).
-    if (current.isValid() && isVisible())
-        scrollTo(current);
-    viewport()->update();
-}
-
-void RecordRowsView::focusOutEvent(QFocusEvent *event)
-{
-    QListView::focusOutEvent(event);
     viewport()->update();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QListView>
-#include <QPersistentModelIndex>
+#include "ui/records/page_list_view.h"
 #include <QString>
 
 #include <functional>
@@ -39,7 +38,7 @@ QString spokenText(const RowLook &look);
 // page's own Delete; a row with a menu has Delete in it), the Menu key opens its menu.
 //
 //     auto *rows = new RecordRowsView(model, [model](int row) { return lookOf(model->at(row)); });
-class RecordRowsView final : public QListView {
+class RecordRowsView final : public PageListView {
     Q_OBJECT
 
 public:
@@ -69,7 +68,6 @@ public:
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
 
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -89,9 +87,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     class Delegate;
@@ -112,7 +107,6 @@ private:
     int hoverRow_ = -1;
     bool hoverButton_ = false;
     int pressedRow_ = -1;
-    QPersistentModelIndex pageRow_;
     bool pressedButton_ = false;
 };
 

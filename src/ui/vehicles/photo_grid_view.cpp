@@ -1,7 +1,6 @@
 #include "ui/vehicles/photo_grid_view.h"
 
 #include "ui/common/icons.h"
-#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 #include "ui/vehicles/photo_picture.h"
 
@@ -10,7 +9,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -86,7 +84,7 @@ private:
 
 PhotoGridView::PhotoGridView(QAbstractItemModel *model, PhotoImageCache *cache, const PhotoService *photos,
                              PhotoAt photoAt, IsMain isMain, QWidget *parent)
-    : QListView(parent), cache_(cache), photos_(photos), photoAt_(std::move(photoAt)), isMain_(std::move(isMain))
+    : PageListView(parent), cache_(cache), photos_(photos), photoAt_(std::move(photoAt)), isMain_(std::move(isMain))
 {
     setObjectName(QStringLiteral("photoGrid"));
     setItemDelegate(new Delegate(this));
@@ -116,30 +114,7 @@ PhotoGridView::PhotoGridView(QAbstractItemModel *model, PhotoImageCache *cache, 
     followTheme(this, [this] { viewport()->update(); });
 
     pictures_.resize(std::size_t(model->rowCount()));
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parentIndex, int first, int last) {
-        if (parentIndex.isValid())
-            return;
-        std::vector<std::unique_ptr<PhotoPicture>> none(std::size_t(last - first + 1));
-        pictures_.insert(pictures_.begin() + first, std::make_move_iterator(none.begin()),
-                         std::make_move_iterator(none.end()));
-        takeHeight();
-    });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parentIndex, int first, int last) {
-        if (parentIndex.isValid())
-            return;
-        pictures_.erase(pictures_.begin() + first, pictures_.begin() + last + 1);
-        takeHeight();
-    });
-    connect(model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                std::vector<std::unique_ptr<PhotoPicture>> block;
-                for (int row = first; row <= last; ++row)
-                    block.push_back(std::move(pictures_[std::size_t(row)]));
-                pictures_.erase(pictures_.begin() + first, pictures_.begin() + last + 1);
-                const int to = destination > last ? destination - int(block.size()) : destination;
-                pictures_.insert(pictures_.begin() + to, std::make_move_iterator(block.begin()),
-                                 std::make_move_iterator(block.end()));
-            });
+    followRows(model, this, pictures_, [this] { takeHeight(); });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 forget(topLeft.row(), bottomRight.row());
@@ -234,15 +209,6 @@ void PhotoGridView::updateGeometries()
         verticalScrollBar()->setRange(0, 0);
 }
 
-void PhotoGridView::scrollTo(const QModelIndex &index, ScrollHint hint)
-{
-    QListView::scrollTo(index, hint);
-    // The page scrolls, not the grid: bring the photo into the page's view once the
-    // layouts a key or a delivery started are done (the last one asked for wins).
-    pageRow_ = index;
-    QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
-}
-
 bool PhotoGridView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -293,29 +259,6 @@ void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
 {
     QListView::mouseMoveEvent(event);
     viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void PhotoGridView::focusInEvent(QFocusEvent *event)
-{
-    QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
-    viewport()->update();
-}
-
-void PhotoGridView::focusOutEvent(QFocusEvent *event)
-{
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void PhotoGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QListView::currentChanged(current, previous);
-    // The photo the keys moved to comes into the page's view.
-    if (current.isValid() && isVisible())
-        scrollTo(current);
-    viewport()->update();
 }
 
 } // namespace peld

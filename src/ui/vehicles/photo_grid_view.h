@@ -2,8 +2,7 @@
 
 #include "store/vehicle_photo.h"
 
-#include <QListView>
-#include <QPersistentModelIndex>
+#include "ui/records/page_list_view.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +28,7 @@ class PhotoService;
 //     auto *grid = new PhotoGridView(model, services.photoImages, services.photoService,
 //                                    [model](int row) { return model->at(row).photo; },
 //                                    [this](int row) { return isMain(row); });
-class PhotoGridView final : public QListView {
+class PhotoGridView final : public PageListView {
     Q_OBJECT
 
 public:
@@ -57,7 +56,6 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
     // Enter, Space, or a click on a thumbnail.
@@ -70,9 +68,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
 
 private:
@@ -95,7 +90,6 @@ private:
     mutable int firstDrawn_ = -1;
     mutable int lastDrawn_ = -1;
     int pressedRow_ = -1;
-    QPersistentModelIndex pageRow_;
 };
 
 } // namespace peld
