@@ -3,8 +3,9 @@
 //
 // Counters (milliseconds):
 // - first_frame: from making the screen until its page shows the vehicle with all 200
-//   thumbnails placed and a whole frame of it has been painted (goal: at most 150);
-// - all_decoded: until every picture on the page (thumbnails and header) is decoded;
+//   photos in its grid and a whole frame of it has been painted (goal: at most 150);
+// - all_decoded: until every picture drawn on the page (the thumbnails in view and the
+//   header) is decoded;
 // - longest_stall: the longest the interface thread went without serving a 1 ms timer,
 //   from making the screen until all is decoded, over every open but the first (goal:
 //   under 30);
@@ -34,6 +35,15 @@
 //   service record is painted in view (at most 100), and baseline_oldest_shown_ms for the plain QListView.
 // BM_AddOneServiceRecord adds one record to that open page each run: delivery_ms (at most
 // 30) and rows_made (1).
+// A vehicle with 5,000 photos (40 distinct pictures of 400 x 300) and 5,000 documents.
+// BM_OpenManyFiles opens its page: first_frame_ms, until the page shows the vehicle with
+// every photo and document in its list and a whole frame of it has been painted, and
+// baseline_first_frame_ms, the same for a plain QListView over 10,000 rows of the same
+// names already in memory (first_frame_ratio the one over the other); pictures_made and
+// document_rows_made, the thumbnails and rows drawn for that frame; longest_stall_ms.
+// BM_AddOnePhoto and BM_AddOneDocument add one to that open page each run: delivery_ms
+// (from the write until the new one is in the list and painted), made (pictures or rows
+// made for it: none while it is out of view), longest_stall_ms.
 // BM_VehicleListPhotoDelivery: 500 vehicles in the list, each with a photo; one photo is
 // added each run: delivery_ms, from the write until the vehicle's row shows the new photo
 // (at most 30), rows_made (1) and longest_stall_ms.
@@ -58,7 +68,10 @@
 #include "ui/records/record_rows_view.h"
 #include "ui/shell/shell_services.h"
 #include "ui/vehicles/fuel_section.h"
+#include "ui/vehicles/document_section.h"
+#include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_image.h"
+#include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
@@ -75,6 +88,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -238,16 +252,20 @@ void BM_OpenDetailScreen(benchmark::State &state)
         screen->show();
         waitUntil([&] {
             return screen->state() == VehicleDetailScreen::State::vehicle &&
-                   screen->photoSection()->thumbnails().size() == kPhotos;
+                   screen->photoSection()->grid()->model()->rowCount() == kPhotos;
         });
         screen->repaint();
         const qint64 frame = clock.elapsed();
         waitUntil([&] {
             if (!screen->headerShowsPhoto())
                 return false;
-            for (PhotoThumbnail *thumbnail : screen->photoSection()->thumbnails())
-                if (thumbnail->image()->state() == PhotoImage::State::loading)
-                    return false;
+            PhotoGridView *grid = screen->photoSection()->grid();
+            if (grid->picturesHeld() == 0)
+                return false;
+            for (int row = 0; row < kPhotos; ++row)
+                if (const PhotoPicture *picture = grid->heldPicture(row))
+                    if (picture->state() == PhotoPicture::State::loading)
+                        return false;
             return true;
         });
         const qint64 decoded = clock.elapsed();
@@ -562,6 +580,212 @@ void BM_AddOneServiceRecord(benchmark::State &state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(BM_AddOneServiceRecord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// --- many photos and documents -------------------------------------------------------
+
+constexpr int kManyFiles = 5000;
+constexpr int kDistinctPictures = 40;
+
+struct ManyFiles : BenchStore {
+    std::unique_ptr<PhotoService> photos;
+    QString vehicleId;
+    QStringList storedPictures;
+    // How many of each the vehicle has (the runs below add some).
+    int photoCount = kManyFiles;
+    int documentCount = kManyFiles;
+
+    ManyFiles()
+    {
+        vehicleId = wait(repo->saveVehicle(carDraft(QStringLiteral("Land Rover"), QStringLiteral("Defender"),
+                                                    QStringLiteral("Diesel"), QStringLiteral("4WD"), 1996,
+                                                    QStringLiteral("Green")),
+                                           std::nullopt));
+        photos = makePhotos();
+        QStringList sources;
+        for (int i = 0; i < kDistinctPictures; ++i) {
+            QImage picture(400, 300, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 9, 160, 200));
+            sources << QDir(dir.path()).filePath(QStringLiteral("source-%1.jpg").arg(i));
+            picture.save(sources.back(), "JPG", 85);
+        }
+        if (wait(toFuture(photos->addFromPaths(vehicleId, sources))).added != kDistinctPictures)
+            throw std::runtime_error("the photos did not go in");
+        for (const VehiclePhoto &photo : wait(firstDelivery(repo->watchPhotos(nullptr, vehicleId))))
+            storedPictures << photo.fileName;
+        // The rest go in raw, through a second connection to the same file, sharing the
+        // stored pictures; the documents' files are not needed to list them.
+        SQLite::Database raw(db->filePath().toStdString(), SQLite::OPEN_READWRITE);
+        raw.setBusyTimeout(10000);
+        SQLite::Transaction transaction(raw);
+        SQLite::Statement photo(raw, R"(INSERT INTO "vehicle_photos" ("id", "vehicle_id", "file_name", "is_main", )"
+                                     R"("created_at", "updated_at", "deleted_at") VALUES (?, ?, ?, 0, ?, ?, NULL))");
+        SQLite::Statement document(raw, R"(INSERT INTO "vehicle_documents" ("id", "vehicle_id", "file_name", )"
+                                        R"("original_name", "title", "category", "size_bytes", "created_at", )"
+                                        R"("updated_at", "deleted_at") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL))");
+        const qint64 start = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        for (int i = 0; i < kManyFiles; ++i) {
+            const qint64 at = start + i * 3600;
+            if (i >= kDistinctPictures) {
+                photo.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+                photo.bind(2, vehicleId.toStdString());
+                photo.bind(3, storedPictures.at(i % kDistinctPictures).toStdString());
+                photo.bind(4, int64_t(at));
+                photo.bind(5, int64_t(at));
+                photo.exec();
+                photo.reset();
+            }
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            document.bind(1, id.toStdString());
+            document.bind(2, vehicleId.toStdString());
+            document.bind(3, (id + QStringLiteral(".pdf")).toStdString());
+            document.bind(4, QStringLiteral("scan-%1.pdf").arg(i).toStdString());
+            document.bind(5, QStringLiteral("Invoice %1").arg(i).toStdString());
+            document.bind(6, QStringLiteral("Service invoice").toStdString());
+            document.bind(7, int64_t(20000 + i));
+            document.bind(8, int64_t(at));
+            document.bind(9, int64_t(at));
+            document.exec();
+            document.reset();
+        }
+        transaction.commit();
+    }
+};
+
+std::unique_ptr<ManyFiles> manyMade;
+
+ManyFiles &manyFiles()
+{
+    if (!manyMade)
+        manyMade = std::make_unique<ManyFiles>();
+    return *manyMade;
+}
+
+ShellServices servicesOf(ManyFiles &m)
+{
+    ShellServices services(*m.repo, m.clock, m.preferences);
+    services.photoService = m.photos.get();
+    return services;
+}
+
+// The detail screen of the vehicle, open with both of its long lists in.
+std::unique_ptr<VehicleDetailScreen> openManyFiles(ManyFiles &m, const ShellServices &services)
+{
+    auto screen = std::make_unique<VehicleDetailScreen>(services, m.vehicleId, std::function<void()>());
+    screen->resize(1000, 800);
+    screen->show();
+    waitUntil([&] {
+        return screen->state() == VehicleDetailScreen::State::vehicle &&
+               screen->photoSection()->grid()->model()->rowCount() == m.photoCount &&
+               screen->documentSection()->rows()->model()->rowCount() == m.documentCount;
+    });
+    screen->repaint();
+    return screen;
+}
+
+void BM_OpenManyFiles(benchmark::State &state)
+{
+    ManyFiles &m = manyFiles();
+    const ShellServices services = servicesOf(m);
+    showTheListFirst(services);
+    double firstFrame = 0, baselineFrame = 0, longest = 0, pictures = 0, documentRows = 0;
+    for (auto _ : state) {
+        bench::StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        std::unique_ptr<VehicleDetailScreen> screen = openManyFiles(m, services);
+        const double frame = double(clock.elapsed());
+        QCoreApplication::processEvents();
+        probe.stop();
+        longest = std::max(longest, probe.wallMs());
+        state.SetIterationTime(frame / 1000);
+        firstFrame += frame;
+        pictures += screen->photoSection()->grid()->picturesMade();
+        documentRows += screen->documentSection()->rows()->rowsMade();
+
+        QStringList texts;
+        for (const VehicleDocument &document : screen->documentSection()->documents())
+            texts << document.title << document.fileName;
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        baselineFrame += plainListView(texts).firstFrame;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_frame_ms"] = firstFrame / runs;
+    state.counters["baseline_first_frame_ms"] = baselineFrame / runs;
+    state.counters["first_frame_ratio"] = firstFrame / std::max(1.0, baselineFrame);
+    state.counters["pictures_made"] = pictures / runs;
+    state.counters["document_rows_made"] = documentRows / runs;
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_OpenManyFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Adds one photo or document to the open page each run, through `add`, and waits for
+// `shown`; `madeCount` counts what the page has made.
+template <typename Add, typename Shown, typename Made>
+void addOneToManyFiles(benchmark::State &state, Add add, Shown shown, Made madeCount)
+{
+    ManyFiles &m = manyFiles();
+    const ShellServices services = servicesOf(m);
+    std::unique_ptr<VehicleDetailScreen> screen = openManyFiles(m, services);
+    double total = 0, madeForIt = 0, longest = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const int before = madeCount(*screen);
+        bench::StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        add(m, run);
+        waitUntil([&] { return shown(m, *screen, run); });
+        screen->repaint();
+        const double took = double(clock.elapsed());
+        probe.stop();
+        state.SetIterationTime(took / 1000);
+        total += took;
+        madeForIt += madeCount(*screen) - before;
+        longest = std::max(longest, probe.wallMs());
+        ++run;
+    }
+    const double runs = double(state.iterations());
+    state.counters["delivery_ms"] = total / runs;
+    state.counters["made"] = madeForIt / runs;
+    state.counters["longest_stall_ms"] = longest;
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_AddOnePhoto(benchmark::State &state)
+{
+    addOneToManyFiles(
+        state,
+        [](ManyFiles &m, int run) {
+            (void)m.repo->addPhoto(m.vehicleId, m.storedPictures.at(run % kDistinctPictures));
+            ++m.photoCount;
+        },
+        [](ManyFiles &m, VehicleDetailScreen &screen, int) {
+            return screen.photoSection()->grid()->model()->rowCount() == m.photoCount;
+        },
+        [](VehicleDetailScreen &screen) { return screen.photoSection()->grid()->picturesMade(); });
+}
+BENCHMARK(BM_AddOnePhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_AddOneDocument(benchmark::State &state)
+{
+    addOneToManyFiles(
+        state,
+        [](ManyFiles &m, int run) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            (void)m.repo->addDocument(m.vehicleId, id + QStringLiteral(".pdf"), QStringLiteral("added.pdf"),
+                                      QStringLiteral("Added %1").arg(run), QStringLiteral("Receipt"), 1000);
+            ++m.documentCount;
+        },
+        [](ManyFiles &m, VehicleDetailScreen &screen, int) {
+            return screen.documentSection()->rows()->model()->rowCount() == m.documentCount;
+        },
+        [](VehicleDetailScreen &screen) { return screen.documentSection()->rows()->rowsMade(); });
+}
+BENCHMARK(BM_AddOneDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 struct ListedVehicles : BenchStore {
     std::unique_ptr<PhotoService> photos;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Driving a RecordRowsView as the owner does: a click on a row's end button, a key on its
-// current row, and what a screen reader is told of a row.
+// Driving a view of records (a RecordRowsView, the photo grid) as the owner does: a click
+// on a row or its end button, a key on its current row, and what a screen reader is told
+// of a row.
 
 #include "ui/records/record_rows_view.h"
 
@@ -13,7 +14,7 @@
 namespace peld::test {
 
 // The view's rows, top first, as assistive technology is shown them.
-inline QStringList accessibleRowNames(RecordRowsView *view)
+inline QStringList accessibleRowNames(QAbstractItemView *view)
 {
     QStringList names;
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
@@ -31,8 +32,16 @@ inline void clickEndButton(RecordRowsView *view, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->endButtonRect(row).center());
 }
 
+// A click on the row away from its end button, as the owner presses a row.
+inline void clickRow(QAbstractItemView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).topLeft() + QPoint(4, 4));
+}
+
 // `key` on the row, with the keyboard in the list.
-inline void pressOnRow(RecordRowsView *view, int row, Qt::Key key)
+inline void pressOnRow(QAbstractItemView *view, int row, Qt::Key key)
 {
     view->setFocus();
     view->setCurrentIndex(view->model()->index(row, 0));
@@ -40,7 +49,7 @@ inline void pressOnRow(RecordRowsView *view, int row, Qt::Key key)
 }
 
 // The tooltip shown over `at` in the view.
-inline QString toolTipAt(RecordRowsView *view, const QPoint &at)
+inline QString toolTipAt(QAbstractItemView *view, const QPoint &at)
 {
     QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(view->viewport(), &help);

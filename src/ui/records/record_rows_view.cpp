@@ -1,7 +1,7 @@
 #include "ui/records/record_rows_view.h"
 
-#include "ui/common/keyboard_focus.h"
 #include "ui/common/icons.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 
 #include <QHelpEvent>
@@ -10,7 +10,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -19,16 +18,41 @@ namespace peld {
 
 namespace {
 
-// The row's parts, as the row widgets of the page were laid out: 2 between the two lines, the icon 24 and 16 from the texts, and the end button as a
-// text button with a 16 icon (8 and 12 of padding).
+// The row's parts, as the row widgets of the page were laid out: 2 between the two lines,
+// the icon 24 and 16 from the texts, the delete button as a text button with a 16 icon (8
+// and 12 of padding) 6 from the texts, the menu button as a tool button with a 16 icon at
+// the row's end, 16 from the texts.
 constexpr int lineGap = 2;
 constexpr int rowIconSize = 24;
 constexpr int rowIconGap = 16;
-constexpr int buttonIcon = 16;
-constexpr int buttonWidth = buttonIcon + 2 * 12;
-constexpr int buttonHeight = buttonIcon + 2 * 8;
-constexpr int buttonGap = 6;
-constexpr int buttonInset = 2;
+
+struct EndButton {
+    int width = 0;
+    int height = 0;
+    int inset = 0; // from the row's end
+    int icon = 0;
+    int gap = 0; // from the texts
+};
+
+EndButton endButtonOf(RecordRowsView::End end)
+{
+    switch (end) {
+    case RecordRowsView::End::remove:
+        return {16 + 2 * 12, 16 + 2 * 8, 2, 16, 6};
+    case RecordRowsView::End::menu:
+        return {16 + 2 * 3, 16 + 2 * 3, 1, 16, 16};
+    case RecordRowsView::End::none:
+        break;
+    }
+    return {};
+}
+
+// The room a row's end button takes from its texts.
+int endRoomOf(RecordRowsView::End end)
+{
+    const EndButton button = endButtonOf(end);
+    return button.width > 0 ? button.width + button.gap + button.inset : 0;
+}
 constexpr qint64 tallestList = 150000;
 constexpr int longListHeight = 640;
 
@@ -48,25 +72,25 @@ struct Parts {
     QRect subtitle;
 };
 
-Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics, bool button)
+Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics, int inset, int endRoom,
+              int subtitleDrop)
 {
     Parts parts;
-    int left = row.left();
+    int left = row.left() + inset;
     if (!look.icon.isEmpty()) {
         parts.icon = QRect(left, row.top() + (row.height() - rowIconSize) / 2, rowIconSize, rowIconSize);
         left += rowIconSize + rowIconGap;
     }
-    const int right = row.right() - (button ? buttonWidth + buttonGap + buttonInset : 0);
+    const int right = row.right() - endRoom;
     const int width = std::max(0, right - left + 1);
     const int line = metrics.height();
     if (look.subtitle.isEmpty()) {
         parts.title = QRect(left, row.top() + (row.height() - line) / 2, width, line);
         return parts;
     }
-    // As the two labels of a row put them: the second line's text a pixel below its box.
     const int top = row.top() + (row.height() - (2 * line + lineGap)) / 2;
     parts.title = QRect(left, top, width, line);
-    parts.subtitle = QRect(left, top + line + lineGap + 1, width, line);
+    parts.subtitle = QRect(left, top + line + lineGap + subtitleDrop, width, line);
     return parts;
 }
 
@@ -103,7 +127,7 @@ public:
         }
         const bool button = view_->end() != End::none;
         const QFontMetrics metrics(option.font);
-        const Parts parts = partsOf(r, look, metrics, button);
+        const Parts parts = partsOf(r, look, metrics, view_->rowInset_, endRoomOf(view_->end()), view_->subtitleDrop_);
         const qreal ratio = view_->devicePixelRatioF();
         if (!parts.icon.isNull())
             painter->drawPixmap(parts.icon.topLeft(), materialPixmap(look.icon, theme.onSurfaceVariant, rowIconSize, ratio));
@@ -126,7 +150,7 @@ public:
                 painter->drawRoundedRect(at, 4, 4);
             }
             const QColor colour = view_->end() == End::remove ? theme.error : theme.onSurfaceVariant;
-            const int side = view_->end() == End::menu ? 22 : buttonIcon;
+            const int side = endButtonOf(view_->end()).icon;
             painter->drawPixmap(at.left() + (at.width() - side) / 2, at.top() + (at.height() - side) / 2,
                                 materialPixmap(endIcon(view_->end()), colour, side, ratio));
         }
@@ -138,7 +162,7 @@ private:
 };
 
 RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QWidget *parent)
-    : QListView(parent), lookOf_(std::move(look)), end_(end)
+    : PageListView(parent), lookOf_(std::move(look)), end_(end)
 {
     setObjectName(QStringLiteral("recordRows"));
     setItemDelegate(new Delegate(this));
@@ -164,28 +188,12 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     followTheme(this, [this] { viewport()->update(); });
 
     looks_.resize(std::size_t(model->rowCount()));
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parentIndex, int first, int last) {
-        if (parentIndex.isValid())
-            return;
-        looks_.insert(looks_.begin() + first, std::size_t(last - first + 1), std::nullopt);
+    followRows(model, this, looks_, [this] {
+        // The row under the mouse is found again at its next move.
+        hoverRow_ = -1;
         takeHeight();
         focusSavedRow();
     });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parentIndex, int first, int last) {
-        if (parentIndex.isValid())
-            return;
-        looks_.erase(looks_.begin() + first, looks_.begin() + last + 1);
-        if (hoverRow_ >= first)
-            hoverRow_ = -1;
-        takeHeight();
-    });
-    connect(model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                std::vector<std::optional<RowLook>> block(looks_.begin() + first, looks_.begin() + last + 1);
-                looks_.erase(looks_.begin() + first, looks_.begin() + last + 1);
-                const int to = destination > last ? destination - int(block.size()) : destination;
-                looks_.insert(looks_.begin() + to, block.begin(), block.end());
-            });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 forget(topLeft.row(), bottomRight.row());
@@ -234,8 +242,20 @@ void RecordRowsView::measure()
 {
     const int line = fontMetrics().height();
     const int texts = 2 * line + lineGap;
-    rowHeight_ = std::max(texts, end_ == End::none ? 0 : buttonHeight) + 2 * rowMargin_;
+    rowHeight_ = std::max(texts, endButtonOf(end_).height) + 2 * rowMargin_;
     takeHeight();
+}
+
+void RecordRowsView::setRowInset(int inset)
+{
+    rowInset_ = inset;
+    viewport()->update();
+}
+
+void RecordRowsView::setSubtitleDrop(int drop)
+{
+    subtitleDrop_ = drop;
+    viewport()->update();
 }
 
 void RecordRowsView::setRowMargin(int margin)
@@ -269,8 +289,9 @@ QRect RecordRowsView::endButtonRect(int row) const
     const QRect r = visualRect(model()->index(row, 0));
     if (end_ == End::none || !r.isValid())
         return {};
-    return {r.right() + 1 - buttonWidth - buttonInset, r.top() + (r.height() - buttonHeight) / 2, buttonWidth,
-            buttonHeight};
+    const EndButton button = endButtonOf(end_);
+    return {r.right() + 1 - button.width - button.inset, r.top() + (r.height() - button.height) / 2, button.width,
+            button.height};
 }
 
 void RecordRowsView::focusRowOnceShown(std::function<bool(int row)> saved) { savedRow_ = std::move(saved); }
@@ -292,22 +313,13 @@ void RecordRowsView::focusSavedRow()
     }
 }
 
-void RecordRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)
-{
-    QListView::scrollTo(index, hint);
-    // The page scrolls, not the list: bring the row into the page's view, once the layouts
-    // that a key or a delivery started are done (the last row asked for wins).
-    pageRow_ = index;
-    QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
-}
-
 bool RecordRowsView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && currentIndex().isValid()) {
         // Delete and Menu belong to the current row, not to the page's shortcuts (Delete
         // on the page deletes the whole vehicle).
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Delete && end_ == End::remove) || (key == Qt::Key_Menu && end_ == End::menu)) {
+        if ((key == Qt::Key_Delete && end_ != End::none) || (key == Qt::Key_Menu && end_ == End::menu)) {
             event->accept();
             return true;
         }
@@ -331,15 +343,17 @@ bool RecordRowsView::viewportEvent(QEvent *event)
         } else {
             // The whole text of a row cut short.
             const RowLook &shown = look(index.row());
-            const Parts parts = partsOf(visualRect(index), shown, fontMetrics(), end_ != End::none);
+            const Parts parts = partsOf(visualRect(index), shown, fontMetrics(), rowInset_, endRoomOf(end_), subtitleDrop_);
             if (fontMetrics().horizontalAdvance(shown.title) > parts.title.width() ||
                 fontMetrics().horizontalAdvance(shown.subtitle) > parts.subtitle.width())
                 tip = spokenText(shown);
+            else
+                tip = shown.toolTip;
         }
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
         return true;
     }
     return QListView::viewportEvent(event);
@@ -355,7 +369,7 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
             Q_EMIT opened(current.row());
             return;
         case Qt::Key_Delete:
-            if (end_ == End::remove) {
+            if (end_ != End::none) {
                 Q_EMIT deleteRequested(current.row());
                 return;
             }
@@ -428,30 +442,6 @@ void RecordRowsView::setHover(int row, bool onButton)
     hoverRow_ = row;
     hoverButton_ = onButton;
     viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
-}
-
-void RecordRowsView::focusInEvent(QFocusEvent *event)
-{
-    QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
-    viewport()->update();
-}
-
-void RecordRowsView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QListView::currentChanged(current, previous);
-    // The row the keys moved to comes into the page's view (the list's own scrolling
-    // alone would not move the page).
-    if (current.isValid() && isVisible())
-        scrollTo(current);
-    viewport()->update();
-}
-
-void RecordRowsView::focusOutEvent(QFocusEvent *event)
-{
-    QListView::focusOutEvent(event);
     viewport()->update();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QListView>
-#include <QPersistentModelIndex>
+#include "ui/records/page_list_view.h"
 #include <QString>
 
 #include <functional>
@@ -11,11 +10,13 @@
 namespace peld {
 
 // What one row of a record list shows: an optional icon at its start, its first line and
-// a secondary line under it (none when empty).
+// a secondary line under it (none when empty), and what its tooltip says away from its
+// button (none when empty; a row cut short shows its whole text instead).
 struct RowLook {
     QString icon;
     QString title;
     QString subtitle;
+    QString toolTip = {};
 
     friend bool operator==(const RowLook &, const RowLook &) = default;
 };
@@ -34,10 +35,10 @@ QString spokenText(const RowLook &look);
 //
 // Keys: the arrows, Home and End move between rows (the page follows), Tab and Shift+Tab
 // leave the list, Enter opens the current row, Delete asks to delete it (and is not the
-// page's own Delete), the Menu key opens its menu.
+// page's own Delete; a row with a menu has Delete in it), the Menu key opens its menu.
 //
 //     auto *rows = new RecordRowsView(model, [model](int row) { return lookOf(model->at(row)); });
-class RecordRowsView final : public QListView {
+class RecordRowsView final : public PageListView {
     Q_OBJECT
 
 public:
@@ -58,6 +59,11 @@ public:
     int rowHeight() const { return rowHeight_; }
     // The room above and below a row's lines (6 unless set).
     void setRowMargin(int margin);
+    // The room before a row's icon (none unless set).
+    void setRowInset(int inset);
+    // How far the second line sits below its place under the first (1 unless set: as the
+    // two labels of the page's record rows put it).
+    void setSubtitleDrop(int drop);
     // Where the row's end button is, in the viewport.
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
@@ -66,14 +72,13 @@ public:
     // once the list shows it, with the next change of the rows (which brings the record);
     // when that change does not show it, nothing moves.
     void focusRowOnceShown(std::function<bool(int row)> saved);
-
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
     // Enter, or a click on the row away from its button.
     void opened(int row);
-    // The delete button clicked, or Delete on the current row.
+    // The delete button clicked, or Delete on the current row (of a list with a delete
+    // button or a menu).
     void deleteRequested(int row);
     // The menu button clicked or the Menu key, with where the menu opens (global).
     void menuRequested(int row, const QPoint &at);
@@ -86,9 +91,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void focusSavedRow();
@@ -106,10 +108,11 @@ private:
     int rowHeight_ = 0;
     std::function<bool(int row)> savedRow_;
     int rowMargin_ = 6;
+    int rowInset_ = 0;
+    int subtitleDrop_ = 1;
     int hoverRow_ = -1;
     bool hoverButton_ = false;
     int pressedRow_ = -1;
-    QPersistentModelIndex pageRow_;
     bool pressedButton_ = false;
 };
 

@@ -14,17 +14,14 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
-#include "ui/records/row_widgets.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -140,8 +137,6 @@ void openDocument(QWidget *from, const ShellServices &services, const VehicleDoc
         showNotice(from, QObject::tr("Could not open the file: %1").arg(*problem), NoticeKind::failure);
 }
 
-// --- row ---------------------------------------------------------------------------
-
 namespace {
 
 QString subtitleOf(const VehicleDocument &document)
@@ -157,60 +152,10 @@ QString subtitleOf(const VehicleDocument &document)
 
 } // namespace
 
-DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
-    : ListRow(documentIconName(document.fileName), document.title, subtitleOf(document), Mark::none, parent),
-      document_(document), menuButton_(new QToolButton(this)), menu_(new QMenu(this))
+RowLook documentLook(const VehicleDocument &document)
 {
-    setObjectName(QStringLiteral("documentRow"));
-    // Record text, not a link: the title in the page's text colour (a button's is the accent).
-    titleLabel()->setForegroundRole(QPalette::WindowText);
-    setPlainToolTip(this, tr("Open %1").arg(isolated(document.title)));
-    menuButton_->setObjectName(QStringLiteral("documentMenu"));
-    menuButton_->setToolTip(tr("More"));
-    menuButton_->setAccessibleName(tr("More"));
-    menuButton_->setAutoRaise(true);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setMenu(menu_);
-    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    followTheme(menuButton_, [this] {
-        menuButton_->setIcon(materialIcon(QStringLiteral("more_vert"), Theme::current().onSurfaceVariant, 22));
-    });
-    connect(menu_->addAction(tr("Open")), &QAction::triggered, this, &DocumentRow::openRequested);
-    connect(menu_->addAction(tr("Edit details")), &QAction::triggered, this, &DocumentRow::editRequested);
-    connect(menu_->addAction(tr("Delete")), &QAction::triggered, this, &DocumentRow::deleteRequested);
-    connect(this, &QAbstractButton::clicked, this, &DocumentRow::openRequested);
-    // A compact row, the menu at its end.
-    if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
-        row->setContentsMargins(8, 4, 0, 4);
-        row->addWidget(menuButton_, 0, Qt::AlignVCenter);
-    }
-}
-
-bool DocumentRow::event(QEvent *event)
-{
-    // Delete and Menu belong to the focused row, not to the page's shortcuts (Delete on
-    // the page deletes the whole vehicle).
-    if (event->type() == QEvent::ShortcutOverride) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Delete || key == Qt::Key_Menu) {
-            event->accept();
-            return true;
-        }
-    }
-    return ListRow::event(event);
-}
-
-void DocumentRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Delete) {
-        Q_EMIT deleteRequested();
-        return;
-    }
-    if (event->key() == Qt::Key_Menu) {
-        menuButton_->showMenu();
-        return;
-    }
-    ListRow::keyPressEvent(event);
+    return {documentIconName(document.fileName), document.title, subtitleOf(document),
+            QObject::tr("Open %1").arg(isolated(document.title))};
 }
 
 // --- section -----------------------------------------------------------------------
@@ -219,46 +164,58 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
     : QWidget(parent), services_(services), vehicleId_(std::move(vehicleId)),
       add_(sectionButton(tr("Add document"), QStringLiteral("note_add"))),
       empty_(paragraph(tr("No documents yet. Use Add document, or drag PDFs and other files onto this window."),
-                       "secondary"))
+                       "secondary")),
+      menu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("documentSection"));
     add_->setObjectName(QStringLiteral("addDocument"));
     empty_->setObjectName(QStringLiteral("noDocuments"));
     setMargins(empty_, Spacing::none, Spacing::xs);
-    auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    flush(column);
     QVBoxLayout *body = sectionFrame(this, tr("Documents"), add_);
     body->addWidget(empty_);
-    body->addWidget(list);
     connect(add_, &QPushButton::clicked, this, &DocumentSection::addDocuments);
 
-    const auto title = [](const VehicleDocument &document) { return document.title; };
-    model_ = new RecordListModel<VehicleDocument>(services_.repository().watchDocuments(this, vehicleId_), title, this);
-    rows_ = new RowWidgets(model_, [this](int row) { return makeRow(row); }, column, this);
+    // A screen reader reads both lines of a row.
+    const auto spoken = [](const VehicleDocument &document) { return spokenText(documentLook(document)); };
+    model_ = new RecordListModel<VehicleDocument>(services_.repository().watchDocuments(this, vehicleId_), spoken, this);
+    rows_ = new RecordRowsView(model_, [this](int row) { return documentLook(model_->at(row)); },
+                               RecordRowsView::End::menu);
+    rows_->setObjectName(QStringLiteral("documentRows"));
+    rows_->setAccessibleName(tr("Documents"));
+    // A compact row, its icon a little in from the edge and the menu at its end.
+    rows_->setRowInset(Spacing::s);
+    rows_->setRowMargin(Spacing::xs);
+    rows_->setSubtitleDrop(0);
+    body->addWidget(rows_);
+    connect(rows_, &RecordRowsView::opened, this,
+            [this](int row) { openDocument(this, services_, model_->at(row)); });
+    connect(rows_, &RecordRowsView::deleteRequested, this, [this](int row) { remove(model_->at(row)); });
+    connect(rows_, &RecordRowsView::menuRequested, this, &DocumentSection::showMenu);
+
+    menu_->setObjectName(QStringLiteral("documentMenu"));
+    const auto onMenuDocument = [this](auto act) {
+        return [this, act] {
+            if (const std::optional<VehicleDocument> document = menuDocument_)
+                act(*document);
+        };
+    };
+    connect(menu_->addAction(tr("Open")), &QAction::triggered, this,
+            onMenuDocument([this](const VehicleDocument &document) { openDocument(this, services_, document); }));
+    connect(menu_->addAction(tr("Edit details")), &QAction::triggered, this,
+            onMenuDocument([this](const VehicleDocument &document) { edit(document); }));
+    connect(menu_->addAction(tr("Delete")), &QAction::triggered, this,
+            onMenuDocument([this](const VehicleDocument &document) { remove(document); }));
+
     const auto showEmpty = [this] { empty_->setVisible(model_->rowCount() == 0); };
     connect(model_, &QAbstractItemModel::rowsInserted, this, showEmpty);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, showEmpty);
     showEmpty();
 }
 
-QList<DocumentRow *> DocumentSection::rows() const
+void DocumentSection::showMenu(int row, const QPoint &at)
 {
-    QList<DocumentRow *> list;
-    for (int row = 0; row < rows_->count(); ++row)
-        if (auto *made = static_cast<DocumentRow *>(rows_->widget(row)))
-            list << made;
-    return list;
-}
-
-DocumentRow *DocumentSection::makeRow(int row)
-{
-    const VehicleDocument &document = model_->at(row);
-    auto *made = new DocumentRow(document);
-    connect(made, &DocumentRow::openRequested, this, [this, document] { openDocument(this, services_, document); });
-    connect(made, &DocumentRow::editRequested, this, [this, document] { edit(document); });
-    connect(made, &DocumentRow::deleteRequested, this, [this, document] { remove(document); });
-    return made;
+    menuDocument_ = model_->at(row);
+    menu_->popup(at);
 }
 
 void DocumentSection::addDocuments() { addDocumentsFlow(this, services_, vehicleId_); }

@@ -2,7 +2,6 @@
 
 #include "records/import_result.h"
 #include "store/vehicle_document.h"
-#include "ui/common/list_row.h"
 #include "ui/records/record_list_model.h"
 #include "ui/shell/shell_services.h"
 
@@ -14,11 +13,11 @@
 class QLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace peld {
 
-class RowWidgets;
+class RecordRowsView;
+struct RowLook;
 
 // A document's size: "", "n B" below 1024, whole "KB" below 1,048,576, else "MB" with
 // one decimal (halves rounded up).
@@ -26,6 +25,9 @@ QString documentSizeText(std::optional<qint64> bytes);
 // The icon of a document row by its file name's ending (any letter case): a PDF page,
 // a table, a text page, a picture or a plain file.
 QString documentIconName(const QString &fileName);
+// A document's row: its icon, title, "category • date • size" and "Open <title>" as its
+// tooltip.
+RowLook documentLook(const VehicleDocument &document);
 // The notice after a document import; empty when nothing was given.
 QString documentImportNotice(const ImportResult &result);
 
@@ -40,37 +42,12 @@ void importDroppedDocuments(QWidget *from, DocumentService &documents, const QSt
 // notice over `from`.
 void openDocument(QWidget *from, const ShellServices &services, const VehicleDocument &document);
 
-// One document: its icon, title, "category • date • size" and the menu "Open", "Edit
-// details", "Delete". Pressing the row opens the document; the Delete key deletes.
-class DocumentRow final : public ListRow {
-    Q_OBJECT
-
-public:
-    DocumentRow(const VehicleDocument &document, QWidget *parent = nullptr);
-
-    const VehicleDocument &document() const { return document_; }
-    QString iconName() const { return documentIconName(document_.fileName); }
-    QToolButton *menuButton() const { return menuButton_; }
-    QMenu *menu() const { return menu_; }
-
-Q_SIGNALS:
-    void openRequested();
-    void editRequested();
-    void deleteRequested();
-
-protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    VehicleDocument document_;
-    QToolButton *menuButton_;
-    QMenu *menu_;
-};
-
 // The documents of one vehicle on its page, live, newest first as the list delivers
-// them, with "Add document" (or a line saying how to add some). A delivery makes rows
-// only for the documents it adds or changes.
+// them, with "Add document" (or a line saying how to add some): a view of one row per
+// document that draws only the rows in view. Pressing a row (or Enter) opens the
+// document; its menu ("More", or the Menu key) holds "Open", "Edit details" and
+// "Delete"; the Delete key deletes. A delivery makes rows only for the documents it adds
+// or changes.
 class DocumentSection final : public QWidget {
     Q_OBJECT
 
@@ -79,22 +56,28 @@ public:
 
     QPushButton *addButton() const { return add_; }
     QLabel *emptyText() const { return empty_; }
-    // In list order.
-    QList<DocumentRow *> rows() const;
+    RecordRowsView *rows() const { return rows_; }
+    // The documents in list order.
+    const std::vector<VehicleDocument> &documents() const { return model_->records(); }
+    // The menu of a row, while it is open for one.
+    QMenu *menu() const { return menu_; }
 
     void addDocuments();
     void edit(const VehicleDocument &document);
     void remove(const VehicleDocument &document);
 
 private:
-    DocumentRow *makeRow(int row);
+    void showMenu(int row, const QPoint &at);
 
     ShellServices services_;
     QString vehicleId_;
     QPushButton *add_;
     QLabel *empty_;
     RecordListModel<VehicleDocument> *model_;
-    RowWidgets *rows_;
+    RecordRowsView *rows_;
+    QMenu *menu_;
+    // The document the menu was opened for.
+    std::optional<VehicleDocument> menuDocument_;
 };
 
 } // namespace peld

@@ -5,7 +5,6 @@
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
 #include <optional>
@@ -17,9 +16,7 @@ class QPushButton;
 
 namespace peld {
 
-class FlowLayout;
-class PhotoPicture;
-class RowWidgets;
+class PhotoGridView;
 template <typename R>
 class RecordListModel;
 
@@ -33,32 +30,10 @@ void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &
 // Stores the files at `paths` as the vehicle's photos and shows the notice over `from`.
 void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths);
 
-// One photo of the section: 110 square with rounded corners, a star on the main one.
-// Pressing it (click, Enter, Space) opens the viewer.
-class PhotoThumbnail final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    static constexpr int side = 110;
-
-    PhotoThumbnail(const ShellServices &services, const VehiclePhoto &photo, QWidget *parent = nullptr);
-
-    PhotoPicture *image() const { return image_; }
-    void setMain(bool main);
-    bool isMain() const { return main_; }
-    QSize sizeHint() const override { return {side, side}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    PhotoPicture *image_;
-    bool main_ = false;
-};
-
 // The photos of one vehicle on its page, live: the heading "Photos" with "Add photo",
-// then the thumbnails in wrapping rows in list order (or a line saying how to add some).
-// A delivery makes thumbnails only for the photos it adds or changes.
+// then the thumbnails in wrapping rows in list order (or a line saying how to add some),
+// each named "Photo" or "Main photo" and opening the viewer when pressed. A delivery
+// makes pictures only for the photos it adds or changes.
 class PhotoSection final : public QWidget {
     Q_OBJECT
 
@@ -72,8 +47,7 @@ public:
 
     QPushButton *addButton() const { return add_; }
     QLabel *emptyText() const { return empty_; }
-    // In list order (those made so far: a long list is made over a few turns of the event loop).
-    QList<PhotoThumbnail *> thumbnails() const;
+    PhotoGridView *grid() const { return view_; }
 
     // "Add photo".
     void addPhotos();
@@ -97,7 +71,7 @@ public:
     };
 
 private:
-    PhotoThumbnail *makeThumbnail(int row);
+    bool isMain(int row) const;
     void showDelivery();
 
     ShellServices services_;
@@ -105,10 +79,9 @@ private:
     QPushButton *add_;
     QLabel *empty_;
     QWidget *grid_;
-    FlowLayout *flow_;
     ListWatch<VehiclePhoto> *watch_ = nullptr;
     RecordListModel<Thumb> *model_;
-    RowWidgets *thumbnails_;
+    PhotoGridView *view_;
     std::optional<VehiclePhoto> main_;
 };
 

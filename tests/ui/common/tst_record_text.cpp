@@ -1,5 +1,6 @@
 // Record text that looks like markup or holds an "&" (typed by the owner, or arrived from
 // another device by sync) shows as typed on every screen that shows it.
+#include "support/record_rows.h"
 #include "support/record_text_check.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/common/record_text.h"
@@ -12,6 +13,7 @@
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/records/record_card.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -142,11 +144,12 @@ void TestRecordText::documentRow()
     await(f.repo.addDocument(f.vehicleId, QStringLiteral("7d9f5a0e-0d7b-4c55-9a55-3b9a0d1c2e3f.pdf"),
                              QStringLiteral("Scan.pdf"), text, QStringLiteral("Other"), qint64(2048)));
     auto *detail = f.open(new VehicleDetailScreen(f.services(), f.vehicleId, {}));
-    QTRY_COMPARE(detail->documentSection()->rows().size(), 1);
-    DocumentRow *row = detail->documentSection()->rows().front();
-    QCOMPARE(row->title(), text);
-    expectPlainButton(row, text);
-    QCOMPARE(shownToolTip(row->toolTip()), QStringLiteral("Open ") + text);
+    RecordRowsView *rows = detail->documentSection()->rows();
+    QTRY_COMPARE(rows->model()->rowCount(), 1);
+    QCOMPARE(rows->look(0).title, text);
+    QCOMPARE(accessibleRowNames(rows), QStringList{text + QStringLiteral(", Other • 14 Mar 2026 • 2 KB")});
+    QCOMPARE(shownToolTip(toolTipAt(rows, rows->visualRect(rows->model()->index(0, 0)).center())),
+             QStringLiteral("Open ") + text);
     expectShownAsTyped(detail, text);
 }
 

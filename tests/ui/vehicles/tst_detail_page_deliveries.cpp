@@ -3,6 +3,7 @@
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/fuel_section.h"
 #include "support/fuel_section_reading.h"
+#include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -16,21 +17,20 @@ using namespace peld::test;
 
 namespace {
 
-template <typename W>
-QList<QPointer<QWidget>> held(const QList<W *> &widgets)
-{
-    QList<QPointer<QWidget>> list;
-    for (W *widget : widgets)
-        list.append(widget);
-    return list;
-}
-
 // How many row looks a list has made, once every row has its look: a delivery that
 // changes one row makes one more.
 int madeWithAll(RecordRowsView *rows)
 {
     (void)rows->looks();
     return rows->rowsMade();
+}
+
+// How many thumbnail pictures the grid has made, once every photo has its picture.
+int picturesWithAll(PhotoGridView *grid)
+{
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        (void)grid->picture(row);
+    return grid->picturesMade();
 }
 
 // A vehicle with three fill-ups, two service visits, two photos and two documents, and
@@ -79,8 +79,8 @@ struct DetailFixture : VehicleFilesFixture {
         QPointer<QWidget> header;
         int fuelRowsMade = 0;
         int serviceRowsMade = 0;
-        QList<QPointer<QWidget>> thumbnails;
-        QList<QPointer<QWidget>> documentRows;
+        int documentRowsMade = 0;
+        int picturesMade = 0;
     };
     Page page() const
     {
@@ -88,19 +88,10 @@ struct DetailFixture : VehicleFilesFixture {
                 detail->findChild<QWidget *>(QStringLiteral("vehicleHeader")),
                 madeWithAll(fuel()->rows()),
                 madeWithAll(detail->serviceRows()),
-                held(detail->photoSection()->thumbnails()),
-                held(detail->documentSection()->rows())};
+                madeWithAll(detail->documentSection()->rows()),
+                picturesWithAll(detail->photoSection()->grid())};
     }
 };
-
-void verifyKept(const QList<QPointer<QWidget>> &now, const QList<QPointer<QWidget>> &before)
-{
-    QCOMPARE(now.size(), before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        QVERIFY(!before.at(i).isNull());
-        QCOMPARE(now.at(i).data(), before.at(i).data());
-    }
-}
 
 enum class List { fuel, service, thumbnails, documents, none };
 
@@ -110,17 +101,12 @@ void verifyOthersKept(const DetailFixture::Page &after, const DetailFixture::Pag
     const std::pair<List, int DetailFixture::Page::*> records[] = {
         {List::fuel, &DetailFixture::Page::fuelRowsMade},
         {List::service, &DetailFixture::Page::serviceRowsMade},
+        {List::documents, &DetailFixture::Page::documentRowsMade},
+        {List::thumbnails, &DetailFixture::Page::picturesMade},
     };
     for (const auto &[list, made] : records)
         if (list != changed)
             QCOMPARE(after.*made, before.*made);
-    const std::pair<List, QList<QPointer<QWidget>> DetailFixture::Page::*> lists[] = {
-        {List::thumbnails, &DetailFixture::Page::thumbnails},
-        {List::documents, &DetailFixture::Page::documentRows},
-    };
-    for (const auto &[list, rows] : lists)
-        if (list != changed)
-            verifyKept(after.*rows, before.*rows);
 }
 
 } // namespace
@@ -179,20 +165,22 @@ void TestDetailPageDeliveries::anEditedDocumentRemakesOnlyItsRow()
 {
     DetailFixture f;
     const DetailFixture::Page before = f.page();
-    const QList<DocumentRow *> rows = f.detail->documentSection()->rows();
+    DocumentSection *section = f.detail->documentSection();
+    const QList<RowLook> rows = section->rows()->looks();
     QCOMPARE(rows.size(), 2);
     // Newest first: the spreadsheet, then the invoice.
-    QCOMPARE(rows.at(1)->title(), QStringLiteral("Invoice"));
+    QCOMPARE(rows.at(1).title, QStringLiteral("Invoice"));
 
-    await(f.repo.updateDocument(rows.at(1)->document().id, QStringLiteral("Service invoice"), QStringLiteral("March invoice")));
+    await(f.repo.updateDocument(section->documents().at(1).id, QStringLiteral("Service invoice"), QStringLiteral("March invoice")));
     settle(*f.db);
     const DetailFixture::Page after = f.page();
-    QCOMPARE(after.documentRows.size(), 2);
-    QCOMPARE(after.documentRows.at(0).data(), before.documentRows.at(0).data());
-    QVERIFY(after.documentRows.at(1).data() != before.documentRows.at(1).data());
-    const DocumentRow *edited = f.detail->documentSection()->rows().at(1);
-    QCOMPARE(edited->title(), QStringLiteral("March invoice"));
-    QVERIFY2(edited->subtitle().startsWith(QStringLiteral("Service invoice • ")), qPrintable(edited->subtitle()));
+    QCOMPARE(section->rows()->looks().size(), 2);
+    // One row made again, the other kept.
+    QCOMPARE(after.documentRowsMade - before.documentRowsMade, 1);
+    QCOMPARE(section->rows()->looks().at(0), rows.at(0));
+    const RowLook edited = section->rows()->looks().at(1);
+    QCOMPARE(edited.title, QStringLiteral("March invoice"));
+    QVERIFY2(edited.subtitle.startsWith(QStringLiteral("Service invoice • ")), qPrintable(edited.subtitle));
     verifyOthersKept(after, before, List::documents);
     QCOMPARE(after.typeValue.data(), before.typeValue.data());
 }

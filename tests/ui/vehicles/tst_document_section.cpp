@@ -1,11 +1,14 @@
 #include "support/open_dialog.h"
+#include "support/record_rows.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/records/form_field.h"
+#include "ui/records/record_rows_view.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +41,20 @@ DocumentDetailsDialog *detailsDialog()
     return qobject_cast<DocumentDetailsDialog *>(dialog);
 }
 
-void triggerMenu(DocumentRow *row, const QString &entry)
+// The row's menu, opened from its "More" button.
+QMenu *openMenu(DocumentSection *section, int row)
 {
-    for (QAction *action : row->menu()->actions())
+    clickEndButton(section->rows(), row);
+    return section->menu()->isVisible() ? section->menu() : nullptr;
+}
+
+void triggerMenu(DocumentSection *section, int row, const QString &entry)
+{
+    QMenu *menu = openMenu(section, row);
+    QVERIFY2(menu, "the row's menu did not open");
+    for (QAction *action : menu->actions())
         if (action->text() == entry) {
+            menu->hide();
             action->trigger();
             return;
         }
@@ -92,10 +105,10 @@ void TestDocumentSection::sizeText()
     await(f.repo.addDocument(f.vehicleId, QStringLiteral("7d9f5a0e-0d7b-4c55-9a55-3b9a0d1c2e3f.pdf"),
                              QStringLiteral("Scan.pdf"), QStringLiteral("Scan"), QStringLiteral("Other"), bytes));
     auto *detail = openDetail(f);
-    const QList<DocumentRow *> rows = detail->documentSection()->rows();
+    const QList<RowLook> rows = detail->documentSection()->rows()->looks();
     QCOMPARE(rows.size(), 1);
     // Empty parts are left out, not joined.
-    QCOMPARE(rows.front()->subtitle(),
+    QCOMPARE(rows.front().subtitle,
              QStringLiteral("Other • 14 Mar 2026") + (size.isEmpty() ? QString() : QStringLiteral(" • ") + size));
 }
 
@@ -139,18 +152,28 @@ void TestDocumentSection::rowsNewestFirstWithTheirLines()
     f.advanceSeconds(86400);
     await(f.documents->addFiles(f.vehicleId, {f.file(QStringLiteral("costs.XLSX"), QByteArray(10, 'x'))}));
     settle(*f.db);
-    const QList<DocumentRow *> rows = section->rows();
+    const QList<RowLook> rows = section->rows()->looks();
     QCOMPARE(rows.size(), 2);
     QVERIFY(!section->emptyText()->isVisibleTo(section));
-    QCOMPARE(rows[0]->title(), QStringLiteral("costs"));
-    QCOMPARE(rows[0]->subtitle(), QStringLiteral("Other • 15 Mar 2026 • 10 B"));
-    QCOMPARE(rows[0]->iconName(), QStringLiteral("table_chart"));
-    QCOMPARE(rows[1]->title(), QStringLiteral("Old invoice"));
-    QCOMPARE(rows[1]->subtitle(), QStringLiteral("Service invoice • 14 Mar 2026 • 2 KB"));
-    QCOMPARE(rows[1]->menuButton()->toolTip(), QStringLiteral("More"));
+    QCOMPARE(rows[0].title, QStringLiteral("costs"));
+    QCOMPARE(rows[0].subtitle, QStringLiteral("Other • 15 Mar 2026 • 10 B"));
+    QCOMPARE(rows[0].icon, QStringLiteral("table_chart"));
+    QCOMPARE(rows[1].title, QStringLiteral("Old invoice"));
+    QCOMPARE(rows[1].subtitle, QStringLiteral("Service invoice • 14 Mar 2026 • 2 KB"));
+    // Each row is read whole, and the list by its name.
+    QCOMPARE(accessibleRowNames(section->rows()),
+             (QStringList{QStringLiteral("costs, Other • 15 Mar 2026 • 10 B"),
+                          QStringLiteral("Old invoice, Service invoice • 14 Mar 2026 • 2 KB")}));
+    QCOMPARE(QAccessible::queryAccessibleInterface(section->rows())->text(QAccessible::Name), QStringLiteral("Documents"));
+    QCOMPARE(toolTipAt(section->rows(), section->rows()->endButtonRect(1).center()), QStringLiteral("More"));
+    QCOMPARE(toolTipAt(section->rows(), section->rows()->visualRect(section->rows()->model()->index(1, 0)).center()),
+             QStringLiteral("Open Old invoice"));
+    QMenu *menu = openMenu(section, 1);
+    QVERIFY(menu);
     QStringList entries;
-    for (QAction *action : rows[1]->menu()->actions())
+    for (QAction *action : menu->actions())
         entries << action->text();
+    menu->hide();
     QCOMPARE(entries, (QStringList{QStringLiteral("Open"), QStringLiteral("Edit details"), QStringLiteral("Delete")}));
 }
 
@@ -271,9 +294,9 @@ void TestDocumentSection::opening()
     await(f.repo.addDocument(f.vehicleId, storedName, QStringLiteral("x.pdf"), QStringLiteral("Handbook"),
                              QStringLiteral("Manual"), 10));
     auto *detail = openDetail(f);
-    DocumentRow *row = detail->documentSection()->rows().value(0);
-    QVERIFY(row);
-    row->click();
+    DocumentSection *section = detail->documentSection();
+    QCOMPARE(section->documents().size(), 1u);
+    clickRow(section->rows(), 0);
     if (handedOver)
         QCOMPARE(f.documentOpener.opened, QStringList{QDir(f.documents->folder()).filePath(storedName)});
     else
@@ -284,9 +307,11 @@ void TestDocumentSection::opening()
     } else {
         QTRY_COMPARE(shownNotice(detail), notice);
     }
-    // "Open" in the menu does the same.
-    triggerMenu(row, QStringLiteral("Open"));
+    // "Open" in the menu does the same, and so does Enter on the row.
+    triggerMenu(section, 0, QStringLiteral("Open"));
     QCOMPARE(f.documentOpener.opened.size(), handedOver ? 2 : 0);
+    pressOnRow(section->rows(), 0, Qt::Key_Return);
+    QCOMPARE(f.documentOpener.opened.size(), handedOver ? 3 : 0);
 }
 
 void TestDocumentSection::editingAnUnknownCategoryStoresOther()
@@ -295,7 +320,7 @@ void TestDocumentSection::editingAnUnknownCategoryStoresOther()
     await(f.repo.addDocument(f.vehicleId, QStringLiteral("3f2a1b4c-5d6e-4f70-8a9b-0c1d2e3f4a5b.pdf"),
                              QStringLiteral("v5.pdf"), QStringLiteral("Log book"), QStringLiteral("Logbook"), 10));
     auto *detail = openDetail(f);
-    triggerMenu(detail->documentSection()->rows().value(0), QStringLiteral("Edit details"));
+    triggerMenu(detail->documentSection(), 0, QStringLiteral("Edit details"));
     DocumentDetailsDialog *dialog = detailsDialog();
     QCOMPARE(dialog->heading(), QStringLiteral("Edit document"));
     QCOMPARE(dialog->titleEdit()->text(), QStringLiteral("Log book"));
@@ -305,10 +330,10 @@ void TestDocumentSection::editingAnUnknownCategoryStoresOther()
     QTRY_COMPARE(f.storedDocuments().front().title, QStringLiteral("V5C"));
     QCOMPARE(f.storedDocuments().front().category, QStringLiteral("Other"));
     settle(*f.db);
-    QCOMPARE(detail->documentSection()->rows().value(0)->title(), QStringLiteral("V5C"));
+    QCOMPARE(detail->documentSection()->rows()->looks().value(0).title, QStringLiteral("V5C"));
 
     // Cancelling changes nothing.
-    triggerMenu(detail->documentSection()->rows().value(0), QStringLiteral("Edit details"));
+    triggerMenu(detail->documentSection(), 0, QStringLiteral("Edit details"));
     dialog = detailsDialog();
     dialog->titleEdit()->setText(QStringLiteral("Changed"));
     dialog->reject();
@@ -332,13 +357,10 @@ void TestDocumentSection::deletingAsksFirst()
     const QString file = *f.documents->fileFor(f.storedDocuments().front());
     QVERIFY(QFileInfo::exists(file));
     auto *detail = openDetail(f);
-    if (byKey) {
-        QWidget *row = detail->documentSection()->rows().value(0);
-        row->setFocus();
-        QTest::keyClick(row, Qt::Key_Delete);
-    } else {
-        triggerMenu(detail->documentSection()->rows().value(0), QStringLiteral("Delete"));
-    }
+    if (byKey)
+        pressOnRow(detail->documentSection()->rows(), 0, Qt::Key_Delete);
+    else
+        triggerMenu(detail->documentSection(), 0, QStringLiteral("Delete"));
     QDialog *ask = nullptr;
     QTRY_VERIFY((ask = openDialog("confirmDialog")));
     QVERIFY(ask->findChild<QLabel *>() != nullptr);
@@ -350,7 +372,7 @@ void TestDocumentSection::deletingAsksFirst()
     QTRY_VERIFY(f.storedDocuments().empty());
     QVERIFY(!QFileInfo::exists(file));
     settle(*f.db);
-    QVERIFY(detail->documentSection()->rows().isEmpty());
+    QVERIFY(detail->documentSection()->rows()->looks().isEmpty());
 }
 
 QTEST_MAIN(TestDocumentSection)

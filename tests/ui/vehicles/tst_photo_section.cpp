@@ -1,12 +1,15 @@
 #include "support/open_dialog.h"
+#include "support/record_rows.h"
 #include "support/shown_notice.h"
 #include "support/test_pictures.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/records/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/photo_drop_zone.h"
+#include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_image_cache.h"
+#include "ui/vehicles/photo_picture.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/photo_viewer.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -50,6 +53,17 @@ PhotoViewerScreen *openViewer(VehicleFilesFixture &f, VehicleDetailScreen *detai
         throw std::runtime_error("no viewer opened");
     settle(*f.db);
     return viewer;
+}
+
+int shownPhotos(PhotoSection *section) { return section->grid()->model()->rowCount(); }
+
+// The thumbnails' pictures in list order, each made as it is drawn.
+QList<PhotoPicture *> pictures(PhotoSection *section)
+{
+    QList<PhotoPicture *> list;
+    for (int row = 0; row < shownPhotos(section); ++row)
+        list << section->grid()->picture(row);
+    return list;
 }
 
 void confirmDeletion()
@@ -149,7 +163,7 @@ void TestPhotoSection::importNotice()
         QTRY_COMPARE(shownNotice(detail), notice);
     }
     QCOMPARE(int(f.storedPhotos().size()), stored);
-    QTRY_COMPARE(int(detail->photoSection()->thumbnails().size()), stored);
+    QTRY_COMPARE(shownPhotos(detail->photoSection()), stored);
 }
 
 void TestPhotoSection::aPhotoThatCannotBeCopiedNamesTheFailure()
@@ -272,26 +286,31 @@ void TestPhotoSection::thumbnailsFollowTheListWithTheStarOnTheMain()
     QCOMPARE(section->emptyText()->text(), QStringLiteral("No photos yet. Drag images onto this window or use Add photo."));
 
     addPhotos(f, {f.picture(QStringLiteral("a.jpg")), f.picture(QStringLiteral("b.png"))});
-    QList<PhotoThumbnail *> thumbs = section->thumbnails();
+    PhotoGridView *grid = section->grid();
+    QList<PhotoPicture *> thumbs = pictures(section);
     QCOMPARE(thumbs.size(), 2);
     QVERIFY(!section->emptyText()->isVisibleTo(section));
-    QCOMPARE(thumbs[0]->size(), QSize(110, 110));
-    QCOMPARE(thumbs[0]->image()->decodeWidth(), 330);
+    QCOMPARE(grid->visualRect(grid->model()->index(0, 0)).size(), QSize(110, 110));
+    QCOMPARE(thumbs[0]->decodeWidth(), 330);
     // None marked: the oldest stands for the vehicle.
-    QVERIFY(thumbs[0]->isMain());
-    QVERIFY(!thumbs[1]->isMain());
-    QTRY_VERIFY(thumbs[1]->image()->state() == PhotoImage::State::shown);
-    QCOMPARE(thumbs[1]->image()->picture().width(), 64); // smaller than 330: its own size
+    QVERIFY(grid->isMain(0));
+    QVERIFY(!grid->isMain(1));
+    QCOMPARE(accessibleRowNames(grid), (QStringList{QStringLiteral("Main photo"), QStringLiteral("Photo")}));
+    QTRY_VERIFY(thumbs[1]->state() == PhotoImage::State::shown);
+    QCOMPARE(thumbs[1]->picture().width(), 64); // smaller than 330: its own size
+    const int made = grid->picturesMade();
 
     const std::vector<VehiclePhoto> stored = f.storedPhotos();
     await(f.repo.setMainPhoto(f.vehicleId, stored[1].id));
     settle(*f.db);
     // The same thumbnails stay; only the star moves.
-    QCOMPARE(section->thumbnails(), thumbs);
-    QVERIFY(!thumbs[0]->isMain());
-    QVERIFY(thumbs[1]->isMain());
+    QCOMPARE(pictures(section), thumbs);
+    QCOMPARE(grid->picturesMade(), made);
+    QVERIFY(!grid->isMain(0));
+    QVERIFY(grid->isMain(1));
+    QCOMPARE(accessibleRowNames(grid), (QStringList{QStringLiteral("Photo"), QStringLiteral("Main photo")}));
 
-    thumbs[1]->click();
+    clickRow(grid, 1);
     auto *viewer = f.top<PhotoViewerScreen>();
     QVERIFY(viewer);
     settle(*f.db);
@@ -317,7 +336,7 @@ void TestPhotoSection::viewerSetsTheMainPhoto()
     settle(*f.db);
     QCOMPARE(viewer->starButton()->toolTip(), QStringLiteral("Main photo"));
     QVERIFY(f.storedPhotos()[1].isMain);
-    QVERIFY(detail->photoSection()->thumbnails()[1]->isMain());
+    QVERIFY(detail->photoSection()->grid()->isMain(1));
 }
 
 void TestPhotoSection::deletingTheLastOfThreeShowsTheNewLast()
@@ -356,7 +375,7 @@ void TestPhotoSection::deletingTheOnlyPhotoClosesTheViewer()
     QTRY_COMPARE(f.top<VehicleDetailScreen>(), detail);
     settle(*f.db);
     QVERIFY(detail->photoSection()->emptyText()->isVisibleTo(detail->photoSection()));
-    QVERIFY(detail->photoSection()->thumbnails().isEmpty());
+    QCOMPARE(shownPhotos(detail->photoSection()), 0);
     QVERIFY(!detail->headerShowsPhoto());
 }
 
@@ -377,12 +396,12 @@ void TestPhotoSection::missingOrDamagedFileShowsTheBrokenPicture()
     QCOMPARE(stored.size(), 4u);
 
     auto *detail = openDetail(f);
-    QList<PhotoThumbnail *> thumbs = detail->photoSection()->thumbnails();
+    QList<PhotoPicture *> thumbs = pictures(detail->photoSection());
     QCOMPARE(thumbs.size(), 4);
     const QList<PhotoImage::State> expected{PhotoImage::State::broken, PhotoImage::State::shown,
                                             PhotoImage::State::broken, PhotoImage::State::broken};
     for (int i = 0; i < 4; ++i)
-        QTRY_COMPARE(thumbs[i]->image()->state(), expected[i]);
+        QTRY_COMPARE(thumbs[i]->state(), expected[i]);
     // The header stands on the oldest, whose file is gone.
     QTRY_VERIFY(!detail->headerShowsPhoto());
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QListView>
+#include <QPersistentModelIndex>
+
+#include <functional>
+#include <iterator>
+#include <vector>
+
+namespace peld {
+
+// A list view that grows inside a scrolling page instead of scrolling itself (the record
+// rows, the photo grid): the row the keys move to comes into the page's view, the keyboard
+// lands on the first row, and the current row is drawn as such only while the view has the
+// focus.
+class PageListView : public QListView {
+    Q_OBJECT
+
+public:
+    using QListView::QListView;
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    QPersistentModelIndex pageRow_;
+};
+
+// Keeps `made` (one slot per row of `model`: what a view makes for a row the first time it is
+// drawn) in step with the model's rows while `context` lives: inserted rows start empty,
+// removed rows take theirs away, moved rows take theirs along; `countChanged` runs after
+// rows came or went. Changed rows and resets are the owner's to handle.
+template <typename T>
+void followRows(QAbstractItemModel *model, QObject *context, std::vector<T> &made, std::function<void()> countChanged)
+{
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, context,
+                     [&made, countChanged](const QModelIndex &parent, int first, int last) {
+                         if (parent.isValid())
+                             return;
+                         std::vector<T> empty(std::size_t(last - first + 1));
+                         made.insert(made.begin() + first, std::make_move_iterator(empty.begin()),
+                                      std::make_move_iterator(empty.end()));
+                         countChanged();
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, context,
+                     [&made, countChanged](const QModelIndex &parent, int first, int last) {
+                         if (parent.isValid())
+                             return;
+                         made.erase(made.begin() + first, made.begin() + last + 1);
+                         countChanged();
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, context,
+                     [&made](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
+                         std::vector<T> block(std::make_move_iterator(made.begin() + first),
+                                              std::make_move_iterator(made.begin() + last + 1));
+                         made.erase(made.begin() + first, made.begin() + last + 1);
+                         // `destination` is the row before which the block goes, counted before the move.
+                         const int to = destination > last ? destination - int(block.size()) : destination;
+                         made.insert(made.begin() + to, std::make_move_iterator(block.begin()),
+                                      std::make_move_iterator(block.end()));
+                     });
+}
+
+} // namespace peld
