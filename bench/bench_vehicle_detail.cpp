@@ -662,7 +662,7 @@ ManyFiles &manyFiles()
 
 ShellServices servicesOf(ManyFiles &m)
 {
-    ShellServices services(*m.repo, m.clock, m.preferences);
+    ShellServices services(*m.repo, m.clock, m.preferences, realPlatform());
     services.photoService = m.photos.get();
     return services;
 }
