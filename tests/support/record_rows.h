@@ -3,7 +3,7 @@
 // Driving a RecordRowsView as the owner does: a click on a row's end button, a key on its
 // current row, and what a screen reader is told of a row.
 
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_rows_view.h"
 
 #include <QAccessible>
 #include <QHelpEvent>

@@ -6,7 +6,7 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "core/task_future.h"
-#include "costs/notification_service.h"
+#include "reminders/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/startup/record_database.h"

@@ -17,10 +17,10 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -15,12 +15,12 @@
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/status_colour.h"
 #include "ui/common/text_blocks.h"
-#include "ui/records/card_list.h"
+#include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/record_card.h"
 
 #include <QHash>
 #include <QLabel>

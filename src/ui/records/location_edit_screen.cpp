@@ -8,7 +8,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QComboBox>
 #include <QCoroFuture>

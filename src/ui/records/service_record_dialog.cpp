@@ -16,10 +16,10 @@
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
-#include "ui/records/form_dialog.h"
+#include "ui/kit/form_dialog.h"
 #include "ui/records/garage_edit_screen.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QComboBox>
 #include <QCoroFuture>

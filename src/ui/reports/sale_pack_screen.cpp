@@ -1,9 +1,9 @@
 #include "ui/reports/sale_pack_screen.h"
 
 #include "core/errors.h"
-#include "costs/report_pdf.h"
-#include "costs/sale_pack.h"
-#include "costs/sale_pack_photos.h"
+#include "reports/report_pdf.h"
+#include "reports/sale_pack.h"
+#include "reports/sale_pack_photos.h"
 #include "frame/preferences/currency_setting.h"
 #include "frame/preferences/distance_setting.h"
 #include "frame/format/registration_format.h"

@@ -2,7 +2,7 @@
 
 #include "core/bound_task.h"
 #include "core/currency.h"
-#include "costs/notification_service.h"
+#include "reminders/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/sample/sample_mode.h"
 #include "sync/auto_sync.h"

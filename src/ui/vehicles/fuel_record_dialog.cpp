@@ -15,7 +15,7 @@
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/form_dialog.h"
+#include "ui/kit/form_dialog.h"
 #include "ui/records/service_record_dialog.h"
 
 #include <QButtonGroup>

@@ -15,8 +15,8 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 

@@ -5,7 +5,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/photo_image.h"

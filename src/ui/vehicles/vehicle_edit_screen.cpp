@@ -26,7 +26,7 @@
 #include "ui/records/make_picker_dialog.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QAbstractItemView>
 #include <QAction>

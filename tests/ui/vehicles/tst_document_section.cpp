@@ -1,6 +1,6 @@
 #include "support/open_dialog.h"
 #include "support/vehicle_files_fixture.h"
-#include "ui/records/form_field.h"
+#include "ui/kit/form_field.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/document_section.h"
