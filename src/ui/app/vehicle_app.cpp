@@ -114,7 +114,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
 
     auto *layout = new QVBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(banner_);
     layout->addWidget(stack_, 1);
     banner_->hide();

@@ -20,14 +20,14 @@ CardList::CardList(QAbstractItemModel *model, MakeCard makeCard, QWidget *parent
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("cardListContent"));
     auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(16, 16, 16, bottomRoom);
+    centring->setContentsMargins(Spacing::padding::page, Spacing::padding::page, Spacing::padding::page, bottomRoom);
     auto *columnHolder = new QWidget;
     columnHolder->setMaximumWidth(maxCardWidth);
     columnHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column_->setParent(nullptr);
     columnHolder->setLayout(column_);
     noMargins(column_);
-    column_->setSpacing(12);
+    column_->setSpacing(Spacing::gap::items);
     column_->addStretch();
     centring->addWidget(columnHolder, 1, Qt::AlignTop);
     setWidget(content);

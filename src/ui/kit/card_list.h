@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/row_widgets.h"
+#include "ui/common/spacing.h"
 
 #include <QScrollArea>
 
@@ -23,7 +24,7 @@ public:
     using MakeCard = std::function<QWidget *(int row)>;
 
     static constexpr int maxCardWidth = 700;
-    static constexpr int bottomRoom = 88;
+    static constexpr int bottomRoom = Spacing::gap::addButtonRoom;
 
     CardList(QAbstractItemModel *model, MakeCard makeCard, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "ui/common/date_field.h"
 #include "ui/common/theme.h"
+#include "ui/common/spacing.h"
 
 #include <algorithm>
 
@@ -52,8 +53,8 @@ void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int con
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::formDialog);
+    layout->setSpacing(Spacing::gap::section);
     setRole(title, "heading");
     layout->addWidget(title);
     layout->addWidget(scroll, 1);

@@ -28,7 +28,7 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
     noMargins(layout);
-    layout->setSpacing(4);
+    layout->setSpacing(Spacing::gap::compact);
     layout->addWidget(label_);
     layout->addWidget(editor);
     layout->addWidget(hint_);

@@ -62,16 +62,16 @@ RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *p
     connect(menu_->addAction(tr("Edit")), &QAction::triggered, this, &RecordCard::editRequested);
     connect(menu_->addAction(tr("Delete")), &QAction::triggered, this, &RecordCard::deleteRequested);
 
-    header_->setSpacing(12);
+    header_->setSpacing(Spacing::gap::items);
     header_->addWidget(icon_, 0, Qt::AlignTop);
     header_->addWidget(title_, 1);
     header_->addWidget(menuButton_, 0, Qt::AlignTop);
 
-    lines_->setSpacing(6);
+    lines_->setSpacing(Spacing::gap::lines);
     noMargins(lines_);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 8, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Spacing::padding::recordCard);
+    layout->setSpacing(Spacing::gap::normal);
     layout->addLayout(header_);
     layout->addLayout(lines_);
     refreshIcons();
@@ -83,7 +83,7 @@ QLabel *RecordCard::addLine(const QString &iconName, const std::optional<QString
         return nullptr;
     auto *row = new QHBoxLayout;
     noMargins(row);
-    row->setSpacing(10);
+    row->setSpacing(Spacing::gap::parts);
     auto *icon = new QLabel;
     auto *label = new QLabel;
     setWrappingText(label, *text);

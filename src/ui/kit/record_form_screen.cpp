@@ -8,6 +8,7 @@
 #include "ui/common/theme.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
 
 #include <QCoroFuture>
 #include <QLineEdit>
@@ -24,9 +25,9 @@ namespace peld {
 RecordFormScreen::RecordFormScreen(const QString &title, const QString &saveLabel, QWidget *parent)
     : QWidget(parent), appBar_(new AppBar(title)), body_(new QStackedWidget), saveButton_(new QPushButton(saveLabel))
 {
-    const CentredColumn body = makeCentredColumn(600, 16);
+    const CentredColumn body = makeCentredColumn(600, Spacing::padding::page);
     column_ = body.column;
-    column_->setSpacing(16);
+    column_->setSpacing(Spacing::gap::section);
     QVBoxLayout *layout = underAppBar(this, appBar_);
     body_->addWidget(body.scrollArea);
     layout->addWidget(body_, 1);
@@ -64,7 +65,7 @@ void RecordFormScreen::addWidget(QWidget *widget) { column_->addWidget(widget); 
 void RecordFormScreen::finishForm(QWidget *focusFirst)
 {
     focusFirst_ = focusFirst;
-    column_->addSpacing(8);
+    column_->addSpacing(Spacing::gap::normal);
     column_->addWidget(saveButton_);
     column_->addStretch();
 }

@@ -76,7 +76,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     noMargins(column);
-    column->setSpacing(16);
+    column->setSpacing(Spacing::gap::section);
     column->addWidget(date_);
     FormField *mileage = form_.add(new FormField(tr("Mileage (%1)").arg(unit), mileage_));
     mileage->setCheck([this]() -> std::optional<QString> {

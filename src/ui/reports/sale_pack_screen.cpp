@@ -20,6 +20,7 @@
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/reports/system_print_dialog.h"
+#include "ui/common/spacing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,9 +124,9 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     layout->addWidget(loading_, 1);
 
-    CentredColumn body = makeCentredColumn(700, 16);
+    CentredColumn body = makeCentredColumn(700, Spacing::padding::page);
     form_ = body.scrollArea;
-    body.column->setSpacing(12);
+    body.column->setSpacing(Spacing::gap::items);
     body.column->addWidget(plainLabel(
         tr("One printable document for selling a vehicle: its details, MOT, tax, service and insurance renewal "
            "dates, service history, a list of the receipts and documents you hold (the files themselves are not "
@@ -145,11 +146,12 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     // Each tick box with its explaining line close under it.
     const auto option = [&](QCheckBox *box, const QString &line) {
         auto *group = new QVBoxLayout;
-        group->setSpacing(2);
+        group->setSpacing(Spacing::gap::tight);
         group->addWidget(box);
         auto *label = plainLabel(line);
         setRole(label, "secondary");
-        label->setContentsMargins(box->iconSize().width() + 8, 0, 0, 0);
+        label->setContentsMargins(box->iconSize().width() + Spacing::gap::normal, Spacing::none, Spacing::none,
+                                  Spacing::none);
         group->addWidget(label);
         body.column->addLayout(group);
     };

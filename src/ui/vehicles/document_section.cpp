@@ -181,7 +181,7 @@ DocumentRow::DocumentRow(const VehicleDocument &document, QWidget *parent)
     connect(this, &QAbstractButton::clicked, this, &DocumentRow::openRequested);
     // A compact row, the menu at its end.
     if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
-        row->setContentsMargins(8, 4, 0, 4);
+        row->setContentsMargins(Spacing::padding::compactRow);
         row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     }
 }
@@ -227,7 +227,7 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
     setMargins(empty_, Spacing::none, Spacing::xs);
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
-    flush(column);
+    packTight(column);
     QVBoxLayout *body = sectionFrame(this, tr("Documents"), add_);
     body->addWidget(empty_);
     body->addWidget(list);

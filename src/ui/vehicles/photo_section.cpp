@@ -109,7 +109,7 @@ PhotoSection::PhotoSection(const ShellServices &services, QString vehicleId, QWi
     : QWidget(parent), services_(services), vehicleId_(std::move(vehicleId)),
       add_(sectionButton(tr("Add photo"), QStringLiteral("add_a_photo"))),
       empty_(paragraph(tr("No photos yet. Drag images onto this window or use Add photo."), "secondary")),
-      grid_(new QWidget), flow_(new FlowLayout(8, grid_))
+      grid_(new QWidget), flow_(new FlowLayout(Spacing::gap::normal, grid_))
 {
     setObjectName(QStringLiteral("photoSection"));
     add_->setObjectName(QStringLiteral("addPhoto"));
