@@ -26,10 +26,10 @@
 // run's longest gap. On a loaded machine the timer itself waits for a processor, so a
 // single long gap in one run may be the scheduler's rather than ours.
 
-#include "costs/report_builder.h"
-#include "costs/report_fonts.h"
-#include "costs/report_layout.h"
-#include "costs/report_pdf.h"
+#include "reports/report_builder.h"
+#include "reports/report_fonts.h"
+#include "reports/report_layout.h"
+#include "reports/report_pdf.h"
 #include "qt_benchmark.h"
 #include "records/file_store.h"
 #include "records/photo_service.h"

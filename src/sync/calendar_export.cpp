@@ -2,7 +2,7 @@
 
 #include "build_config.h"
 #include "core/clock.h"
-#include "costs/reminder.h"
+#include "reminders/reminder.h"
 #include "frame/format/registration_format.h"
 #include "store/vehicle.h"
 

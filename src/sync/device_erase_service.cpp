@@ -5,7 +5,7 @@
 #include "core/owner_only.h"
 #include "core/settings_store.h"
 #include "core/whole_file.h"
-#include "costs/notification_service.h"
+#include "reminders/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "platform/secret_store.h"
 #include "store/app_database.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "costs/notification_service.h"
+#include "reminders/notification_service.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 // What a fuel section shows, read from its widgets as the owner sees them.
 
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/fuel_section.h"
 
 #include <QFrame>

@@ -4,7 +4,7 @@
 // on a row or its end button, a key on its current row, and what a screen reader is told
 // of a row.
 
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_rows_view.h"
 
 #include <QAccessible>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
-#include "costs/report_pdf.h"
+#include "reports/report_pdf.h"
 
 namespace peld::test {
 

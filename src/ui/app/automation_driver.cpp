@@ -1,6 +1,6 @@
 #include "ui/app/automation_driver.h"
 
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_rows_view.h"
 
 #include "ui/common/date_field.h"
 #include "ui/common/screen_stack.h"

@@ -41,26 +41,26 @@ UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup,
     setWindowTitle(QStringLiteral("PELD"));
 
     auto *appBar = new AppBar(tr("PELD could not open its data"));
-    const CentredColumn body = makeCentredColumn(700, 20);
+    const CentredColumn body = makeCentredColumn(700, Spacing::padding::window);
     QVBoxLayout *c = body.column;
-    c->setSpacing(0);
+    c->setSpacing(Spacing::gap::none);
     c->addWidget(line(tr("Something went wrong while opening or upgrading the database. Nothing has been deleted.")));
-    c->addSpacing(12);
+    c->addSpacing(Spacing::gap::items);
     QLabel *errorLine = line(error_, true);
     errorLine->setObjectName(QStringLiteral("error"));
     setRole(errorLine, "small");
     c->addWidget(errorLine);
-    c->addSpacing(16);
+    c->addSpacing(Spacing::gap::section);
     if (!backup_) {
         c->addWidget(line(tr("No safety copy was made this time (none was needed, or it could not be made). If you use "
                              "OneDrive or Google Drive sync, signing in and syncing will bring your data back.")));
     } else {
         c->addWidget(line(tr("Just before upgrading, PELD made a safety copy of your data as it was:")));
-        c->addSpacing(4);
+        c->addSpacing(Spacing::gap::compact);
         QLabel *path = line(*backup_, true);
         path->setObjectName(QStringLiteral("backupPath"));
         c->addWidget(path);
-        c->addSpacing(16);
+        c->addSpacing(Spacing::gap::section);
         restoreButton_ = new QPushButton(tr("Put the safety copy back"));
         restoreButton_->setObjectName(QStringLiteral("restore"));
         restoreButton_->setIcon(materialIcon(QStringLiteral("restore"), Theme::current().onPrimary));
@@ -68,14 +68,14 @@ UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup,
         connect(restoreButton_, &QPushButton::clicked, this, [this] { this->restore(); });
         c->addWidget(restoreButton_, 0, Qt::AlignLeft);
     }
-    c->addSpacing(16);
+    c->addSpacing(Spacing::gap::section);
     message_->setObjectName(QStringLiteral("message"));
     message_->hide();
     c->addWidget(message_);
     c->addStretch();
 
     auto *layout = new QVBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(appBar);
     layout->addWidget(body.scrollArea, 1);
 }

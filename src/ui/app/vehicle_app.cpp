@@ -7,7 +7,7 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "core/task_future.h"
-#include "costs/notification_service.h"
+#include "reminders/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/startup/record_database.h"
@@ -112,7 +112,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
 
     auto *layout = new QVBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(banner_);
     layout->addWidget(stack_, 1);
     banner_->hide();

@@ -70,7 +70,7 @@ void AppBar::showEvent(QShowEvent *event)
 QVBoxLayout *underAppBar(QWidget *screen, QWidget *appBar)
 {
     auto *layout = new QVBoxLayout(screen);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(appBar);
     return layout;
 }

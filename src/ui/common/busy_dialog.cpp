@@ -20,7 +20,7 @@ BusyDialog::BusyDialog(QWidget *parent, const QString &text) : QDialog(parent)
     label->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     setMargins(layout, Spacing::xl);
-    layout->setSpacing(16);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(new ProgressRing(28));
     layout->addWidget(label, 1);
 }

@@ -23,7 +23,7 @@ CentredColumn makeCentredColumn(int maxWidth, int margin)
     content->setMaximumWidth(maxWidth);
     auto *column = new QVBoxLayout(content);
     noMargins(column);
-    column->setSpacing(12);
+    column->setSpacing(Spacing::gap::items);
     row->addStretch();
     row->addWidget(content, 100);
     row->addStretch();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/spacing.h"
+
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -13,6 +15,6 @@ struct CentredColumn {
     QWidget *content;
     QVBoxLayout *column;
 };
-CentredColumn makeCentredColumn(int maxWidth = 480, int margin = 24);
+CentredColumn makeCentredColumn(int maxWidth = 480, int margin = Spacing::padding::widePage);
 
 } // namespace peld

@@ -48,8 +48,8 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
         setRole(heading, "heading");
         layout->addWidget(heading);
     }
-    layout->setContentsMargins(Spacing::dialog);
-    layout->setSpacing(20);
+    layout->setContentsMargins(Spacing::padding::dialog);
+    layout->setSpacing(Spacing::gap::message);
     layout->addWidget(text);
     layout->addLayout(buttons);
 

@@ -6,6 +6,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
+#include "ui/common/spacing.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,11 +34,11 @@ DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged
     end_->setFocusPolicy(Qt::NoFocus);
 
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(Spacing::gap::tight);
     column->addWidget(label_);
     column->addWidget(text_);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 6, 6, 6);
+    layout->setContentsMargins(Spacing::padding::dateField);
     layout->addLayout(column, 1);
     layout->addWidget(end_);
 

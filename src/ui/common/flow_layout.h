@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/spacing.h"
+
 #include <QLayout>
 #include <QList>
 
@@ -8,11 +10,11 @@ namespace peld {
 // Lays its items out left to right and starts a new row when the width runs out: chips,
 // thumbnails, tags. Its height follows its width.
 //
-//     auto *chips = new FlowLayout(8);
+//     auto *chips = new FlowLayout(Spacing::gap::normal);
 //     chips->addWidget(new QPushButton(tr("High Street")));
 class FlowLayout final : public QLayout {
 public:
-    explicit FlowLayout(int spacing = 8, QWidget *parent = nullptr);
+    explicit FlowLayout(int spacing = Spacing::gap::normal, QWidget *parent = nullptr);
     ~FlowLayout() override;
 
     // Between one row and the next; the spacing between items when not set.

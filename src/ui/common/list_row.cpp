@@ -40,13 +40,13 @@ ListRow::ListRow(const QString &iconName, const QString &title, const QString &s
 
     auto *texts = new QVBoxLayout;
     noMargins(texts);
-    texts->setSpacing(2);
+    texts->setSpacing(Spacing::gap::tight);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::row);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     layout->addWidget(end_, 0, Qt::AlignVCenter);

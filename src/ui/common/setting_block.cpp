@@ -25,14 +25,14 @@ SettingBlock::SettingBlock(const QString &iconName, const QString &title, const 
     icon_->setAlignment(Qt::AlignTop);
 
     noMargins(column_);
-    column_->setSpacing(2);
+    column_->setSpacing(Spacing::gap::tight);
     column_->addWidget(title_);
     column_->addWidget(description_);
-    column_->addSpacing(6);
+    column_->addSpacing(Spacing::gap::lines);
 
     auto *layout = new QHBoxLayout(this);
     setMargins(layout, Spacing::l, Spacing::m);
-    layout->setSpacing(16);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(icon_, 0, Qt::AlignTop);
     layout->addLayout(column_, 1);
 

@@ -9,7 +9,7 @@ void noMargins(QLayout *layout) { layout->setContentsMargins(QMargins()); }
 
 void noMargins(QWidget *widget) { widget->setContentsMargins(QMargins()); }
 
-void flush(QLayout *layout)
+void packTight(QLayout *layout)
 {
     noMargins(layout);
     layout->setSpacing(Spacing::none);

@@ -116,7 +116,7 @@ BiometricTile::BiometricTile(AuthService &auth, BiometricService &biometric, QWi
     auto *divider = new QFrame;
     setRole(divider, "divider");
     auto *layout = new QVBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(block_);
     layout->addWidget(divider);
     refresh();

@@ -10,6 +10,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
+#include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 
@@ -81,7 +82,7 @@ void ForgotPasswordScreen::buildCodeForm()
     codeForm_ = stackedColumn({paragraph(tr("Enter the recovery code you saved. You can then choose a new password "
                                             "and nothing is lost.")),
                                paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_},
-                              12);
+                              Spacing::gap::items);
 }
 
 void ForgotPasswordScreen::buildPasswordForm()
@@ -105,7 +106,7 @@ void ForgotPasswordScreen::buildPasswordForm()
     connect(setPassword_, &QPushButton::clicked, this, [this] { setNewPassword(); });
     passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
                                    passwordError_, setPassword_},
-                                  12);
+                                  Spacing::gap::items);
 }
 
 void ForgotPasswordScreen::buildEraseCard(QFrame *card)

@@ -198,7 +198,7 @@ void LockScreen::buildLoading()
     errorColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *errorLayout = new QVBoxLayout(errorColumn);
     noMargins(errorLayout);
-    errorLayout->setSpacing(12);
+    errorLayout->setSpacing(Spacing::gap::items);
     errorLayout->addWidget(loadError_);
     errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
     errorLayout->addWidget(loadErase_, 0, Qt::AlignHCenter);

@@ -72,7 +72,7 @@ public:
         Notice::keepClearOf(done_);
 
         auto *layout = new QVBoxLayout(this);
-        layout->setSpacing(14);
+        layout->setSpacing(Spacing::gap::tile);
         layout->addWidget(heading);
         layout->addWidget(text);
         layout->addWidget(shown);
@@ -136,12 +136,12 @@ RecoveryCodeTile::RecoveryCodeTile(AuthService &auth, QWidget *parent)
     });
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Spacing::gap::tight);
     texts->addWidget(title);
     texts->addWidget(subtitle_);
     auto *layout = new QHBoxLayout(this);
     setMargins(layout, Spacing::l, Spacing::m);
-    layout->setSpacing(16);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(icon);
     layout->addLayout(texts, 1);
     layout->addWidget(arrow);

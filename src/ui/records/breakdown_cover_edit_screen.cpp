@@ -87,10 +87,10 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
     auto *typesBox = new QWidget;
     auto *typesLayout = new QVBoxLayout(typesBox);
     noMargins(typesLayout);
-    typesLayout->setSpacing(8);
+    typesLayout->setSpacing(Spacing::gap::normal);
     QLabel *heading = paragraph(tr("Service type * (choose all that apply)"));
     typesLayout->addWidget(heading);
-    auto *chipRow = new FlowLayout(8);
+    auto *chipRow = new FlowLayout(Spacing::gap::normal);
     typesLayout->addLayout(chipRow);
     for (const QString &type : serviceTypes())
         chipRow->addWidget(addChip(type, stored.contains(type), false));
@@ -109,7 +109,7 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
         renewal_->setValue(day);
         dateLine_->hide();
     });
-    addWidget(stackedColumn({renewal_, dateLine_}, 4));
+    addWidget(stackedColumn({renewal_, dateLine_}, Spacing::gap::compact));
 
     addField(new FormField(tr("Breakdown emergency contact number"), phone_, FormField::required))
         ->setCheck([this] { return phoneProblem(phone_->text(), tr("Required")); });

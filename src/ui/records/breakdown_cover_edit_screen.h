@@ -3,7 +3,7 @@
 #include "store/breakdown_cover.h"
 #include "store/record_drafts.h"
 #include "ui/shell/shell_services.h"
-#include "ui/records/record_form_screen.h"
+#include "ui/kit/record_form_screen.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ui/records/breakdown_cover_screen.h"
 
 #include "core/clock.h"
-#include "costs/reminder.h"
+#include "reminders/reminder.h"
 #include "frame/format/date_format.h"
 #include "frame/format/due_colour.h"
 #include "frame/preferences/app_preferences.h"
@@ -10,8 +10,8 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/status_colour.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_card.h"
 
 #include <QLabel>
 #include <QToolButton>

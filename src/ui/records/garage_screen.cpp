@@ -3,9 +3,9 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/record_text.h"
 #include "ui/records/garage_edit_screen.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_card.h"
-#include "ui/records/record_links.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_card.h"
+#include "ui/kit/record_links.h"
 
 
 namespace peld {

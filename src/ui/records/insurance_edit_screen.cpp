@@ -18,10 +18,10 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -53,7 +53,7 @@ void addPrefix(QLineEdit *edit, const QString &text)
     prefix->setTextFormat(Qt::PlainText);
     prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QHBoxLayout(edit);
-    layout->setContentsMargins(8, 0, 0, 0);
+    layout->setContentsMargins(Spacing::padding::fieldText, Spacing::none, Spacing::none, Spacing::none);
     layout->addWidget(prefix);
     layout->addStretch();
     // Past the prefix and its space (a label's size leaves a last space out).
@@ -186,7 +186,7 @@ void InsuranceEditScreen::addPolicyFields()
     addWidget(end_);
     QLabel *note = paragraph(tr("The end date is also the vehicle's insurance renewal date."), "secondary");
     setRole(note, "small");
-    auto *dates = stackedColumn({note, dateLine_}, 4);
+    auto *dates = stackedColumn({note, dateLine_}, Spacing::gap::compact);
     addWidget(dates);
 }
 

@@ -4,7 +4,7 @@
 #include "store/record_drafts.h"
 #include "store/vehicle.h"
 #include "ui/shell/shell_services.h"
-#include "ui/records/record_form_screen.h"
+#include "ui/kit/record_form_screen.h"
 
 #include <QCoroTask>
 #include <QDate>

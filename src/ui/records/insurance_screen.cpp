@@ -15,12 +15,12 @@
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/status_colour.h"
 #include "ui/common/text_blocks.h"
-#include "ui/records/card_list.h"
+#include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/record_card.h"
 
 #include <QHash>
 #include <QLabel>
@@ -90,12 +90,12 @@ InsuranceScreen::InsuranceScreen(const ShellServices &services, LockAction onLoc
     showList(model_, [this](int row) { return makeCard(model_->at(row)); });
     message_->setObjectName(QStringLiteral("insuranceMessage"));
     message_->setAlignment(Qt::AlignCenter);
-    message_->setContentsMargins(0, 32 - 12, 0, 32 - 12); // the column's own gap makes up the rest
+    setMargins(message_, Spacing::none, Spacing::padding::emptyList - Spacing::gap::items); // the column's own gap makes up the rest
     message_->hide();
     cards()->setHeader(message_);
     auto *footerLayout = new QVBoxLayout(footer_);
     noMargins(footerLayout);
-    footerLayout->setSpacing(8);
+    footerLayout->setSpacing(Spacing::gap::normal);
     footerLayout->addWidget(makeDivider());
     footerLayout->addWidget(switch_);
     footer_->hide();

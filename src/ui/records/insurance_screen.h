@@ -5,8 +5,8 @@
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
-#include "ui/records/record_list_model.h"
-#include "ui/records/record_list_screen.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/record_list_screen.h"
 
 #include <vector>
 

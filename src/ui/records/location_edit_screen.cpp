@@ -9,7 +9,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QComboBox>
 #include <QCoroFuture>
@@ -39,7 +39,8 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
       name_(lineEditor(location ? location->name : QString())), type_(new QComboBox),
       postcode_(lineEditor(location ? location->postcode.value_or(QString()) : QString())),
       road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QWidget),
-      chipRow_(new FlowLayout(8)), notes_(linesEditor(4, location ? location->notes.value_or(QString()) : QString()))
+      chipRow_(new FlowLayout(Spacing::gap::normal)),
+      notes_(linesEditor(4, location ? location->notes.value_or(QString()) : QString()))
 {
     setObjectName(QStringLiteral("locationEditScreen"));
 
@@ -69,7 +70,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
 
     auto *chipLayout = new QVBoxLayout(chipBox_);
     noMargins(chipLayout);
-    chipLayout->setSpacing(6);
+    chipLayout->setSpacing(Spacing::gap::lines);
     chipLayout->addWidget(paragraph(tr("Used with this postcode:"), "secondary"));
     chipLayout->addLayout(chipRow_);
     chipBox_->hide();

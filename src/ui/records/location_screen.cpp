@@ -5,10 +5,10 @@
 #include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
 #include "ui/records/location_edit_screen.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/record_text.h"
 #include "ui/common/notice_host.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/record_card.h"
 
 #include <QCoroFuture>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "store/storage_location.h"
 #include "ui/shell/shell_services.h"
-#include "ui/records/record_list_model.h"
-#include "ui/records/record_list_screen.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/record_list_screen.h"
 
 #include <QCoroTask>
 

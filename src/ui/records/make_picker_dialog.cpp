@@ -51,7 +51,7 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
-    list_->setSpacing(1);
+    list_->setSpacing(Spacing::gap::hairline);
     list_->setFocusPolicy(Qt::NoFocus);
     connect(list_, &QListView::clicked, this, &MakePickerDialog::choose);
 
@@ -71,19 +71,19 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     auto *content = new QWidget;
     content->setFixedSize(420, 460);
     auto *column = new QVBoxLayout(content);
-    flush(column);
+    packTight(column);
     column->addWidget(hint);
-    column->addSpacing(12);
+    column->addSpacing(Spacing::gap::items);
     column->addWidget(search_);
-    column->addSpacing(8);
+    column->addSpacing(Spacing::gap::normal);
     column->addWidget(body_, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Spacing::dialog);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::dialog);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(heading);
     layout->addWidget(content);
     layout->addLayout(buttons);

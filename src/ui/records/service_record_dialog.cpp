@@ -17,10 +17,10 @@
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
-#include "ui/records/form_dialog.h"
+#include "ui/kit/form_dialog.h"
 #include "ui/records/garage_edit_screen.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QComboBox>
 #include <QCoroFuture>
@@ -77,7 +77,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     noMargins(column);
-    column->setSpacing(16);
+    column->setSpacing(Spacing::gap::section);
     column->addWidget(date_);
     FormField *mileage = form_.add(new FormField(tr("Mileage (%1)").arg(unit), mileage_));
     mileage->setCheck([this]() -> std::optional<QString> {

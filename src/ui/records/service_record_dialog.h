@@ -3,7 +3,7 @@
 #include "store/garage.h"
 #include "store/record_drafts.h"
 #include "ui/shell/shell_services.h"
-#include "ui/records/form_field.h"
+#include "ui/kit/form_field.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "costs/reminder.h"
+#include "reminders/reminder.h"
 #include "frame/format/due_colour.h"
 
 #include <QAbstractListModel>

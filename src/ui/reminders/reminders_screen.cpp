@@ -1,7 +1,7 @@
 #include "ui/reminders/reminders_screen.h"
 
 #include "core/clock.h"
-#include "costs/reminder.h"
+#include "reminders/reminder.h"
 #include "frame/preferences/lead_times.h"
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"

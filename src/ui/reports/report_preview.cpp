@@ -84,19 +84,19 @@ ReportPreview::ReportPreview(QWidget *parent)
 
     auto *column = new QVBoxLayout(card_);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
-    column->setSpacing(0);
+    column->setSpacing(Spacing::gap::none);
     title_->setObjectName(QStringLiteral("reportTitle"));
     column->addWidget(title_);
-    column->addSpacing(4);
+    column->addSpacing(Spacing::gap::compact);
     setRole(subtitle_, "secondary");
     column->addWidget(subtitle_);
-    column->addSpacing(16);
-    flush(sections_);
+    column->addSpacing(Spacing::gap::section);
+    packTight(sections_);
     column->addLayout(sections_);
     noMargins(notes_);
-    notes_->setSpacing(4);
+    notes_->setSpacing(Spacing::gap::compact);
     column->addLayout(notes_);
-    column->addSpacing(8);
+    column->addSpacing(Spacing::gap::normal);
     setRole(generated_, "secondary");
     column->addWidget(generated_);
     setWidget(content);
@@ -182,7 +182,7 @@ void ReportPreview::setReport(const ReportData &report, const Prepared *prepared
         block.widget = new QWidget;
         auto *layout = new QVBoxLayout(block.widget);
         layout->setContentsMargins(0, 0, 0, sectionGap);
-        layout->setSpacing(0);
+        layout->setSpacing(Spacing::gap::none);
         block.heading = textLabel(15, true);
         block.heading->setContentsMargins(0, 0, 0, headingGap);
         block.empty = textLabel(14);

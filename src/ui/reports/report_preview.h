@@ -1,6 +1,6 @@
 #pragma once
 
-#include "costs/report_data.h"
+#include "reports/report_data.h"
 #include "ui/reports/report_table.h"
 
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "ui/reports/report_table.h"
 
-#include "costs/column_widths.h"
+#include "reports/column_widths.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"

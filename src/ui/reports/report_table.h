@@ -1,6 +1,6 @@
 #pragma once
 
-#include "costs/report_data.h"
+#include "reports/report_data.h"
 #include "ui/reports/cell_text_metrics.h"
 
 #include <QPointer>

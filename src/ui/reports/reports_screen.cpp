@@ -5,8 +5,8 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/vehicle_type_names.h"
-#include "costs/report_builder.h"
-#include "costs/report_pdf.h"
+#include "reports/report_builder.h"
+#include "reports/report_pdf.h"
 #include "frame/format/money_format.h"
 #include "frame/format/registration_format.h"
 #include "frame/preferences/app_preferences.h"
@@ -62,7 +62,7 @@ QWidget *labelledBox(const QString &caption, QComboBox *box, int width)
     auto *field = new LabelledField(width);
     auto *column = new QVBoxLayout(field);
     noMargins(column);
-    column->setSpacing(2);
+    column->setSpacing(Spacing::gap::tight);
     auto *label = new QLabel(caption);
     setRole(label, "small");
     label->setBuddy(box);
@@ -80,7 +80,7 @@ QWidget *checkField(QCheckBox *box, const QComboBox *levelWith)
     auto *field = new QWidget;
     auto *column = new QVBoxLayout(field);
     noMargins(column);
-    column->setSpacing(2);
+    column->setSpacing(Spacing::gap::tight);
     auto *room = new QLabel(QStringLiteral(" "));
     setRole(room, "small");
     room->setAccessibleName(QString());
@@ -188,7 +188,7 @@ void ReportsScreen::buildControls(QWidget *controls)
     periodBox_->setObjectName(QStringLiteral("periodBox"));
     includeCostsBox_->setObjectName(QStringLiteral("includeCostsBox"));
     policiesBox_->setObjectName(QStringLiteral("policiesBox"));
-    auto *flow = new FlowLayout(16, controls);
+    auto *flow = new FlowLayout(Spacing::gap::section, controls);
     flow->setLineSpacing(12);
     setMargins(flow, Spacing::l);
     flow->addWidget(labelledBox(tr("Report"), reportBox_, 320));
@@ -251,7 +251,7 @@ void ReportsScreen::buildPages(QWidget *controls)
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     auto *ready = new QWidget;
     auto *readyLayout = new QVBoxLayout(ready);
-    flush(readyLayout);
+    packTight(readyLayout);
     readyLayout->addWidget(controls);
     auto *divider = new QFrame;
     setRole(divider, "divider");

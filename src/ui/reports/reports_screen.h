@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cost_period.h"
-#include "costs/report_data.h"
-#include "costs/report_kind.h"
+#include "reports/report_data.h"
+#include "reports/report_kind.h"
 #include "store/vehicle_repository.h"
 #include "ui/reports/report_preview.h"
 #include "ui/shell/shell_services.h"

@@ -2,9 +2,9 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
-#include "costs/report_pdf.h"
-#include "costs/sale_pack.h"
-#include "costs/sale_pack_photos.h"
+#include "reports/report_pdf.h"
+#include "reports/sale_pack.h"
+#include "reports/sale_pack_photos.h"
 #include "frame/preferences/currency_setting.h"
 #include "frame/preferences/distance_setting.h"
 #include "frame/format/registration_format.h"
@@ -22,6 +22,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/text_blocks.h"
 #include "ui/reports/system_print_dialog.h"
+#include "ui/common/spacing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,7 +118,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     layout->addWidget(loading_, 1);
 
-    CentredColumn body = makeCentredColumn(700, 16);
+    CentredColumn body = makeCentredColumn(700, Spacing::padding::page);
     form_ = body.scrollArea;
     body.column->setSpacing(12);
     body.column->addWidget(paragraph(
@@ -139,11 +140,12 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     // Each tick box with its explaining line close under it.
     const auto option = [&](QCheckBox *box, const QString &line) {
         auto *group = new QVBoxLayout;
-        group->setSpacing(2);
+        group->setSpacing(Spacing::gap::tight);
         group->addWidget(box);
         auto *label = paragraph(line);
         setRole(label, "secondary");
-        label->setContentsMargins(box->iconSize().width() + 8, 0, 0, 0);
+        label->setContentsMargins(box->iconSize().width() + Spacing::gap::normal, Spacing::none, Spacing::none,
+                                  Spacing::none);
         group->addWidget(label);
         body.column->addLayout(group);
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "costs/report_pdf.h"
+#include "reports/report_pdf.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -90,7 +90,7 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     content->setMaximumWidth(420);
     auto *column = new QVBoxLayout(content);
     noMargins(column);
-    column->setSpacing(16);
+    column->setSpacing(Spacing::gap::section);
     auto *picture = new RoundedPicture(picturePath);
     if (picture->isValid())
         column->addWidget(picture);
@@ -121,8 +121,8 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     buttons->addWidget(ok);
 
     auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(Spacing::dialog);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::dialog);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
     dialog->resize(468, 420);

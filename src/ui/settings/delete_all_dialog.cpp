@@ -80,8 +80,8 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     addButtons(buttons);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Spacing::dialog);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::dialog);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(scroll, 1);
@@ -98,7 +98,7 @@ void DeleteAllDialog::fillContent(QWidget *content)
 {
     auto *body = new QVBoxLayout(content);
     noMargins(body);
-    body->setSpacing(12);
+    body->setSpacing(Spacing::gap::items);
     body->addWidget(paragraph(tr("This permanently deletes everything PELD holds on THIS device: all vehicles and "
                                  "records, photos and documents, settings, your password and recovery code, and "
                                  "your OneDrive / Google Drive sign-ins. PELD then starts again as new.")));
@@ -112,7 +112,7 @@ void DeleteAllDialog::fillContent(QWidget *content)
     cloudText_->setTextFormat(Qt::PlainText);
     cloudText_->setWordWrap(true);
     setRole(cloudText_, "secondary");
-    cloudText_->setContentsMargins(28, 0, 0, 0);
+    cloudText_->setContentsMargins(Spacing::padding::checkIndent, Spacing::none, Spacing::none, Spacing::none);
     body->addWidget(cloudTick_);
     body->addWidget(cloudText_);
     QLabel *typeErase = paragraph(tr("Type ERASE to confirm:"));

@@ -2,7 +2,7 @@
 
 #include "core/bound_task.h"
 #include "core/currency.h"
-#include "costs/notification_service.h"
+#include "reminders/notification_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/sample/sample_mode.h"
 #include "sync/auto_sync.h"
@@ -68,8 +68,8 @@ PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *par
     setObjectName(QStringLiteral("preferencesScreen"));
     const bool sample = services.sampleMode && services.sampleMode->active();
     QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Preferences")));
-    const CentredColumn body = makeCentredColumn(700, 0);
-    body.column->setSpacing(0);
+    const CentredColumn body = makeCentredColumn(700, Spacing::padding::none);
+    body.column->setSpacing(Spacing::gap::none);
     layout->addWidget(body.scrollArea, 1);
 
     addDistanceBlock();
@@ -189,7 +189,7 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     auto *pairs = new QWidget;
     auto *pairsLayout = new QVBoxLayout(pairs);
     noMargins(pairsLayout);
-    pairsLayout->setSpacing(4);
+    pairsLayout->setSpacing(Spacing::gap::compact);
     QList<SettingDropdown::Item> dayItems;
     for (int days : peld::leadDayChoices)
         dayItems.append({days, tr("%1 days").arg(days)});
@@ -306,7 +306,7 @@ QWidget *PreferencesScreen::makeAutoSyncGroup()
     autoStatus_->setTextFormat(Qt::PlainText);
     autoStatus_->setWordWrap(true);
     setRole(autoStatus_, "small");
-    autoStatus_->setContentsMargins(56, 0, 16, 12);
+    autoStatus_->setContentsMargins(Spacing::padding::indent, Spacing::none, Spacing::padding::page, Spacing::m);
 
     connect(&sync, &PreferenceObject::changed, this, &PreferencesScreen::refreshAutoSync);
     if (autoSync_)

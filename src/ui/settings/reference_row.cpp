@@ -25,7 +25,7 @@ ReferenceRow::ReferenceRow(const QString &iconName, const QString &title, const 
 
     auto *texts = new QVBoxLayout;
     noMargins(texts);
-    texts->setSpacing(2);
+    texts->setSpacing(Spacing::gap::tight);
     texts->addWidget(title_);
     if (!subtitle.isEmpty()) {
         subtitle_ = paragraph(subtitle, "secondary");
@@ -33,8 +33,8 @@ ReferenceRow::ReferenceRow(const QString &iconName, const QString &title, const 
     }
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 8, 10);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::rowWithButton);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     if (removable) {

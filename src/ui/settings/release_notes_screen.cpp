@@ -58,13 +58,13 @@ ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) 
     // their widest cell, the headline the rest.
     auto *table = new QWidget;
     auto *tableLayout = new QVBoxLayout(table);
-    flush(tableLayout);
+    packTight(tableLayout);
     std::array<QList<QLabel *>, 2> narrowColumns;
     auto addRow = [&](const QString &version, const QString &date, const QString &headline) {
         auto *row = new QFrame;
         auto *cells = new QHBoxLayout(row);
         setMargins(cells, Spacing::s);
-        cells->setSpacing(16);
+        cells->setSpacing(Spacing::gap::section);
         QLabel *versionCell = cell(version);
         QLabel *dateCell = cell(date);
         cells->addWidget(versionCell, 0, Qt::AlignTop);

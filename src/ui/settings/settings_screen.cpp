@@ -28,6 +28,7 @@
 #include "ui/settings/version_tile.h"
 #include "ui/settings/type_list_screen.h"
 #include "ui/settings/vehicle_makes_screen.h"
+#include "ui/common/spacing.h"
 
 #include <QCoroFuture>
 #include <QLabel>
@@ -80,8 +81,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     addDataRows(sample);
     addAboutRows();
 
-    const CentredColumn body = makeCentredColumn(700, 0);
-    body.column->setSpacing(0);
+    const CentredColumn body = makeCentredColumn(700, Spacing::padding::none);
+    body.column->setSpacing(Spacing::gap::none);
     for (int i = 0; i < rows_.size(); ++i) {
         body.column->addWidget(rows_.at(i));
         if (i < rows_.size() - 2)
@@ -203,7 +204,8 @@ void SettingsScreen::addAboutRows()
     makerLine_->setObjectName(QStringLiteral("makerLine"));
     makerLine_->setAccessibleName(tr("Orvelle 2026, link"));
     setRole(makerLine_, "link");
-    makerLine_->setContentsMargins(56, 8, 16, 16);
+    makerLine_->setContentsMargins(Spacing::padding::indent, Spacing::s, Spacing::padding::page,
+                                   Spacing::padding::page);
     connect(makerLine_, &QLabel::linkActivated, this, [this] { openWebAddress(orvelleWebsiteUri()); });
     rows_.append(makerLine_);
 }

@@ -64,23 +64,23 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
 
     auto *fieldColumn = new QVBoxLayout;
     noMargins(fieldColumn);
-    fieldColumn->setSpacing(4);
+    fieldColumn->setSpacing(Spacing::gap::compact);
     QLabel *label = paragraph(texts_.fieldLabel, "title");
     label->setBuddy(field_);
     fieldColumn->addWidget(label);
     auto *entry = new QHBoxLayout;
     noMargins(entry);
-    entry->setSpacing(12);
+    entry->setSpacing(Spacing::gap::items);
     entry->addWidget(field_, 1);
     entry->addWidget(add_);
     field_->setMinimumHeight(add_->sizeHint().height());
     fieldColumn->addLayout(entry);
     fieldColumn->addWidget(message_);
 
-    flush(rowsLayout_);
+    packTight(rowsLayout_);
 
-    const CentredColumn body = makeCentredColumn(600, 24);
-    body.column->setSpacing(16);
+    const CentredColumn body = makeCentredColumn(600, Spacing::padding::widePage);
+    body.column->setSpacing(Spacing::gap::section);
     body.column->addLayout(fieldColumn);
     body.column->addWidget(rowsBox_);
     body.column->addStretch();

@@ -52,30 +52,30 @@ VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeSer
     connect(add_, &QPushButton::clicked, this, &VehicleMakesScreen::addMake);
     connect(makeField_, &QLineEdit::returnPressed, this, &VehicleMakesScreen::addMake);
 
-    const CentredColumn body = makeCentredColumn(600, 24);
+    const CentredColumn body = makeCentredColumn(600, Spacing::padding::widePage);
     QVBoxLayout *column = body.column;
-    column->setSpacing(4);
+    column->setSpacing(Spacing::gap::compact);
     column->addWidget(paragraph(
         tr("PELD already lists the makes for each type. If one is missing, add it here. Both fields are required.")));
-    column->addSpacing(12);
+    column->addSpacing(Spacing::gap::items);
     QLabel *makeLabel = paragraph(tr("Make *"), "title");
     makeLabel->setBuddy(makeField_);
     column->addWidget(makeLabel);
     column->addWidget(makeField_);
     column->addWidget(makeMessage_);
-    column->addSpacing(12);
+    column->addSpacing(Spacing::gap::items);
     QLabel *typeLabel = paragraph(tr("Type *"), "title");
     typeLabel->setBuddy(typeChoice_->comboBox());
     column->addWidget(typeLabel);
     column->addWidget(typeChoice_);
     column->addWidget(typeMessage_);
-    column->addSpacing(12);
+    column->addSpacing(Spacing::gap::items);
     column->addWidget(add_, 0, Qt::AlignRight);
-    column->addSpacing(16);
+    column->addSpacing(Spacing::gap::section);
     column->addWidget(paragraph(tr("Your entries"), "heading"));
     column->addWidget(rowsBox_);
     column->addStretch();
-    flush(rowsLayout_);
+    packTight(rowsLayout_);
 
     QVBoxLayout *layout = underAppBar(this, appBar_);
     layout->addWidget(body.scrollArea, 1);

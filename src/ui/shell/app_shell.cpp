@@ -54,11 +54,11 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
     }));
 
     auto *column = new QVBoxLayout;
-    flush(column);
+    packTight(column);
     column->addWidget(pages_, 1);
     column->addWidget(bar_);
     auto *layout = new QHBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(rail_);
     layout->addLayout(column, 1);
 

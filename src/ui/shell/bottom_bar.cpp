@@ -2,6 +2,7 @@
 
 #include "ui/common/theme.h"
 #include "ui/shell/navigation_cell.h"
+#include "ui/common/spacing.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -29,7 +30,7 @@ BottomBar::BottomBar(const QList<ShellDestination> &destinations, QWidget *paren
     addCells(destinations, look);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, shadowHeight, 0, 0);
-    row->setSpacing(0);
+    row->setSpacing(Spacing::gap::none);
     for (NavigationCell *cell : cells()) {
         cell->setMinimumWidth(0);
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);

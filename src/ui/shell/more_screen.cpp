@@ -11,6 +11,7 @@
 #include "ui/records/location_screen.h"
 #include "ui/sync/export_screen.h"
 #include "ui/reports/sale_pack_screen.h"
+#include "ui/common/spacing.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -30,8 +31,8 @@ MoreScreen::MoreScreen(const ShellServices &services, LockAction onLock, QWidget
             onLock_();
     });
 
-    const CentredColumn body = makeCentredColumn(700, 0);
-    body.column->setSpacing(0);
+    const CentredColumn body = makeCentredColumn(700, Spacing::padding::none);
+    body.column->setSpacing(Spacing::gap::none);
     for (int i = 0; i < entries_.size(); ++i) {
         const Entry &entry = entries_[i];
         auto *row = new ListRow(entry.iconName, entry.title, entry.subtitle, ListRow::Mark::chevron);

@@ -2,6 +2,7 @@
 
 #include "ui/common/theme.h"
 #include "ui/shell/navigation_cell.h"
+#include "ui/common/spacing.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,8 +23,8 @@ NavigationRail::NavigationRail(const QList<ShellDestination> &destinations, QWid
     look.labelSelected = theme.railLabelSelected;
     addCells(destinations, look);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(Spacing::padding::rail);
+    column->setSpacing(Spacing::gap::items);
     for (NavigationCell *cell : cells()) {
         cell->setFixedHeight(56);
         column->addWidget(cell);

@@ -1,6 +1,7 @@
 #include "ui/shell/sample_banner.h"
 
 #include "ui/common/icons.h"
+#include "ui/common/spacing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,10 +35,10 @@ SampleBanner::SampleBanner(std::function<void()> onExit, QWidget *parent)
             onExit_();
     });
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 4, 8, 4);
-    row->setSpacing(0);
+    row->setContentsMargins(Spacing::padding::banner);
+    row->setSpacing(Spacing::gap::none);
     row->addWidget(icon);
-    row->addSpacing(8);
+    row->addSpacing(Spacing::gap::normal);
     row->addWidget(text, 1);
     row->addWidget(exit_);
 }

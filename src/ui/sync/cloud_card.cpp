@@ -124,7 +124,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     auto *layout = new QVBoxLayout(this);
     setMargins(layout, Spacing::l);
-    layout->setSpacing(10);
+    layout->setSpacing(Spacing::gap::parts);
 
     addHeader(layout, driveName);
 
@@ -163,7 +163,7 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 void CloudCard::addHeader(QVBoxLayout *layout, const QString &driveName)
 {
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Spacing::gap::items);
     icon_ = new QLabel;
     icon_->setObjectName(QStringLiteral("cardIcon"));
     header->addWidget(icon_, 0, Qt::AlignVCenter);
@@ -182,14 +182,14 @@ void CloudCard::addSignedInPart(QVBoxLayout *layout)
     signedInPart_ = new QWidget;
     auto *signedIn = new QVBoxLayout(signedInPart_);
     noMargins(signedIn);
-    signedIn->setSpacing(10);
+    signedIn->setSpacing(Spacing::gap::parts);
     signedInLabel_ = selectableParagraph(QString());
     signedInLabel_->setObjectName(QStringLiteral("signedInText"));
     signedIn->addWidget(signedInLabel_);
     syncButton_ = button("syncNow", tr("Sync now"), "filled");
     signOutButton_ = button("signOut", tr("Sign out"), "outlined");
     auto *signedInButtons = new QHBoxLayout;
-    signedInButtons->setSpacing(12);
+    signedInButtons->setSpacing(Spacing::gap::items);
     signedInButtons->addWidget(syncButton_);
     signedInButtons->addWidget(signOutButton_);
     signedInButtons->addStretch(1);
@@ -202,7 +202,7 @@ void CloudCard::addBusyPart(QVBoxLayout *layout)
     busyPart_ = new QWidget;
     auto *busy = new QVBoxLayout(busyPart_);
     noMargins(busy);
-    busy->setSpacing(6);
+    busy->setSpacing(Spacing::gap::lines);
     busy->addWidget(indeterminateBar("busyBar"));
     progressLabel_ = paragraph(QString());
     progressLabel_->setObjectName(QStringLiteral("progressText"));

@@ -32,7 +32,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     noMargins(column);
-    column->setSpacing(10);
+    column->setSpacing(Spacing::gap::parts);
     QLabel *heading = paragraph(title, "heading");
     column->addWidget(heading);
     column->addWidget(paragraph(tr("On this or any other device, open this web page:")));
@@ -56,7 +56,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     hintLabel->setObjectName(QStringLiteral("codeHint"));
     column->addWidget(hintLabel);
     auto *waiting = new QHBoxLayout;
-    waiting->setSpacing(8);
+    waiting->setSpacing(Spacing::gap::normal);
     auto *spinner = new ProgressRing(18);
     spinner->setObjectName(QStringLiteral("signInSpinner"));
     waiting->addWidget(spinner);
@@ -89,8 +89,8 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     buttons->addWidget(copy_);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Spacing::dialog);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::dialog);
+    layout->setSpacing(Spacing::gap::section);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
 

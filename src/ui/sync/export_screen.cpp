@@ -8,6 +8,7 @@
 #include "ui/common/list_row.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
+#include "ui/common/spacing.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -33,26 +34,26 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     QVBoxLayout *layout = underAppBar(this, appBar_);
     // The rows reach the column's edges; the texts keep the rows' own inset, so the
     // headings line up with the row icons.
-    const CentredColumn body = makeCentredColumn(700, 0);
+    const CentredColumn body = makeCentredColumn(700, Spacing::padding::none);
     layout->addWidget(body.scrollArea, 1);
     QVBoxLayout *column = body.column;
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
+    setMargins(column, Spacing::none, Spacing::padding::page);
+    column->setSpacing(Spacing::gap::normal);
     auto inset = [](QLabel *label) {
-        label->setContentsMargins(16, 0, 16, 0);
+        setMargins(label, Spacing::padding::page, Spacing::none);
         return label;
     };
 
     auto section = [column, inset](const QString &heading, const QString &text) {
         column->addWidget(inset(paragraph(heading, "heading")));
         column->addWidget(inset(paragraph(text, "secondary")));
-        column->addSpacing(4);
+        column->addSpacing(Spacing::gap::compact);
     };
     section(tr("Spreadsheets (CSV)"),
             tr("Open in Excel or Google Sheets. Dates are year-month-day and money is in the currency chosen in "
                "Preferences (the headers name it). Includes vehicles you no longer own."));
     auto *sheets = new QVBoxLayout;
-    sheets->setSpacing(0);
+    sheets->setSpacing(Spacing::gap::none);
     sheets->addWidget(addRow(ExportKind::vehicles, QStringLiteral("directions_car"), tr("Vehicles"),
                              tr("Details and due dates for every vehicle")));
     sheets->addWidget(addRow(ExportKind::fuel, QStringLiteral("local_gas_station"), tr("Fuel and charging"),
@@ -62,7 +63,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
     sheets->addWidget(addRow(ExportKind::insurance, QStringLiteral("shield"), tr("Insurance policies"),
                              tr("Every policy with dates, cost and claims contacts")));
     column->addLayout(sheets);
-    column->addSpacing(16);
+    column->addSpacing(Spacing::gap::section);
 
     section(tr("Calendar"),
             tr("A .ics file with the MOT, tax, insurance and service dates of the vehicles you own, from today "
@@ -71,7 +72,7 @@ ExportScreen::ExportScreen(const ShellServices &services, QWidget *parent)
                "rather than duplicating them (most calendars)."));
     column->addWidget(addRow(ExportKind::dueDates, QStringLiteral("event"), tr("Due dates calendar (.ics)"),
                              tr("Owned vehicles only")));
-    column->addSpacing(8);
+    column->addSpacing(Spacing::gap::normal);
 
     progress_->setObjectName(QStringLiteral("exportProgress"));
     progress_->setAccessibleName(tr("Exporting"));

@@ -62,7 +62,7 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sync between devices")));
     CentredColumn body = makeCentredColumn(640);
     layout->addWidget(body.scrollArea, 1);
-    body.column->setSpacing(12);
+    body.column->setSpacing(Spacing::gap::items);
 
     addCloudArea(body.column);
     addManualSync(body.column);
@@ -90,7 +90,7 @@ void SyncScreen::addCloudArea(QVBoxLayout *column)
     cloudArea->setObjectName(QStringLiteral("cloudCards"));
     cloudCards_ = new QVBoxLayout(cloudArea);
     noMargins(cloudCards_);
-    cloudCards_->setSpacing(12);
+    cloudCards_->setSpacing(Spacing::gap::items);
     column->addWidget(cloudArea);
     addCloudCards();
 }
@@ -123,7 +123,7 @@ void SyncScreen::addManualSync(QVBoxLayout *column)
         importButton_->setIcon(materialIcon(QStringLiteral("download"), Theme::current().primary, 18));
     });
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(Spacing::gap::items);
     buttons->addWidget(exportButton_);
     buttons->addWidget(importButton_);
     buttons->addStretch(1);
@@ -150,7 +150,7 @@ void SyncScreen::addOutcome(QVBoxLayout *column)
     setRole(detailsCard_, "card");
     auto *details = new QVBoxLayout(detailsCard_);
     setMargins(details, Spacing::l, Spacing::m);
-    details->setSpacing(6);
+    details->setSpacing(Spacing::gap::lines);
     QLabel *detailsHeading = paragraph(tr("Details"), "title");
     details->addWidget(detailsHeading);
     detailsLabel_ = selectableParagraph(QString());

@@ -21,7 +21,7 @@ namespace peld {
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action)
 {
     auto *outer = new QVBoxLayout(section);
-    flush(outer);
+    packTight(outer);
     auto *top = new QHBoxLayout;
     setMargins(top, Spacing::none, Spacing::xs);
     auto *title = new QLabel(heading);
@@ -32,15 +32,15 @@ QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton 
         top->addWidget(action);
     outer->addLayout(top);
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(0, 4, 0, 0);
-    body->setSpacing(0);
+    body->setContentsMargins(Spacing::none, Spacing::gap::compact, Spacing::none, Spacing::none);
+    body->setSpacing(Spacing::gap::none);
     outer->addLayout(body);
     auto *line = new QFrame;
     setRole(line, "divider");
     line->setFixedHeight(1);
-    outer->addSpacing(12);
+    outer->addSpacing(Spacing::gap::items);
     outer->addWidget(line);
-    outer->addSpacing(8);
+    outer->addSpacing(Spacing::gap::normal);
     return body;
 }
 

@@ -35,14 +35,14 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     auto *form = new QWidget;
     form->setFixedWidth(formWidth);
     auto *column = new QVBoxLayout(form);
-    flush(column);
+    packTight(column);
     if (title) {
         title_ = lineEditor(*title);
         title_->setObjectName(QStringLiteral("documentTitle"));
         titleField_ = form_.add(new FormField(tr("Title"), title_, FormField::required));
         titleField_->setCheck([this] { return requiredText(title_->text()); });
         column->addWidget(titleField_);
-        column->addSpacing(12);
+        column->addSpacing(Spacing::gap::items);
     }
     category_->setObjectName(QStringLiteral("documentCategory"));
     category_->addItems(documentCategories());
@@ -67,8 +67,8 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     buttons->addWidget(save_);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Spacing::padding::formDialog);
+    layout->setSpacing(Spacing::gap::section);
     auto *headingLabel = new QLabel(heading);
     headingLabel->setObjectName(QStringLiteral("heading"));
     headingLabel->setTextFormat(Qt::PlainText);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/records/form_field.h"
+#include "ui/kit/form_field.h"
 
 #include "ui/common/dialog_leave_check.h"
 

@@ -14,7 +14,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"

@@ -15,7 +15,7 @@
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/records/form_dialog.h"
+#include "ui/kit/form_dialog.h"
 #include "ui/records/service_record_dialog.h"
 
 #include <QButtonGroup>
@@ -93,7 +93,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     noMargins(column);
-    column->setSpacing(12);
+    column->setSpacing(Spacing::gap::items);
 
     addKindSegments(column);
     addFields(column);
@@ -131,7 +131,7 @@ void FuelRecordDialog::addKindSegments(QVBoxLayout *column)
     if (kinds.size() > 1) {
         // Two segments, exactly one chosen.
         auto *segments = new QHBoxLayout;
-        segments->setSpacing(0);
+        segments->setSpacing(Spacing::gap::none);
         auto *group = new QButtonGroup(this);
         group->setExclusive(true);
         for (const FuelKind kind : kinds) {
@@ -205,7 +205,7 @@ void FuelRecordDialog::addFullRow(QVBoxLayout *column)
     auto *fullRow = new QWidget;
     auto *fullGrid = new QVBoxLayout(fullRow);
     noMargins(fullGrid);
-    fullGrid->setSpacing(2);
+    fullGrid->setSpacing(Spacing::gap::tight);
     fullGrid->addWidget(full_);
     fullHint_->setIndent(full_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, full_)
                          + full_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, full_));

@@ -2,7 +2,7 @@
 
 #include "store/record_drafts.h"
 #include "store/vehicle.h"
-#include "ui/records/form_field.h"
+#include "ui/kit/form_field.h"
 #include "ui/shell/shell_services.h"
 
 #include <QDate>

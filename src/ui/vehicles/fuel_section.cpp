@@ -15,8 +15,8 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/fuel_record_dialog.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 
@@ -76,7 +76,7 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
 
     auto *top = new QHBoxLayout;
     setMargins(top, Spacing::none, Spacing::s);
-    top->setSpacing(12);
+    top->setSpacing(Spacing::gap::items);
     top->addWidget(heading_, 1);
     top->addWidget(add_, 0, Qt::AlignVCenter);
 
@@ -84,13 +84,13 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("fuelBody"));
     auto *column = new QVBoxLayout(body);
-    flush(column);
+    packTight(column);
     empty_->setObjectName(QStringLiteral("noFuelRecords"));
     setMargins(empty_, Spacing::none, Spacing::xs);
     column->addWidget(empty_);
     cards_->setObjectName(QStringLiteral("fuelCards"));
     auto *cardColumn = new QVBoxLayout(cards_);
-    flush(cardColumn);
+    packTight(cardColumn);
     column->addWidget(cards_);
     // A screen reader reads both lines of a row.
     model_ = new RecordListModel<Row>([this](const Row &row) { return spokenText(lookOf(row)); }, this);
@@ -103,8 +103,8 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     column->addWidget(rows_);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->setSpacing(0);
+    layout->setContentsMargins(Spacing::none, Spacing::none, Spacing::none, Spacing::gap::normal);
+    layout->setSpacing(Spacing::gap::none);
     layout->addLayout(top);
     layout->addWidget(body);
     layout->addWidget(showAll_, 0, Qt::AlignLeft);
@@ -195,10 +195,10 @@ void FuelSection::showCards(const QList<std::pair<FuelKind, Card>> &cards)
     }
     for (qsizetype i = 0; i < cards.size(); ++i) {
         if (i > 0)
-            column->addSpacing(8);
+            column->addSpacing(Spacing::gap::normal);
         column->addWidget(makeCard(cards.at(i).first, cards.at(i).second));
     }
-    column->addSpacing(8);
+    column->addSpacing(Spacing::gap::normal);
 }
 
 FuelSection::Card FuelSection::cardFor(FuelKind kind, const QString &title, const FuelSummary &summary) const
@@ -235,7 +235,7 @@ QWidget *FuelSection::makeCard(FuelKind kind, const Card &card)
     setRole(frame, "card");
     auto *lines = new QVBoxLayout(frame);
     setMargins(lines, Spacing::l, Spacing::m);
-    lines->setSpacing(6);
+    lines->setSpacing(Spacing::gap::lines);
     if (!card.title.isEmpty()) {
         QLabel *label = weighted(card.title, QFont::Bold);
         label->setObjectName(QStringLiteral("cardTitle"));

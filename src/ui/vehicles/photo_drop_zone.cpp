@@ -1,6 +1,7 @@
 #include "ui/vehicles/photo_drop_zone.h"
 
 #include "ui/common/theme.h"
+#include "ui/common/spacing.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -45,7 +46,7 @@ PhotoDropZone::PhotoDropZone(QWidget *target, DropAction onDrop, std::function<b
     card_->setTextFormat(Qt::PlainText);
     card_->setAlignment(Qt::AlignCenter);
     setRole(card_, "card");
-    card_->setContentsMargins(24, 20, 24, 20);
+    card_->setContentsMargins(Spacing::padding::dropZone);
     auto *shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);

@@ -2,7 +2,7 @@
 
 #include "store/vehicle_photo.h"
 
-#include "ui/records/page_list_view.h"
+#include "ui/kit/page_list_view.h"
 
 #include <functional>
 #include <memory>

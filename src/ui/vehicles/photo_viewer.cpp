@@ -5,7 +5,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/photo_image.h"
@@ -87,10 +87,10 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
     connect(delete_, &QToolButton::clicked, this, &PhotoViewerScreen::deleteShown);
 
     auto *barLayout = new QHBoxLayout(bar_);
-    barLayout->setContentsMargins(4, 4, 8, 4);
-    barLayout->setSpacing(4);
+    barLayout->setContentsMargins(Spacing::padding::toolBar);
+    barLayout->setSpacing(Spacing::gap::compact);
     barLayout->addWidget(back);
-    barLayout->addSpacing(8);
+    barLayout->addSpacing(Spacing::gap::normal);
     barLayout->addWidget(title_, 1);
     barLayout->addWidget(star_);
     barLayout->addWidget(delete_);
@@ -113,7 +113,7 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
     body_->grabGesture(Qt::PinchGesture);
 
     auto *layout = new QVBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
 

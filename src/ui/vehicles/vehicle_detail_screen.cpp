@@ -23,9 +23,9 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_list_model.h"
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/records/service_record_dialog.h"
@@ -230,7 +230,7 @@ void VehicleDetailScreen::buildSections()
     serviceHistory_ = new QWidget(this);
     serviceHistory_->setObjectName(QStringLiteral("serviceHistory"));
     auto *column = new QVBoxLayout(serviceHistory_);
-    flush(column);
+    packTight(column);
     noRecords_ = paragraph(tr("No service records yet."), "secondary");
     noRecords_->setObjectName(QStringLiteral("noServiceRecords"));
     setMargins(noRecords_, Spacing::none, Spacing::xs);
@@ -294,7 +294,7 @@ void VehicleDetailScreen::buildStates()
     scrollArea_ = scroll;
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
-    flush(pageLayout);
+    packTight(pageLayout);
     pageLayout->addWidget(scroll, 1);
     pageLayout->addSpacing(addButtonHeight + 2 * addButtonMargin);
     stack_->addWidget(loading);
@@ -367,15 +367,15 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehiclePage"));
     auto *pageLayout = new QVBoxLayout(page);
-    flush(pageLayout);
+    packTight(pageLayout);
     pageLayout->addWidget(makeHeader(vehicle));
 
     auto *body = new QWidget;
     body->setMaximumWidth(bodyWidth);
     body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(16, 8, 16, 0);
-    column_->setSpacing(0);
+    column_->setContentsMargins(Spacing::padding::page, Spacing::s, Spacing::padding::page, Spacing::none);
+    column_->setSpacing(Spacing::gap::none);
     auto *centring = new QHBoxLayout;
     noMargins(centring);
     centring->addWidget(body, 1, Qt::AlignTop);
@@ -393,7 +393,7 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     setMargins(heading, Spacing::none, Spacing::s);
     column_->addWidget(heading);
     column_->addWidget(serviceHistory_);
-    column_->addSpacing(88);
+    column_->addSpacing(Spacing::gap::addButtonRoom);
     pageLayout->addStretch();
     for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
                              static_cast<QWidget *>(fuelSection_), serviceHistory_})
@@ -416,7 +416,7 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
     noReminders_ = nullptr;
     auto *details = new QWidget;
     auto *column = new QVBoxLayout(details);
-    flush(column);
+    packTight(column);
     addDetailRows(column, v);
     addDivider(column);
     addDueRows(column, v);
@@ -520,9 +520,9 @@ void VehicleDetailScreen::addDivider(QVBoxLayout *column)
     auto *line = new QFrame;
     setRole(line, "divider");
     line->setFixedHeight(1);
-    column->addSpacing(8);
+    column->addSpacing(Spacing::gap::normal);
     column->addWidget(line);
-    column->addSpacing(8);
+    column->addSpacing(Spacing::gap::normal);
 }
 
 QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
@@ -567,8 +567,8 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const 
     if (!row)
         row = new QWidget;
     auto *grid = new QHBoxLayout(row);
-    grid->setContentsMargins(0, 6, 0, 6);
-    grid->setSpacing(12);
+    setMargins(grid, Spacing::none, Spacing::gap::lines);
+    grid->setSpacing(Spacing::gap::items);
     auto *glyph = new QLabel;
     glyph->setFixedSize(24, 24);
     followTheme(glyph, [glyph, icon] {
@@ -587,7 +587,7 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const 
     grid->addWidget(glyph, 0, Qt::AlignTop);
     if (valueBelow) {
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Spacing::gap::tight);
         texts->addWidget(name);
         texts->addWidget(shown);
         grid->addLayout(texts, 1);

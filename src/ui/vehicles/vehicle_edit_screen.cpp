@@ -28,7 +28,7 @@
 #include "ui/records/make_picker_dialog.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -176,7 +176,7 @@ void VehicleEditScreen::buildRegistration(const Vehicle *v)
     auto *regRow = new QWidget;
     auto *regLayout = new QVBoxLayout(regRow);
     noMargins(regLayout);
-    regLayout->setSpacing(0);
+    regLayout->setSpacing(Spacing::gap::none);
     regLayout->addWidget(reg_);
     regLayout->addWidget(unknown_, 0, Qt::AlignLeft);
     regRow->setFocusProxy(reg_);
@@ -192,7 +192,8 @@ void VehicleEditScreen::buildOwned(const Vehicle *v)
     owned_ = new QCheckBox(tr("Currently owned"));
     owned_->setObjectName(QStringLiteral("owned"));
     owned_->setChecked(v ? v->owned : true);
-    auto *ownedBox = stackedColumn({owned_, paragraph(tr("Untick once the vehicle has been sold"), "secondary")}, 2);
+    auto *ownedBox = stackedColumn({owned_, paragraph(tr("Untick once the vehicle has been sold"), "secondary")},
+                                   Spacing::gap::tight);
     addWidget(ownedBox);
 }
 
@@ -444,7 +445,7 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &key, const QString &label,
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     noMargins(layout);
-    layout->setSpacing(8);
+    layout->setSpacing(Spacing::gap::normal);
     auto *sign = new QLabel(services_.preferences().currency.sign());
     sign->setTextFormat(Qt::PlainText);
     sign->setMinimumWidth(24);
@@ -472,7 +473,7 @@ void VehicleEditScreen::pressureRow(const QString &key, const QString &label, st
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     noMargins(layout);
-    layout->setSpacing(8);
+    layout->setSpacing(Spacing::gap::normal);
     layout->addWidget(*edit, 1);
     layout->addWidget(*unitChoice);
     row->setFocusProxy(*edit);

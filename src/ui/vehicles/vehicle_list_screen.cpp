@@ -14,10 +14,10 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
-#include "ui/records/floating_add_button.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_list_model.h"
-#include "ui/records/row_widgets.h"
+#include "ui/kit/floating_add_button.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/row_widgets.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -117,12 +117,12 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
     connect(owned_, &QCheckBox::clicked, this, [this](bool on) { Q_EMIT ownedChanged(on); });
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Spacing::gap::tight);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 12, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Spacing::padding::rowWithCheck);
+    layout->setSpacing(Spacing::gap::items);
     layout->addWidget(avatar_);
     layout->addLayout(texts, 1);
     layout->addWidget(owned_);
@@ -195,7 +195,8 @@ void VehicleRow::setDivided(bool divided)
         return;
     divided_ = divided;
     // The line takes the pixel row a divider between rows took.
-    layout()->setContentsMargins(16, divided ? 11 : 10, 12, 10);
+    layout()->setContentsMargins(Spacing::padding::rowWithCheck +
+                                 QMargins(0, divided ? Spacing::gap::hairline : 0, 0, 0));
     update();
 }
 
@@ -265,13 +266,13 @@ void VehicleListScreen::buildBody()
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
     message_->setObjectName(QStringLiteral("vehicleListMessage"));
-    flush(rowsLayout_);
+    packTight(rowsLayout_);
     rowsBox_->setObjectName(QStringLiteral("vehicleRows"));
     model_ = new RecordListModel<Entry>([](const Entry &entry) {
         return QStringLiteral("%1 %2").arg(entry.vehicle.make, entry.vehicle.model);
     }, this);
     // Room for the last row to scroll clear of the add button.
-    rowsLayout_->addSpacing(88);
+    rowsLayout_->addSpacing(Spacing::gap::addButtonRoom);
     rowsLayout_->addStretch();
     rowWidgets_ = new RowWidgets(model_, [this](int row) { return makeRow(row); }, rowsLayout_, this);
     // A row removed or moved to the top leaves another first.
@@ -292,7 +293,7 @@ void VehicleListScreen::buildOwnedOnlyBar(QFrame *bottom)
     bottom->setObjectName(QStringLiteral("ownedOnlyBar"));
     setRole(bottom, "card");
     auto *bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(16, 10, 16, 10);
+    bottomLayout->setContentsMargins(Spacing::padding::row);
     ownedOnly_->setObjectName(QStringLiteral("ownedOnly"));
     ownedOnly_->setChecked(true);
     // On a narrow window the line is cut rather than widening the screen.
@@ -316,7 +317,7 @@ void VehicleListScreen::buildPanes(QFrame *bottom)
     connect(addButton_, &QToolButton::clicked, this, &VehicleListScreen::addVehicle);
 
     auto *listLayout = new QVBoxLayout(listPane_);
-    flush(listLayout);
+    packTight(listLayout);
     listLayout->addWidget(appBar_);
     listLayout->addWidget(bodyHolder, 1);
     listLayout->addWidget(bottom);
@@ -328,7 +329,7 @@ void VehicleListScreen::buildPanes(QFrame *bottom)
     detailStack_->addWidget(selectHint_);
 
     auto *layout = new QHBoxLayout(this);
-    flush(layout);
+    packTight(layout);
     layout->addWidget(listPane_);
     layout->addWidget(divider_);
     layout->addWidget(detailStack_, 1);

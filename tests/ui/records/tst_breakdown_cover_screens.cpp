@@ -7,10 +7,10 @@
 #include "ui/common/theme.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
 #include "ui/records/breakdown_cover_screen.h"
-#include "ui/records/card_list.h"
-#include "ui/records/floating_add_button.h"
-#include "ui/records/list_scaffold.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/card_list.h"
+#include "ui/kit/floating_add_button.h"
+#include "ui/kit/list_scaffold.h"
+#include "ui/kit/record_card.h"
 
 #include <QLabel>
 #include <QLineEdit>

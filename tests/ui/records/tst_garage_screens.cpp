@@ -2,13 +2,13 @@
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
 #include "ui/common/app_bar.h"
-#include "ui/records/card_list.h"
-#include "ui/records/floating_add_button.h"
+#include "ui/kit/card_list.h"
+#include "ui/kit/floating_add_button.h"
 #include "ui/records/garage_edit_screen.h"
 #include "ui/records/garage_screen.h"
-#include "ui/records/list_scaffold.h"
-#include "ui/records/navigator.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/list_scaffold.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/record_card.h"
 
 #include <QLabel>
 #include <QLineEdit>

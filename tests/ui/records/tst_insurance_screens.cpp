@@ -6,11 +6,11 @@
 #include "ui/common/date_field.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/toggle_switch.h"
-#include "ui/records/card_list.h"
+#include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/records/insurance_screen.h"
-#include "ui/records/list_scaffold.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/list_scaffold.h"
+#include "ui/kit/record_card.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
 #include "ui/common/app_bar.h"
-#include "ui/records/card_list.h"
-#include "ui/records/list_scaffold.h"
+#include "ui/kit/card_list.h"
+#include "ui/kit/list_scaffold.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/location_screen.h"
-#include "ui/records/record_card.h"
+#include "ui/kit/record_card.h"
 
 #include <QComboBox>
 #include <QLabel>

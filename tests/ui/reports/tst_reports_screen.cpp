@@ -2,7 +2,7 @@
 // preview's two table forms, a toggle changing only its column, and printing through a
 // stand-in dialog.
 
-#include "costs/report_pdf.h"
+#include "reports/report_pdf.h"
 #include "frame/preferences/distance_setting.h"
 #include "frame/preferences/report_defaults.h"
 #include "support/sample_records.h"

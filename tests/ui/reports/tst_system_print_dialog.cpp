@@ -4,8 +4,8 @@
 
 #include "core/settings_store.h"
 #include "core/task_future.h"
-#include "costs/report_fonts.h"
-#include "costs/report_layout.h"
+#include "reports/report_fonts.h"
+#include "reports/report_layout.h"
 #include "frame/preferences/last_folders.h"
 #include "support/await.h"
 #include "support/poppler.h"

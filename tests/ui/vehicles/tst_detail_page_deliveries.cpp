@@ -1,5 +1,5 @@
 #include "support/vehicle_files_fixture.h"
-#include "ui/records/record_rows_view.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/fuel_section.h"
 #include "support/fuel_section_reading.h"

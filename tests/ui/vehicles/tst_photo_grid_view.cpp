@@ -1,5 +1,5 @@
 #include "support/record_rows.h"
-#include "ui/records/record_list_model.h"
+#include "ui/kit/record_list_model.h"
 #include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_picture.h"
 

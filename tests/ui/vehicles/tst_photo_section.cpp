@@ -3,7 +3,7 @@
 #include "support/shown_notice.h"
 #include "support/test_pictures.h"
 #include "support/vehicle_files_fixture.h"
-#include "ui/records/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/vehicles/photo_drop_zone.h"
 #include "ui/vehicles/photo_grid_view.h"

@@ -1,7 +1,0 @@
-#include "costs/notification_service.h"
-
-namespace peld {
-
-QCoro::Task<void> NotificationService::reschedule() { co_return; }
-
-} // namespace peld

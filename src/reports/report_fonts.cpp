@@ -1,0 +1,137 @@
+#include "reports/report_fonts.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QMutex>
+
+static void initReportFontResource() { Q_INIT_RESOURCE(report_fonts); }
+
+namespace peld {
+
+namespace {
+
+const char *const fontFiles[] = {":/report_fonts/LiberationSans-Regular.ttf", ":/report_fonts/LiberationSans-Bold.ttf",
+                                 ":/report_fonts/LiberationSans-Italic.ttf"};
+
+struct LoadedFonts {
+    QString family;
+    std::array<QByteArray, 3> data;
+};
+
+// The font files, read and registered once per process.
+const LoadedFonts &loadedFonts()
+{
+    static QMutex mutex;
+    static LoadedFonts fonts;
+    QMutexLocker lock(&mutex);
+    if (!fonts.family.isEmpty())
+        return fonts;
+    initReportFontResource();
+    LoadedFonts loaded;
+    for (std::size_t i = 0; i < loaded.data.size(); ++i) {
+        QFile file(QString::fromLatin1(fontFiles[i]));
+        if (!file.open(QIODevice::ReadOnly))
+            throw UserError(QStringLiteral("The report font is missing from this build."));
+        loaded.data[i] = file.readAll();
+        const int id = QFontDatabase::addApplicationFontFromData(loaded.data[i]);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (id < 0 || families.isEmpty())
+            throw UserError(QStringLiteral("The report font could not be loaded."));
+        loaded.family = families.first();
+    }
+    fonts = std::move(loaded);
+    return fonts;
+}
+
+// Raw fonts are measured at this size and scaled: advances are then free of hinting.
+constexpr double referenceSize = 1000;
+
+} // namespace
+
+ReportFonts::ReportFonts()
+{
+    const LoadedFonts &fonts = loadedFonts();
+    family_ = fonts.family;
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        Face &f = faces_[i];
+        f.raw = QRawFont(fonts.data[i], referenceSize, QFont::PreferNoHinting);
+        if (!f.raw.isValid())
+            throw UserError(QStringLiteral("The report font could not be loaded."));
+        for (char16_t c = 0; c < 256; ++c) {
+            const QChar character(c);
+            f.glyphs[c] = f.raw.supportsCharacter(character);
+            const QList<quint32> glyph = f.raw.glyphIndexesForString(QString(character));
+            const QList<QPointF> advance = f.raw.advancesForGlyphIndexes(glyph);
+            f.advances[c] = advance.isEmpty() ? 0 : advance.first().x();
+        }
+    }
+}
+
+double ReportFonts::unitsFor(const Face &f, char32_t codePoint) const
+{
+    if (codePoint < 256)
+        return f.advances[codePoint];
+    const QList<quint32> glyphs = f.raw.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+    double width = 0;
+    for (const QPointF &a : f.raw.advancesForGlyphIndexes(glyphs))
+        width += a.x();
+    return width;
+}
+
+QFont ReportFonts::font(const ReportFont &spec) const
+{
+    QFont f(family_);
+    f.setPixelSize(qRound(spec.size));
+    f.setBold(spec.face == ReportFace::bold);
+    f.setItalic(spec.face == ReportFace::oblique);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    // Never draw a missing character from another font: those were turned into "?".
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    return f;
+}
+
+double ReportFonts::advance(const QString &text, const ReportFont &spec) const
+{
+    // The glyphs' own advances, one after another (no kerning), summed at the reference
+    // size and scaled once.
+    const Face &f = face(spec.face);
+    double width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 256) {
+            width += f.advances[unit];
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            width += unitsFor(f, QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
+            ++i;
+        } else {
+            width += unitsFor(f, unit);
+        }
+    }
+    return width * spec.size / referenceSize;
+}
+
+double ReportFonts::ascent(const ReportFont &spec) const
+{
+    return face(spec.face).raw.ascent() * spec.size / referenceSize;
+}
+
+double ReportFonts::lineHeight(const ReportFont &spec) const
+{
+    const QRawFont &f = face(spec.face).raw;
+    return (f.ascent() + f.descent() + f.leading()) * spec.size / referenceSize;
+}
+
+bool ReportFonts::hasGlyph(char32_t codePoint, ReportFace face) const
+{
+    if (codePoint == U' ')
+        return true;
+    const Face &f = this->face(face);
+    if (codePoint < 256)
+        return f.glyphs[codePoint];
+    return f.raw.supportsCharacter(static_cast<uint>(codePoint));
+}
+
+} // namespace peld

@@ -1,0 +1,150 @@
+#include "ui/kit/form_field.h"
+
+#include "ui/common/announce.h"
+#include "ui/common/spacing.h"
+#include "ui/common/text_blocks.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace peld {
+
+FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *parent)
+    : QWidget(parent), editor_(editor), need_(need), label_(paragraph(QString())),
+      hint_(paragraph(QString(), "secondary")), message_(paragraph(QString(), "error"))
+{
+    label_->setBuddy(editor);
+    setLabel(label);
+    describeEditor();
+    watchEditor();
+    hint_->hide();
+    message_->hide();
+
+    // As tall as its parts: a form's spare height goes below the fields, not between them.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *layout = new QVBoxLayout(this);
+    noMargins(layout);
+    layout->setSpacing(Spacing::gap::compact);
+    layout->addWidget(label_);
+    layout->addWidget(editor);
+    layout->addWidget(hint_);
+    layout->addWidget(message_);
+}
+
+void FormField::setLabel(const QString &label)
+{
+    QString name = label;
+    if (name.endsWith(QLatin1String(" *")))
+        name.chop(2);
+    label_->setText(need_ == required ? name + QStringLiteral(" *") : label);
+    editor_->setAccessibleName(name);
+    // The line reads out its own text; what it is about goes in its description.
+    message_->setAccessibleDescription(tr("%1: problem").arg(name));
+}
+
+void FormField::watchEditor()
+{
+    // A message shown after a refused save goes as soon as the owner has put it right.
+    const auto recheck = [this] {
+        if (message_->isHidden() || !check_)
+            return;
+        if (const std::optional<QString> problem = check_(); problem != std::optional<QString>(message_->text()))
+            showMessage(problem);
+    };
+    if (auto *line = qobject_cast<QLineEdit *>(editor_))
+        connect(line, &QLineEdit::textChanged, this, recheck);
+    else if (auto *lines = qobject_cast<QPlainTextEdit *>(editor_))
+        connect(lines, &QPlainTextEdit::textChanged, this, recheck);
+    else if (auto *box = qobject_cast<QComboBox *>(editor_))
+        connect(box, &QComboBox::currentIndexChanged, this, recheck);
+}
+
+void FormField::describeEditor()
+{
+    // A screen reader landing on the field after a refused save hears what is wrong.
+    QStringList description;
+    if (need_ == required)
+        description << tr("Required field");
+    if (!message_->isHidden())
+        description << message_->text();
+    description.removeAll(QString());
+    editor_->setAccessibleDescription(description.join(QStringLiteral(". ")));
+}
+
+void FormField::setHint(const QString &hint)
+{
+    hint_->setText(hint);
+    hint_->setVisible(!hint.isEmpty());
+}
+
+std::optional<QString> FormField::check()
+{
+    const std::optional<QString> problem = check_ ? check_() : std::nullopt;
+    showMessage(problem);
+    return problem;
+}
+
+void FormField::showMessage(const std::optional<QString> &message)
+{
+    message_->setText(message.value_or(QString()));
+    message_->setVisible(message.has_value());
+    describeEditor();
+}
+
+QString FormField::message() const { return message_->isVisible() ? message_->text() : QString(); }
+
+FormField *FormCheck::add(FormField *field)
+{
+    fields_.append(field);
+    return field;
+}
+
+QList<FormField *> FormCheck::run()
+{
+    QList<FormField *> failing;
+    for (FormField *field : std::as_const(fields_)) {
+        if (field->check())
+            failing.append(field);
+    }
+    if (failing.isEmpty())
+        return failing;
+    FormField *first = failing.constFirst();
+    for (QWidget *w = first->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(first, 0, 24);
+            break;
+        }
+    }
+    first->editor()->setFocus(Qt::OtherFocusReason);
+    announce(first->messageLabel());
+    return failing;
+}
+
+std::optional<QString> requiredText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QObject::tr("Required");
+    return std::nullopt;
+}
+
+QLineEdit *lineEditor(const QString &text)
+{
+    auto *editor = new QLineEdit(text);
+    editor->setClearButtonEnabled(false);
+    return editor;
+}
+
+QPlainTextEdit *linesEditor(int lines, const QString &text)
+{
+    auto *editor = new QPlainTextEdit(text);
+    editor->setTabChangesFocus(true);
+    const int line = editor->fontMetrics().lineSpacing();
+    editor->setFixedHeight(lines * line + 2 * int(editor->document()->documentMargin()) + 8);
+    return editor;
+}
+
+} // namespace peld

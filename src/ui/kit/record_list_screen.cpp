@@ -1,0 +1,93 @@
+#include "ui/kit/record_list_screen.h"
+
+#include "core/bound_task.h"
+#include "core/errors.h"
+#include "ui/common/app_bar.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/kit/card_list.h"
+#include "ui/kit/floating_add_button.h"
+#include "ui/kit/list_scaffold.h"
+#include "ui/common/notice_host.h"
+#include "ui/common/spacing.h"
+#include "ui/kit/record_card.h"
+#include "ui/kit/record_list_model.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace peld {
+
+RecordListScreen::RecordListScreen(Texts texts, QWidget *parent)
+    : QWidget(parent), texts_(std::move(texts)), appBar_(new AppBar(texts_.title)), area_(new QWidget),
+      addButton_(nullptr)
+{
+    QVBoxLayout *layout = underAppBar(this, appBar_);
+    layout->addWidget(area_, 1);
+    auto *areaLayout = new QVBoxLayout(area_);
+    noMargins(areaLayout);
+
+    addButton_ = new FloatingAddButton(texts_.addToolTip, area_);
+    connect(addButton_, &QToolButton::clicked, this, [this] { addRecord(); });
+    auto *add = new QShortcut(QKeySequence::New, this);
+    add->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(add, &QShortcut::activated, this, [this] { addRecord(); });
+}
+
+void RecordListScreen::showList(RecordListModelBase *model, std::function<RecordCard *(int row)> makeCard)
+{
+    cards_ = new CardList(model, [makeCard = std::move(makeCard)](int row) -> QWidget * { return makeCard(row); });
+    connect(cards_, &CardList::cardMade, this, [this](int, QWidget *made) {
+        auto *card = qobject_cast<RecordCard *>(made);
+        if (!card)
+            return;
+        // The row is looked up when the owner acts: rows move as deliveries arrive.
+        QPointer<RecordCard> guard(card);
+        auto rowOf = [this, guard] { return guard ? cards_->rowOf(guard) : -1; };
+        connect(card, &RecordCard::activated, this, [this, rowOf] {
+            if (const int row = rowOf(); row >= 0)
+                openRecord(row);
+        });
+        connect(card, &RecordCard::editRequested, this, [this, rowOf] {
+            if (const int row = rowOf(); row >= 0)
+                openRecord(row);
+        });
+        connect(card, &RecordCard::deleteRequested, this, [this, rowOf] {
+            if (const int row = rowOf(); row >= 0)
+                deleteRecord(row);
+        });
+    });
+    // Rows the model already held got their cards before the connection above.
+    for (int row = 0; row < cards_->count(); ++row)
+        if (QWidget *made = cards_->card(row))
+            Q_EMIT cards_->cardMade(row, made);
+    scaffold_ = new ListScaffold(model, cards_, texts_.emptyText);
+    area_->layout()->addWidget(scaffold_);
+    addButton_->raise();
+}
+
+RecordCard *RecordListScreen::card(int row) const
+{
+    return cards_ ? qobject_cast<RecordCard *>(cards_->card(row)) : nullptr;
+}
+
+} // namespace peld
+
+namespace peld {
+
+QCoro::Task<void> RecordListScreen::confirmAndRemove(QString question, std::function<QFuture<void>()> remove)
+{
+    const LifeGuard alive = guardedBy(this);
+    try {
+        const bool yes = co_await confirmDialog(this, question);
+        if (!yes || !alive)
+            co_return;
+        co_await remove();
+    } catch (const std::exception &e) {
+        if (alive)
+            showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
+    }
+}
+
+} // namespace peld

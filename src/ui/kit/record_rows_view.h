@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ui/kit/page_list_view.h"
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace peld {
+
+// What one row of a record list shows: an optional icon at its start, its first line and
+// a secondary line under it (none when empty), and what its tooltip says away from its
+// button (none when empty; a row cut short shows its whole text instead).
+struct RowLook {
+    QString icon;
+    QString title;
+    QString subtitle;
+    QString toolTip = {};
+
+    friend bool operator==(const RowLook &, const RowLook &) = default;
+};
+
+// The row as a screen reader reads it: both lines.
+QString spokenText(const RowLook &look);
+
+// The records of a list that grows with the owner's history, inside a scrolling page (the
+// service history, the fuel log, the documents): the view is as tall as all its rows and
+// the page scrolls it, so only the rows in view are drawn; a list of many thousand rows is
+// a box 640 high with a scroll bar of its own (a widget with a layout is cut off at about
+// half a million pixels). Each row is drawn from its
+// RowLook, made the first time the row is drawn and kept until the model changes that row:
+// a delivery that adds one record makes one look. A row can end in a delete button
+// ("Delete record", in the error colour) or a menu button ("More").
+//
+// Keys: the arrows, Home and End move between rows (the page follows), Tab and Shift+Tab
+// leave the list, Enter opens the current row, Delete asks to delete it (and is not the
+// page's own Delete; a row with a menu has Delete in it), the Menu key opens its menu.
+//
+//     auto *rows = new RecordRowsView(model, [model](int row) { return lookOf(model->at(row)); });
+class RecordRowsView final : public PageListView {
+    Q_OBJECT
+
+public:
+    enum class End { none, remove, menu };
+    using Look = std::function<RowLook(int row)>;
+
+    RecordRowsView(QAbstractItemModel *model, Look look, End end = End::remove, QWidget *parent = nullptr);
+
+    // The row's look, made now when it is not yet.
+    const RowLook &look(int row) const;
+    // Every row's look, top first (tests).
+    QList<RowLook> looks() const;
+    // How many looks were made so far.
+    int rowsMade() const { return made_; }
+    // Makes every row's look again when next drawn (for what all rows show: the unit).
+    void remakeAll();
+
+    int rowHeight() const { return rowHeight_; }
+    // The room above and below a row's lines (6 unless set).
+    void setRowMargin(int margin);
+    // The room before a row's icon (none unless set).
+    void setRowInset(int inset);
+    // How far the second line sits below its place under the first (1 unless set: as the
+    // two labels of the page's record rows put it).
+    void setSubtitleDrop(int drop);
+    // Where the row's end button is, in the viewport.
+    QRect endButtonRect(int row) const;
+    End end() const { return end_; }
+
+    // After a record is saved: the keyboard goes to the first row for which `saved` holds
+    // once the list shows it, with the next change of the rows (which brings the record);
+    // when that change does not show it, nothing moves.
+    void focusRowOnceShown(std::function<bool(int row)> saved);
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // Enter, or a click on the row away from its button.
+    void opened(int row);
+    // The delete button clicked, or Delete on the current row (of a list with a delete
+    // button or a menu).
+    void deleteRequested(int row);
+    // The menu button clicked or the Menu key, with where the menu opens (global).
+    void menuRequested(int row, const QPoint &at);
+
+protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void focusSavedRow();
+    class Delegate;
+
+    void measure();
+    void takeHeight();
+    void forget(int first, int last);
+    void setHover(int row, bool onButton);
+
+    Look lookOf_;
+    End end_;
+    mutable std::vector<std::optional<RowLook>> looks_;
+    mutable int made_ = 0;
+    int rowHeight_ = 0;
+    std::function<bool(int row)> savedRow_;
+    int rowMargin_ = 6;
+    int rowInset_ = 0;
+    int subtitleDrop_ = 1;
+    int hoverRow_ = -1;
+    bool hoverButton_ = false;
+    int pressedRow_ = -1;
+    bool pressedButton_ = false;
+};
+
+} // namespace peld

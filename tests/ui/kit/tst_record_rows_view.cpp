@@ -1,0 +1,205 @@
+#include "support/record_rows.h"
+#include "ui/kit/record_list_model.h"
+#include "ui/kit/record_rows_view.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace peld;
+
+namespace {
+
+struct Item {
+    QString id;
+    QString text;
+    friend bool operator==(const Item &, const Item &) = default;
+};
+
+std::vector<Item> items(int count, const QString &prefix = QStringLiteral("Record"))
+{
+    std::vector<Item> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back({QString::number(i), QStringLiteral("%1 %2").arg(prefix).arg(i)});
+    return list;
+}
+
+RowLook lookOf(const Item &item) { return {QString(), item.text, QStringLiteral("Second line of ") + item.id}; }
+
+// A page as the vehicle page is: something above the list, the list, something below,
+// all in a scrolling area.
+struct Page {
+    QWidget window;
+    QPushButton *before;
+    QPushButton *after;
+    QScrollArea *scroll;
+    RecordListModel<Item> *model;
+    RecordRowsView *rows;
+
+    explicit Page(int count)
+        : before(new QPushButton(QStringLiteral("Before"))), after(new QPushButton(QStringLiteral("After"))),
+          scroll(new QScrollArea)
+    {
+        model = new RecordListModel<Item>([](const Item &item) { return spokenText(lookOf(item)); }, &window);
+        rows = new RecordRowsView(model, [this](int row) { return lookOf(model->at(row)); });
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *header = new QLabel(QStringLiteral("Header"));
+        header->setFixedHeight(300);
+        column->addWidget(header);
+        column->addWidget(before);
+        // In a section of its own, as on the vehicle page.
+        auto *section = new QWidget;
+        auto *sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(0, 0, 0, 0);
+        sectionColumn->addWidget(new QLabel(QStringLiteral("No records yet.")));
+        sectionColumn->addWidget(rows);
+        column->addWidget(section);
+        column->addWidget(after);
+        column->addSpacing(88);
+        scroll->setWidget(page);
+        scroll->setWidgetResizable(true);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(scroll);
+        window.resize(600, 500);
+        model->deliver(items(count));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Whether `row` lies inside what the page shows, with text painted in it.
+    bool shows(int row) const
+    {
+        const QRect at = rows->visualRect(model->index(row));
+        if (!rows->viewport()->rect().contains(at))
+            return false;
+        const QRect inPage(rows->viewport()->mapTo(scroll->viewport(), at.topLeft()), at.size());
+        if (!scroll->viewport()->rect().contains(inPage))
+            return false;
+        const QImage shot = rows->viewport()->grab(at).toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestRecordRowsView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyRowIsReachableAndDrawn_data();
+    void everyRowIsReachableAndDrawn();
+    void aDeliveryMakesOnlyTheRowsItChanges();
+    void keysStayWithTheRows();
+    void everyRowIsNamed();
+};
+
+void TestRecordRowsView::everyRowIsReachableAndDrawn_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("a few") << 3;
+    QTest::newRow("a page full") << 50;
+    // Taller than any layout holds a widget: the list scrolls in a box of its own.
+    QTest::newRow("thirty thousand") << 30000;
+}
+
+void TestRecordRowsView::everyRowIsReachableAndDrawn()
+{
+    QFETCH(int, count);
+    Page page(count);
+    page.rows->setFocus();
+    QTest::keyClick(page.rows, Qt::Key_End);
+    QCoreApplication::processEvents();
+    QCOMPARE(page.rows->currentIndex().row(), count - 1);
+    QTRY_VERIFY(page.shows(count - 1));
+    QTest::keyClick(page.rows, Qt::Key_Home);
+    QCoreApplication::processEvents();
+    QCOMPARE(page.rows->currentIndex().row(), 0);
+    QTRY_VERIFY(page.shows(0));
+    // The page's own scroll bar reaches the bottom of the list.
+    page.scroll->verticalScrollBar()->setValue(page.scroll->verticalScrollBar()->maximum());
+    page.rows->scrollToBottom();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(page.shows(count - 1));
+    QVERIFY(page.rows->height() <= 640 || count * page.rows->rowHeight() == page.rows->height());
+}
+
+void TestRecordRowsView::aDeliveryMakesOnlyTheRowsItChanges()
+{
+    Page page(100);
+    QCOMPARE(page.rows->looks().size(), 100);
+    QCOMPARE(page.rows->rowsMade(), 100);
+    // One record added at the top, one changed, one moved to the end.
+    std::vector<Item> next = items(100);
+    next.at(10).text = QStringLiteral("Changed");
+    std::rotate(next.begin() + 20, next.begin() + 21, next.end());
+    next.insert(next.begin(), Item{QStringLiteral("new"), QStringLiteral("Added")});
+    page.model->deliver(next);
+    const QList<RowLook> shown = page.rows->looks();
+    QCOMPARE(page.rows->rowsMade(), 102);
+    QCOMPARE(shown.size(), 101);
+    QCOMPARE(shown.front().title, QStringLiteral("Added"));
+    QCOMPARE(shown.at(11).title, QStringLiteral("Changed"));
+    QCOMPARE(shown.back().title, QStringLiteral("Record 20"));
+    QCOMPARE(page.rows->height(), 101 * page.rows->rowHeight());
+    // Something all rows show (the unit) makes them all again.
+    page.rows->remakeAll();
+    (void)page.rows->looks();
+    QCOMPARE(page.rows->rowsMade(), 203);
+}
+
+void TestRecordRowsView::keysStayWithTheRows()
+{
+    Page page(5);
+    QSignalSpy opened(page.rows, &RecordRowsView::opened);
+    QSignalSpy deleted(page.rows, &RecordRowsView::deleteRequested);
+    // The page's own Delete (the vehicle's) does not fire over a row.
+    auto *pageDelete = new QShortcut(QKeySequence::Delete, &page.window);
+    pageDelete->setContext(Qt::WindowShortcut);
+    QSignalSpy pageDeleted(pageDelete, &QShortcut::activated);
+
+    test::pressOnRow(page.rows, 2, Qt::Key_Down);
+    QCOMPARE(page.rows->currentIndex().row(), 3);
+    QTest::keyClick(page.rows, Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.front().front().toInt(), 3);
+    QTest::keyClick(page.rows, Qt::Key_Delete);
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(deleted.front().front().toInt(), 3);
+    QCOMPARE(pageDeleted.size(), 0);
+    test::clickEndButton(page.rows, 1);
+    QCOMPARE(deleted.size(), 2);
+    QCOMPARE(deleted.back().front().toInt(), 1);
+    QCOMPARE(test::toolTipAt(page.rows, page.rows->endButtonRect(1).center()), QStringLiteral("Delete record"));
+
+    // Tab and Shift+Tab leave the list; the arrows stay in it.
+    page.rows->setFocus();
+    QTest::keyClick(page.rows, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), page.after);
+    page.rows->setFocus();
+    QTest::keyClick(page.rows, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), page.before);
+}
+
+void TestRecordRowsView::everyRowIsNamed()
+{
+    Page page(4);
+    page.rows->setAccessibleName(QStringLiteral("Service history"));
+    QCOMPARE(test::accessibleRowNames(page.rows),
+             (QStringList{QStringLiteral("Record 0, Second line of 0"), QStringLiteral("Record 1, Second line of 1"),
+                          QStringLiteral("Record 2, Second line of 2"), QStringLiteral("Record 3, Second line of 3")}));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page.rows);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Service history"));
+}
+
+QTEST_MAIN(TestRecordRowsView)
+#include "tst_record_rows_view.moc"
