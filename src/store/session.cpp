@@ -333,6 +333,7 @@ void Session::createTable(const TableInfo &table, int version)
 {
     database_.exec(utf8(table.createSql(version)));
     noteChanged(table.sqlName());
+    noteWholeTable(table.sqlName());
 }
 
 } // namespace peld
