@@ -56,7 +56,7 @@ private:
     std::shared_ptr<const RowChanges> readChanged(Session &session, const std::vector<qint64> &touched)
     {
         const QSet<qint64> again(touched.begin(), touched.end());
-        const std::vector<std::pair<qint64, QString>> keys = session.selectKeys(table_, query_);
+        const std::vector<qint64> keys = session.selectRowids(query_);
         QHash<qint64, int> held;
         held.reserve(qsizetype(rowids_.size()));
         for (std::size_t i = 0; i < rowids_.size(); ++i)
@@ -67,15 +67,17 @@ private:
         std::vector<int> replaced(keys.size(), -1);
         std::vector<qint64> toRead;
         for (std::size_t k = 0; k < keys.size(); ++k) {
-            const auto it = held.constFind(keys[k].first);
-            const bool same = it != held.cend() && rows_[std::size_t(*it)].id == keys[k].second;
-            if (same && !again.contains(keys[k].first)) {
+            // A rowid names one row while it lives (only VACUUM renumbers them, which the
+            // live database never runs); one reused after a delete was noted changed.
+            const auto it = held.constFind(keys[k]);
+            const bool same = it != held.cend();
+            if (same && !again.contains(keys[k])) {
                 kept[k] = *it;
                 continue;
             }
             if (same)
                 replaced[k] = *it;
-            toRead.push_back(keys[k].first);
+            toRead.push_back(keys[k]);
         }
         QHash<qint64, R> fresh;
         session.selectRows<R>(table_, toRead, [&fresh](qint64 rowid, R &&record) { fresh.insert(rowid, std::move(record)); });
@@ -88,7 +90,7 @@ private:
                 next.push_back(std::move(rows_[std::size_t(kept[k])]));
                 continue;
             }
-            const auto it = fresh.find(keys[k].first);
+            const auto it = fresh.find(keys[k]);
             if (it == fresh.end())
                 return nullptr;
             next.push_back(std::move(*it));
@@ -104,10 +106,7 @@ private:
                 return nullptr;
         }
         rows_ = std::move(next);
-        rowids_.clear();
-        rowids_.reserve(keys.size());
-        for (const auto &key : keys)
-            rowids_.push_back(key.first);
+        rowids_ = keys;
         return changes;
     }
 

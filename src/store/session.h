@@ -64,17 +64,14 @@ public:
         });
         return rows;
     }
-    // Which rows `query` selects, in its order: each one's rowid and id.
+    // Which rows `query` selects, in its order: their rowids.
     template <typename R>
-    std::vector<std::pair<qint64, QString>> selectKeys(const Table<R> &table, const Query<R> &query)
+    std::vector<qint64> selectRowids(const Query<R> &query)
     {
-        std::vector<std::pair<qint64, QString>> keys;
-        const QString sql = query.sqlSelecting(QStringLiteral("rowid, ") + quoted(table.info().keyColumn().name));
-        forEachRow(sql, query.condition().args(), [&](SQLite::Statement &statement) {
-            const SQLite::Column id = statement.getColumn(1);
-            keys.emplace_back(statement.getColumn(0).getInt64(), QString::fromUtf8(id.getText(), id.getBytes()));
-        });
-        return keys;
+        std::vector<qint64> rowids;
+        forEachRow(query.sqlSelecting(QStringLiteral("rowid")), query.condition().args(),
+                   [&](SQLite::Statement &statement) { rowids.push_back(statement.getColumn(0).getInt64()); });
+        return rowids;
     }
     // The records at `rowids` (any order), each with its rowid.
     template <typename R>

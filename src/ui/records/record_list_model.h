@@ -8,6 +8,8 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <algorithm>
+
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -189,6 +191,37 @@ public:
             beginInsertRows({}, 0, int(next.size()) - 1);
             rows_.assign(from(0), from(next.size()));
             endInsertRows();
+            return;
+        }
+        // The held rows are the first rows of the new list ("Show all" of a short list), or
+        // the new list is their first part: the rest goes in or out as one run, unwalked.
+        const std::size_t common = std::min(rows_.size(), next.size());
+        if (std::equal(rows_.begin(), rows_.begin() + std::ptrdiff_t(common), next.begin(),
+                       [](const R &held, const R &wanted) { return held.id == wanted.id; })) {
+            if (rows_.size() > next.size()) {
+                beginRemoveRows({}, int(common), int(rows_.size()) - 1);
+                rows_.erase(rows_.begin() + std::ptrdiff_t(common), rows_.end());
+                endRemoveRows();
+            }
+            if (next.size() == common) {
+                for (std::size_t i = 0; i < common; ++i)
+                    update(int(i), next[i]);
+                return;
+            }
+            // The new list is taken whole (moved when it may be), then the held rows whose
+            // record changed are told.
+            std::vector<int> changed;
+            for (std::size_t i = 0; i < common; ++i)
+                if (!(rows_[i] == next[i]))
+                    changed.push_back(int(i));
+            beginInsertRows({}, int(common), int(next.size()) - 1);
+            if constexpr (movable)
+                rows_ = std::move(next);
+            else
+                rows_.assign(next.begin(), next.end());
+            endInsertRows();
+            for (const int row : changed)
+                Q_EMIT dataChanged(index(row), index(row));
             return;
         }
         QSet<QString> nextIds;
