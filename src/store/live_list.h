@@ -37,22 +37,28 @@ public:
         WatchResult<std::vector<R>> result;
         result.base = made_;
         result.made = ++made_;
-        if (touched && touched->size() <= mostRowsReadAgain) {
-            if (auto changes = readChanged(session, *touched)) {
-                result.value = rows_;
-                result.changes = std::move(changes);
-                return result;
+        try {
+            if (touched && touched->size() <= mostRowsReadAgain) {
+                if (auto changes = readChanged(session, *touched)) {
+                    result.value = rows_;
+                    result.changes = std::move(changes);
+                    return result;
+                }
             }
+            rows_ = session.select(table_, query_, rowids_);
+            read_ = true;
+        } catch (...) {
+            // What is held may be half brought up to date: the next run reads whole.
+            read_ = false;
+            throw;
         }
-        rows_ = session.select(table_, query_, rowids_);
-        read_ = true;
         result.value = rows_;
         return result;
     }
 
 private:
     // Brings the rows up to date reading only the `touched` ones; gives the changes, or
-    // null (the rows left as they were) when they cannot be told as row changes.
+    // null when they cannot be told as row changes (the rows must then be read whole).
     std::shared_ptr<const RowChanges> readChanged(Session &session, const std::vector<qint64> &touched)
     {
         const QSet<qint64> again(touched.begin(), touched.end());

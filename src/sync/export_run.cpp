@@ -55,6 +55,7 @@ QCoro::Task<std::optional<std::vector<R>>> readOnce(ListWatch<R> *(VehicleReposi
     if (!owner)
         co_return std::nullopt;
     // Rethrows the query's failure.
+    read.waitForFinished();
     co_return std::optional<std::vector<R>>(read.takeResult());
 }
 

@@ -50,6 +50,13 @@ QString described(const std::vector<int> &rows)
     return texts.join(u',');
 }
 
+// Garages "A", "B", ... with ids g0, g1, ...
+void addLettered(AppDatabase &db, int count)
+{
+    for (int i = 0; i < count; ++i)
+        await(db.insert(db.garages(), garage(QStringLiteral("g%1").arg(i), QString(QChar(u'A' + i)))));
+}
+
 Query<Garage> shownGarages() { return Query<Garage>(isNull(&Garage::deletedAt)).orderBy(&Garage::name); }
 
 } // namespace
@@ -334,8 +341,7 @@ void TestLiveQueries::aFewChangedRowsAreReadAloneAndDeliveredAsChanges()
     QFETCH(Told, told);
     QFETCH(QString, changes);
     AppDatabase &db = *db_;
-    for (int i = 0; i < 6; ++i)
-        await(db.insert(db.garages(), garage(QStringLiteral("g%1").arg(i), QString(QChar(u'A' + i)))));
+    addLettered(db, 6);
     QObject owner;
     auto *watch = db.watch(&owner, db.garages(), shownGarages());
     QSignalSpy updated(watch, &WatchBase::updated);
@@ -373,8 +379,7 @@ void TestLiveQueries::aFewChangedRowsAreReadAloneAndDeliveredAsChanges()
 void TestLiveQueries::changesCountOnlyOverTheResultDeliveredBefore()
 {
     AppDatabase &db = *db_;
-    for (int i = 0; i < 3; ++i)
-        await(db.insert(db.garages(), garage(QStringLiteral("g%1").arg(i), QString(QChar(u'A' + i)))));
+    addLettered(db, 3);
     QObject owner;
     auto *watch = db.watch(&owner, db.garages(), shownGarages());
     QSignalSpy updated(watch, &WatchBase::updated);

@@ -90,11 +90,13 @@ void TestVehicleListDeliveries::oneChangedVehicleMakesAtMostItsOwnRow()
         break;
     case Change::mainPhotoChanged: {
         await(f.photos->addFromPaths(id, {f.picture(QStringLiteral("second.png"), Qt::green)}));
+        // The vehicle's photo not shown yet becomes its main one.
         const std::vector<VehiclePhoto> photos = f.storedPhotos();
-        const auto newest = std::find_if(photos.rbegin(), photos.rend(),
-                                         [&](const VehiclePhoto &p) { return p.vehicleId == id; });
-        QVERIFY(newest != photos.rend());
-        await(f.repo.setMainPhoto(id, newest->id));
+        const auto other = std::find_if(photos.begin(), photos.end(), [&](const VehiclePhoto &p) {
+            return p.vehicleId == id && p.fileName != fileBefore;
+        });
+        QVERIFY(other != photos.end());
+        await(f.repo.setMainPhoto(id, other->id));
         break;
     }
     }
