@@ -7,6 +7,7 @@
 #include "store/fuel_record.h"
 #include "store/garage.h"
 #include "store/insurance_policy_record.h"
+#include "store/live_list.h"
 #include "store/query.h"
 #include "store/schema_migration.h"
 #include "store/service_record.h"
@@ -128,11 +129,13 @@ public:
 
     // A live select owned by `owner`: the whole ordered result, again after every write
     // to the table.
+    // After a write of a few rows it reads only those rows again and delivers its changes
+    // with the list (Watch::changes).
     template <typename R>
     Watch<std::vector<R>> *watch(QObject *owner, const Table<R> &table, std::type_identity_t<Query<R>> query = {})
     {
-        return watchQuery<std::vector<R>>(owner, {table.entityName()},
-                                          [table, query = std::move(query)](Session &s) { return s.select(table, query); });
+        auto list = std::make_shared<LiveList<R>>(table, std::move(query));
+        return startWatch<std::vector<R>>(owner, {table.entityName()}, [list](Session &s) { return list->read(s); });
     }
 
     // A live query of any result, computed by `query` on the worker, that runs again after
@@ -140,9 +143,8 @@ public:
     template <typename T>
     Watch<T> *watchQuery(QObject *owner, QSet<QString> tables, std::function<T(Session &)> query)
     {
-        auto *watch = new Watch<T>(this, std::move(tables), std::move(query), owner);
-        watch->invalidate();
-        return watch;
+        return startWatch<T>(owner, std::move(tables),
+                             [query = std::move(query)](Session &s) { return WatchResult<T>{query(s), {}, 0, 0}; });
     }
 
     // Inserts a whole record (its null fields left out) or a companion.
@@ -208,11 +210,19 @@ private:
     static QString errorMessage(std::exception_ptr error);
 
     template <typename T>
-    void runWatch(quint64 id, quint64 generation, const std::function<T(Session &)> &query)
+    Watch<T> *startWatch(QObject *owner, QSet<QString> tables, typename Watch<T>::RunFunction run)
+    {
+        auto *watch = new Watch<T>(this, std::move(tables), std::move(run), owner);
+        watch->invalidate();
+        return watch;
+    }
+
+    template <typename T>
+    void runWatch(quint64 id, quint64 generation, const std::function<WatchResult<T>(Session &)> &query)
     {
         worker_->post(
             [this, id, generation, query](Session &session) {
-                auto result = std::make_shared<T>(query(session));
+                auto result = std::make_shared<WatchResult<T>>(query(session));
                 QMetaObject::invokeMethod(
                     this,
                     [this, id, generation, result] {
@@ -252,7 +262,7 @@ private:
 template <typename T>
 void Watch<T>::start(quint64 generation)
 {
-    database()->template runWatch<T>(id(), generation, query_);
+    database()->template runWatch<T>(id(), generation, run_);
 }
 
 } // namespace peld

@@ -12,21 +12,24 @@
 
 namespace peld {
 
-// The first result of a live query, for a one-time read. The watch stops once it has
-// delivered or failed; when it goes with its owner first, the future fails.
+// The first result of a live query, for a one-time read; then the watch is deleted. The
+// result is moved out of the watch, not copied: a long list costs the interface thread
+// nothing to hand on. Fails with the query's message, or with a UserError when the watch
+// goes with its owner first (the caller has gone too, so nobody shows it).
 template <typename T>
 QFuture<T> firstDelivery(Watch<T> *watch)
 {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(watch, &WatchBase::updated, watch, [promise, answered, watch] {
+    auto deliver = [promise, answered, watch] {
         if (std::exchange(*answered, true))
             return;
-        promise->addResult(watch->value());
+        promise->addResult(watch->takeValue());
         promise->finish();
         watch->deleteLater();
-    });
+    };
+    QObject::connect(watch, &WatchBase::updated, watch, deliver);
     QObject::connect(watch, &WatchBase::failed, watch, [promise, answered, watch](const QString &message) {
         if (std::exchange(*answered, true))
             return;
@@ -40,6 +43,8 @@ QFuture<T> firstDelivery(Watch<T> *watch)
         promise->setException(std::make_exception_ptr(UserError(QObject::tr("The list was closed."))));
         promise->finish();
     });
+    if (watch->hasValue())
+        deliver();
     return promise->future();
 }
 

@@ -104,9 +104,11 @@ public:
     const Condition &condition() const { return where_; }
 
     // The full statement: SELECT <every column> FROM "t" [WHERE ...] [ORDER BY ...] [LIMIT n].
-    QString sql() const
+    QString sql() const { return sqlSelecting(R::schema().info().columnsSql()); }
+    // The same rows and order, selecting `columns` (SQL of our own code).
+    QString sqlSelecting(const QString &columns) const
     {
-        QString text = R::schema().info().selectSql();
+        QString text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoted(R::schema().info().sqlName());
         if (!where_.isEmpty())
             text += QStringLiteral(" WHERE ") + where_.sql();
         if (!order_.isEmpty())

@@ -12,10 +12,83 @@ std::string utf8(const QString &text) { return text.toStdString(); }
 
 } // namespace
 
-Session::Session(SQLite::Database &database) : database_(database) {}
+namespace {
+
+// How many row notes a table keeps: a live list that has not read for longer reads whole.
+constexpr std::size_t rowNotesKept = 4096;
+
+} // namespace
+
+Session::Session(SQLite::Database &database)
+    : database_(database), changesBefore_(sqlite3_total_changes64(database.getHandle()))
+{
+    sqlite3_update_hook(database_.getHandle(), &Session::rowChanged, this);
+}
 
 // Every cached statement is finalised before the connection it belongs to closes.
-Session::~Session() = default;
+Session::~Session() { sqlite3_update_hook(database_.getHandle(), nullptr, nullptr); }
+
+// --- change notes -------------------------------------------------------------------
+
+void Session::rowChanged(void *session, int, const char *database, const char *table, long long rowid)
+{
+    if (qstrcmp(database, "main") != 0)
+        return;
+    auto *self = static_cast<Session *>(session);
+    const QString name = QString::fromUtf8(table);
+    RowNotes &notes = self->rowNotes_[name];
+    notes.rows.push_back(rowid);
+    if (notes.rows.size() > rowNotesKept) {
+        const std::size_t dropped = notes.rows.size() / 2;
+        notes.rows.erase(notes.rows.begin(), notes.rows.begin() + std::ptrdiff_t(dropped));
+        notes.start += dropped;
+    }
+    self->rowTables_.insert(name);
+    ++self->rowsReported_;
+}
+
+void Session::noteWholeTable(const QString &table)
+{
+    RowNotes &notes = rowNotes_[table];
+    // A place of its own, so that a reader at the current end sees it.
+    notes.whole = notes.end();
+    notes.rows.push_back(0);
+}
+
+QSet<QString> Session::takeChanged()
+{
+    const qint64 changes = sqlite3_total_changes64(database_.getHandle());
+    const bool reportedEach = changes - changesBefore_ == rowsReported_;
+    for (const QString &table : std::as_const(changed_)) {
+        if (!reportedEach || !rowTables_.contains(table))
+            noteWholeTable(table);
+    }
+    if (!reportedEach) {
+        for (const QString &table : std::as_const(rowTables_))
+            if (!changed_.contains(table))
+                noteWholeTable(table);
+    }
+    changesBefore_ = changes;
+    rowsReported_ = 0;
+    rowTables_.clear();
+    return std::exchange(changed_, {});
+}
+
+quint64 Session::rowNotesEnd(const QString &table) const
+{
+    const auto it = rowNotes_.constFind(table);
+    return it == rowNotes_.cend() ? 0 : it->end();
+}
+
+std::optional<std::vector<qint64>> Session::rowsChangedSince(const QString &table, quint64 position) const
+{
+    const auto it = rowNotes_.constFind(table);
+    if (it == rowNotes_.cend())
+        return position == 0 ? std::optional<std::vector<qint64>>(std::vector<qint64>()) : std::nullopt;
+    if (position < it->start || position > it->end() || (it->whole && *it->whole >= position))
+        return std::nullopt;
+    return std::vector<qint64>(it->rows.begin() + std::ptrdiff_t(position - it->start), it->rows.end());
+}
 
 // --- statements ---------------------------------------------------------------------
 
@@ -260,6 +333,7 @@ void Session::createTable(const TableInfo &table, int version)
 {
     database_.exec(utf8(table.createSql(version)));
     noteChanged(table.sqlName());
+    noteWholeTable(table.sqlName());
 }
 
 } // namespace peld

@@ -14,7 +14,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -43,11 +46,51 @@ public:
     std::vector<R> select(const Table<R> &table, const std::type_identity_t<Query<R>> &query = {})
     {
         std::vector<R> rows;
-        forEachRow(query.sql(), query.condition().args(), [&](SQLite::Statement &statement) {
-            rows.push_back(
-                table.schema().read([&](int i) { return std::optional<SqlValue>(columnValue(statement, i)); }));
+        forEachRow(query.sql(), query.condition().args(),
+                   [&](SQLite::Statement &statement) { rows.push_back(readRecord(table, statement)); });
+        return rows;
+    }
+    // The same, with each row's rowid in `rowids`.
+    template <typename R>
+    std::vector<R> select(const Table<R> &table, const Query<R> &query, std::vector<qint64> &rowids)
+    {
+        std::vector<R> rows;
+        rowids.clear();
+        const QString sql = query.sqlSelecting(table.info().columnsSql() + QStringLiteral(", rowid"));
+        const int last = int(table.info().columns().size());
+        forEachRow(sql, query.condition().args(), [&](SQLite::Statement &statement) {
+            rows.push_back(readRecord(table, statement));
+            rowids.push_back(statement.getColumn(last).getInt64());
         });
         return rows;
+    }
+    // Which rows `query` selects, in its order: their rowids.
+    template <typename R>
+    std::vector<qint64> selectRowids(const Query<R> &query)
+    {
+        std::vector<qint64> rowids;
+        forEachRow(query.sqlSelecting(QStringLiteral("rowid")), query.condition().args(),
+                   [&](SQLite::Statement &statement) { rowids.push_back(statement.getColumn(0).getInt64()); });
+        return rowids;
+    }
+    // The records at `rowids` (any order), each with its rowid.
+    template <typename R>
+    void selectRows(const Table<R> &table, const std::vector<qint64> &rowids,
+                    const std::function<void(qint64, R &&)> &onRow)
+    {
+        // One statement of a fixed width, the last rowid repeated to fill it.
+        constexpr int width = 32;
+        const QString sql = QStringLiteral("SELECT rowid, ") + table.info().columnsSql() + QStringLiteral(" FROM ")
+            + quoted(table.info().sqlName()) + QStringLiteral(" WHERE rowid IN (?") + QStringLiteral(", ?").repeated(width - 1)
+            + u')';
+        for (std::size_t at = 0; at < rowids.size(); at += width) {
+            QList<SqlValue> args;
+            for (std::size_t i = 0; i < std::size_t(width); ++i)
+                args.append(qint64(rowids[std::min(at + i, rowids.size() - 1)]));
+            forEachRow(sql, args, [&](SQLite::Statement &statement) {
+                onRow(statement.getColumn(0).getInt64(), readRecord(table, statement, 1));
+            });
+        }
     }
 
     // A whole record: its column map (null fields left out, so they take the default).
@@ -126,7 +169,18 @@ public:
     // --- change notes ---------------------------------------------------------------
 
     void noteChanged(const QString &table) { changed_.insert(table); }
-    QSet<QString> takeChanged() { return std::exchange(changed_, {}); }
+    // The tables changed since the last call. Also settles the row notes of those changes
+    // (below): a table noted changed without rows, or changes the engine counted but did
+    // not report row by row, count as changing the whole table.
+    QSet<QString> takeChanged();
+
+    // Where the notes of the rows changed in `table` end: a reader keeps it and later asks
+    // for what changed after it.
+    quint64 rowNotesEnd(const QString &table) const;
+    // The rowids changed in `table` after `position` (some perhaps more than once), or
+    // nothing when the whole table may have changed since, or the notes no longer reach
+    // back that far.
+    std::optional<std::vector<qint64>> rowsChangedSince(const QString &table, quint64 position) const;
 
 private:
     enum class WriteMode { Insert, InsertOrUpdate };
@@ -190,7 +244,30 @@ private:
     QHash<QString, std::shared_ptr<SQLite::Statement>> statements_;
     QSet<SQLite::Statement *> inUse_;
     std::map<std::tuple<const TableInfo *, quint64, int>, SQLite::Statement *> writeStatements_;
+    // The rowids the engine reported changed in one table, in order, the oldest dropped
+    // past a bound. A whole-table change takes a place of its own (`whole`).
+    struct RowNotes {
+        quint64 start = 0;
+        std::vector<qint64> rows;
+        std::optional<quint64> whole;
+        quint64 end() const { return start + rows.size(); }
+    };
+    static void rowChanged(void *session, int operation, const char *database, const char *table, long long rowid);
+    void noteWholeTable(const QString &table);
+
+    template <typename R>
+    static R readRecord(const Table<R> &table, SQLite::Statement &statement, int first = 0)
+    {
+        return table.schema().read([&](int i) { return std::optional<SqlValue>(columnValue(statement, first + i)); });
+    }
+
     QSet<QString> changed_;
+    QHash<QString, RowNotes> rowNotes_;
+    // Since the last takeChanged: the tables the engine reported rows of, their number and
+    // the engine's own count of changes when it began.
+    QSet<QString> rowTables_;
+    qint64 rowsReported_ = 0;
+    qint64 changesBefore_ = 0;
     int depth_ = 0;
 };
 

@@ -57,7 +57,8 @@ void TableInfo::addColumn(ColumnInfo column)
     QStringList names;
     for (const ColumnInfo &c : columns_)
         names.append(quoted(c.name));
-    selectSql_ = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(sqlName_);
+    columnsSql_ = names.join(QStringLiteral(", "));
+    selectSql_ = QStringLiteral("SELECT ") + columnsSql_ + QStringLiteral(" FROM ") + quoted(sqlName_);
 }
 
 } // namespace peld

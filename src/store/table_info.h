@@ -38,6 +38,8 @@ public:
     QString addColumnSql(const ColumnInfo &column) const;
     // SELECT "c1", "c2", ... FROM "t"
     const QString &selectSql() const { return selectSql_; }
+    // The quoted column names, comma-separated, in column order.
+    const QString &columnsSql() const { return columnsSql_; }
 
     void addColumn(ColumnInfo column);
     ColumnInfo &lastColumn() { return columns_.back(); }
@@ -49,6 +51,7 @@ private:
     int since_;
     QList<ColumnInfo> columns_;
     QString selectSql_;
+    QString columnsSql_;
 };
 
 } // namespace peld

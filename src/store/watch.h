@@ -5,11 +5,34 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace peld {
 
 class AppDatabase;
 class Session;
+
+// How a delivered list differs from the one delivered before it, row by row: take the
+// `removed` rows out of the old list (its indexes, ascending), put the `inserted` rows of
+// the new list in (the new list's indexes, ascending), and the `changed` rows (new indexes)
+// hold new values where they stand.
+struct RowChanges {
+    std::vector<int> removed;
+    std::vector<int> inserted;
+    std::vector<int> changed;
+};
+
+// One run's result as the worker hands it over: the whole value and, when the query
+// knows them, its changes from the run numbered `base` (this run is `made`).
+template <typename T>
+struct WatchResult {
+    T value{};
+    std::shared_ptr<const RowChanges> changes;
+    quint64 base = 0;
+    quint64 made = 0;
+};
 
 // A live query: it runs once when made and again after every committed write to a table
 // it reads, and delivers each whole result on the thread it lives on (`updated`, then
@@ -25,6 +48,10 @@ public:
     const QSet<QString> &tables() const { return tables_; }
     // Whether a result has been delivered yet.
     bool hasValue() const { return hasValue_; }
+    // While `updated` is handled: how the new result differs from the one delivered before
+    // it, when the query knows (a list that read only the rows a write changed); null when
+    // it does not, and for the first result.
+    const RowChanges *changes() const { return changes_.get(); }
     // False once the database is closed.
     bool isActive() const { return database_ != nullptr; }
 
@@ -40,7 +67,13 @@ protected:
     AppDatabase *database() const { return database_; }
     quint64 id() const { return id_; }
     bool isCurrent(quint64 generation) const { return generation == generation_; }
-    void markDelivered() { hasValue_ = true; }
+    // Takes a run's result in: its changes count only over the result held now.
+    void markDelivered(std::shared_ptr<const RowChanges> changes, quint64 base, quint64 made)
+    {
+        changes_ = changes && hasValue_ && base == made_ ? std::move(changes) : nullptr;
+        made_ = made;
+        hasValue_ = true;
+    }
 
 private:
     friend class AppDatabase;
@@ -59,6 +92,8 @@ private:
     quint64 generation_ = 0;
     bool scheduled_ = false;
     bool hasValue_ = false;
+    std::shared_ptr<const RowChanges> changes_;
+    quint64 made_ = 0;
 };
 
 // A watch whose result is a T computed by `query` on the database worker.
@@ -68,27 +103,31 @@ public:
     using QueryFunction = std::function<T(Session &)>;
 
     const T &value() const { return value_; }
+    // Moves the result out, for a reader that deletes the watch next.
+    T takeValue() { return std::exchange(value_, T{}); }
 
 private:
     friend class AppDatabase;
 
-    Watch(AppDatabase *database, QSet<QString> tables, QueryFunction query, QObject *owner)
-        : WatchBase(database, std::move(tables), owner), query_(std::move(query))
+    using RunFunction = std::function<WatchResult<T>(Session &)>;
+
+    Watch(AppDatabase *database, QSet<QString> tables, RunFunction run, QObject *owner)
+        : WatchBase(database, std::move(tables), owner), run_(std::move(run))
     {
     }
 
     void start(quint64 generation) override;
 
-    void accept(quint64 generation, T &&value)
+    void accept(quint64 generation, WatchResult<T> &&result)
     {
         if (!isCurrent(generation))
             return;
-        value_ = std::move(value);
-        markDelivered();
+        value_ = std::move(result.value);
+        markDelivered(std::move(result.changes), result.base, result.made);
         Q_EMIT updated();
     }
 
-    QueryFunction query_;
+    RunFunction run_;
     T value_{};
 };
 

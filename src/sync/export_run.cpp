@@ -44,10 +44,19 @@ template <typename R>
 QCoro::Task<std::optional<std::vector<R>>> readOnce(ListWatch<R> *(VehicleRepository::*watch)(QObject *),
                                                     VehicleRepository *repository, QPointer<QObject> owner)
 {
-    std::vector<R> records = co_await firstDelivery((repository->*watch)(owner.data()));
+    // Awaited through a watcher and taken out of the future: co_await on a QFuture would
+    // copy the whole list on this thread.
+    QFuture<std::vector<R>> read = firstDelivery((repository->*watch)(owner.data()));
+    if (!read.isFinished()) {
+        QFutureWatcher<std::vector<R>> watcher;
+        watcher.setFuture(read);
+        co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    }
     if (!owner)
         co_return std::nullopt;
-    co_return records;
+    // Rethrows the query's failure.
+    read.waitForFinished();
+    co_return std::optional<std::vector<R>>(read.takeResult());
 }
 
 } // namespace

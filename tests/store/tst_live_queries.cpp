@@ -25,7 +25,44 @@ QStringList names(const std::vector<Garage> &garages)
     return result;
 }
 
+// What a delivery says about its changes.
+enum class Told { rows, whole, either };
+using Write = std::function<void(AppDatabase &)>;
+
+// `before` with `changes` applied: the rows it names out, the new list's rows it names in.
+QStringList applied(const QStringList &before, const RowChanges &changes, const QStringList &after)
+{
+    QStringList rows = before;
+    for (auto it = changes.removed.rbegin(); it != changes.removed.rend(); ++it)
+        rows.removeAt(*it);
+    for (const int row : changes.inserted)
+        rows.insert(row, after.at(row));
+    for (const int row : changes.changed)
+        rows[row] = after.at(row);
+    return rows;
+}
+
+QString described(const std::vector<int> &rows)
+{
+    QStringList texts;
+    for (const int row : rows)
+        texts << QString::number(row);
+    return texts.join(u',');
+}
+
+// Garages "A", "B", ... with ids g0, g1, ...
+void addLettered(AppDatabase &db, int count)
+{
+    for (int i = 0; i < count; ++i)
+        await(db.insert(db.garages(), garage(QStringLiteral("g%1").arg(i), QString(QChar(u'A' + i)))));
+}
+
+Query<Garage> shownGarages() { return Query<Garage>(isNull(&Garage::deletedAt)).orderBy(&Garage::name); }
+
 } // namespace
+
+Q_DECLARE_METATYPE(Told)
+Q_DECLARE_METATYPE(Write)
 
 class TestLiveQueries : public QObject {
     Q_OBJECT
@@ -42,6 +79,9 @@ private Q_SLOTS:
     void destroyingTheOwnerStopsTheWatch();
     void failureIsDeliveredAndTheWatchGoesOn();
     void closingEndsEveryWatch();
+    void aFewChangedRowsAreReadAloneAndDeliveredAsChanges_data();
+    void aFewChangedRowsAreReadAloneAndDeliveredAsChanges();
+    void changesCountOnlyOverTheResultDeliveredBefore();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -236,6 +276,143 @@ void TestLiveQueries::closingEndsEveryWatch()
     db_.reset();
     // The watch outlives its database harmlessly.
     QVERIFY(!watch->isActive());
+}
+
+void TestLiveQueries::aFewChangedRowsAreReadAloneAndDeliveredAsChanges_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<Told>("told");
+    // The changes as "removed/inserted/changed" row numbers, for Told::rows.
+    QTest::addColumn<QString>("changes");
+    const auto id = [](int i) { return QStringLiteral("g%1").arg(i); };
+    const auto set = [id](int i, auto member, auto value) {
+        return [=](AppDatabase &db) {
+            await(db.update(db.garages(), GaragesCompanion().set(member, value), equals(&Garage::id, id(i))));
+        };
+    };
+    QTest::newRow("one added") << Write([](AppDatabase &db) { await(db.insert(db.garages(), garage("new", "Cc"))); })
+                               << Told::rows << "/3/";
+    QTest::newRow("one renamed where it stands") << Write(set(2, &Garage::name, QStringLiteral("Ca"))) << Told::rows
+                                                 << "//2";
+    QTest::newRow("one renamed to another place") << Write(set(0, &Garage::name, QStringLiteral("Z"))) << Told::rows
+                                                  << "0/5/";
+    QTest::newRow("one hidden by the query") << Write(set(4, &Garage::deletedAt, kNow)) << Told::rows << "4//";
+    QTest::newRow("one's notes changed") << Write(set(3, &Garage::notes, QStringLiteral("n"))) << Told::rows << "//3";
+    QTest::newRow("one deleted") << Write([id](AppDatabase &db) {
+        await(db.deleteWhere(db.garages(), equals(&Garage::id, id(1))));
+    }) << Told::rows << "1//";
+    QTest::newRow("a statement of our own naming its table")
+        << Write([](AppDatabase &db) {
+               await(db.execute(R"(UPDATE "garages" SET "name" = ? WHERE "id" = ?)", {QStringLiteral("Ea"), QStringLiteral("g5")},
+                                {"garages"}));
+           })
+        << Told::rows << "//5";
+    QTest::newRow("a row changed twice and another added in one transaction")
+        << Write([](AppDatabase &db) {
+               await(db.transaction([&db](Session &s) {
+                   s.update(db.garages(), GaragesCompanion().set(&Garage::name, QStringLiteral("Ba")), equals(&Garage::id, QStringLiteral("g0")));
+                   s.update(db.garages(), GaragesCompanion().set(&Garage::name, QStringLiteral("Bb")), equals(&Garage::id, QStringLiteral("g0")));
+                   s.insert(db.garages(), garage("new", "0"));
+               }));
+           })
+        << Told::rows << "0/0,2/";
+    QTest::newRow("many added in one transaction")
+        << Write([](AppDatabase &db) {
+               await(db.transaction([&db](Session &s) {
+                   for (int i = 0; i < 300; ++i)
+                       s.insert(db.garages(), garage(QStringLiteral("many%1").arg(i), QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'))));
+               }));
+           })
+        << Told::whole << QString();
+    QTest::newRow("every row deleted") << Write([](AppDatabase &db) { await(db.deleteWhere(db.garages())); })
+                                       << Told::either << QString();
+    // A schema step, with a row the engine reported beside it.
+    QTest::newRow("the table made again") << Write([](AppDatabase &db) {
+        await(db.run([&db](Session &s) {
+            s.execute(R"(DELETE FROM "garages" WHERE "id" = 'g2')");
+            s.createTable(db.garages().info());
+        }));
+    }) << Told::whole << QString();
+}
+
+void TestLiveQueries::aFewChangedRowsAreReadAloneAndDeliveredAsChanges()
+{
+    QFETCH(Write, write);
+    QFETCH(Told, told);
+    QFETCH(QString, changes);
+    AppDatabase &db = *db_;
+    addLettered(db, 6);
+    QObject owner;
+    auto *watch = db.watch(&owner, db.garages(), shownGarages());
+    QSignalSpy updated(watch, &WatchBase::updated);
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
+    // The first result has nothing to differ from.
+    QVERIFY(!watch->changes());
+    const QStringList before = names(watch->value());
+    QCOMPARE(before, QStringList({"A", "B", "C", "D", "E", "F"}));
+
+    std::shared_ptr<const RowChanges> given;
+    connect(watch, &WatchBase::updated, this, [&] {
+        if (watch->changes())
+            given = std::make_shared<RowChanges>(*watch->changes());
+    });
+    write(db);
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, test::kWaitMs);
+    settle(db);
+    QCOMPARE(updated.size(), 2);
+
+    // Whatever was read, the list is what a whole read gives, record for record.
+    const std::vector<Garage> whole = await(db.select(db.garages(), shownGarages()));
+    QCOMPARE(names(watch->value()), names(whole));
+    QVERIFY(watch->value() == whole);
+    if (told == Told::whole)
+        QVERIFY(!given);
+    if (told == Told::rows) {
+        QVERIFY(given);
+        QCOMPARE(described(given->removed) + u'/' + described(given->inserted) + u'/' + described(given->changed),
+                 changes);
+    }
+    if (given)
+        QCOMPARE(applied(before, *given, names(whole)), names(whole));
+}
+
+void TestLiveQueries::changesCountOnlyOverTheResultDeliveredBefore()
+{
+    AppDatabase &db = *db_;
+    addLettered(db, 3);
+    QObject owner;
+    auto *watch = db.watch(&owner, db.garages(), shownGarages());
+    QSignalSpy updated(watch, &WatchBase::updated);
+    QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 1, test::kWaitMs);
+
+    // Writes land while the run caused by the one before is queued or running, so runs are
+    // overtaken and dropped: a list that follows each delivery's changes (or takes the
+    // whole list when none are given) is the delivered list every time.
+    QStringList followed = names(watch->value());
+    QStringList mismatches;
+    int told = 0;
+    connect(watch, &WatchBase::updated, this, [&] {
+        const QStringList now = names(watch->value());
+        if (const RowChanges *changes = watch->changes()) {
+            ++told;
+            followed = applied(followed, *changes, now);
+        } else {
+            followed = now;
+        }
+        if (followed != now)
+            mismatches << followed.join(u',') + QStringLiteral(" for ") + now.join(u',');
+        followed = now;
+    });
+    connect(&db, &AppDatabase::tablesChanged, this, [&db, n = 0]() mutable {
+        if (++n < 12)
+            db.insert(db.garages(), garage(QStringLiteral("late%1").arg(n), QStringLiteral("Late %1").arg(n, 2, 10, QLatin1Char('0'))));
+    });
+    await(db.insert(db.garages(), garage("first", "First")));
+    QTRY_COMPARE_WITH_TIMEOUT(watch->value().size(), size_t(15), test::kWaitMs);
+    settle(db);
+    QCOMPARE(mismatches, QStringList());
+    QVERIFY(told >= 1);
+    QCOMPARE(names(watch->value()), names(await(db.select(db.garages(), shownGarages()))));
 }
 
 QTEST_GUILESS_MAIN(TestLiveQueries)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/errors.h"
+#include "store/first_delivery.h"
 #include "store/watch.h"
 
 #include <QAbstractListModel>
 #include <QFuture>
 #include <QPromise>
+
+#include <algorithm>
 
 #include <functional>
 #include <iterator>
@@ -67,7 +70,9 @@ public:
     {
         watch->setParent(this);
         connect(watch, &WatchBase::updated, this, [this, watch] {
-            apply(watch->value());
+            const RowChanges *changes = watch->changes();
+            if (!changes || !applyChanges(*changes, watch->value()))
+                apply(watch->value());
             setState(State::ready);
         });
         connect(watch, &WatchBase::failed, this, [this](const QString &message) { setState(State::failed, message); });
@@ -130,6 +135,43 @@ public:
         return std::nullopt;
     }
 
+    // Brings the rows to `next` by `changes`, the delivery's own account of what differs
+    // from the rows held (a few rows read again after a write), with no walk over the rest.
+    // False, with nothing done, when the account does not fit the rows held.
+    bool applyChanges(const RowChanges &changes, const std::vector<R> &next)
+    {
+        if (rows_.size() + changes.inserted.size() != next.size() + changes.removed.size()
+            || (!changes.removed.empty() && std::size_t(changes.removed.back()) >= rows_.size())
+            || (!changes.inserted.empty() && std::size_t(changes.inserted.back()) >= next.size()))
+            return false;
+        for (std::size_t run = changes.removed.size(); run > 0;) {
+            // A run of neighbouring rows goes out as one removal, from the bottom.
+            std::size_t first = run - 1;
+            while (first > 0 && changes.removed[first - 1] == changes.removed[first] - 1)
+                --first;
+            const int top = changes.removed[first];
+            const int bottom = changes.removed[run - 1];
+            beginRemoveRows({}, top, bottom);
+            rows_.erase(rows_.begin() + top, rows_.begin() + bottom + 1);
+            endRemoveRows();
+            run = first;
+        }
+        for (std::size_t run = 0; run < changes.inserted.size();) {
+            std::size_t end = run + 1;
+            while (end < changes.inserted.size() && changes.inserted[end] == changes.inserted[end - 1] + 1)
+                ++end;
+            const int top = changes.inserted[run];
+            const int bottom = changes.inserted[end - 1];
+            beginInsertRows({}, top, bottom);
+            rows_.insert(rows_.begin() + top, next.begin() + top, next.begin() + bottom + 1);
+            endInsertRows();
+            run = end;
+        }
+        for (const int row : changes.changed)
+            update(row, next[std::size_t(row)]);
+        return true;
+    }
+
     // Brings the rows to `next` in as few row changes as a forward walk finds (a run of
     // new records is one insertion). Records of a `next` given as an rvalue are moved in.
     template <typename V = std::vector<R>>
@@ -149,6 +191,37 @@ public:
             beginInsertRows({}, 0, int(next.size()) - 1);
             rows_.assign(from(0), from(next.size()));
             endInsertRows();
+            return;
+        }
+        // The held rows are the first rows of the new list ("Show all" of a short list), or
+        // the new list is their first part: the rest goes in or out as one run, unwalked.
+        const std::size_t common = std::min(rows_.size(), next.size());
+        if (std::equal(rows_.begin(), rows_.begin() + std::ptrdiff_t(common), next.begin(),
+                       [](const R &held, const R &wanted) { return held.id == wanted.id; })) {
+            if (rows_.size() > next.size()) {
+                beginRemoveRows({}, int(common), int(rows_.size()) - 1);
+                rows_.erase(rows_.begin() + std::ptrdiff_t(common), rows_.end());
+                endRemoveRows();
+            }
+            if (next.size() == common) {
+                for (std::size_t i = 0; i < common; ++i)
+                    update(int(i), next[i]);
+                return;
+            }
+            // The new list is taken whole (moved when it may be), then the held rows whose
+            // record changed are told.
+            std::vector<int> changed;
+            for (std::size_t i = 0; i < common; ++i)
+                if (!(rows_[i] == next[i]))
+                    changed.push_back(int(i));
+            beginInsertRows({}, int(common), int(next.size()) - 1);
+            if constexpr (movable)
+                rows_ = std::move(next);
+            else
+                rows_.assign(next.begin(), next.end());
+            endInsertRows();
+            for (const int row : changed)
+                Q_EMIT dataChanged(index(row), index(row));
             return;
         }
         QSet<QString> nextIds;
@@ -225,39 +298,5 @@ private:
     SortKey sortKey_;
     std::vector<R> rows_;
 };
-
-// The first result of `watch`, then the watch is deleted: for screens that read a list
-// once. Fails with the query's message, or with a UserError when the watch's owner goes
-// away first (the caller has gone too, so nobody shows it).
-template <typename T>
-QFuture<T> firstDelivery(Watch<T> *watch)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    auto done = std::make_shared<bool>(false);
-    promise->start();
-    auto settle = [promise, done](auto fill) {
-        if (std::exchange(*done, true))
-            return;
-        fill(*promise);
-        promise->finish();
-    };
-    auto deliver = [watch, settle] {
-        settle([watch](QPromise<T> &p) { p.addResult(watch->value()); });
-        watch->deleteLater();
-    };
-    QObject::connect(watch, &WatchBase::updated, watch, deliver);
-    QObject::connect(watch, &WatchBase::failed, watch, [watch, settle](const QString &message) {
-        settle([&message](QPromise<T> &p) { p.setException(std::make_exception_ptr(UserError(message))); });
-        watch->deleteLater();
-    });
-    QObject::connect(watch, &QObject::destroyed, [settle] {
-        settle([](QPromise<T> &p) {
-            p.setException(std::make_exception_ptr(UserError(QStringLiteral("The list is no longer read."))));
-        });
-    });
-    if (watch->hasValue())
-        deliver();
-    return promise->future();
-}
 
 } // namespace peld

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void modelAppliesDeliveriesAsRowChanges_data();
     void modelAppliesDeliveriesAsRowChanges();
     void modelFollowsTheRepository();
+    void modelTakesTheStoresOwnChanges_data();
+    void modelTakesTheStoresOwnChanges();
     void sortProxyOrdersIgnoringCase();
     void scaffoldFollowsTheModel();
     void scaffoldShowsAFailedRead();
@@ -130,6 +132,11 @@ void TestRecordKit::modelAppliesDeliveriesAsRowChanges_data()
     QTest::newRow("renamed and moved") << abc << QStringList{"a:A", "c:C", "b:Zed"} << 0 << 0 << 1 << 1;
     QTest::newRow("reversed") << abc << QStringList{"c:C", "b:B", "a:A"} << 0 << 0 << 2 << 0;
     QTest::newRow("everything") << abc << QStringList{"d:D", "c:Cee", "a:A"} << 1 << 1 << 1 << 1;
+    // "Show all" and "Show fewer": the rows held stay the first rows.
+    QTest::newRow("more behind the same rows, one renamed")
+        << abc << QStringList{"a:A", "b:Bee", "c:C", "d:D", "e:E"} << 1 << 0 << 0 << 1;
+    QTest::newRow("only the first rows left") << abc << QStringList{"a:A"} << 0 << 1 << 0 << 0;
+    QTest::newRow("only the first rows left, renamed") << abc << QStringList{"a:Ay", "b:B"} << 0 << 1 << 0 << 1;
 }
 
 void TestRecordKit::modelAppliesDeliveriesAsRowChanges()
@@ -190,6 +197,80 @@ void TestRecordKit::modelFollowsTheRepository()
     await(f.repo.deleteGarage(beta));
     settle(*f.db);
     QCOMPARE(model.rowCount(), 1);
+}
+
+void TestRecordKit::modelTakesTheStoresOwnChanges_data()
+{
+    // Visits on the 1st, 2nd and 3rd of March at "G1", "G2", "G3", newest first; `write`
+    // is "add <day> <garage>", "garage <day> <new garage>", "move <day> <new day>" or
+    // "delete <day>".
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("changed");
+    QTest::newRow("one added at the top") << "add 9 G9" << QStringList{"G9", "G3", "G2", "G1"} << 1 << 0 << 0;
+    QTest::newRow("one added between") << "add 2 Gx" << QStringList{"G3", "G2", "Gx", "G1"} << 1 << 0 << 0;
+    QTest::newRow("one changed where it stands") << "garage 2 Grove" << QStringList{"G3", "Grove", "G1"} << 0 << 0 << 1;
+    // Out and in again, as the store tells it, with no walk over the other rows.
+    QTest::newRow("one moved by its date") << "move 1 8" << QStringList{"G1", "G3", "G2"} << 1 << 1 << 0;
+    QTest::newRow("one deleted") << "delete 3" << QStringList{"G2", "G1"} << 0 << 1 << 0;
+}
+
+void TestRecordKit::modelTakesTheStoresOwnChanges()
+{
+    QFETCH(QString, write);
+    QFETCH(QStringList, after);
+    QFETCH(int, inserted);
+    QFETCH(int, removed);
+    QFETCH(int, changed);
+    RepositoryFixture f;
+    const QString vehicle = await(f.repo.saveVehicle(vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")), std::nullopt));
+    const auto march = [](const QString &day) { return QDateTime(QDate(2026, 3, day.toInt()), QTime(0, 0), Qt::UTC); };
+    const auto add = [&](const QString &day, const QString &garage) {
+        ServiceRecordDraft d;
+        d.date = march(day);
+        d.garage = garage;
+        await(f.repo.addServiceRecord(vehicle, d));
+    };
+    for (int day = 1; day <= 3; ++day)
+        add(QString::number(day), QStringLiteral("G%1").arg(day));
+    QObject owner;
+    RecordListModel<ServiceRecord> model(f.repo.watchServiceRecords(&owner, vehicle),
+                                         [](const ServiceRecord &r) { return r.garage.value_or(QString()); });
+    settle(*f.db);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 3);
+    const auto idOn = [&](const QString &day) {
+        for (const ServiceRecord &r : model.records())
+            if (r.date == march(day))
+                return r.id;
+        return QString();
+    };
+
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    const QStringList words = write.split(u' ');
+    const Condition that = equals(&ServiceRecord::id, idOn(words.value(1)));
+    if (words[0] == QLatin1String("add"))
+        add(words[1], words[2]);
+    else if (words[0] == QLatin1String("garage"))
+        await(f.db->update(f.db->serviceRecords(), ServiceRecordsCompanion().set(&ServiceRecord::garage, words[2]), that));
+    else if (words[0] == QLatin1String("move"))
+        await(f.db->update(f.db->serviceRecords(), ServiceRecordsCompanion().set(&ServiceRecord::date, march(words[2])), that));
+    else
+        await(f.repo.deleteServiceRecord(idOn(words[1])));
+    settle(*f.db);
+    QStringList garages;
+    for (const ServiceRecord &r : model.records())
+        garages << r.garage.value_or(QString());
+    QCOMPARE(garages, after);
+    QCOMPARE(inserts.size(), inserted);
+    QCOMPARE(removals.size(), removed);
+    QCOMPARE(moves.size(), 0);
+    QCOMPARE(changes.size(), changed);
 }
 
 void TestRecordKit::sortProxyOrdersIgnoringCase()
