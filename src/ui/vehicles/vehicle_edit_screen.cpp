@@ -287,13 +287,13 @@ void VehicleEditScreen::buildDrivetrain(const Vehicle *v)
 
 void VehicleEditScreen::buildYear(const Vehicle *v)
 {
-    // It must hold a year, so it is marked as the other required fields are.
+    // No asterisk, though it must hold a year: the check below says so when it does not.
     const Clock &clock = services_.clock();
     year_ = digitsEditor(v && v->yearManufactured > 0 ? QString::number(v->yearManufactured) : QString());
     year_->setObjectName(QStringLiteral("year"));
     year_->setMaxLength(4);
     const int nextYear = clock.localToday().year() + 1;
-    addLabelled(fieldNameOf(&Vehicle::yearManufactured), tr("Year manufactured"), year_, FormField::required)
+    addLabelled(fieldNameOf(&Vehicle::yearManufactured), tr("Year manufactured"), year_)
         ->setCheck([this, nextYear]() -> std::optional<QString> {
         if (!wholeNumber(year_->text(), 1900, nextYear))
             return tr("Enter a year between 1900 and %1").arg(nextYear);
