@@ -164,11 +164,11 @@ void SettingsScreen::addDataRows(bool sample)
                                       sync.oneDrive = &services_.cloud->oneDrive();
                                       sync.googleDrive = &services_.cloud->googleDrive();
                                   }
-                                  sync.clipboard = &services_.platform().clipboard();
-                                  sync.savePicker = &services_.platform().saveLocationPicker();
-                                  sync.openPicker = &services_.platform().filePicker();
-                                  sync.lastFolders = &services_.platform().lastFolders();
-                                  push(new SyncScreen(*services_.syncService, std::move(sync)));
+                                  const PlatformPickers &platform = services_.platform();
+                                  push(new SyncScreen(*services_.syncService,
+                                                      {platform.saveLocationPicker(), platform.filePicker(),
+                                                       platform.clipboard()},
+                                                      sync));
                               });
     syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));
     const DbSafety *safety = services_.dbSafety;

@@ -2,7 +2,8 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
-#include "platform/clipboard.h"
+#include "platform/file_picker.h"
+#include "platform/save_location_picker.h"
 #include "sync/file_access_error.h"
 #include "sync/sync_service.h"
 #include "sync/sync_texts.h"
@@ -10,8 +11,6 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
-#include "ui/common/dialog_file_picker.h"
-#include "ui/common/dialog_save_location_picker.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/spacing.h"
@@ -51,13 +50,15 @@ QFrame *card(QLabel *&label)
 
 } // namespace
 
-SyncScreen::SyncScreen(SyncService &service, QWidget *parent) : SyncScreen(service, Options{}, parent) {}
+SyncScreen::SyncScreen(SyncService &service, Pickers pickers, QWidget *parent)
+    : SyncScreen(service, pickers, Options{}, parent)
+{
+}
 
-SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
-    : QWidget(parent), service_(service), options_(std::move(options))
+SyncScreen::SyncScreen(SyncService &service, Pickers pickers, Options options, QWidget *parent)
+    : QWidget(parent), service_(service), pickers_(pickers), options_(options)
 {
     setObjectName(QStringLiteral("syncScreen"));
-    usePlatformPickers();
 
     QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sync between devices")));
     CentredColumn body = makeCentredColumn(640);
@@ -70,18 +71,6 @@ SyncScreen::SyncScreen(SyncService &service, Options options, QWidget *parent)
     body.column->addStretch(1);
 
     redraw();
-}
-
-void SyncScreen::usePlatformPickers()
-{
-    if (!options_.savePicker) {
-        ownSavePicker_ = std::make_unique<DialogSaveLocationPicker>(options_.lastFolders);
-        options_.savePicker = ownSavePicker_.get();
-    }
-    if (!options_.openPicker) {
-        ownOpenPicker_ = std::make_unique<DialogFilePicker>(options_.lastFolders);
-        options_.openPicker = ownOpenPicker_.get();
-    }
 }
 
 void SyncScreen::addCloudArea(QVBoxLayout *column)
@@ -168,10 +157,6 @@ void SyncScreen::addCloudCards()
 {
     if (!options_.oneDrive && !options_.googleDrive)
         return;
-    if (!options_.clipboard) {
-        ownClipboard_ = std::make_unique<SystemClipboard>();
-        options_.clipboard = ownClipboard_.get();
-    }
     if (options_.oneDrive) {
         oneDriveCard_ = new CloudCard(
             *options_.oneDrive,
@@ -181,7 +166,7 @@ void SyncScreen::addCloudCards()
                 "items are sent."),
              tr("Sign in with the personal Microsoft account that owns the OneDrive you want to use, and approve the "
                 "request.")},
-            *options_.clipboard);
+            pickers_.clipboard);
         oneDriveCard_->setObjectName(QStringLiteral("oneDriveCard"));
         cloudCards_->addWidget(oneDriveCard_);
     }
@@ -194,7 +179,7 @@ void SyncScreen::addCloudCards()
                 "move or delete that folder. It counts towards your Google storage. You can use OneDrive, Google Drive "
                 "or both."),
              tr("Sign in with the Google account you want to use, and approve the request.")},
-            *options_.clipboard);
+            pickers_.clipboard);
         googleDriveCard_->setObjectName(QStringLiteral("googleDriveCard"));
         cloudCards_->addWidget(googleDriveCard_);
     }
@@ -236,7 +221,7 @@ QCoro::Task<void> SyncScreen::exportFile()
     setBusy(true);
     QString status;
     try {
-        const std::optional<QString> path = co_await options_.savePicker->chooseSaveLocation(
+        const std::optional<QString> path = co_await pickers_.save.chooseSaveLocation(
             this, {service_.suggestedFileName(), QStringLiteral("PELD sync"), syncFileKind});
         if (!path) {
             status = tr("Export cancelled.");
@@ -261,7 +246,7 @@ QCoro::Task<void> SyncScreen::importFile()
     const LifeGuard alive = guardedBy(this);
     std::optional<QString> path;
     try {
-        const QStringList chosen = co_await options_.openPicker->pickFiles(
+        const QStringList chosen = co_await pickers_.open.pickFiles(
             this, {tr("Import and merge sync file"), {QStringLiteral("PELD sync file (*.peld *.json)")}, false,
                    syncFileKind});
         if (!chosen.isEmpty())

@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QFrame;
@@ -19,7 +18,6 @@ class Clipboard;
 class CloudCard;
 class CloudSyncService;
 class FilePicker;
-class LastFolders;
 class ProgressRing;
 class SaveLocationPicker;
 class SyncService;
@@ -31,20 +29,21 @@ class SyncScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // What the screen asks the owner through: where a sync file goes, which one comes
+    // in, and the clipboard a sign-in code is copied to.
+    struct Pickers {
+        SaveLocationPicker &save;
+        FilePicker &open;
+        Clipboard &clipboard;
+    };
     struct Options {
-        SaveLocationPicker *savePicker = nullptr; // the platform's save dialog when absent
-        FilePicker *openPicker = nullptr;         // the platform's open dialog when absent
         // The cloud drives, each shown as a card when present.
         CloudSyncService *oneDrive = nullptr;
         CloudSyncService *googleDrive = nullptr;
-        Clipboard *clipboard = nullptr; // the system clipboard when absent
-        // Where the platform's dialogs start, when they are used; the documents folder
-        // when absent.
-        LastFolders *lastFolders = nullptr;
     };
 
-    explicit SyncScreen(SyncService &service, QWidget *parent = nullptr);
-    SyncScreen(SyncService &service, Options options, QWidget *parent = nullptr);
+    SyncScreen(SyncService &service, Pickers pickers, QWidget *parent = nullptr);
+    SyncScreen(SyncService &service, Pickers pickers, Options options, QWidget *parent = nullptr);
     ~SyncScreen() override;
 
     CloudCard *oneDriveCard() const { return oneDriveCard_; }
@@ -58,8 +57,6 @@ public:
     QCoro::Task<void> importFile();
 
 private:
-    // The system's file dialogs, where no picker was given.
-    void usePlatformPickers();
     // A card for each cloud drive.
     void addCloudArea(QVBoxLayout *column);
     // The sync file: what it holds, export and import.
@@ -71,14 +68,12 @@ private:
     void redraw();
 
     SyncService &service_;
+    Pickers pickers_;
     Options options_;
     bool busy_ = false;
     std::optional<QString> statusText_;
     std::optional<SyncSummary> lastSummary_;
 
-    std::unique_ptr<Clipboard> ownClipboard_;
-    std::unique_ptr<SaveLocationPicker> ownSavePicker_;
-    std::unique_ptr<FilePicker> ownOpenPicker_;
     QVBoxLayout *cloudCards_;
     CloudCard *oneDriveCard_ = nullptr;
     CloudCard *googleDriveCard_ = nullptr;

@@ -269,10 +269,8 @@ QWidget *TestScreenReader::open(const QString &what)
         SyncScreen::Options options;
         options.oneDrive = oneDrive.get();
         options.googleDrive = googleDrive.get();
-        options.clipboard = &f->clipboard;
         savePicker.answerAtOnce = std::optional<QString>();
-        options.savePicker = &savePicker;
-        auto *sync = new SyncScreen(device->sync, options);
+        auto *sync = new SyncScreen(device->sync, {savePicker, f->filePicker, f->clipboard}, options);
         screen(sync);
         // An outcome in the status card.
         sync->findChild<QPushButton *>(QStringLiteral("exportSyncFile"))->click();

@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 #include "frame/preferences/last_folders.h"
+#include "ui/common/dialog_file_picker.h"
+#include "ui/common/dialog_save_location_picker.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
 #include "ui/sync/code_dialog.h"
@@ -36,13 +38,9 @@ struct Picks {
     QString proposed() const { return save.requests.isEmpty() ? QString() : save.requests.last().proposedName; }
     void openFile(const QString &path) { open.answer = QStringList{path}; }
 
-    SyncScreen::Options options()
-    {
-        SyncScreen::Options o;
-        o.savePicker = &save;
-        o.openPicker = &open;
-        return o;
-    }
+    FakeClipboard clipboard;
+
+    SyncScreen::Pickers pickers() { return {save, open, clipboard}; }
 };
 
 QString status(const SyncScreen &screen) { return screen.findChild<QLabel *>("statusText")->text(); }
@@ -74,7 +72,7 @@ void TestSyncScreen::exportCancelledAndDone()
 {
     SyncDevice device;
     Picks picks;
-    SyncScreen screen(device.sync, picks.options());
+    SyncScreen screen(device.sync, picks.pickers());
     screen.resize(600, 800);
     screen.show();
     QVERIFY(!screen.findChild<QWidget *>("statusCard")->isVisible());
@@ -105,7 +103,7 @@ void TestSyncScreen::importAsksThenMerges()
     const QString path = bundleOfOneVehicle(a);
 
     Picks picks;
-    SyncScreen screen(b.sync, picks.options());
+    SyncScreen screen(b.sync, picks.pickers());
     screen.show();
     // Cancelling the picker changes nothing.
     screen.findChild<QPushButton *>("importSyncFile")->click();
@@ -140,7 +138,7 @@ void TestSyncScreen::importFailureShowsTheSentence()
     writeFile(path, "not a sync file");
     Picks picks;
     picks.openFile(path);
-    SyncScreen screen(device.sync, picks.options());
+    SyncScreen screen(device.sync, picks.pickers());
     screen.show();
     screen.findChild<QPushButton *>("importSyncFile")->click();
     answerMerge(true);
@@ -167,7 +165,7 @@ void TestSyncScreen::aMergeWithoutItsSafetyCopyIsTheOwnersChoice()
 
     Picks picks;
     picks.openFile(path);
-    SyncScreen screen(b.sync, picks.options());
+    SyncScreen screen(b.sync, picks.pickers());
     screen.show();
     screen.findChild<QPushButton *>("importSyncFile")->click();
     answerMerge(true);
@@ -210,12 +208,11 @@ void TestSyncScreen::showsTheTwoCloudCardsFirst()
     SyncDevice device;
     HeldCloudDrive oneDrive(QStringLiteral("OneDrive"), true);
     HeldCloudDrive googleDrive(QStringLiteral("Google Drive"));
-    FakeClipboard clipboard;
+    Picks picks;
     SyncScreen::Options options;
     options.oneDrive = &oneDrive;
     options.googleDrive = &googleDrive;
-    options.clipboard = &clipboard;
-    SyncScreen screen(device.sync, options);
+    SyncScreen screen(device.sync, picks.pickers(), options);
     screen.resize(600, 900);
     screen.show();
 
@@ -258,9 +255,11 @@ void TestSyncScreen::fileDialogsStartWhereSyncFilesLastWent()
     QVERIFY(QDir(device.dir.path()).mkpath(QStringLiteral("transfer")));
     SettingsStore store(device.dir.filePath(QStringLiteral("dialogs.json")));
     LastFolders folders(device.dir.filePath(QStringLiteral("documents")), &store);
-    SyncScreen::Options options;
-    options.lastFolders = &folders;
-    SyncScreen screen(device.sync, options);
+    // The platform's own dialogs, over the folders last used.
+    DialogSaveLocationPicker savePicker(&folders);
+    DialogFilePicker openPicker(&folders);
+    FakeClipboard clipboard;
+    SyncScreen screen(device.sync, {savePicker, openPicker, clipboard});
     screen.resize(600, 800);
     screen.show();
 
