@@ -36,6 +36,7 @@
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/make_picker_dialog.h"
 #include "ui/kit/record_rows_view.h"
+#include "ui/settings/preferences_screen.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigation_cell.h"
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void aSavedRecordTakesTheKeyboardOnItsRow_data();
     void aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown();
     void aSavedRecordTakesTheKeyboardOnItsRow();
+    void aScreenTakesTheKeyboardOnItsContentOnceItShows_data();
+    void aScreenTakesTheKeyboardOnItsContentOnceItShows();
 
 private:
     template <typename S>
@@ -989,6 +992,66 @@ void TestKeyboard::aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown()
     press(Qt::Key_Up);
     QCOMPARE(garage->currentText(), QStringLiteral("(none)"));
     QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
+}
+
+void TestKeyboard::aScreenTakesTheKeyboardOnItsContentOnceItShows_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("width");
+    for (const int width : {600, 1400}) {
+        const QString wide = width < 1000 ? QStringLiteral(", narrow") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("reports, chosen while loading") + wide)) << "reports" << width;
+        QTest::newRow(qPrintable(QStringLiteral("preferences") + wide)) << "preferences" << width;
+        QTest::newRow(qPrintable(QStringLiteral("vehicle page") + wide)) << "vehicle" << width;
+    }
+}
+
+void TestKeyboard::aScreenTakesTheKeyboardOnItsContentOnceItShows()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, width);
+    f->window.resize(width, 800);
+    QWidget *shown = nullptr;
+    if (screen == QLatin1String("reports")) {
+        auto *shell = new AppShell(f->services(), [] {}, noErase);
+        f->stack->resetTo(shell);
+        QTRY_COMPARE(shell->width(), width);
+        // Chosen before anything landed: the screen is still loading.
+        shell->choose(AppShell::reports);
+        shown = shell->screen(AppShell::reports);
+    } else if (screen == QLatin1String("preferences")) {
+        shown = new PreferencesScreen(f->services());
+        f->stack->push(shown);
+    } else {
+        shown = new VehicleDetailScreen(f->services(), f->vehicleId, {});
+        f->stack->push(shown);
+    }
+    settle(*f->db);
+    const auto onContent = [shown] {
+        QWidget *now = focused();
+        if (!now || !shown->isAncestorOf(now) || qobject_cast<QScrollArea *>(now))
+            return false;
+        for (QWidget *w = now; w != shown; w = w->parentWidget())
+            if (qobject_cast<AppBar *>(w))
+                return false;
+        return true;
+    };
+    // Neither the title bar nor a bare page nor the screen itself, once its content shows.
+    QTRY_VERIFY(onContent());
+    if (screen == QLatin1String("reports"))
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("reportBox"));
+
+    // Once the owner moved the keyboard, content coming later leaves it where it is.
+    auto *bar = shown->findChild<AppBar *>();
+    QVERIFY(bar);
+    if (QWidget *back = bar->backButton(); back && back->isVisible()) {
+        back->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), back);
+        f->window.resize(width + 200, 800);
+        settle(*f->db);
+        QTest::qWait(0);
+        QCOMPARE(focused(), back);
+    }
 }
 
 QTEST_MAIN(TestKeyboard)
