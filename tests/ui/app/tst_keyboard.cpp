@@ -126,6 +126,8 @@ private Q_SLOTS:
     void aSavedRecordTakesTheKeyboardOnItsRow_data();
     void aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown();
     void aSavedRecordTakesTheKeyboardOnItsRow();
+    void aNewRecordTakesTheKeyboardOnItsCard_data();
+    void aNewRecordTakesTheKeyboardOnItsCard();
     void aScreenTakesTheKeyboardOnItsContentOnceItShows_data();
     void aScreenTakesTheKeyboardOnItsContentOnceItShows();
 
@@ -992,6 +994,34 @@ void TestKeyboard::aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown()
     press(Qt::Key_Up);
     QCOMPARE(garage->currentText(), QStringLiteral("(none)"));
     QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
+}
+
+void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("garage") << "garage";
+}
+
+void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
+{
+    QFETCH(QString, list);
+    RecordListScreen *screen = nullptr;
+    if (list == QLatin1String("garage"))
+        screen = new GarageScreen(f->services());
+    QVERIFY(screen);
+    open(screen);
+    screen->addButton()->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(screen->addButton()));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(f->stack->top() != screen && f->stack->top()->isAncestorOf(focused()));
+    QVERIFY(qobject_cast<QLineEdit *>(focused()));
+    typeText(QStringLiteral("Harbour Works"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(f->stack->top(), static_cast<QWidget *>(screen));
+    settle(*f->db);
+    QTRY_VERIFY(qobject_cast<RecordCard *>(focused()));
+    QCOMPARE(static_cast<RecordCard *>(focused())->title(), QStringLiteral("Harbour Works"));
+    QVERIFY(screen->isAncestorOf(focused()));
 }
 
 void TestKeyboard::aScreenTakesTheKeyboardOnItsContentOnceItShows_data()
