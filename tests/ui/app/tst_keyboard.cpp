@@ -17,6 +17,7 @@
 #include "ui/common/toggle_switch.h"
 #include "ui/kit/floating_add_button.h"
 #include "ui/records/garage_screen.h"
+#include "ui/records/location_screen.h"
 #include "ui/kit/record_card.h"
 #include "ui/records/service_record_dialog.h"
 #include "ui/reports/report_section_model.h"
@@ -1000,15 +1001,18 @@ void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard_data()
 {
     QTest::addColumn<QString>("list");
     QTest::newRow("garage") << "garage";
+    QTest::newRow("location") << "location";
 }
 
 void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
 {
     QFETCH(QString, list);
     RecordListScreen *screen = nullptr;
-    if (list == QLatin1String("garage"))
+    const bool garage = list == QLatin1String("garage");
+    if (garage)
         screen = new GarageScreen(f->services());
-    QVERIFY(screen);
+    else
+        screen = new LocationScreen(f->services());
     open(screen);
     screen->addButton()->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), static_cast<QWidget *>(screen->addButton()));
@@ -1016,6 +1020,12 @@ void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
     QTRY_VERIFY(f->stack->top() != screen && f->stack->top()->isAncestorOf(focused()));
     QVERIFY(qobject_cast<QLineEdit *>(focused()));
     typeText(QStringLiteral("Harbour Works"));
+    if (!garage) {
+        // A location has a type as well: the first one.
+        press(Qt::Key_Tab);
+        QVERIFY(qobject_cast<QComboBox *>(focused()));
+        press(Qt::Key_Down);
+    }
     press(Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(f->stack->top(), static_cast<QWidget *>(screen));
     settle(*f->db);
