@@ -7,6 +7,7 @@
 #include "ui/kit/record_rows_view.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -24,6 +25,19 @@ inline QStringList accessibleRowNames(QAbstractItemView *view)
         if (QAccessibleInterface *row = list->child(i))
             names << row->text(QAccessible::Name);
     return names;
+}
+
+// Presses row `row` of `view` as a screen reader does, through its accessible form: false
+// when the row offers no press.
+inline bool pressAccessibleRow(QAbstractItemView *view, int row)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface *cell = list ? list->child(row) : nullptr;
+    QAccessibleActionInterface *actions = cell ? cell->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
 }
 
 inline void clickEndButton(RecordRowsView *view, int row)

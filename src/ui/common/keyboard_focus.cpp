@@ -64,6 +64,96 @@ bool holdsTabStops(const QWidget *holder)
     });
 }
 
+// The first control of `scope` in tab order that the keyboard enters it by: one of its
+// content, else a bare scrolling area, else the title bar's back button; else the scope.
+// With `contentOnly`, one of its content or none.
+QWidget *firstEntryIn(QWidget *scope, bool contentOnly = false)
+{
+    QWidget *scrollArea = nullptr;
+    QWidget *back = nullptr;
+    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
+        if (!scope->isAncestorOf(w) || !canTakeFocus(w, scope))
+            continue;
+        switch (entryOf(w, scope)) {
+        case Entry::content:
+            return w;
+        case Entry::scrollArea:
+            if (!scrollArea)
+                scrollArea = w;
+            break;
+        case Entry::back:
+            if (!back)
+                back = w;
+            break;
+        case Entry::never:
+            break;
+        }
+    }
+    if (contentOnly)
+        return nullptr;
+    return scrollArea ? scrollArea : back ? back : scope;
+}
+
+constexpr const char *contentFocusName = "peldContentFocus";
+
+// A screen entered before its content came (still loading, or built once its records
+// arrive) holds the keyboard on its back button, its bare page or itself: once a control
+// of its content shows, the keyboard moves there, unless the owner moved it meanwhile or
+// the screen went out of view.
+class ContentFocus final : public QObject {
+public:
+    ContentFocus(QWidget *scope, QWidget *holder) : QObject(scope), scope_(scope), holder_(holder)
+    {
+        for (QObject *earlier : scope->findChildren<QObject *>(QLatin1String(contentFocusName),
+                                                               Qt::FindDirectChildrenOnly))
+            if (earlier != this)
+                delete earlier;
+        setObjectName(QLatin1String(contentFocusName));
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && now != holder_)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == scope_ && event->type() == QEvent::Hide) {
+            deleteLater();
+            return false;
+        }
+        if (event->type() != QEvent::Show || checking_ || !watched->isWidgetType() ||
+            !scope_->isAncestorOf(static_cast<QWidget *>(watched)))
+            return false;
+        // Whatever else shows with it is in place by the next turn.
+        checking_ = true;
+        QTimer::singleShot(0, this, [this] {
+            checking_ = false;
+            check();
+        });
+        return false;
+    }
+
+private:
+    void check()
+    {
+        if (!holder_ || scope_->window()->focusWidget() != holder_ || !scope_->isVisible()) {
+            if (!holder_ || !scope_->isVisible())
+                deleteLater();
+            return;
+        }
+        if (QWidget *first = firstEntryIn(scope_, true)) {
+            first->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+    }
+
+    QWidget *scope_;
+    QPointer<QWidget> holder_;
+    bool checking_ = false;
+};
+
 // The ring of a bare page that has the keyboard, drawn over its content (which covers the
 // page itself), letting the mouse through.
 class PageRing final : public QWidget {
@@ -211,33 +301,18 @@ QWidget *focusTargetIn(QWidget *scope)
     QWidget *last = scope->focusWidget();
     if (last && last != scope && canTakeFocus(last, scope) && entryOf(last, scope) != Entry::never)
         return last;
-    QWidget *scrollArea = nullptr;
-    QWidget *back = nullptr;
-    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
-        if (!scope->isAncestorOf(w) || !canTakeFocus(w, scope))
-            continue;
-        switch (entryOf(w, scope)) {
-        case Entry::content:
-            return w;
-        case Entry::scrollArea:
-            if (!scrollArea)
-                scrollArea = w;
-            break;
-        case Entry::back:
-            if (!back)
-                back = w;
-            break;
-        case Entry::never:
-            break;
-        }
-    }
-    return scrollArea ? scrollArea : back ? back : scope;
+    return firstEntryIn(scope);
 }
 
 void focusInto(QWidget *scope, Qt::FocusReason reason)
 {
-    if (QWidget *target = focusTargetIn(scope))
-        target->setFocus(reason);
+    QWidget *target = focusTargetIn(scope);
+    if (!target)
+        return;
+    target->setFocus(reason);
+    scope = innermostScope(scope);
+    if (target == scope || entryOf(target, scope) != Entry::content)
+        new ContentFocus(scope, target);
 }
 
 void returnFocusAfter(QDialog *dialog)

@@ -31,7 +31,9 @@ void neverFocusOnEntry(QWidget *control);
 // application; a click leaves the pages where they are. Installing it again does nothing.
 void bringFocusIntoView();
 
-// Gives that control the focus.
+// Gives that control the focus. When that is not a control of the scope's content (its
+// content still loading or not yet built), the first control of its content takes the
+// keyboard as it shows, unless the owner moved the keyboard meanwhile.
 void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::OtherFocusReason);
 
 // When `dialog` closes, its window gives the keyboard back: to the control that had the

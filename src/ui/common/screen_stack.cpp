@@ -129,6 +129,10 @@ void ScreenStack::push(QWidget *screen)
     if (chosen && screen->isAncestorOf(chosen))
         chosen->setFocus();
     setCurrentWidget(screen);
+    // The stack hands the keyboard to the screen's first Tab stop as it comes in (the title
+    // bar's back button): that is not the screen's choice.
+    if (QWidget *taken = screen->focusWidget(); taken && taken != chosen.data())
+        taken->clearFocus();
     focusFirstField(screen);
 }
 

@@ -2,9 +2,173 @@
 
 #include "ui/common/keyboard_focus.h"
 
+#include <QAccessibleWidget>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QTimer>
 
+#include <map>
+
 namespace peld {
+
+namespace {
+
+// One row of the list as a screen reader finds it: named and described by the model, in
+// the list's own selection and focus, and pressed as Enter or a click opens it.
+class AccessibleRow final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    AccessibleRow(PageListView *view, const QModelIndex &index) : view_(view), index_(index) {}
+
+    // Whether it still stands for `row` of the list.
+    bool holds(int row) const { return isValid() && index_.row() == row; }
+
+    bool isValid() const override { return view_ && index_.isValid() && index_.model() == view_->model(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QString name = index_.data(Qt::AccessibleTextRole).toString();
+            return name.isEmpty() ? index_.data(Qt::DisplayRole).toString() : name;
+        }
+        if (t == QAccessible::Description)
+            return index_.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect cell = view_->visualRect(index_);
+        return QRect(view_->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        state.focusable = true;
+        state.selectable = true;
+        state.focused = view_->hasFocus() && view_->currentIndex() == QModelIndex(index_);
+        state.selected = view_->selectionModel() && view_->selectionModel()->isSelected(index_);
+        if (!view_->visualRect(index_).intersects(view_->viewport()->rect()))
+            state.offscreen = true;
+        if (!view_->isEnabled())
+            state.disabled = true;
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return isValid() && view_->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() || !isValid() || !view_->isEnabled())
+            return;
+        const int row = index_.row();
+        view_->setCurrentIndex(index_);
+        Q_EMIT view_->opened(row);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<PageListView> view_;
+    QPersistentModelIndex index_;
+};
+
+// The list itself: its rows, made as they are asked for and remade once a row moved.
+class AccessibleRows final : public QAccessibleWidget {
+public:
+    explicit AccessibleRows(PageListView *view) : QAccessibleWidget(view, QAccessible::List) {}
+
+    ~AccessibleRows() override
+    {
+        for (const auto &[row, id] : rows_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
+
+    QAccessibleInterface *child(int row) const override
+    {
+        if (row < 0 || row >= childCount())
+            return nullptr;
+        if (const auto made = rows_.find(row); made != rows_.end()) {
+            auto *cell = static_cast<AccessibleRow *>(QAccessible::accessibleInterface(made->second));
+            if (cell && cell->holds(row))
+                return cell;
+            QAccessible::deleteAccessibleInterface(made->second);
+            rows_.erase(made);
+        }
+        auto *cell = new AccessibleRow(view(), view()->model()->index(row, 0, view()->rootIndex()));
+        rows_[row] = QAccessible::registerAccessibleInterface(cell);
+        return cell;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (const auto &[row, id] : rows_)
+            if (QAccessible::accessibleInterface(id) == child)
+                return static_cast<const AccessibleRow *>(child)->holds(row) ? row : -1;
+        return -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    PageListView *view() const { return static_cast<PageListView *>(widget()); }
+
+    mutable std::map<int, QAccessible::Id> rows_;
+};
+
+QAccessibleInterface *accessibleRowsFactory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(PageListView::staticMetaObject.className()) || !object || !object->isWidgetType())
+        return nullptr;
+    return new AccessibleRows(static_cast<PageListView *>(object));
+}
+
+} // namespace
+
+PageListView::PageListView(QWidget *parent) : QListView(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleRowsFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {

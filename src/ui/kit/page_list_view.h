@@ -13,14 +13,20 @@ namespace peld {
 // A list view that grows inside a scrolling page instead of scrolling itself (the record
 // rows, the photo grid): the row the keys move to comes into the page's view, the keyboard
 // lands on the first row, and the current row is drawn as such only while the view has the
-// focus.
+// focus. A screen reader finds each row as a list item that answers press (opens it, as
+// Enter or a click does).
 class PageListView : public QListView {
     Q_OBJECT
 
 public:
-    using QListView::QListView;
+    explicit PageListView(QWidget *parent = nullptr);
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+Q_SIGNALS:
+    // The row opened: by the keys, a click or a screen reader's press (what each view
+    // takes for an open is its own).
+    void opened(int row);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -11,10 +11,12 @@
 #include "ui/common/spacing.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_list_model.h"
+#include "ui/kit/navigator.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -37,6 +39,17 @@ RecordListScreen::RecordListScreen(Texts texts, QWidget *parent)
 
 void RecordListScreen::showList(RecordListModelBase *model, std::function<RecordCard *(int row)> makeCard)
 {
+    model_ = model;
+    // The cards follow the rows first; the saved record's card is there by the next turn.
+    const auto followSaved = [this] {
+        if (!savedId_.isEmpty())
+            QTimer::singleShot(0, this, &RecordListScreen::focusSavedCard);
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, followSaved);
+    connect(model, &QAbstractItemModel::dataChanged, this, followSaved);
+    connect(model, &QAbstractItemModel::modelReset, this, followSaved);
+    connect(model, &QAbstractItemModel::layoutChanged, this, followSaved);
+    connect(model, &QAbstractItemModel::rowsMoved, this, followSaved);
     cards_ = new CardList(model, [makeCard = std::move(makeCard)](int row) -> QWidget * { return makeCard(row); });
     connect(cards_, &CardList::cardMade, this, [this](int, QWidget *made) {
         auto *card = qobject_cast<RecordCard *>(made);
@@ -75,6 +88,32 @@ RecordCard *RecordListScreen::card(int row) const
 } // namespace peld
 
 namespace peld {
+
+QCoro::Task<void> RecordListScreen::openForm(QWidget *form)
+{
+    savedId_.clear();
+    const QPointer<RecordListScreen> self(this);
+    const std::optional<QString> saved = co_await Navigator::pushForResult(this, form);
+    if (!self || !saved || saved->isEmpty())
+        co_return;
+    savedId_ = *saved;
+    focusSavedCard();
+}
+
+void RecordListScreen::focusSavedCard()
+{
+    if (savedId_.isEmpty() || !model_ || !cards_)
+        return;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->index(row).data(RecordListModelBase::IdRole).toString() != savedId_)
+            continue;
+        if (RecordCard *saved = card(row)) {
+            savedId_.clear();
+            saved->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+}
 
 QCoro::Task<void> RecordListScreen::confirmAndRemove(QString question, std::function<QFuture<void>()> remove)
 {

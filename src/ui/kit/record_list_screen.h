@@ -60,7 +60,15 @@ protected:
     //     confirmAndRemove(tr("Delete %1?").arg(g.name), [repo, id = g.id] { return repo->deleteGarage(id); });
     QCoro::Task<void> confirmAndRemove(QString question, std::function<QFuture<void>()> remove);
 
+    // Opens `form`, a screen that adds or changes one of these records; once it saved, the
+    // keyboard goes to the saved record's card as soon as the list shows it.
+    QCoro::Task<void> openForm(QWidget *form);
+
 private:
+    void focusSavedCard();
+
+    RecordListModelBase *model_ = nullptr;
+    QString savedId_;
     Texts texts_;
     AppBar *appBar_;
     QWidget *area_;

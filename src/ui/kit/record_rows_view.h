@@ -75,8 +75,6 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    // Enter, or a click on the row away from its button.
-    void opened(int row);
     // The delete button clicked, or Delete on the current row (of a list with a delete
     // button or a menu).
     void deleteRequested(int row);

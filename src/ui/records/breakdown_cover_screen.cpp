@@ -68,12 +68,12 @@ RecordCard *BreakdownCoverScreen::makeCard(const BreakdownCover &cover)
 
 void BreakdownCoverScreen::addRecord()
 {
-    Navigator::push(this, new BreakdownCoverEditScreen(services_, std::nullopt));
+    openForm(new BreakdownCoverEditScreen(services_, std::nullopt));
 }
 
 void BreakdownCoverScreen::openRecord(int row)
 {
-    Navigator::push(this, new BreakdownCoverEditScreen(services_, model_->at(row)));
+    openForm(new BreakdownCoverEditScreen(services_, model_->at(row)));
 }
 
 void BreakdownCoverScreen::deleteRecord(int row)

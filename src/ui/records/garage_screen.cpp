@@ -39,9 +39,9 @@ RecordCard *GarageScreen::makeCard(const Garage &garage)
     return card;
 }
 
-void GarageScreen::addRecord() { Navigator::push(this, new GarageEditScreen(services_, std::nullopt)); }
+void GarageScreen::addRecord() { openForm(new GarageEditScreen(services_, std::nullopt)); }
 
-void GarageScreen::openRecord(int row) { Navigator::push(this, new GarageEditScreen(services_, model_->at(row))); }
+void GarageScreen::openRecord(int row) { openForm(new GarageEditScreen(services_, model_->at(row))); }
 
 void GarageScreen::deleteRecord(int row)
 {

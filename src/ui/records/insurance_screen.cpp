@@ -219,12 +219,12 @@ void InsuranceScreen::addRecord()
         showNotice(this, tr("Add a vehicle first, then add its insurance here."), NoticeKind::failure);
         return;
     }
-    Navigator::push(this, new InsuranceEditScreen(services_, std::nullopt));
+    openForm(new InsuranceEditScreen(services_, std::nullopt));
 }
 
 void InsuranceScreen::openRecord(int row)
 {
-    Navigator::push(this, new InsuranceEditScreen(services_, model_->at(row).policy));
+    openForm(new InsuranceEditScreen(services_, model_->at(row).policy));
 }
 
 void InsuranceScreen::deleteRecord(int row)

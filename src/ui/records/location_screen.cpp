@@ -38,9 +38,9 @@ RecordCard *LocationScreen::makeCard(const StorageLocation &location)
     return card;
 }
 
-void LocationScreen::addRecord() { Navigator::push(this, new LocationEditScreen(services_, std::nullopt)); }
+void LocationScreen::addRecord() { openForm(new LocationEditScreen(services_, std::nullopt)); }
 
-void LocationScreen::openRecord(int row) { Navigator::push(this, new LocationEditScreen(services_, model_->at(row))); }
+void LocationScreen::openRecord(int row) { openForm(new LocationEditScreen(services_, model_->at(row))); }
 
 void LocationScreen::deleteRecord(int row) { confirmAndDelete(model_->at(row)); }
 

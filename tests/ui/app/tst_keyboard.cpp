@@ -17,6 +17,7 @@
 #include "ui/common/toggle_switch.h"
 #include "ui/kit/floating_add_button.h"
 #include "ui/records/garage_screen.h"
+#include "ui/records/location_screen.h"
 #include "ui/kit/record_card.h"
 #include "ui/records/service_record_dialog.h"
 #include "ui/reports/report_section_model.h"
@@ -36,6 +37,7 @@
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/make_picker_dialog.h"
 #include "ui/kit/record_rows_view.h"
+#include "ui/settings/preferences_screen.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigation_cell.h"
@@ -125,6 +127,10 @@ private Q_SLOTS:
     void aSavedRecordTakesTheKeyboardOnItsRow_data();
     void aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown();
     void aSavedRecordTakesTheKeyboardOnItsRow();
+    void aNewRecordTakesTheKeyboardOnItsCard_data();
+    void aNewRecordTakesTheKeyboardOnItsCard();
+    void aScreenTakesTheKeyboardOnItsContentOnceItShows_data();
+    void aScreenTakesTheKeyboardOnItsContentOnceItShows();
 
 private:
     template <typename S>
@@ -989,6 +995,103 @@ void TestKeyboard::aNewGarageLeavesTheKeyboardVisiblyOnTheDropDown()
     press(Qt::Key_Up);
     QCOMPARE(garage->currentText(), QStringLiteral("(none)"));
     QCOMPARE(notes->toPlainText(), QStringLiteral("Brakes"));
+}
+
+void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("garage") << "garage";
+    QTest::newRow("location") << "location";
+}
+
+void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
+{
+    QFETCH(QString, list);
+    RecordListScreen *screen = nullptr;
+    const bool garage = list == QLatin1String("garage");
+    if (garage)
+        screen = new GarageScreen(f->services());
+    else
+        screen = new LocationScreen(f->services());
+    open(screen);
+    screen->addButton()->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(screen->addButton()));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(f->stack->top() != screen && f->stack->top()->isAncestorOf(focused()));
+    QVERIFY(qobject_cast<QLineEdit *>(focused()));
+    typeText(QStringLiteral("Harbour Works"));
+    if (!garage) {
+        // A location has a type as well: the first one.
+        press(Qt::Key_Tab);
+        QVERIFY(qobject_cast<QComboBox *>(focused()));
+        press(Qt::Key_Down);
+    }
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(f->stack->top(), static_cast<QWidget *>(screen));
+    settle(*f->db);
+    QTRY_VERIFY(qobject_cast<RecordCard *>(focused()));
+    QCOMPARE(static_cast<RecordCard *>(focused())->title(), QStringLiteral("Harbour Works"));
+    QVERIFY(screen->isAncestorOf(focused()));
+}
+
+void TestKeyboard::aScreenTakesTheKeyboardOnItsContentOnceItShows_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("width");
+    for (const int width : {600, 1400}) {
+        const QString wide = width < 1000 ? QStringLiteral(", narrow") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("reports, chosen while loading") + wide)) << "reports" << width;
+        QTest::newRow(qPrintable(QStringLiteral("preferences") + wide)) << "preferences" << width;
+        QTest::newRow(qPrintable(QStringLiteral("vehicle page") + wide)) << "vehicle" << width;
+    }
+}
+
+void TestKeyboard::aScreenTakesTheKeyboardOnItsContentOnceItShows()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, width);
+    f->window.resize(width, 800);
+    QWidget *shown = nullptr;
+    if (screen == QLatin1String("reports")) {
+        auto *shell = new AppShell(f->services(), [] {}, noErase);
+        f->stack->resetTo(shell);
+        QTRY_COMPARE(shell->width(), width);
+        // Chosen before anything landed: the screen is still loading.
+        shell->choose(AppShell::reports);
+        shown = shell->screen(AppShell::reports);
+    } else if (screen == QLatin1String("preferences")) {
+        shown = new PreferencesScreen(f->services());
+        f->stack->push(shown);
+    } else {
+        shown = new VehicleDetailScreen(f->services(), f->vehicleId, {});
+        f->stack->push(shown);
+    }
+    settle(*f->db);
+    const auto onContent = [shown] {
+        QWidget *now = focused();
+        if (!now || !shown->isAncestorOf(now) || qobject_cast<QScrollArea *>(now))
+            return false;
+        for (QWidget *w = now; w != shown; w = w->parentWidget())
+            if (qobject_cast<AppBar *>(w))
+                return false;
+        return true;
+    };
+    // Neither the title bar nor a bare page nor the screen itself, once its content shows.
+    QTRY_VERIFY(onContent());
+    if (screen == QLatin1String("reports"))
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("reportBox"));
+
+    // Once the owner moved the keyboard, content coming later leaves it where it is.
+    auto *bar = shown->findChild<AppBar *>();
+    QVERIFY(bar);
+    if (QWidget *back = bar->backButton(); back && back->isVisible()) {
+        back->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), back);
+        f->window.resize(width + 200, 800);
+        settle(*f->db);
+        QTest::qWait(0);
+        QCOMPARE(focused(), back);
+    }
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -199,6 +199,33 @@ void TestRecordRowsView::everyRowIsNamed()
                           QStringLiteral("Record 2, Second line of 2"), QStringLiteral("Record 3, Second line of 3")}));
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page.rows);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Service history"));
+    QCOMPARE(list->role(), QAccessible::List);
+
+    // Each row is a list item that a screen reader presses to open it, as Enter does.
+    QSignalSpy opened(page.rows, &RecordRowsView::opened);
+    QAccessibleInterface *row = list->child(2);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(list->indexOfChild(row), 2);
+    QVERIFY(row->state().focusable && row->state().selectable);
+    QVERIFY(test::pressAccessibleRow(page.rows, 2));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.front().front().toInt(), 2);
+    QCOMPARE(page.rows->currentIndex().row(), 2);
+
+    // The keyboard on a row: that row is the list's focused child.
+    page.rows->setFocus();
+    QTRY_VERIFY(page.rows->hasFocus());
+    QCOMPARE(list->focusChild(), list->child(2));
+    QVERIFY(list->child(2)->state().focused);
+
+    // A row that went away leaves the row after it in its place, named as that one.
+    std::vector<Item> without = items(4);
+    without.erase(without.begin() + 1);
+    page.model->deliver(without);
+    QCOMPARE(list->childCount(), 3);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Record 2, Second line of 2"));
+    QVERIFY(test::pressAccessibleRow(page.rows, 1));
+    QCOMPARE(opened.back().front().toInt(), 1);
 }
 
 QTEST_MAIN(TestRecordRowsView)

@@ -156,6 +156,10 @@ void TestPhotoGridView::keysMoveInsideOpenAndLeave()
     QCOMPARE(names.size(), 9);
     QCOMPARE(names.front(), QStringLiteral("Main photo"));
     QCOMPARE(names.back(), QStringLiteral("Photo"));
+    // And a screen reader's press opens it, as Enter does.
+    QVERIFY(test::pressAccessibleRow(page.grid, 5));
+    QCOMPARE(opened.size(), 3);
+    QCOMPARE(opened.back().front().toInt(), 5);
     QCOMPARE(test::toolTipAt(page.grid, page.rectOf(2).center()), QStringLiteral("Open photo"));
 }
 
