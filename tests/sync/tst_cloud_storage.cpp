@@ -382,12 +382,7 @@ private slots:
     {
         QFETCH(Kind, kind);
         make(kind);
-        std::unique_ptr<CloudStorage> other;
-        if (kind == Kind::microsoft)
-            other = std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()));
-        else
-            other = std::make_unique<GoogleDriveClient>(
-                *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())});
+        const std::unique_ptr<CloudStorage> other = otherStorage(kind);
         const auto written = [](CloudStorage &storage, const QString &text) {
             storage.beginRun();
             test::await(storage.downloadText());

@@ -35,14 +35,6 @@ class TestCloudSyncProviders : public QObject, protected CloudDrivePeers {
         DriveSyncService service(device.sync, *auth_, *storage_, kind == Kind::microsoft ? "OneDrive" : "Google Drive");
         return await(service.run({}));
     }
-    // The file store of another device on the same drive.
-    std::unique_ptr<CloudStorage> otherStorage(Kind kind)
-    {
-        if (kind == Kind::microsoft)
-            return std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()));
-        return std::make_unique<GoogleDriveClient>(
-            *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())});
-    }
     // The vehicle ids of a records document.
     static QStringList vehicleIdsIn(const QByteArray &document)
     {
@@ -326,6 +318,13 @@ private slots:
         const CloudSyncResult quiet = syncNow(first, kind);
         QCOMPARE(quiet.summary->totalChanges(), 0);
         QCOMPARE(quiet.downloaded + quiet.uploaded + quiet.remoteDeleted + quiet.localRemoved, 0);
+
+        // A file lost here while its row stays the same comes back from the drive.
+        QVERIFY(QFile::remove(first.photoPath("second.jpg")));
+        const CloudSyncResult restored = syncNow(first, kind);
+        QCOMPARE(restored.downloaded, 1);
+        QCOMPARE(restored.summary->totalChanges(), 0);
+        QCOMPARE(readFile(first.photoPath("second.jpg")), QByteArray("photo taken on the second device"));
     }
 };
 
