@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 using namespace peld;
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void offersTheFolderLastUsed();
     void proposedNamesAreFileNames_data();
     void proposedNamesAreFileNames();
+    void longTitlesGiveNamesTheFileSystemTakes_data();
+    void longTitlesGiveNamesTheFileSystemTakes();
 
 private:
     QPrintDialog *shownDialog() const { return parent_ ? parent_->findChild<QPrintDialog *>() : nullptr; }
@@ -192,6 +195,41 @@ void TestSystemPrintDialog::proposedNamesAreFileNames()
     QFETCH(QString, title);
     QFETCH(QString, name);
     QCOMPARE(SystemPrintDialog::proposedFileName(title), name);
+}
+
+void TestSystemPrintDialog::longTitlesGiveNamesTheFileSystemTakes_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("one byte") << QString(300, u'x');
+    QTest::newRow("two bytes") << QString(300, QChar(0x00e9));
+    QTest::newRow("three bytes") << QString(300, QChar(0x65e5));
+    QTest::newRow("emoji") << QStringLiteral("\U0001F697").repeated(300);
+    QTest::newRow("accent apart") << QStringLiteral("e\u0301").repeated(300);
+    QTest::newRow("words") << QStringLiteral("Estate 2.0 TDI ").repeated(20);
+}
+
+void TestSystemPrintDialog::longTitlesGiveNamesTheFileSystemTakes()
+{
+    QFETCH(QString, model);
+    const QString title = QStringLiteral("PELD - Sale pack - Ford ") + model;
+    const QString name = SystemPrintDialog::proposedFileName(title);
+    const QByteArray bytes = name.toUtf8();
+    QVERIFY2(bytes.size() <= 255, qPrintable(QString::number(bytes.size())));
+    QVERIFY2(bytes.size() >= 245, qPrintable(QString::number(bytes.size())));
+    QCOMPARE(QString::fromUtf8(bytes), name);
+    QVERIFY(name.endsWith(QStringLiteral("\u2026.pdf")));
+    // The start of the title, cut between whole characters.
+    const QString kept = name.chopped(5);
+    QVERIFY(title.startsWith(kept));
+    QVERIFY(kept.startsWith(QStringLiteral("PELD - Sale pack - Ford ")));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+    characters.setPosition(kept.size());
+    QVERIFY(characters.isAtBoundary());
+
+    QFile file(path(name));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    file.close();
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{name});
 }
 
 QTEST_MAIN(TestSystemPrintDialog)
