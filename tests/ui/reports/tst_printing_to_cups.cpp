@@ -8,35 +8,21 @@
 #include "reports/report_fonts.h"
 #include "reports/report_layout.h"
 #include "support/await.h"
+#include "support/history_report.h"
 #include "support/cups_server.h"
+#include "support/fake_print_service.h"
 #include "support/poppler.h"
 #include "ui/reports/system_print_dialog.h"
 
 #include <QComboBox>
 #include <QPrintDialog>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace peld;
 using namespace peld::test;
 
 namespace {
-
-ReportData historyReport(int rows)
-{
-    ReportSection s;
-    s.heading = QStringLiteral("Audi A3  -  AB12 CDE");
-    s.columns = {QStringLiteral("Date"), QStringLiteral("Garage"), QStringLiteral("Work done / notes")};
-    s.flex = QList<int>{2, 3, 6};
-    for (int i = 0; i < rows; ++i)
-        s.rows.append({QStringLiteral("%1 Mar 2025").arg(i % 28 + 1), QStringLiteral("Garage %1").arg(i % 4),
-                       QStringLiteral("Oil and filter changed, brake pads checked, visit %1").arg(i)});
-    ReportData d;
-    d.title = QStringLiteral("Service history by vehicle");
-    d.subtitle = QStringLiteral("Vehicle type: All types");
-    d.generated = QStringLiteral("Generated 14 Mar 2026 12:00");
-    d.sections = {s};
-    return d;
-}
 
 enum class Queue { accepting, paused, rejecting, removedWhileOpen };
 
@@ -53,6 +39,7 @@ private Q_SLOTS:
 
     void onlyATakenJobIsSent_data();
     void onlyATakenJobIsSent();
+    void theDialogsChoicesGoWithTheJob();
 
 private:
     CupsServer server_;
@@ -134,6 +121,41 @@ void TestPrintingToCups::onlyATakenJobIsSent()
     // The queue holds the report's pages as a PDF document.
     const QString info = poppler(QStringLiteral("pdfinfo"), {}, server_.document(job.id));
     QCOMPARE(infoField(info, QStringLiteral("Pages")), QString::number(pages.pages.size()));
+}
+
+void TestPrintingToCups::theDialogsChoicesGoWithTheJob()
+{
+    const QString printer = QStringLiteral("peld-choices");
+    QVERIFY(server_.addQueue(printer));
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    const ReportFonts fonts;
+    const ReportPages pages = layoutReport(historyReport(120), fonts);
+    auto service = std::make_shared<FakePrintService>();
+    service->receipt = PrintReceipt{7, false};
+    SystemPrintDialog dialog(&parent, nullptr, service);
+    QFuture<PrintOutcome> printed = toFuture(dialog.print(pages));
+    QPrintDialog *shown = nullptr;
+    QTRY_VERIFY((shown = parent.findChild<QPrintDialog *>()) && shown->isVisible());
+    auto *printers = shown->findChild<QComboBox *>(QStringLiteral("printers"));
+    auto *copies = shown->findChild<QSpinBox *>(QStringLiteral("copies"));
+    QVERIFY(printers && copies);
+    printers->setCurrentIndex(printers->findText(printer));
+    copies->setValue(2);
+    shown->accept();
+    QCOMPARE(await(printed), (PrintOutcome{PrintOutcome::Kind::sentToPrinter, printer}));
+
+    QCOMPARE(service->jobs.size(), 1);
+    const PrintJob &job = service->jobs.first();
+    QCOMPARE(job.printer, printer);
+    QCOMPARE(job.title, QStringLiteral("PELD - Service history by vehicle"));
+    QVERIFY(job.options.contains(std::pair<QByteArray, QByteArray>("copies", "2")));
+    QVERIFY(job.options.contains(std::pair<QByteArray, QByteArray>("media", "A4")));
+    const QString info = poppler(QStringLiteral("pdfinfo"), {}, service->documents.first());
+    QCOMPARE(infoField(info, QStringLiteral("Pages")), QString::number(pages.pages.size()));
+    // The document the printer got is gone afterwards.
+    QTRY_VERIFY(!QFile::exists(job.file));
 }
 
 QTEST_MAIN(TestPrintingToCups)

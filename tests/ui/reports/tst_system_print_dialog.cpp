@@ -8,6 +8,7 @@
 #include "reports/report_layout.h"
 #include "frame/preferences/last_folders.h"
 #include "support/await.h"
+#include "support/history_report.h"
 #include "support/poppler.h"
 #include "ui/reports/system_print_dialog.h"
 
@@ -25,23 +26,6 @@ using namespace peld::test;
 namespace {
 
 namespace g = report_geometry;
-
-ReportData historyReport(int rows)
-{
-    ReportSection s;
-    s.heading = QStringLiteral("Audi A3  -  AB12 CDE");
-    s.columns = {QStringLiteral("Date"), QStringLiteral("Garage"), QStringLiteral("Work done / notes")};
-    s.flex = QList<int>{2, 3, 6};
-    for (int i = 0; i < rows; ++i)
-        s.rows.append({QStringLiteral("%1 Mar 2025").arg(i % 28 + 1), QStringLiteral("Garage %1").arg(i % 4),
-                       QStringLiteral("Oil and filter changed, brake pads checked, visit %1").arg(i)});
-    ReportData d;
-    d.title = QStringLiteral("Service history by vehicle");
-    d.subtitle = QStringLiteral("Vehicle type: All types");
-    d.generated = QStringLiteral("Generated 14 Mar 2026 12:00");
-    d.sections = {s};
-    return d;
-}
 
 } // namespace
 
