@@ -117,7 +117,7 @@ check_package() {
   depends=$(dpkg-deb -f "$deb" Depends)
   local library
   for library in libqt6widgets6 libqt6svg6 libqt6network6 libqt6dbus6 libqt6printsupport6 libsqlite3-0 \
-                 libssl3 qt6-qpa-plugins qt6-image-formats-plugins; do
+                 libssl3 libcups2 qt6-qpa-plugins qt6-image-formats-plugins; do
     grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library (Depends: $depends)"
   done
   # The desktop entry in the package starts /usr/bin/peld.

@@ -12,6 +12,8 @@ packages=(
   qcoro-qt6-dev
   qtkeychain-qt6-dev
   libssl-dev
+  libcups2-dev # printing: whether the print service took a job
+  cups printer-driver-cups-pdf # the print tests' own print server and its PDF printer
   qt6-pdf-dev poppler-utils
   fonts-liberation
   qt6-httpserver-dev

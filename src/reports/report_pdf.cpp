@@ -126,6 +126,9 @@ std::optional<QString> printOutcomeText(const PrintOutcome &outcome)
         return QStringLiteral("Saved to ") + outcome.where;
     case PrintOutcome::Kind::sentToPrinter:
         return QStringLiteral("Sent to ") + outcome.where;
+    case PrintOutcome::Kind::waitingAtPrinter:
+        return QStringLiteral("Sent to %1, which is paused: the job waits there until the printer is resumed.")
+            .arg(outcome.where);
     case PrintOutcome::Kind::cancelled:
         break;
     }

@@ -37,18 +37,19 @@ QByteArray writeReportPdf(const ReportPages &pages, const ReportFonts &fonts);
 // with a UserError naming the problem.
 void writeReportPdfFile(const ReportPages &pages, const QString &path);
 
-// What became of a print: nothing (cancelled), the document saved as a PDF file, or the
-// pages sent to a printer.
+// What became of a print: nothing (cancelled), the document saved as a PDF file, the
+// pages taken by a printer's queue, or taken by the queue of a paused printer, where
+// they wait.
 struct PrintOutcome {
-    enum class Kind { cancelled, savedToFile, sentToPrinter };
+    enum class Kind { cancelled, savedToFile, sentToPrinter, waitingAtPrinter };
     Kind kind = Kind::cancelled;
     QString where; // the file's path, or the printer's name
 
     friend bool operator==(const PrintOutcome &, const PrintOutcome &) = default;
 };
 
-// The line the screen shows afterwards: "Saved to <path>" or "Sent to <printer>";
-// nothing for a cancelled print.
+// The line the screen shows afterwards: "Saved to <path>" or "Sent to <printer>" (with
+// the word that the job waits, when the printer is paused); nothing for a cancelled print.
 std::optional<QString> printOutcomeText(const PrintOutcome &outcome);
 
 // Lays the report out and writes its PDF, off the calling thread. Fails with a

@@ -1,6 +1,7 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
 #include "core/bound_task.h"
+#include "core/errors.h"
 #include "ui/common/keyboard_focus.h"
 
 #include "frame/format/registration_format.h"
@@ -432,10 +433,12 @@ VehicleRow *VehicleListScreen::makeRow(int row)
     connect(r, &VehicleRow::activated, this, [this, id] { openVehicle(id); });
     connect(r, &VehicleRow::deleteRequested, this, [this, id] { deleteVehicle(id); });
     connect(r, &VehicleRow::ownedChanged, this, [this, id, r](bool on) {
-        // The tick shows only what the list delivers.
+        // The tick shows only what the list delivers: a failed save leaves it as it was.
         const QSignalBlocker block(r->ownedBox());
         r->ownedBox()->setChecked(!on);
-        services_.repository().setOwned(id, on);
+        bindResult(this, services_.repository().setOwned(id, on), [] {}, [this](const std::exception &e) {
+            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+        });
     });
     return r;
 }

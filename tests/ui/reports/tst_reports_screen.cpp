@@ -357,6 +357,9 @@ void TestReportsScreen::printsTheShownReport_data()
                            << QStringLiteral("Saved to /home/owner/Documents/mot.pdf");
     QTest::newRow("printed") << int(PrintOutcome::Kind::sentToPrinter) << QStringLiteral("Office_LaserJet")
                              << QStringLiteral("Sent to Office_LaserJet");
+    QTest::newRow("paused printer") << int(PrintOutcome::Kind::waitingAtPrinter) << QStringLiteral("Office_LaserJet")
+                                    << QStringLiteral("Sent to Office_LaserJet, which is paused: the job waits there "
+                                                      "until the printer is resumed.");
 }
 
 void TestReportsScreen::printsTheShownReport()

@@ -8,6 +8,7 @@
 #include "reports/report_layout.h"
 #include "frame/preferences/last_folders.h"
 #include "support/await.h"
+#include "support/history_report.h"
 #include "support/poppler.h"
 #include "ui/reports/system_print_dialog.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 using namespace peld;
@@ -24,23 +26,6 @@ using namespace peld::test;
 namespace {
 
 namespace g = report_geometry;
-
-ReportData historyReport(int rows)
-{
-    ReportSection s;
-    s.heading = QStringLiteral("Audi A3  -  AB12 CDE");
-    s.columns = {QStringLiteral("Date"), QStringLiteral("Garage"), QStringLiteral("Work done / notes")};
-    s.flex = QList<int>{2, 3, 6};
-    for (int i = 0; i < rows; ++i)
-        s.rows.append({QStringLiteral("%1 Mar 2025").arg(i % 28 + 1), QStringLiteral("Garage %1").arg(i % 4),
-                       QStringLiteral("Oil and filter changed, brake pads checked, visit %1").arg(i)});
-    ReportData d;
-    d.title = QStringLiteral("Service history by vehicle");
-    d.subtitle = QStringLiteral("Vehicle type: All types");
-    d.generated = QStringLiteral("Generated 14 Mar 2026 12:00");
-    d.sections = {s};
-    return d;
-}
 
 } // namespace
 
@@ -56,6 +41,8 @@ private Q_SLOTS:
     void offersTheFolderLastUsed();
     void proposedNamesAreFileNames_data();
     void proposedNamesAreFileNames();
+    void longTitlesGiveNamesTheFileSystemTakes_data();
+    void longTitlesGiveNamesTheFileSystemTakes();
 
 private:
     QPrintDialog *shownDialog() const { return parent_ ? parent_->findChild<QPrintDialog *>() : nullptr; }
@@ -192,6 +179,41 @@ void TestSystemPrintDialog::proposedNamesAreFileNames()
     QFETCH(QString, title);
     QFETCH(QString, name);
     QCOMPARE(SystemPrintDialog::proposedFileName(title), name);
+}
+
+void TestSystemPrintDialog::longTitlesGiveNamesTheFileSystemTakes_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("one byte") << QString(300, u'x');
+    QTest::newRow("two bytes") << QString(300, QChar(0x00e9));
+    QTest::newRow("three bytes") << QString(300, QChar(0x65e5));
+    QTest::newRow("emoji") << QStringLiteral("\U0001F697").repeated(300);
+    QTest::newRow("accent apart") << QStringLiteral("e\u0301").repeated(300);
+    QTest::newRow("words") << QStringLiteral("Estate 2.0 TDI ").repeated(20);
+}
+
+void TestSystemPrintDialog::longTitlesGiveNamesTheFileSystemTakes()
+{
+    QFETCH(QString, model);
+    const QString title = QStringLiteral("PELD - Sale pack - Ford ") + model;
+    const QString name = SystemPrintDialog::proposedFileName(title);
+    const QByteArray bytes = name.toUtf8();
+    QVERIFY2(bytes.size() <= 255, qPrintable(QString::number(bytes.size())));
+    QVERIFY2(bytes.size() >= 245, qPrintable(QString::number(bytes.size())));
+    QCOMPARE(QString::fromUtf8(bytes), name);
+    QVERIFY(name.endsWith(QStringLiteral("\u2026.pdf")));
+    // The start of the title, cut between whole characters.
+    const QString kept = name.chopped(5);
+    QVERIFY(title.startsWith(kept));
+    QVERIFY(kept.startsWith(QStringLiteral("PELD - Sale pack - Ford ")));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+    characters.setPosition(kept.size());
+    QVERIFY(characters.isAtBoundary());
+
+    QFile file(path(name));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    file.close();
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{name});
 }
 
 QTEST_MAIN(TestSystemPrintDialog)

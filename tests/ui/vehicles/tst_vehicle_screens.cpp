@@ -81,6 +81,7 @@ private Q_SLOTS:
     void twoPanesFrom720_data();
     void twoPanesFrom720();
     void untickingTheLastOwnedShowsTheMessage();
+    void aFailedOwnedSaveSaysSoAndKeepsTheTick();
     void selectingShowsTheDetailAndDeletingClearsIt();
     void emptySaveNamesTheFailedFieldsInOrder();
     void unknownRegistration_data();
@@ -158,6 +159,24 @@ void TestVehicleScreens::untickingTheLastOwnedShowsTheMessage()
     screen->ownedOnlyBox()->click();
     QCOMPARE(screen->body(), VehicleListScreen::Body::rows);
     QCOMPARE(screen->row(id)->subtitle()->text(), QStringLiteral("No reg. • 2019 • Not owned"));
+}
+
+void TestVehicleScreens::aFailedOwnedSaveSaysSoAndKeepsTheTick()
+{
+    RecordScreenFixture f;
+    const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
+    auto *screen = f.open(new VehicleListScreen(f.services(), {}));
+    screen->ownedOnlyBox()->click();
+    QVERIFY(screen->row(id)->ownedBox()->isChecked());
+    await(f.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF owned ON vehicles "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")));
+
+    screen->row(id)->ownedBox()->click();
+    QTRY_COMPARE(noticeText(screen), QStringLiteral("Could not save: disk trouble"));
+    settle(*f.db);
+    QVERIFY(screen->row(id)->ownedBox()->isChecked());
+    QCOMPARE(storedVehicle(f, id).owned, true);
+    QCOMPARE(unreadableNotice(screen), QString());
 }
 
 void TestVehicleScreens::selectingShowsTheDetailAndDeletingClearsIt()

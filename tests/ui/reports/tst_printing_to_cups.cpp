@@ -1,0 +1,162 @@
+// Printing to a real CUPS server of the test's own: the owner hears "Sent to" only when a
+// queue took the job (and then the queue holds the report's own pages), that the job waits
+// when the printer is paused, and the print service's reason when a queue refuses the job
+// or was removed while the print dialog was open.
+
+#include "core/errors.h"
+#include "core/task_future.h"
+#include "reports/report_fonts.h"
+#include "reports/report_layout.h"
+#include "support/await.h"
+#include "support/history_report.h"
+#include "support/cups_server.h"
+#include "support/fake_print_service.h"
+#include "support/poppler.h"
+#include "ui/reports/system_print_dialog.h"
+
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace peld;
+using namespace peld::test;
+
+namespace {
+
+enum class Queue { accepting, paused, rejecting, removedWhileOpen };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Queue)
+
+class TestPrintingToCups : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void onlyATakenJobIsSent_data();
+    void onlyATakenJobIsSent();
+    void theDialogsChoicesGoWithTheJob();
+
+private:
+    CupsServer server_;
+};
+
+void TestPrintingToCups::initTestCase()
+{
+    const std::optional<QString> failed = server_.start();
+    QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+    // Before anything of the process asks the print service.
+    qputenv("CUPS_SERVER", server_.socket().toUtf8());
+}
+
+void TestPrintingToCups::cleanupTestCase() { server_.stop(); }
+
+void TestPrintingToCups::onlyATakenJobIsSent_data()
+{
+    QTest::addColumn<Queue>("queue");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("accepting") << Queue::accepting << QStringLiteral("Sent to peld-accepting");
+    QTest::newRow("paused") << Queue::paused
+                            << QStringLiteral("Sent to peld-paused, which is paused: the job waits there until the "
+                                              "printer is resumed.");
+    QTest::newRow("rejecting") << Queue::rejecting
+                               << QStringLiteral("Destination \"peld-rejecting\" is not accepting jobs.");
+    QTest::newRow("removed while open") << Queue::removedWhileOpen
+                                        << QStringLiteral("The printer \"peld-removed\" is no longer there.");
+}
+
+void TestPrintingToCups::onlyATakenJobIsSent()
+{
+    QFETCH(Queue, queue);
+    QFETCH(QString, said);
+    const QString name = QStringLiteral("peld-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    const QString printer = queue == Queue::removedWhileOpen ? QStringLiteral("peld-removed") : name;
+    QVERIFY2(server_.addQueue(printer), qPrintable(server_.log()));
+    if (queue == Queue::paused)
+        QVERIFY(server_.pause(printer));
+    if (queue == Queue::rejecting)
+        QVERIFY(server_.reject(printer, QStringLiteral("Out of paper")));
+    const size_t jobsBefore = server_.jobs().size();
+
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    const ReportFonts fonts;
+    const ReportPages pages = layoutReport(historyReport(120), fonts);
+    SystemPrintDialog dialog(&parent);
+    QFuture<PrintOutcome> printed = toFuture(dialog.print(pages));
+    QPrintDialog *shown = nullptr;
+    QTRY_VERIFY((shown = parent.findChild<QPrintDialog *>()) && shown->isVisible());
+    auto *printers = shown->findChild<QComboBox *>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    const int index = printers->findText(printer);
+    QVERIFY2(index >= 0, qPrintable(printer));
+    printers->setCurrentIndex(index);
+    if (queue == Queue::removedWhileOpen)
+        QVERIFY(server_.remove(printer));
+    shown->accept();
+
+    QString outcome;
+    try {
+        outcome = printOutcomeText(await(printed)).value_or(QStringLiteral("<nothing>"));
+    } catch (const UserError &e) {
+        outcome = errorText(e);
+    }
+    QCOMPARE(outcome, said);
+
+    const std::vector<CupsServer::Job> jobs = server_.jobs();
+    if (queue == Queue::rejecting || queue == Queue::removedWhileOpen) {
+        QCOMPARE(jobs.size(), jobsBefore);
+        return;
+    }
+    QCOMPARE(jobs.size(), jobsBefore + 1);
+    const CupsServer::Job &job = jobs.back();
+    QCOMPARE(job.printer, printer);
+    QCOMPARE(job.title, QStringLiteral("PELD - Service history by vehicle"));
+    QVERIFY(job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_HELD);
+    // The queue holds the report's pages as a PDF document.
+    const QString info = poppler(QStringLiteral("pdfinfo"), {}, server_.document(job.id));
+    QCOMPARE(infoField(info, QStringLiteral("Pages")), QString::number(pages.pages.size()));
+}
+
+void TestPrintingToCups::theDialogsChoicesGoWithTheJob()
+{
+    const QString printer = QStringLiteral("peld-choices");
+    QVERIFY(server_.addQueue(printer));
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    const ReportFonts fonts;
+    const ReportPages pages = layoutReport(historyReport(120), fonts);
+    auto service = std::make_shared<FakePrintService>();
+    service->receipt = PrintReceipt{7, false};
+    SystemPrintDialog dialog(&parent, nullptr, service);
+    QFuture<PrintOutcome> printed = toFuture(dialog.print(pages));
+    QPrintDialog *shown = nullptr;
+    QTRY_VERIFY((shown = parent.findChild<QPrintDialog *>()) && shown->isVisible());
+    auto *printers = shown->findChild<QComboBox *>(QStringLiteral("printers"));
+    auto *copies = shown->findChild<QSpinBox *>(QStringLiteral("copies"));
+    QVERIFY(printers && copies);
+    printers->setCurrentIndex(printers->findText(printer));
+    copies->setValue(2);
+    shown->accept();
+    QCOMPARE(await(printed), (PrintOutcome{PrintOutcome::Kind::sentToPrinter, printer}));
+
+    QCOMPARE(service->jobs.size(), 1);
+    const PrintJob &job = service->jobs.first();
+    QCOMPARE(job.printer, printer);
+    QCOMPARE(job.title, QStringLiteral("PELD - Service history by vehicle"));
+    QVERIFY(job.options.contains(std::pair<QByteArray, QByteArray>("copies", "2")));
+    QVERIFY(job.options.contains(std::pair<QByteArray, QByteArray>("media", "A4")));
+    const QString info = poppler(QStringLiteral("pdfinfo"), {}, service->documents.first());
+    QCOMPARE(infoField(info, QStringLiteral("Pages")), QString::number(pages.pages.size()));
+    // The document the printer got is gone afterwards.
+    QTRY_VERIFY(!QFile::exists(job.file));
+}
+
+QTEST_MAIN(TestPrintingToCups)
+#include "tst_printing_to_cups.moc"
