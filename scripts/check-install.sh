@@ -78,8 +78,12 @@ check_options() {
     fail "peld --no-such-option did not say so and fail (status $status): $out"
 }
 
-# A section table without .symtab: the symbols are stripped.
-is_stripped() { ! readelf -S --wide "$1" | grep -q ' \.symtab '; }
+# Stripped: no symbol table and no debug information among the sections.
+is_stripped() {
+  local sections
+  sections=$(readelf -S --wide "$1") || return 1
+  ! grep -Eq ' \.(symtab|debug_info) ' <<<"$sections"
+}
 
 check_staged() {
   local prefix=$1 id=$2 class=$3 version=$4
