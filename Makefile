@@ -2,21 +2,14 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-export CCACHE_DIR ?= $(HOME)/.cache/peld-ccache
-# Paths relative to the checkout, so a second clone or worktree hits the same cache.
-export CCACHE_BASEDIR ?= $(CURDIR)
-export CCACHE_NOHASHDIR ?= 1
-# The shared precompiled headers carry no time stamp; these let the cache use them, and the
-# `.sum` beside each header stands for its bytes, which differ between checkouts
-# (cmake/Pch.cmake).
-export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_PCH_EXTSUM ?= 1
+# The compiler cache's settings live in the build (cmake/Ccache.cmake), so that plain
+# `cmake --build`, ninja or an IDE hit the same cache.
 
 # Warnings stop the build here (and so in CI); a plain CMake build leaves that off.
 WERROR ?= ON
 SANITIZE ?= OFF
 
-.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps configure build install package clean
+.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps configure build install uninstall package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,13 +32,19 @@ run: build
 
 # Into the application menu of whoever runs it: the executable, the desktop entry, the icon
 # and the AppStream metadata under PREFIX (PREFIX=/usr/local, as root, for every user).
+# The executable is stripped; `make uninstall` removes exactly what the install put there.
 PREFIX ?= $(HOME)/.local
 install: build
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@bash scripts/install.sh install $(BUILD_DIR) $(PREFIX) $(BUILD_DIR)/installed_files.txt
 
-# The Debian package, $(BUILD_DIR)/peld_<version>_<arch>.deb (`sudo apt install ./build/peld_*.deb`).
+uninstall:
+	@bash scripts/install.sh uninstall $(BUILD_DIR)/installed_files.txt
+
+# The Debian package, $(BUILD_DIR)/peld_<version>-<revision>_<arch>.deb
+# (`sudo apt install ./build/peld_*.deb`). Its time stamps are those of the last commit, so
+# two packages of the same commit are the same bytes.
 package: build
-	@cd $(BUILD_DIR) && cpack -G DEB
+	@cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} cpack -G DEB
 
 check-layers:
 	@bash scripts/check-layers.sh

@@ -13,7 +13,7 @@
 #   - the header is used through `-include-pch <file>` alone, a path the cache rewrites
 #     relative to the checkout (CMake's own reuse also adds an absolute `-include`);
 #   - next to each header lies a `.sum` file that names what it was built from, which the
-#     cache hashes in place of the header's bytes (the Makefile sets
+#     cache hashes in place of the header's bytes (cmake/Ccache.cmake sets
 #     CCACHE_PCH_EXTSUM); the headers inside it are still checked one by one, as they are
 #     listed among each object's dependencies;
 #   - the header itself is never taken from the cache, so it always holds this checkout's

@@ -16,12 +16,14 @@ packages=(
   cups printer-driver-cups-pdf # the print tests' own print server and its PDF printer
   qt6-pdf-dev poppler-utils
   fonts-liberation
+  fonts-liberation2 # the report font, as the package depends on it
   qt6-httpserver-dev
   python3 python3-icalendar
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring
   # The icon's PNG sizes, the checks of what installs, the Debian package's dependencies
   librsvg2-bin desktop-file-utils appstream dpkg-dev
+  lintian # the Debian package checked as Debian checks its own
 )
 
 missing=()

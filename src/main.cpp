@@ -8,6 +8,7 @@
 #include "frame/preferences/last_folders.h"
 #include "frame/sample/sample_mode.h"
 #include "frame/startup/app_record_database.h"
+#include "frame/startup/command_line.h"
 #include "frame/sample/sample_session.h"
 #include "frame/startup/startup_sequence.h"
 #include "platform/clipboard.h"
@@ -51,6 +52,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -332,10 +334,34 @@ QCoro::Task<void> startUp(Running &run)
     showRoot(run, outcome.eraseFinished);
 }
 
+// `--help` and `--version` print and end the process; a mistake is reported. Read before
+// the display, the data folder or its lock are looked at.
+std::optional<int> answerCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine line = readCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::run:
+        return std::nullopt;
+    case CommandLine::Action::printHelp:
+    case CommandLine::Action::printVersion:
+        std::fputs(line.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::reject:
+        std::fputs(line.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     if (!displayAvailable()) {
         std::fputs("PELD needs a desktop display to show its window, and none was found. "
                    "To run it without one, set QT_QPA_PLATFORM=offscreen.\n",

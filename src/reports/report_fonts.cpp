@@ -6,14 +6,12 @@
 #include <QFontDatabase>
 #include <QMutex>
 
-static void initReportFontResource() { Q_INIT_RESOURCE(report_fonts); }
-
 namespace peld {
 
 namespace {
 
-const char *const fontFiles[] = {":/report_fonts/LiberationSans-Regular.ttf", ":/report_fonts/LiberationSans-Bold.ttf",
-                                 ":/report_fonts/LiberationSans-Italic.ttf"};
+// Debian's copy (fonts-liberation2), read where the build found it.
+const char *const fontFiles[] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
 
 struct LoadedFonts {
     QString family;
@@ -28,12 +26,12 @@ const LoadedFonts &loadedFonts()
     QMutexLocker lock(&mutex);
     if (!fonts.family.isEmpty())
         return fonts;
-    initReportFontResource();
     LoadedFonts loaded;
     for (std::size_t i = 0; i < loaded.data.size(); ++i) {
-        QFile file(QString::fromLatin1(fontFiles[i]));
+        QFile file(QStringLiteral(PELD_REPORT_FONT_DIR "/") + QString::fromLatin1(fontFiles[i]));
         if (!file.open(QIODevice::ReadOnly))
-            throw UserError(QStringLiteral("The report font is missing from this build."));
+            throw UserError(QStringLiteral("The report font Liberation Sans is missing from this computer: "
+                                           "install the package fonts-liberation2."));
         loaded.data[i] = file.readAll();
         const int id = QFontDatabase::addApplicationFontFromData(loaded.data[i]);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);

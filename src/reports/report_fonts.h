@@ -10,11 +10,11 @@
 namespace peld {
 
 // The font the report PDFs embed: Liberation Sans, which has Helvetica's metrics, from
-// the application's resources. Usable from any thread once made.
+// the system's fonts (Debian's fonts-liberation2). Usable from any thread once made.
 class ReportFonts final : public TextMeasurer {
 public:
     // Loads the three faces (registering them with the font database once per process);
-    // throws UserError when the bundled font cannot be read.
+    // throws UserError when the font files cannot be read.
     ReportFonts();
 
     // The font to paint with, sized in pixels so that one unit of a painter laid out in

@@ -25,6 +25,7 @@
 #include "ui/settings/preferences_screen.h"
 #include "ui/lock/recovery_code_tile.h"
 #include "ui/settings/release_notes_screen.h"
+#include "ui/settings/third_party_notices_screen.h"
 #include "ui/settings/version_tile.h"
 #include "ui/settings/type_list_screen.h"
 #include "ui/settings/vehicle_makes_screen.h"
@@ -198,6 +199,9 @@ void SettingsScreen::addAboutRows()
            int(ListRow::Mark::openInNew), [this] { openWebAddress(userGuideUri()); });
     addRow(QStringLiteral("history"), tr("Release notes"), tr("Every version of PELD, newest first, with its build date"),
            chevron, [this] { push(new ReleaseNotesScreen); });
+    addRow(QStringLiteral("description"), tr("Third-party notices"),
+           tr("The parts of others that PELD carries, and their licences"), chevron,
+           [this] { push(new ThirdPartyNoticesScreen); });
     rows_.append(new VersionTile(services_.clock()));
 
     makerLine_ = new LinkLabel(QStringLiteral("<a href=\"%1\">Orvelle 2026</a>").arg(orvelleWebsiteUri().toHtmlEscaped()));

@@ -172,7 +172,7 @@ void TestSettingsScreen::rowsInOrder_data()
     QTest::addColumn<bool>("sample");
     QTest::addColumn<bool>("makes");
     QTest::addColumn<QStringList>("rows");
-    const QStringList tail{"User guide", "Release notes", "versionTile", "makerLine"};
+    const QStringList tail{"User guide", "Release notes", "Third-party notices", "versionTile", "makerLine"};
     QTest::newRow("normal") << false << true
                             << QStringList{"Log out",
                                            "Preferences",
@@ -269,6 +269,7 @@ void TestSettingsScreen::rowsOpenTheirScreens_data()
     QTest::newRow("preferences") << "Preferences" << "preferencesScreen";
     QTest::newRow("feedback") << "Request a feature / report an issue" << "feedbackScreen";
     QTest::newRow("release notes") << "Release notes" << "releaseNotesScreen";
+    QTest::newRow("third-party notices") << "Third-party notices" << "thirdPartyNoticesScreen";
     QTest::newRow("vehicle types") << "Vehicle types" << "vehicleTypesScreen";
     QTest::newRow("vehicle makes") << "Vehicle manufacturers" << "vehicleMakesScreen";
     QTest::newRow("location types") << "Location types" << "locationTypesScreen";

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# `make install` and `make uninstall`.
+#   install <build folder> <prefix> <record>
+#       Installs the build under <prefix>, the executable stripped, and writes what it put
+#       there into <record>: the files CMake lists in install_manifest.txt (which every
+#       install into the build folder, the checks' included, writes afresh), then the
+#       folders it created, each ending in "/".
+#   uninstall <record>
+#       Removes what the record names, and nothing else.
+set -euo pipefail
+
+usage() {
+  echo "usage: install.sh install <build folder> <prefix> <record>" >&2
+  echo "       install.sh uninstall <record>" >&2
+  exit 2
+}
+
+case "${1:-}" in
+  install)
+    [ $# -eq 4 ] || usage
+    build=$2
+    prefix=$(realpath -m -- "$3")
+    record=$4
+    # The folders this install creates: those its files need that are not there yet,
+    # learnt from an install into a scratch folder first.
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    DESTDIR="$scratch" cmake --install "$build" --prefix "$prefix" >/dev/null
+    created=()
+    while IFS= read -r file; do
+      folder=$(dirname -- "${file#"$scratch"}")
+      while [ ! -d "$folder" ]; do
+        created+=("$folder")
+        folder=$(dirname -- "$folder")
+      done
+    done <"$build/install_manifest.txt"
+    DESTDIR= cmake --install "$build" --prefix "$prefix" --strip
+    {
+      cat "$build/install_manifest.txt"
+      echo
+      [ ${#created[@]} -eq 0 ] || printf '%s/\n' "${created[@]}" | sort -u
+    } >"$record"
+    ;;
+  uninstall)
+    [ $# -eq 2 ] || usage
+    list=$2
+    if [ ! -f "$list" ]; then
+      echo "Nothing to uninstall: $list is missing (was PELD installed with this build folder?)" >&2
+      exit 1
+    fi
+    # The files first, then the folders the install created, deepest first; a folder
+    # that has since been given anything else stays.
+    while IFS= read -r file; do
+      case "$file" in
+        "" | */) ;;
+        *) rm -fv -- "$file" ;;
+      esac
+    done <"$list"
+    while IFS= read -r folder; do
+      rmdir --ignore-fail-on-non-empty -- "$folder" 2>/dev/null || true
+    done < <(grep '/$' "$list" | sort -r)
+    rm -f -- "$list"
+    ;;
+  *) usage ;;
+esac
