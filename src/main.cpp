@@ -45,6 +45,7 @@
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QDebug>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPointer>
@@ -329,6 +330,13 @@ QCoro::Task<void> startUp(Running &run)
     }
     run.database = std::move(outcome.database);
     makeSync(run);
+    // What an import stopped part-way copied into the photo and document folders goes
+    // now, as a stopped photo add's files do, rather than at the next import.
+    try {
+        co_await run.sync->clearLeftovers();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Could not clear what a stopped import left:" << errorText(e);
+    }
     showRoot(run, outcome.eraseFinished);
 }
 

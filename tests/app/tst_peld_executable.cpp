@@ -26,6 +26,7 @@
 
 using namespace peld;
 using peld::test::readFile;
+using peld::test::writeFile;
 
 namespace {
 
@@ -296,6 +297,7 @@ private Q_SLOTS:
     void aSecondStartLeavesTheRunningOneAlone();
     void theSafetyCopyIsNotPutBackUnderARunningInstance();
     void damagedSettingsAreSetAsideAndSaidOnce();
+    void whatAStoppedImportCopiedInGoesAtTheNextStart();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -564,6 +566,23 @@ void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()
     VERIFY_SCREEN(again, "lockScreen.create");
     QVERIFY(!again.readText(QStringLiteral("notice"), 3000));
     QCOMPARE(again.quit(), 0);
+}
+
+void TestPeldExecutable::whatAStoppedImportCopiedInGoesAtTheNextStart()
+{
+    // An import killed while copying: the names it was bringing in are on its list, and
+    // no row names them.
+    const QDir photos(QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly_photos")));
+    QVERIFY(photos.mkpath(QStringLiteral(".")));
+    writeFile(photos.filePath(QStringLiteral(".merge-copies")), "brought-in-1.jpg\nbrought-in-2.png\n");
+    writeFile(photos.filePath(QStringLiteral("brought-in-1.jpg")), "half a copied photo");
+    writeFile(photos.filePath(QStringLiteral("brought-in-2.png")), "a copied photo");
+    writeFile(photos.filePath(QStringLiteral("not-on-the-list.jpg")), "someone else's file");
+
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "lockScreen.create");
+    QCOMPARE(photos.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("not-on-the-list.jpg")});
+    QCOMPARE(run.quit(), 0);
 }
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
