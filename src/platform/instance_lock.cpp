@@ -206,8 +206,13 @@ InstanceLock::Outcome InstanceLock::acquire()
             locks_.clear();
             if (result.taken == Taken::held)
                 return Outcome::heldElsewhere;
-            error_ = tr("The lock file %1 could not be created: %2.")
-                         .arg(QDir::toNativeSeparators(file), result.reason);
+            // No room for the few bytes of a lock: the disk is the obstacle, not the lock.
+            if (result.reason == systemReason(ENOSPC) || result.reason == systemReason(EDQUOT))
+                error_ = tr("The disk that holds %1 is full: free some space on it, then start PELD again.")
+                             .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+            else
+                error_ = tr("The lock file %1 could not be created: %2.")
+                             .arg(QDir::toNativeSeparators(file), result.reason);
             return Outcome::failed;
         }
         locks_.push_back(std::move(lock));

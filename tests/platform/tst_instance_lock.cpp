@@ -181,6 +181,8 @@ private Q_SLOTS:
     void aHeldLockIsRefusedWhateverItsFile();
     void aLockThatCannotBeTakenNamesTheFileAndTheReason_data();
     void aLockThatCannotBeTakenNamesTheFileAndTheReason();
+    void aDiskWithNoRoomLeftIsSaidInOneSentence_data();
+    void aDiskWithNoRoomLeftIsSaidInOneSentence();
     void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason_data();
     void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason();
     void aStartKilledAtAnyPointNeverLocksTheNextOut();
@@ -365,6 +367,31 @@ void TestInstanceLock::aLockThatCannotBeTakenNamesTheFileAndTheReason()
     QCOMPARE(lock.errorText(), QStringLiteral("The lock file %1 could not be created: %2.")
                                    .arg(QDir::toNativeSeparators(file), reason));
     QVERIFY(!lock.isHeld());
+}
+
+void TestInstanceLock::aDiskWithNoRoomLeftIsSaidInOneSentence_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::newRow("support") << 0;
+    QTest::newRow("documents") << 1;
+}
+
+void TestInstanceLock::aDiskWithNoRoomLeftIsSaidInOneSentence()
+{
+    QFETCH(int, place);
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    const QString folder = QFileInfo(InstanceLock::lockFiles(paths).at(place)).absolutePath();
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, folder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    disk.fill();
+    InstanceLock lock(paths);
+    const InstanceLock::Outcome outcome = lock.acquire();
+    disk.release();
+    QCOMPARE(outcome, InstanceLock::Outcome::failed);
+    QCOMPARE(lock.errorText(), QStringLiteral("The disk that holds %1 is full: free some space on it, then start PELD again.")
+                                   .arg(QDir::toNativeSeparators(folder)));
 }
 
 void TestInstanceLock::aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason_data()
