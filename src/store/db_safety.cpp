@@ -150,6 +150,7 @@ struct DbSafety::Known {
     std::optional<QString> databasePath;
     std::optional<QString> backupsDirectory;
     std::optional<QString> copyFailure;
+    bool liveFileWasEmpty = false;
 };
 
 DbSafety::DbSafety(AppPaths paths) : paths_(std::move(paths)), known_(std::make_shared<Known>()) {}
@@ -181,6 +182,12 @@ std::optional<QString> DbSafety::copyFailure() const
 {
     QMutexLocker lock(&known_->mutex);
     return known_->copyFailure;
+}
+
+bool DbSafety::liveFileWasEmpty() const
+{
+    QMutexLocker lock(&known_->mutex);
+    return known_->liveFileWasEmpty;
 }
 
 QString DbSafety::copyFailedText(const QString &reason)
@@ -280,6 +287,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
             known->databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;
             known->backupsDirectory = folder;
             known->copyFailure.reset();
+            known->liveFileWasEmpty = liveExists && QFileInfo(live).size() == 0;
         }
         if (!liveExists)
             return std::nullopt;

@@ -298,6 +298,7 @@ private Q_SLOTS:
     void theSafetyCopyIsNotPutBackUnderARunningInstance();
     void damagedSettingsAreSetAsideAndSaidOnce();
     void whatAStoppedImportCopiedInGoesAtTheNextStart();
+    void anEmptyRecordsFileBehindAPasswordShowsTheUpgradeFailedWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -566,6 +567,30 @@ void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()
     VERIFY_SCREEN(again, "lockScreen.create");
     QVERIFY(!again.readText(QStringLiteral("notice"), 3000));
     QCOMPARE(again.quit(), 0);
+}
+
+// The records file lost its contents (zero bytes) on a device that has a password: the
+// owner is told, and the file is not made into a new, empty store.
+void TestPeldExecutable::anEmptyRecordsFileBehindAPasswordShowsTheUpgradeFailedWindow()
+{
+    {
+        PeldRun run(home->path());
+        VERIFY_SCREEN(run, "lockScreen.create");
+        run.createPassword(ownersPassword());
+        VERIFY_SCREEN(run, "appShell");
+        QCOMPARE(run.quit(), 0);
+    }
+    const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
+    QVERIFY(QFile::resize(live, 0));
+
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "upgradeFailedApp");
+    QCOMPARE(run.readText(QStringLiteral("error")),
+             QStringLiteral("The records file %1 was empty, although a password is set on this device: its records are "
+                            "missing.")
+                 .arg(QDir::toNativeSeparators(live)));
+    QCOMPARE(QFileInfo(live).size(), 0);
+    QCOMPARE(run.quit(), 0);
 }
 
 void TestPeldExecutable::whatAStoppedImportCopiedInGoesAtTheNextStart()
