@@ -142,6 +142,7 @@ private Q_SLOTS:
     void aMarkThatCannotBeRemovedLeavesTheEraseUnfinished();
     void anEraseOnAFullDiskFinishesInOneRun();
     void anEraseWithAFewKilobytesFreeFinishesInOneRun();
+    void anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuchToFree();
     void aSettingsStepThatFailsSaysWhy();
     void aStoppedEraseIsFinishedAtTheNextStart_data();
     void aStoppedEraseIsFinishedAtTheNextStart();
@@ -524,6 +525,39 @@ void TestDeviceEraseService::anEraseWithAFewKilobytesFreeFinishesInOneRun()
     // The store goes on as new.
     await(db.insert(db.vehicles(), test::sampleVehicle(QStringLiteral("after"), QDateTime::currentDateTimeUtc())));
     QCOMPARE(rowCount(db), qint64(1));
+    await(db.close());
+}
+
+// Nothing but the records file to free on a disk with no room at all: the new empty file
+// does not fit where the old one was, and the owner is told how much to free.
+void TestDeviceEraseService::anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuchToFree()
+{
+    QTemporaryDir device;
+    const AppPaths paths = AppPaths::under(device.path());
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, paths.documents(), 1024 * 1024);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    AppDatabase db(paths, SystemClock::instance());
+    await(db.rawSelect(QStringLiteral("SELECT 1")));
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    FileSecretStore secrets(paths.secretsFile());
+    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    disk.fill();
+    std::optional<QString> failed;
+    try {
+        await(erase.eraseEverything());
+    } catch (const UserError &e) {
+        failed = e.message();
+    }
+    disk.release();
+    QVERIFY(failed);
+    QVERIFY2(failed->startsWith(QStringLiteral("The disk that holds %1 is full: free at least ")
+                                    .arg(QDir::toNativeSeparators(paths.documents()))),
+             qPrintable(*failed));
+    QVERIFY2(failed->contains(QStringLiteral(" KB on it.")), qPrintable(*failed));
+    QVERIFY(DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
     await(db.close());
 }
 
