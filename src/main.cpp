@@ -4,6 +4,7 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "core/settings_store.h"
+#include "frame/lock/local_auth_service.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/last_folders.h"
 #include "frame/sample/sample_mode.h"
@@ -46,6 +47,7 @@
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QDebug>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPointer>
@@ -140,13 +142,14 @@ int reportAlreadyOpen(const AppPaths &paths)
 // While PELD_HOME is set everything stays under that folder, the secrets included; the
 // operating system's store is shared by every such folder.
 QCoro::Task<std::unique_ptr<SecretStore>> openSecrets(const AppPaths &paths, SettingsStore &settings,
-                                                      RecordDatabase &database)
+                                                      RecordDatabase *database)
 {
     if (!qEnvironmentVariableIsEmpty("PELD_HOME"))
         co_return std::make_unique<FileSecretStore>(paths.secretsFile());
     bool holdsRecords = false;
     try {
-        holdsRecords = co_await database.holdsRecords();
+        if (database)
+            holdsRecords = co_await database->holdsRecords();
     } catch (...) {
     }
     co_return co_await openSecretStore(paths, settings, holdsRecords);
@@ -166,12 +169,13 @@ DeviceEraseService::Folders eraseFolders(const Running &run)
                                        DbSafety::backupsFolder(run.paths), run.paths.eraseMarkFile()};
 }
 
-// The secret store is chosen knowing whether the database already holds records; made
-// once, by whichever step needs it first.
+// The secret store is chosen knowing whether the database already holds records (none
+// before it is open: only a records file found empty is looked at that early); made once,
+// by whichever step needs it first.
 QCoro::Task<SecretStore *> secretsOf(Running &run)
 {
     if (!run.secrets)
-        run.secrets = co_await openSecrets(run.paths, *run.settings, *run.opened);
+        run.secrets = co_await openSecrets(run.paths, *run.settings, run.opened);
     co_return run.secrets.get();
 }
 
@@ -182,6 +186,23 @@ StartupSequence::Steps<AppRecordDatabase> startupSteps(Running &run)
     steps.deleteSampleLeftovers = [&run] { return SampleSession::deleteLeftovers(run.paths); };
     steps.backupBeforeUpgrade = [&run] { return run.safety.backupBeforeUpgrade(run.clock); };
     steps.openDatabase = [&run] { return AppRecordDatabase::openLive(run.paths, run.clock); };
+    steps.recordsMissing = [&run]() -> QCoro::Task<std::optional<QString>> {
+        if (!run.safety.liveFileWasEmpty())
+            co_return std::nullopt;
+        // The engine would take the empty file for a new store; a password means there
+        // were records. The secret store is chosen as over that store, which holds none.
+        try {
+            SecretStore &secrets = *co_await secretsOf(run);
+            if (!co_await secrets.read(LocalAuthService::hashKey))
+                co_return std::nullopt;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Could not read whether a password is set:" << errorText(e);
+            co_return std::nullopt;
+        }
+        co_return QStringLiteral("The records file %1 was empty, although a password is set on this device: its "
+                                 "records are missing.")
+            .arg(QDir::toNativeSeparators(AppDatabase::liveFilePath(run.paths)));
+    };
     steps.rememberDatabasePath = [&run]() -> QCoro::Task<void> {
         if (run.safety.databasePath())
             co_return;
@@ -331,6 +352,13 @@ QCoro::Task<void> startUp(Running &run)
     }
     run.database = std::move(outcome.database);
     makeSync(run);
+    // What an import stopped part-way copied into the photo and document folders goes
+    // now, as a stopped photo add's files do, rather than at the next import.
+    try {
+        co_await run.sync->clearLeftovers();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Could not clear what a stopped import left:" << errorText(e);
+    }
     showRoot(run, outcome.eraseFinished);
 }
 

@@ -18,6 +18,12 @@
 #include <cerrno>
 #include <chrono>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace peld {
 
 namespace {
@@ -71,6 +77,39 @@ QString writeFailure(const QString &file)
     return failed ? *failed : QStringLiteral("the system gave no reason");
 }
 
+// Whether a live process holds the lock file: Qt keeps the system's lock on the file of
+// a lock it holds. Without that lock nobody holds it, whatever the file says. A file that
+// cannot be read counts as held, as Qt counts it.
+bool heldByLiveProcess(const QString &file)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return errno != ENOENT;
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+// Removes a lock file nobody holds; the system's reason when it cannot.
+std::optional<QString> removeStale(const QString &file)
+{
+#if defined(Q_OS_UNIX)
+    if (::unlink(QFile::encodeName(file).constData()) == 0 || errno == ENOENT)
+        return std::nullopt;
+    return systemReason(errno);
+#else
+    QFile stale(file);
+    if (stale.remove() || !stale.exists())
+        return std::nullopt;
+    return stale.errorString();
+#endif
+}
+
 // Takes `lock` over its file, taking over a lock no live process holds.
 TakeResult take(QLockFile &lock, const QString &file)
 {
@@ -100,6 +139,15 @@ TakeResult take(QLockFile &lock, const QString &file)
             || !(isYoung(file) || isYoung(removal)))
             break;
         QThread::msleep(50);
+    }
+    // Qt gives up on a stale lock it cannot remove (a folder that may not be written, a
+    // read-only mount, an immutable file) as if it were held: only a live holder is one.
+    if (!locked && lock.error() == QLockFile::LockFailedError && !isYoung(file) && !heldByLiveProcess(file)) {
+        if (const std::optional<QString> obstacle = removeStale(file))
+            return {Taken::failed, *obstacle};
+        errno = 0;
+        locked = lock.tryLock(std::chrono::milliseconds::zero());
+        errorNumber = errno;
     }
     if (locked)
         return {Taken::taken, {}};
@@ -158,8 +206,13 @@ InstanceLock::Outcome InstanceLock::acquire()
             locks_.clear();
             if (result.taken == Taken::held)
                 return Outcome::heldElsewhere;
-            error_ = tr("The lock file %1 could not be created: %2.")
-                         .arg(QDir::toNativeSeparators(file), result.reason);
+            // No room for the few bytes of a lock: the disk is the obstacle, not the lock.
+            if (result.reason == systemReason(ENOSPC) || result.reason == systemReason(EDQUOT))
+                error_ = tr("The disk that holds %1 is full: free some space on it, then start PELD again.")
+                             .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+            else
+                error_ = tr("The lock file %1 could not be created: %2.")
+                             .arg(QDir::toNativeSeparators(file), result.reason);
             return Outcome::failed;
         }
         locks_.push_back(std::move(lock));

@@ -103,6 +103,23 @@ QFuture<void> AppDatabase::close()
     return future;
 }
 
+QFuture<void> AppDatabase::replaceWithEmpty()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QSet<QString> tables;
+    for (const TableBase *table : allSchemaEntities())
+        tables.insert(table->entityName());
+    worker_->replaceWithEmpty([this, promise, tables](std::exception_ptr failure) {
+        QMetaObject::invokeMethod(this, [this, tables] { announce(tables); }, Qt::QueuedConnection);
+        if (failure)
+            promise->setException(failure);
+        promise->finish();
+    });
+    return future;
+}
+
 quint64 AppDatabase::registerWatch(WatchBase *watch)
 {
     const quint64 id = nextWatchId_++;

@@ -192,6 +192,10 @@ public:
     // Ends every watch, finishes the work already issued, closes the connection and ends
     // the worker. Later operations fail.
     QFuture<void> close();
+    // After the work already posted: the file, its journal and log are removed and a new
+    // empty one takes their place, every table announced as changed. Removing the file
+    // frees its space, where emptying it row by row needs room for a journal.
+    QFuture<void> replaceWithEmpty();
 
 Q_SIGNALS:
     void tablesChanged(const QSet<QString> &tables);

@@ -11,6 +11,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace peld {
 
 DatabaseWorker::DatabaseWorker(QString filePath, SchemaMigration migration, ChangeListener onChanged)
@@ -25,7 +27,7 @@ DatabaseWorker::~DatabaseWorker()
         std::lock_guard lock(mutex_);
         if (!stopping_) {
             stopping_ = true;
-            queue_.push_back(Task{{}, {}, [] {}});
+            queue_.push_back(Task{{}, {}, [] {}, {}});
         }
     }
     wake_.notify_one();
@@ -37,7 +39,7 @@ void DatabaseWorker::post(Work work, Failure fail)
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            queue_.push_back(Task{std::move(work), std::move(fail), {}});
+            queue_.push_back(Task{std::move(work), std::move(fail), {}, {}});
             wake_.notify_one();
             return;
         }
@@ -51,13 +53,47 @@ void DatabaseWorker::stop(std::function<void()> done)
         std::lock_guard lock(mutex_);
         if (!stopping_) {
             stopping_ = true;
-            queue_.push_back(Task{{}, {}, std::move(done)});
+            queue_.push_back(Task{{}, {}, std::move(done), {}});
             wake_.notify_one();
             return;
         }
     }
     // Already stopping: the thread ends after the earlier marker.
     done();
+}
+
+void DatabaseWorker::replaceWithEmpty(std::function<void(std::exception_ptr)> done)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            Task task;
+            task.replaced = std::move(done);
+            queue_.push_back(std::move(task));
+            wake_.notify_one();
+            return;
+        }
+    }
+    done(std::make_exception_ptr(DatabaseClosedError(QStringLiteral("The database is closed."))));
+}
+
+std::exception_ptr DatabaseWorker::replaceFile()
+{
+    close();
+    openFailure_ = nullptr;
+    // The journal first: left alone beside a new file it would be played back into it.
+    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}) {
+        const QString path = filePath_ + suffix;
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(path.toStdU16String()), ec);
+        if (ec)
+            return std::make_exception_ptr(UserError(
+                QStringLiteral("Could not delete %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(ec.message()))));
+    }
+    open();
+    std::exception_ptr failed = openFailure_;
+    openFailure_ = nullptr;
+    return failed;
 }
 
 void DatabaseWorker::loop()
@@ -74,6 +110,10 @@ void DatabaseWorker::loop()
             close();
             task.stopped();
             return;
+        }
+        if (task.replaced) {
+            task.replaced(replaceFile());
+            continue;
         }
         try {
             if (!session_ && !openFailure_)

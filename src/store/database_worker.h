@@ -53,17 +53,24 @@ public:
     // After the work already posted: closes the connection and ends the thread, then calls
     // `done` on the worker thread. Later posts fail.
     void stop(std::function<void()> done);
+    // After the work already posted: closes the connection, removes the file with its
+    // journal and log, and opens a new empty one, as at a first start. `done` (worker
+    // thread) gets the failure, or nothing once the new file is made; after a failure the
+    // next piece of work tries to open the file again.
+    void replaceWithEmpty(std::function<void(std::exception_ptr)> done);
 
 private:
     struct Task {
         Work work;
         Failure fail;
         std::function<void()> stopped; // set for the stop marker
+        std::function<void(std::exception_ptr)> replaced; // set for a replacement by an empty file
     };
 
     void loop();
     void open();
     void close();
+    std::exception_ptr replaceFile();
 
     const QString filePath_;
     const SchemaMigration migration_;

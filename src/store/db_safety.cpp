@@ -96,6 +96,15 @@ bool copyWithCompanions(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+// Whether a rollback journal starts as one the engine plays back: its header is written
+// with these eight bytes only once the pages it holds are safely on the disk.
+bool isHotJournal(const QString &journal)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile file(journal);
+    return !file.open(QIODevice::ReadOnly) || file.read(magic.size()) == magic;
+}
+
 // Opens the copy at `path` as the engine would (which plays back a journal or log copied
 // beside it, so the file then holds by itself what the original held), checks it and
 // gives its stored schema version; on failure gives nothing and the reason.
@@ -114,6 +123,10 @@ std::optional<qint64> makeWhole(const QString &path, QString *error)
             version = db.execAndGet("PRAGMA user_version").getInt64();
         }
         removeFile(path + kShm);
+        // A journal the engine found no use for (one whose header was never written, as
+        // a write stopped before its first flush leaves it) holds nothing the file lacks.
+        if (exists(path + kJournal) && !isHotJournal(path + kJournal))
+            removeFile(path + kJournal);
         for (const QString &suffix : kCopiedCompanions) {
             if (exists(path + suffix)) {
                 *error = QStringLiteral("its %1 file was left over after opening it").arg(suffix.mid(1));
@@ -137,6 +150,7 @@ struct DbSafety::Known {
     std::optional<QString> databasePath;
     std::optional<QString> backupsDirectory;
     std::optional<QString> copyFailure;
+    bool liveFileWasEmpty = false;
 };
 
 DbSafety::DbSafety(AppPaths paths) : paths_(std::move(paths)), known_(std::make_shared<Known>()) {}
@@ -168,6 +182,12 @@ std::optional<QString> DbSafety::copyFailure() const
 {
     QMutexLocker lock(&known_->mutex);
     return known_->copyFailure;
+}
+
+bool DbSafety::liveFileWasEmpty() const
+{
+    QMutexLocker lock(&known_->mutex);
+    return known_->liveFileWasEmpty;
 }
 
 QString DbSafety::copyFailedText(const QString &reason)
@@ -267,6 +287,7 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
             known->databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;
             known->backupsDirectory = folder;
             known->copyFailure.reset();
+            known->liveFileWasEmpty = liveExists && QFileInfo(live).size() == 0;
         }
         if (!liveExists)
             return std::nullopt;

@@ -46,6 +46,9 @@ public:
     // Why the copy due at this start could not be made (the system's reason, such as "No
     // space left on device"); nothing when none was due or it was made.
     std::optional<QString> copyFailure() const;
+    // Whether the live file held no bytes at all when the copy due at this start was
+    // looked for (the engine takes such a file for a new, empty store).
+    bool liveFileWasEmpty() const;
     // The sentence that tells the owner so once start-up is done.
     static QString copyFailedText(const QString &reason);
 

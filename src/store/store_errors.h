@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace peld {
@@ -67,5 +69,9 @@ public:
     {
     }
 };
+
+// When `error` is the engine's failure to write the records file or its journal (a full
+// disk, a file that may grow no further): the engine's own words for it.
+std::optional<QString> engineWriteFailure(const std::exception &error);
 
 } // namespace peld

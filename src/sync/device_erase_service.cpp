@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStorageInfo>
 
 #include <filesystem>
 #include <vector>
@@ -154,25 +155,28 @@ QCoro::Task<std::optional<QString>> DeviceEraseService::clearSecrets()
 
 QCoro::Task<std::optional<QString>> DeviceEraseService::deleteRecords()
 {
-    // Children before the vehicles they name; all nine or none.
+    // The file goes whole and a new empty one takes its place: that frees its space, where
+    // deleting every row needs room for a journal of them, which a nearly full disk lacks.
     try {
-        co_await database_.transaction([this](Session &session) {
-            session.deleteWhere(database_.vehiclePhotos());
-            session.deleteWhere(database_.vehicleDocuments());
-            session.deleteWhere(database_.fuelRecords());
-            session.deleteWhere(database_.serviceRecords());
-            session.deleteWhere(database_.insurancePolicyRecords());
-            session.deleteWhere(database_.vehicles());
-            session.deleteWhere(database_.breakdownCovers());
-            session.deleteWhere(database_.garages());
-            session.deleteWhere(database_.storageLocations());
-        });
+        co_await database_.replaceWithEmpty();
     } catch (const std::exception &e) {
-        co_return errorText(e);
+        co_return noRoomText(QFileInfo(database_.filePath()).absolutePath()).value_or(errorText(e));
     } catch (...) {
         co_return QStringLiteral("The records could not be deleted.");
     }
     co_return std::nullopt;
+}
+
+std::optional<QString> DeviceEraseService::noRoomText(const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+    if (free < 0 || free >= roomForEmptyRecords)
+        return std::nullopt;
+    const qint64 kilobytes = (roomForEmptyRecords - free + 1023) / 1024;
+    return QStringLiteral("The disk that holds %1 is full: free at least %2 KB on it")
+        .arg(QDir::toNativeSeparators(folder))
+        .arg(kilobytes);
 }
 
 std::optional<QString> DeviceEraseService::clearSettings()
@@ -236,15 +240,16 @@ QCoro::Task<EraseOutcome> DeviceEraseService::eraseEverything()
     keep(co_await clearSecrets());
     passed(Step::secretsRemoved);
 
+    // What frees space before what needs some: the copies and files, then the records.
     QStringList left = co_await emptyFolder(folders_.backups, remover_);
     passed(Step::copiesRemoved);
-
-    keep(co_await deleteRecords());
-    passed(Step::recordsRemoved);
 
     left += co_await emptyFolder(folders_.photos, remover_);
     left += co_await emptyFolder(folders_.documents, remover_);
     passed(Step::filesRemoved);
+
+    keep(co_await deleteRecords());
+    passed(Step::recordsRemoved);
 
     // The settings last: until then they name the secret store that a finishing start opens.
     keep(clearSettings());

@@ -41,8 +41,8 @@ public:
         markWritten,
         secretsRemoved, // the lock's password material, the recovery code, the sign-ins
         copiesRemoved,  // the before-upgrade and before-import copies
+        filesRemoved,   // photos and documents
         recordsRemoved,
-        filesRemoved, // photos and documents
         settingsRemoved,
     };
 
@@ -84,6 +84,11 @@ private:
     QCoro::Task<void> writeMark();
     QCoro::Task<std::optional<QString>> clearSecrets();
     QCoro::Task<std::optional<QString>> deleteRecords();
+    // A new empty records file needs about this much room.
+    static constexpr qint64 roomForEmptyRecords = 256 * 1024;
+    // When the disk of `folder` has less room than that: the sentence that says how much
+    // to free.
+    static std::optional<QString> noRoomText(const QString &folder);
     std::optional<QString> clearSettings();
     QCoro::Task<void> replanNotifications();
     QCoro::Task<void> removeMark(QStringList left);

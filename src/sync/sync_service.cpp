@@ -16,6 +16,7 @@
 #include "store/app_database.h"
 #include "store/insurance_due.h"
 #include "store/session.h"
+#include "store/store_errors.h"
 #include "store/vehicle_type_normalisation.h"
 #include "sync/bundle_format.h"
 #include "sync/bundle_reader.h"
@@ -450,6 +451,12 @@ SyncFileLists unusedDeletedNames(Session &session, const AppDatabase &db)
 
 QString notReadable() { return QStringLiteral("That file could not be read."); }
 
+// The sync file is sound: this device could not take what it brings.
+QString cannotWriteHere(const QString &reason)
+{
+    return QStringLiteral("Nothing was merged: PELD could not write to this device's disk (%1).").arg(reason);
+}
+
 // The whole merge of the rows, on the worker as one transaction.
 QCoro::Task<void> mergeRows(AppDatabase &database, std::shared_ptr<MergeJob> job)
 {
@@ -805,11 +812,17 @@ QCoro::Task<SyncSummary> SyncService::mergeFromFile(QString path, SafetyCopy saf
     } catch (const FileWriteError &e) {
         // The sync file is sound: this device could not take what it brings.
         qCDebug(lcSync) << "Could not write while merging:" << e.message();
-        throw SyncError(QStringLiteral("Nothing was merged: PELD could not write to this device's disk (%1).")
-                            .arg(e.reason()));
+        throw SyncError(cannotWriteHere(e.reason()));
     } catch (const FileAccessError &e) {
         qCDebug(lcSync) << "Sync file not readable:" << e.message();
         throw SyncError(notReadable());
+    } catch (const std::exception &e) {
+        // The records file itself could not grow: the merge was undone with its transaction.
+        const std::optional<QString> failure = engineWriteFailure(e);
+        if (!failure)
+            throw;
+        qCDebug(lcSync) << "The engine could not write while merging:" << *failure;
+        throw SyncError(cannotWriteHere(*failure));
     }
 }
 

@@ -100,13 +100,14 @@ public:
     // written: tests stop or fail a merge part-way through it.
     void setAfterFileCopied(std::function<void(const QString &path)> hook);
 
+    // Removes the ".part" files a copy stopped part-way left in the photo and document
+    // folders, and the files an earlier merge that did not finish copied in and no row
+    // names. Start-up calls it once; every merge again before it begins.
+    QCoro::Task<void> clearLeftovers();
+
 private:
     QCoro::Task<SyncSummary> merge(QByteArray text, std::shared_ptr<BundleReader> reader,
                                    SafetyCopy safetyCopy = SafetyCopy::optional);
-    // Before a merge: removes the ".part" files a copy stopped part-way left in the photo
-    // and document folders, and the files an earlier merge that did not finish copied in
-    // and no row names.
-    QCoro::Task<void> clearLeftovers();
     // Merges the document's vehicle makes, location and vehicle types into the lists here,
     // and lists the types the vehicles now use; gives the vehicle types new to this device.
     QCoro::Task<QStringList> mergeReferenceLists(std::shared_ptr<const SyncDocument> document);

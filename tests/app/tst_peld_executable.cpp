@@ -26,6 +26,7 @@
 
 using namespace peld;
 using peld::test::readFile;
+using peld::test::writeFile;
 
 namespace {
 
@@ -296,6 +297,8 @@ private Q_SLOTS:
     void aSecondStartLeavesTheRunningOneAlone();
     void theSafetyCopyIsNotPutBackUnderARunningInstance();
     void damagedSettingsAreSetAsideAndSaidOnce();
+    void whatAStoppedImportCopiedInGoesAtTheNextStart();
+    void anEmptyRecordsFileBehindAPasswordShowsTheUpgradeFailedWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -566,26 +569,81 @@ void TestPeldExecutable::damagedSettingsAreSetAsideAndSaidOnce()
     QCOMPARE(again.quit(), 0);
 }
 
+// The records file lost its contents (zero bytes) on a device that has a password: the
+// owner is told, and the file is not made into a new, empty store.
+void TestPeldExecutable::anEmptyRecordsFileBehindAPasswordShowsTheUpgradeFailedWindow()
+{
+    {
+        PeldRun run(home->path());
+        VERIFY_SCREEN(run, "lockScreen.create");
+        run.createPassword(ownersPassword());
+        VERIFY_SCREEN(run, "appShell");
+        QCOMPARE(run.quit(), 0);
+    }
+    const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
+    QVERIFY(QFile::resize(live, 0));
+
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "upgradeFailedApp");
+    QCOMPARE(run.readText(QStringLiteral("error")),
+             QStringLiteral("The records file %1 was empty, although a password is set on this device: its records are "
+                            "missing.")
+                 .arg(QDir::toNativeSeparators(live)));
+    QCOMPARE(QFileInfo(live).size(), 0);
+    QCOMPARE(run.quit(), 0);
+}
+
+void TestPeldExecutable::whatAStoppedImportCopiedInGoesAtTheNextStart()
+{
+    // An import killed while copying: the names it was bringing in are on its list, and
+    // no row names them.
+    const QDir photos(QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly_photos")));
+    QVERIFY(photos.mkpath(QStringLiteral(".")));
+    writeFile(photos.filePath(QStringLiteral(".merge-copies")), "brought-in-1.jpg\nbrought-in-2.png\n");
+    writeFile(photos.filePath(QStringLiteral("brought-in-1.jpg")), "half a copied photo");
+    writeFile(photos.filePath(QStringLiteral("brought-in-2.png")), "a copied photo");
+    writeFile(photos.filePath(QStringLiteral("not-on-the-list.jpg")), "someone else's file");
+
+    PeldRun run(home->path());
+    VERIFY_SCREEN(run, "lockScreen.create");
+    QCOMPARE(photos.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("not-on-the-list.jpg")});
+    QCOMPARE(run.quit(), 0);
+}
+
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
 {
     QTest::addColumn<int>("storedVersion"); // 0: not a database at all
     QTest::addColumn<bool>("safetyCopy");
-    QTest::newRow("schema step fails from version 9") << 9 << true;
-    QTest::newRow("made by a newer version") << 16 << false;
-    QTest::newRow("not a database") << 0 << false;
+    QTest::addColumn<bool>("damaged"); // a page of its rows overwritten
+    QTest::newRow("schema step fails from version 9") << 9 << true << false;
+    QTest::newRow("made by a newer version") << 16 << false << false;
+    QTest::newRow("not a database") << 0 << false << false;
+    QTest::newRow("a damaged page") << 15 << false << true;
 }
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
 {
     QFETCH(int, storedVersion);
     QFETCH(bool, safetyCopy);
+    QFETCH(bool, damaged);
     const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
     QVERIFY(QDir().mkpath(QFileInfo(live).absolutePath()));
     if (storedVersion > 0) {
-        SQLite::Database db(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE old_vehicles (registration TEXT)");
-        db.exec("INSERT INTO old_vehicles VALUES ('AB12 CDE')");
-        db.exec("PRAGMA user_version = " + std::to_string(storedVersion));
+        {
+            SQLite::Database db(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("PRAGMA page_size = 4096");
+            db.exec("CREATE TABLE old_vehicles (registration TEXT)");
+            db.exec("INSERT INTO old_vehicles VALUES ('AB12 CDE')");
+            if (damaged)
+                db.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2000) "
+                        "INSERT INTO old_vehicles SELECT printf('%050d', n) FROM c");
+            db.exec("PRAGMA user_version = " + std::to_string(storedVersion));
+        }
+        if (damaged) {
+            QFile f(live);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4 * 4096));
+            f.write(QByteArray(4096, '\x5a'));
+        }
     } else {
         QFile f(live);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -595,6 +653,8 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
 
     PeldRun run(home->path());
     VERIFY_SCREEN(run, "upgradeFailedApp");
+    if (damaged)
+        QVERIFY(run.readText(QStringLiteral("error")));
     const QStringList copies = QDir(QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups")))
                                    .entryList({QStringLiteral("before-upgrade-v*.sqlite")}, QDir::Files);
     QCOMPARE(copies.size(), safetyCopy ? 1 : 0);

@@ -21,7 +21,10 @@
 #include <memory>
 
 #if defined(Q_OS_UNIX)
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace peld;
@@ -69,6 +72,39 @@ int acquireOverAndOver(const QString &root)
         lock.acquire();
     }
 }
+
+#if defined(Q_OS_UNIX)
+// The user a start without the right to change its folders runs as: "nobody" when the
+// tests run as root (who may write anywhere), else the user running them.
+std::pair<uid_t, gid_t> unprivilegedUser()
+{
+    if (::geteuid() != 0)
+        return {::geteuid(), ::getegid()};
+    const passwd *nobody = ::getpwnam("nobody");
+    return nobody ? std::pair{nobody->pw_uid, nobody->pw_gid} : std::pair{uid_t(65534), gid_t(65534)};
+}
+
+// A start as that user: says "acquired", "busy" or "failed" and the error on a second line.
+int acquireUnprivileged(const QString &root)
+{
+    const auto [uid, gid] = unprivilegedUser();
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+        return 2;
+    InstanceLock lock(AppPaths::under(root));
+    switch (lock.acquire()) {
+    case InstanceLock::Outcome::acquired:
+        std::puts("acquired");
+        break;
+    case InstanceLock::Outcome::heldElsewhere:
+        std::puts("busy");
+        break;
+    case InstanceLock::Outcome::failed:
+        std::printf("failed\n%s\n", qPrintable(lock.errorText()));
+        break;
+    }
+    return 0;
+}
+#endif
 
 // The id of a process that has ended.
 qint64 deadProcessId()
@@ -145,6 +181,10 @@ private Q_SLOTS:
     void aHeldLockIsRefusedWhateverItsFile();
     void aLockThatCannotBeTakenNamesTheFileAndTheReason_data();
     void aLockThatCannotBeTakenNamesTheFileAndTheReason();
+    void aDiskWithNoRoomLeftIsSaidInOneSentence_data();
+    void aDiskWithNoRoomLeftIsSaidInOneSentence();
+    void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason_data();
+    void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason();
     void aStartKilledAtAnyPointNeverLocksTheNextOut();
 };
 
@@ -329,6 +369,79 @@ void TestInstanceLock::aLockThatCannotBeTakenNamesTheFileAndTheReason()
     QVERIFY(!lock.isHeld());
 }
 
+void TestInstanceLock::aDiskWithNoRoomLeftIsSaidInOneSentence_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::newRow("support") << 0;
+    QTest::newRow("documents") << 1;
+}
+
+void TestInstanceLock::aDiskWithNoRoomLeftIsSaidInOneSentence()
+{
+    QFETCH(int, place);
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    const QString folder = QFileInfo(InstanceLock::lockFiles(paths).at(place)).absolutePath();
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, folder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    disk.fill();
+    InstanceLock lock(paths);
+    const InstanceLock::Outcome outcome = lock.acquire();
+    disk.release();
+    QCOMPARE(outcome, InstanceLock::Outcome::failed);
+    QCOMPARE(lock.errorText(), QStringLiteral("The disk that holds %1 is full: free some space on it, then start PELD again.")
+                                   .arg(QDir::toNativeSeparators(folder)));
+}
+
+void TestInstanceLock::aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::newRow("support") << 0;
+    QTest::newRow("documents") << 1;
+}
+
+// A dead start's lock in a folder the user may read and not change: the next start is
+// told which file is in the way and why, not that PELD is already open.
+void TestInstanceLock::aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason()
+{
+#if defined(Q_OS_UNIX)
+    QFETCH(int, place);
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    const QStringList files = InstanceLock::lockFiles(paths);
+    const QString file = files.at(place);
+    writeLock(file, QByteArray::number(deadProcessId()) + "\npeld\n\n");
+    makeOld(file);
+    const auto [uid, gid] = unprivilegedUser();
+    QStringList folders;
+    for (const QString &lockFile : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile).absolutePath()));
+        for (QString folder = QFileInfo(lockFile).absolutePath(); folder.startsWith(root.path());
+             folder = QFileInfo(folder).absolutePath()) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+    }
+    const QByteArray obstacle = QFile::encodeName(QFileInfo(file).absolutePath());
+    QCOMPARE(::chmod(obstacle.constData(), 0555), 0);
+
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--acquire-unprivileged"), root.path()});
+    QVERIFY(start.waitForFinished(120000));
+    ::chmod(obstacle.constData(), 0755);
+    QCOMPARE(start.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(start.readAllStandardOutput()).trimmed().split(u'\n');
+    QCOMPARE(said, QStringList({QStringLiteral("failed"),
+                                QStringLiteral("The lock file %1 could not be created: %2.")
+                                    .arg(QDir::toNativeSeparators(file), systemReason(EACCES))}));
+    QVERIFY(QFileInfo::exists(file));
+#else
+    QSKIP("needs a system where a folder can be made read-only for its user");
+#endif
+}
+
 void TestInstanceLock::aStartKilledAtAnyPointNeverLocksTheNextOut()
 {
     QTemporaryDir root;
@@ -356,6 +469,12 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return acquireOverAndOver(QString::fromLocal8Bit(argv[2]));
     }
+#if defined(Q_OS_UNIX)
+    if (argc == 3 && std::strcmp(argv[1], "--acquire-unprivileged") == 0) {
+        QCoreApplication app(argc, argv);
+        return acquireUnprivileged(QString::fromLocal8Bit(argv[2]));
+    }
+#endif
     if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) {
         QCoreApplication app(argc, argv);
         return holdLock(QString::fromLocal8Bit(argv[2]));

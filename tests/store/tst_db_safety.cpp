@@ -1,9 +1,12 @@
+#include "store/app_database.h"
 #include "store/db_safety.h"
 #include "support/await.h"
+#include "support/old_database_file.h"
 #include "support/test_files.h"
 #include "support/fixed_clock.h"
 #include "support/full_disk.h"
 
+#include "core/clock.h"
 #include "core/errors.h"
 
 #include <QDeadlineTimer>
@@ -84,6 +87,25 @@ int runWriter(const char *mode, const char *path)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// A version-9 file with many service records naming garages, so that its upgrade writes
+// for a while.
+void writeOldDatabaseWithGarages(const QString &path)
+{
+    test::OldDatabaseFile file(path, test::OldLayout{9, {}, {}, {}});
+    file.insertVehicle(QStringLiteral("v1"), 1700000000000);
+    file.db().exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 60000) "
+                   "INSERT INTO service_records (id, vehicle_id, date, garage, created_at, updated_at) "
+                   "SELECT 's' || n, 'v1', 1700000000000, 'Garage ' || (n % 500), 1700000000000, 1700000000000 FROM c");
+}
+
+// This program started again to upgrade `path` as start-up does, until it is killed.
+int runUpgrade(const char *path)
+{
+    auto db = AppDatabase::sampleAt(QString::fromLocal8Bit(path), SystemClock::instance());
+    test::await(db->rawSelect(QStringLiteral("SELECT 1")));
+    return 0;
+}
+
 // Starts a writer of `path` and kills it in the middle of its write, as a crash would.
 void killWriterMidWrite(const QString &path, const QString &mode)
 {
@@ -120,6 +142,7 @@ private Q_SLOTS:
     void copyReplacesAnEarlierCopyOfTheSameName();
     void copyBesideAHotJournalHoldsTheCommittedData();
     void copyBesideALogHoldsTheLoggedData();
+    void copyAfterAnUpgradeKilledHalfwayHoldsTheOldFile();
     void repeatedCrashedStartsKeepOnlyGoodCopies();
     void aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing();
     void aCopyThatFindsNoRoomSaysWhy_data();
@@ -315,6 +338,38 @@ void TestDbSafety::copyBesideAHotJournalHoldsTheCommittedData()
     QCOMPARE(readFile(live() + QStringLiteral("-journal")), journalBytes);
 }
 
+void TestDbSafety::copyAfterAnUpgradeKilledHalfwayHoldsTheOldFile()
+{
+    writeOldDatabaseWithGarages(live());
+    const QString journal = live() + QStringLiteral("-journal");
+    QProcess upgrade;
+    upgrade.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upgrade"), live()});
+    QVERIFY2(upgrade.waitForStarted(60000), qPrintable(upgrade.errorString()));
+    // Killed as soon as the upgrade has begun to write.
+    const QDeadlineTimer deadline(120000);
+    while (QFileInfo(journal).size() == 0 && upgrade.state() == QProcess::Running && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    upgrade.kill();
+    QVERIFY(upgrade.waitForFinished(60000));
+    QVERIFY2(QFileInfo(journal).size() > 0, "the upgrade ended before it could be stopped");
+    const QByteArray liveBytes = readFile(live());
+    const QByteArray journalBytes = readFile(journal);
+
+    const auto copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
+    QVERIFY2(copy, qPrintable(safety_->copyFailure().value_or(QString())));
+    QCOMPARE(safety_->copyFailure(), std::nullopt);
+    QVERIFY(QFileInfo(*copy).fileName().startsWith(QStringLiteral("before-upgrade-v9-to-v15-")));
+    for (const char *suffix : {"-journal", "-wal"})
+        QVERIFY(!QFileInfo::exists(*copy + QLatin1String(suffix)));
+    SQLite::Database whole(copy->toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(whole.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+    QCOMPARE(whole.execAndGet("PRAGMA user_version").getInt(), 9);
+    QCOMPARE(whole.execAndGet("SELECT count(*) FROM service_records").getInt(), 60000);
+    // The crashed file is left as it was, for the upgrade to take up.
+    QCOMPARE(readFile(live()), liveBytes);
+    QCOMPARE(readFile(journal), journalBytes);
+}
+
 void TestDbSafety::copyBesideALogHoldsTheLoggedData()
 {
     writeDatabaseFile(live(), 7, QStringLiteral("in the file"));
@@ -485,6 +540,8 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--writer") == 0)
         return runWriter(argv[2], argv[3]);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--upgrade") == 0)
+        return runUpgrade(argv[2]);
     TestDbSafety test;
     return QTest::qExec(&test, argc, argv);
 }

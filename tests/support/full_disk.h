@@ -32,14 +32,15 @@ class FullDisk {
 public:
     enum class Kind { sizeLimit, fullFileSystem };
 
-    FullDisk(Kind kind, QString folder) : kind_(kind), folder_(std::move(folder))
+    // `size`: how large the small file system is (room for a records file, say).
+    FullDisk(Kind kind, QString folder, qint64 size = 64 * 1024) : kind_(kind), folder_(std::move(folder))
     {
 #if defined(Q_OS_LINUX)
         if (kind_ == Kind::sizeLimit)
             return;
         QDir().mkpath(folder_);
-        if (::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=64k,mode=0700")
+        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+        if (::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
             != 0) {
             unavailable_ = QStringLiteral("no small file system can be mounted here: %1").arg(systemReason(errno));
             return;

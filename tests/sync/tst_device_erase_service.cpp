@@ -141,6 +141,8 @@ private Q_SLOTS:
     void noEraseBeginsWithoutItsMark();
     void aMarkThatCannotBeRemovedLeavesTheEraseUnfinished();
     void anEraseOnAFullDiskFinishesInOneRun();
+    void anEraseWithAFewKilobytesFreeFinishesInOneRun();
+    void anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuchToFree();
     void aSettingsStepThatFailsSaysWhy();
     void aStoppedEraseIsFinishedAtTheNextStart_data();
     void aStoppedEraseIsFinishedAtTheNextStart();
@@ -480,6 +482,85 @@ void TestDeviceEraseService::anEraseOnAFullDiskFinishesInOneRun()
     QVERIFY(!DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
 }
 
+// The records and the photos share a disk with a few kilobytes left: the photos go first,
+// and the records file goes whole rather than row by row.
+void TestDeviceEraseService::anEraseWithAFewKilobytesFreeFinishesInOneRun()
+{
+    QTemporaryDir device;
+    const AppPaths paths = AppPaths::under(device.path());
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, paths.documents(), 4 * 1024 * 1024);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    fillDevice(paths);
+    if (QTest::currentTestFailed())
+        return;
+    const DeviceEraseService::Folders folders = foldersOf(paths);
+    for (int i = 0; i < 20; ++i)
+        writeFile(QDir(folders.photos).filePath(QStringLiteral("p%1.jpg").arg(i)), QByteArray(50 * 1024, 'p'));
+    AppDatabase db(paths, SystemClock::instance());
+    // Enough rows that deleting them one by one needs a journal of many pages.
+    QCOMPARE(await(db.execute(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ?) "
+                                             "INSERT INTO garages (id, name, created_at, updated_at) "
+                                             "SELECT 'g-' || n, printf('%0200d', n), 0, 0 FROM c"),
+                              {SqlValue(qint64(4000))}, {QStringLiteral("garages")})),
+             4000);
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    FileSecretStore secrets(paths.secretsFile());
+    DeviceEraseService erase(db, folders, settings, preferences, secrets, nullptr);
+    disk.fill(4096);
+    std::optional<QString> failed;
+    try {
+        await(erase.eraseEverything());
+    } catch (const UserError &e) {
+        failed = e.message();
+    }
+    disk.release();
+    QCOMPARE(failed, std::optional<QString>());
+    QCOMPARE(rowCount(db), qint64(0));
+    QVERIFY(entries(folders.photos).isEmpty());
+    QVERIFY(!QFileInfo::exists(paths.secretsFile()));
+    QVERIFY(!DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
+    // The store goes on as new.
+    await(db.insert(db.vehicles(), test::sampleVehicle(QStringLiteral("after"), QDateTime::currentDateTimeUtc())));
+    QCOMPARE(rowCount(db), qint64(1));
+    await(db.close());
+}
+
+// Nothing but the records file to free on a disk with no room at all: the new empty file
+// does not fit where the old one was, and the owner is told how much to free.
+void TestDeviceEraseService::anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuchToFree()
+{
+    QTemporaryDir device;
+    const AppPaths paths = AppPaths::under(device.path());
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, paths.documents(), 1024 * 1024);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    AppDatabase db(paths, SystemClock::instance());
+    await(db.rawSelect(QStringLiteral("SELECT 1")));
+    SettingsStore settings(paths.settingsFile());
+    AppPreferences preferences;
+    preferences.useStore(&settings);
+    FileSecretStore secrets(paths.secretsFile());
+    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    disk.fill();
+    std::optional<QString> failed;
+    try {
+        await(erase.eraseEverything());
+    } catch (const UserError &e) {
+        failed = e.message();
+    }
+    disk.release();
+    QVERIFY(failed);
+    QVERIFY2(failed->startsWith(QStringLiteral("The disk that holds %1 is full: free at least ")
+                                    .arg(QDir::toNativeSeparators(paths.documents()))),
+             qPrintable(*failed));
+    QVERIFY2(failed->contains(QStringLiteral(" KB on it.")), qPrintable(*failed));
+    QVERIFY(DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
+    await(db.close());
+}
+
 void TestDeviceEraseService::aSettingsStepThatFailsSaysWhy()
 {
     // The settings live in a folder that gives way to a file: nothing can be written there.
@@ -509,8 +590,8 @@ void TestDeviceEraseService::aStoppedEraseIsFinishedAtTheNextStart_data()
     QTest::newRow("after its mark") << int(Step::markWritten) << true << true;
     QTest::newRow("after the secrets") << int(Step::secretsRemoved) << false << true;
     QTest::newRow("after the safety copies") << int(Step::copiesRemoved) << false << true;
+    QTest::newRow("after the photos and documents") << int(Step::filesRemoved) << false << true;
     QTest::newRow("after the records") << int(Step::recordsRemoved) << false << false;
-    QTest::newRow("after the photos and documents") << int(Step::filesRemoved) << false << false;
     QTest::newRow("after the settings") << int(Step::settingsRemoved) << false << false;
 }
 

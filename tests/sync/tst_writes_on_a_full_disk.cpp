@@ -6,6 +6,7 @@
 #include "sync/file_access_error.h"
 
 #include "support/full_disk.h"
+#include "support/sync_fixture.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace peld;
+using peld::test::await;
 
 class TestWritesOnAFullDisk : public QObject {
     Q_OBJECT
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void anExportSaysWhyItCouldNotBeWritten();
     void aSyncFileSaysWhyItCouldNotBeWritten_data();
     void aSyncFileSaysWhyItCouldNotBeWritten();
+    void aMergeTheRecordsFileHasNoRoomForMergesNothing();
 };
 
 void TestWritesOnAFullDisk::anExportSaysWhyItCouldNotBeWritten_data() { test::FullDisk::addKindRows(); }
@@ -91,6 +94,43 @@ void TestWritesOnAFullDisk::aSyncFileSaysWhyItCouldNotBeWritten()
     QVERIFY(!QFileInfo::exists(path));
     // Nothing of the unfinished file is left beside it.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The disk fills while the merge writes its rows: the engine's own write fails, and the
+// owner is told as when a copied file finds no room.
+void TestWritesOnAFullDisk::aMergeTheRecordsFileHasNoRoomForMergesNothing()
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("from the other device.peld"));
+    {
+        test::SyncDevice other;
+        for (int i = 0; i < 400; ++i) {
+            Vehicle v = test::sampleVehicle(QStringLiteral("v%1").arg(i), test::at(0));
+            v.model = QString(200, u'm');
+            other.put(other.db->vehicles(), v);
+        }
+        await(other.sync.buildBundle(bundle));
+    }
+    const QString folder = dir.filePath(QStringLiteral("this device"));
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, folder, 2 * 1024 * 1024);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    test::SyncDevice here(folder);
+    const Vehicle local = test::sampleVehicle(QStringLiteral("here"), test::at(0));
+    here.put(here.db->vehicles(), local);
+
+    disk.fill(4096);
+    QString said;
+    try {
+        await(here.sync.mergeFromFile(bundle));
+    } catch (const std::exception &e) {
+        said = errorText(e);
+    }
+    disk.release();
+    QCOMPARE(said, QStringLiteral("Nothing was merged: PELD could not write to this device's disk (database or disk is "
+                                  "full)."));
+    QCOMPARE(here.rows(here.db->vehicles()), std::vector<Vehicle>{local});
+    QVERIFY(!here.busy.isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestWritesOnAFullDisk)

@@ -1,5 +1,6 @@
 #include "frame/startup/app_record_database.h"
 
+#include "core/errors.h"
 #include "store/app_database.h"
 #include "store/sql_value.h"
 #include "store/table.h"
@@ -19,7 +20,17 @@ AppRecordDatabase::~AppRecordDatabase() = default;
 
 QFuture<void> AppRecordDatabase::probe()
 {
-    return database_->rawSelect(QStringLiteral("SELECT 1")).then([](const QList<SqlRow> &) {});
+    // Being the first statement, it opens the file and runs an upgrade that is due; the
+    // check then finds a damaged page before any screen reads one.
+    return database_->rawSelect(QStringLiteral("PRAGMA quick_check")).then([](const QList<SqlRow> &rows) {
+        QStringList found;
+        for (const SqlRow &row : rows) {
+            if (row.size() > 0)
+                found << fromSqlValue<QString>(row.at(0)).value.value_or(QString());
+        }
+        if (found != QStringList{QStringLiteral("ok")})
+            throw UserError(QStringLiteral("The records file is damaged: %1").arg(found.mid(0, 3).join(QStringLiteral("; "))));
+    });
 }
 
 QFuture<void> AppRecordDatabase::refreshAllInsuranceDue(const Clock &clock)

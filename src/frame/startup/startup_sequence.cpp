@@ -74,11 +74,20 @@ QCoro::Task<StartupSequence::Result> StartupSequence::runSteps(CommonSteps &step
     Result outcome;
     const bool erasing = steps.eraseUnfinished && steps.eraseUnfinished();
     co_await prepare(steps, erasing, outcome);
+    // Before the open, which would make a new store in a file found empty.
+    if (steps.recordsMissing && !erasing) {
+        if (const std::optional<QString> missing = co_await steps.recordsMissing()) {
+            outcome.error = *missing;
+            outcome.kind = Kind::upgradeFailed;
+            co_return outcome;
+        }
+    }
     RecordDatabase *database = nullptr;
     if (!co_await openAndProbe(opening, database, outcome)) {
         outcome.kind = Kind::upgradeFailed;
         co_return outcome;
     }
+
     try {
         co_await makeServices(steps, opening, database, erasing, clock, outcome);
     } catch (const StepFailed &failure) {

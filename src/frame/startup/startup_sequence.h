@@ -38,6 +38,11 @@ public:
         std::function<QFuture<void>()> deleteSampleLeftovers;
         // The safety copy made, or nothing. Never fails (a failure gives nothing).
         std::function<QFuture<std::optional<QString>>()> backupBeforeUpgrade;
+        // Before the database opens (unless an erase is being finished): why the records
+        // are missing although this device was set up (a records file found empty while
+        // a password is set), or nothing. A reason stops start-up for the upgrade-failed
+        // screen, shown as a probe's error, with the file left as it was.
+        std::function<QCoro::Task<std::optional<QString>>()> recordsMissing;
         // Records the database file's path when start-up does not know it yet.
         std::function<QCoro::Task<void>()> rememberDatabasePath;
         // From here on a failure of a step not marked "ignored" stops start-up.

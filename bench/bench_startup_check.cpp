@@ -1,0 +1,95 @@
+// The start-up probe over a records file of 300,000 fuel records, measured in the same run
+// against two baselines over the same file:
+// - open_ms: opening it the same way and asking for "SELECT 1", as the probe did before it
+//   checked the file; the counter "ratio_open" is probe time / that time.
+// - scan_ms: opening it and reading one column of every row once; the counter "ratio"
+//   is probe time / that time (goal: at most 3: the check reads every page of the rows
+//   and of their indexes once).
+// Every iteration opens a new connection, as every start does; the file stays in the
+// system's cache throughout, so both sides read from memory.
+
+#include "frame/startup/app_record_database.h"
+#include "qt_benchmark.h"
+#include "raw_fuel_insert.h"
+#include "store/app_database.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+using namespace peld;
+using peld::bench::wait;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRows = 300000;
+
+void fill(const QString &file)
+{
+    {
+        auto made = AppDatabase::sampleAt(file, SystemClock::instance());
+        wait(made->rawSelect(QStringLiteral("SELECT 1")));
+        wait(made->close());
+    }
+    std::vector<FuelRecord> rows;
+    rows.reserve(kRows);
+    const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back(bench::syntheticFuelRecord(QStringLiteral("fuel-%1").arg(i), QStringLiteral("vehicle-1"), start, i,
+                                                  i / 10));
+    SQLite::Database raw(file.toStdString(), SQLite::OPEN_READWRITE);
+    bench::rawInsertFuelRecords(raw, rows);
+}
+
+template <typename Work>
+double secondsOf(Work work)
+{
+    const auto begin = SteadyClock::now();
+    work();
+    return std::chrono::duration<double>(SteadyClock::now() - begin).count();
+}
+
+void BM_StartupProbe(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const AppPaths paths = AppPaths::under(dir.path());
+    QDir().mkpath(paths.documents());
+    fill(AppDatabase::liveFilePath(paths));
+
+    double probeSeconds = 0;
+    double openSeconds = 0;
+    double scanSeconds = 0;
+    for (auto _ : state) {
+        openSeconds += secondsOf([&] {
+            AppDatabase db(paths, SystemClock::instance());
+            wait(db.rawSelect(QStringLiteral("SELECT 1")));
+            wait(db.close());
+        });
+        scanSeconds += secondsOf([&] {
+            AppDatabase db(paths, SystemClock::instance());
+            wait(db.rawSelect(QStringLiteral("SELECT sum(length(\"id\")) FROM \"fuel_records\"")));
+            wait(db.close());
+        });
+        probeSeconds += secondsOf([&] {
+            AppRecordDatabase db(std::make_unique<AppDatabase>(paths, SystemClock::instance()));
+            wait(db.probe());
+            wait(db.close());
+        });
+    }
+    const double n = double(state.iterations());
+    state.counters["probe_ms"] = probeSeconds / n * 1000;
+    state.counters["open_ms"] = openSeconds / n * 1000;
+    state.counters["scan_ms"] = scanSeconds / n * 1000;
+    state.counters["ratio_open"] = probeSeconds / openSeconds;
+    state.counters["ratio"] = probeSeconds / scanSeconds;
+}
+BENCHMARK(BM_StartupProbe)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv) { return peld::bench::runBenchmarks(argc, argv); }
