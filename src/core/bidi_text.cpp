@@ -70,4 +70,16 @@ QString withoutIsolates(const QString &text)
     return out;
 }
 
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : line)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    return line;
+}
+
+QString isolatedLine(const QString &text) { return isolated(oneLine(text)); }
+
 } // namespace peld

@@ -17,4 +17,10 @@ QString isolated(const QString &text);
 // The text without the isolates above, for output that has no use for them (the PDF).
 QString withoutIsolates(const QString &text);
 
+// For one-line places (a title, a list row, a drop-down entry, a notification line): each
+// line break a space.
+QString oneLine(const QString &text);
+// Record text set on one line beside PELD's words: oneLine, then isolated.
+QString isolatedLine(const QString &text);
+
 } // namespace peld

@@ -179,7 +179,7 @@ QCoro::Task<void> DesktopNotificationService::checkOnce()
         QStringList lines;
         for (std::size_t i = 0; i < due.size() && i < std::size_t(linesShown); ++i) {
             const Reminder &r = due[i];
-            lines.append(QStringLiteral("%1: %2 %3").arg(r.vehicleName(), reminderTypeLabel(r.type()),
+            lines.append(QStringLiteral("%1: %2 %3").arg(r.shownVehicleName(), reminderTypeLabel(r.type()),
                                                       r.whenText(parts_.clock)));
         }
         if (due.size() > std::size_t(linesShown))

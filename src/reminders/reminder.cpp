@@ -1,5 +1,6 @@
 #include "reminders/reminder.h"
 
+#include "core/bidi_text.h"
 #include "frame/format/due_colour.h"
 #include "store/vehicle.h"
 
@@ -7,8 +8,9 @@
 
 namespace peld {
 
-Reminder::Reminder(QString vehicleId, QString vehicleName, ReminderType type, QDateTime due)
-    : vehicleId_(std::move(vehicleId)), vehicleName_(std::move(vehicleName)), type_(type), due_(std::move(due))
+Reminder::Reminder(QString vehicleId, QString vehicleName, QString shownVehicleName, ReminderType type, QDateTime due)
+    : vehicleId_(std::move(vehicleId)), vehicleName_(std::move(vehicleName)),
+      shownVehicleName_(std::move(shownVehicleName)), type_(type), due_(std::move(due))
 {
 }
 
@@ -29,6 +31,7 @@ std::vector<Reminder> buildReminders(std::span<const Vehicle> vehicles)
         if (!v.owned)
             continue;
         const QString name = v.make + QLatin1Char(' ') + v.model;
+        const QString shown = isolatedLine(v.make) + QLatin1Char(' ') + isolatedLine(v.model);
         const std::pair<const std::optional<QDateTime> &, ReminderType> dates[] = {
             {v.motDue, ReminderType::mot},
             {v.taxDue, ReminderType::tax},
@@ -37,7 +40,7 @@ std::vector<Reminder> buildReminders(std::span<const Vehicle> vehicles)
         };
         for (const auto &[due, type] : dates)
             if (due)
-                reminders.push_back(Reminder(v.id, name, type, *due));
+                reminders.push_back(Reminder(v.id, name, shown, type, *due));
     }
     std::ranges::stable_sort(reminders, std::less<>(), &Reminder::due);
     return reminders;

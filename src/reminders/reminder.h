@@ -20,6 +20,9 @@ public:
     const QString &vehicleId() const { return vehicleId_; }
     // Make, one space, model (the space is there even when the model is empty).
     const QString &vehicleName() const { return vehicleName_; }
+    // The name as screens and notifications set it beside their own words: make and model
+    // each on one line and isolated, so neither can turn the other or the words after.
+    const QString &shownVehicleName() const { return shownVehicleName_; }
     ReminderType type() const { return type_; }
     // The date exactly as stored on the vehicle.
     const QDateTime &due() const { return due_; }
@@ -36,11 +39,12 @@ public:
     friend bool operator==(const Reminder &, const Reminder &) = default;
 
 private:
-    Reminder(QString vehicleId, QString vehicleName, ReminderType type, QDateTime due);
+    Reminder(QString vehicleId, QString vehicleName, QString shownVehicleName, ReminderType type, QDateTime due);
     friend std::vector<Reminder> buildReminders(std::span<const Vehicle> vehicles);
 
     QString vehicleId_;
     QString vehicleName_;
+    QString shownVehicleName_;
     ReminderType type_;
     QDateTime due_;
 };

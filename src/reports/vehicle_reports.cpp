@@ -1,5 +1,6 @@
 // The reports that describe the vehicles themselves: summary, running costs, locations.
 
+#include "core/bidi_text.h"
 #include "core/number_format.h"
 #include "core/rounding.h"
 #include "reports/record_groups.h"
@@ -205,9 +206,15 @@ ReportData byLocation(const Context &context)
         const auto found = vehiclesAt.constFind(p.location->id);
         if (found == vehiclesAt.constEnd())
             continue;
-        QString heading = p.location->name + QStringLiteral(" (") + p.location->locationType + QLatin1Char(')');
-        if (const auto where = locationWhere(*p.location))
-            heading += QStringLiteral(" - ") + *where;
+        // Name, type, road and postcode each isolated: one cannot turn the brackets or another.
+        QString heading = isolated(p.location->name) + QStringLiteral(" (") + isolated(p.location->locationType)
+                          + QLatin1Char(')');
+        QStringList where;
+        for (const std::optional<QString> &part : {p.location->roadName, p.location->postcode})
+            if (const QString trimmed = part.value_or(QString()).trimmed(); !trimmed.isEmpty())
+                where << isolated(trimmed);
+        if (!where.isEmpty())
+            heading += QStringLiteral(" - ") + where.join(QStringLiteral(", "));
         addSection(report, locationSection(std::move(heading), *found));
         // A location listed twice under one id shows its vehicles once.
         vehiclesAt.erase(found);

@@ -70,6 +70,8 @@ class TestNotificationService : public QObject {
 private Q_SLOTS:
     void combinesDueRemindersInOneNotification_data();
     void combinesDueRemindersInOneNotification();
+    void recordTextKeepsToItsPlaceInALine_data();
+    void recordTextKeepsToItsPlaceInALine();
     void notifiesOncePerLocalDay();
     void leadTimeDecides_data();
     void leadTimeDecides();
@@ -118,6 +120,28 @@ void TestNotificationService::combinesDueRemindersInOneNotification()
     QCOMPARE(f.marks().size(), vehiclesWithFourDates ? 5 : 1);
     for (const QString &mark : f.marks())
         QVERIFY2(mark.endsWith(QLatin1String("=2026-03-14")), qPrintable(mark));
+}
+
+void TestNotificationService::recordTextKeepsToItsPlaceInALine_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("several lines") << "Transit\nCustom" << "Transit Custom A3: MOT due in 5 days";
+    // Isolated, so that an override left open or a right-to-left name turns only itself.
+    QTest::newRow("override left open") << "\u202EFord" << "\u2068\u202EFord\u2069 A3: MOT due in 5 days";
+    QTest::newRow("Hebrew") << "טויוטה" << "\u2068טויוטה\u2069 A3: MOT due in 5 days";
+}
+
+void TestNotificationService::recordTextKeepsToItsPlaceInALine()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, line);
+    Fixture f;
+    f.addVehicle(make, QStringLiteral("A3"), {5});
+    f.create();
+    f.service->start();
+    QTRY_COMPARE(f.notifier.shown.size(), 1);
+    QCOMPARE(f.notifier.shown.first().second, line);
 }
 
 void TestNotificationService::notifiesOncePerLocalDay()

@@ -25,7 +25,8 @@ inline QString shownToolTip(const QString &tip)
         return tip;
     QTextDocument document;
     document.setHtml(tip);
-    return document.toPlainText();
+    // Less the breaks allowed in its long words, which show as nothing.
+    return document.toPlainText().remove(QChar(0x200B));
 }
 
 // What a button, action or buddy label shows of its text: "&&" as "&"; a single "&"

@@ -2,18 +2,26 @@
 
 #include "ui/common/dialog_answer.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace peld {
 
 namespace {
+
+// The widest a confirmation grows on a wide screen: a long question wraps instead.
+constexpr int messageWidth = 560;
 
 QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &title, const QString &message,
                   const QString &acceptLabel, const QString &rejectLabel,
@@ -25,9 +33,11 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
     dialog->setWindowTitle(windowTitle);
     dialog->setAccessibleDescription(message);
 
-    auto *text = new QLabel(message);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
+    // The message may quote record text of any length: it wraps anywhere in a long word, and
+    // the dialog is never wider than the screen it opens on, so both answers stay in reach.
+    auto *text = new QLabel;
+    text->setObjectName(QStringLiteral("message"));
+    setWrappingText(text, message);
     auto *cancel = new QPushButton(rejectLabel);
     cancel->setObjectName(QStringLiteral("cancel"));
     setVariant(cancel, "text");
@@ -43,8 +53,8 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
     buttons->addWidget(remove);
     auto *layout = new QVBoxLayout(dialog);
     if (!title.isEmpty()) {
-        auto *heading = new QLabel(title);
-        heading->setTextFormat(Qt::PlainText);
+        auto *heading = new QLabel;
+        setWrappingText(heading, title);
         setRole(heading, "heading");
         layout->addWidget(heading);
     }
@@ -52,6 +62,10 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
     layout->setSpacing(Spacing::gap::message);
     layout->addWidget(text);
     layout->addLayout(buttons);
+
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog->setMaximumWidth(std::min(screen->availableGeometry().width(), messageWidth));
 
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);

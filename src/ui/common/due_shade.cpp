@@ -1,21 +1,17 @@
 #include "ui/common/due_shade.h"
 
-#include "ui/common/theme.h"
+#include "ui/common/status_colour.h"
 
 namespace peld {
 
 std::optional<QColor> dueShade(DueColour colour, const Theme &theme)
 {
-    switch (colour) {
-    case DueColour::none:
+    // One shade per due colour on every screen: the status tone's, which reads at 4.5:1 on
+    // the card background as well as on the screen's.
+    const std::optional<StatusTone> tone = toneOf(colour);
+    if (!tone)
         return std::nullopt;
-    case DueColour::red:
-        return QColor::fromRgba(theme.dark ? 0xFFE57373 : 0xFFD32F2F);
-    case DueColour::orange:
-        // The usual light orange (0xFFEF6C00) is only 3.1:1 on white: a deeper one is used.
-        return QColor::fromRgba(theme.dark ? 0xFFFFB74D : 0xFFB35C00);
-    }
-    return std::nullopt;
+    return statusColour(*tone, theme);
 }
 
 } // namespace peld

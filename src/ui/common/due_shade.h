@@ -10,7 +10,8 @@ namespace peld {
 struct Theme;
 
 // The shade of a due colour in a theme: nothing for DueColour::none (the usual text
-// colour applies). Both shades keep 4.5:1 on the theme's screen background.
+// colour applies). The shade of its status tone (status_colour.h): 4.5:1 or more on the
+// screen and the card backgrounds.
 std::optional<QColor> dueShade(DueColour colour, const Theme &theme);
 
 } // namespace peld

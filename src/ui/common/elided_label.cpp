@@ -8,6 +8,26 @@
 
 namespace peld {
 
+QString elidedKeepingEnd(const QFontMetrics &metrics, const QString &text, const QString &kept, int width)
+{
+    const QString full = text + kept;
+    if (metrics.horizontalAdvance(full) <= width)
+        return full;
+    const int room = width - metrics.horizontalAdvance(kept);
+    if (kept.isEmpty() || room < metrics.horizontalAdvance(QStringLiteral("M") + QChar(0x2026)))
+        return metrics.elidedText(full, Qt::ElideRight, width);
+    // Cut, then each isolate the cut left open closed again: the kept words stay outside.
+    QString cut = metrics.elidedText(text, Qt::ElideRight, room);
+    int open = 0;
+    for (const QChar c : cut) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+            ++open;
+        else if (c.unicode() == 0x2069 && open > 0)
+            --open;
+    }
+    return cut + QString(open, QChar(0x2069)) + kept;
+}
+
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
@@ -17,7 +37,13 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, pa
 
 void ElidedLabel::setText(const QString &text)
 {
-    QLabel::setText(text);
+    setText(text, QString());
+}
+
+void ElidedLabel::setText(const QString &text, const QString &kept)
+{
+    kept_ = kept;
+    QLabel::setText(text + kept);
     refreshToolTip();
 }
 
@@ -30,7 +56,10 @@ QRect ElidedLabel::textRect() const
 QString ElidedLabel::shownText() const
 {
     // Line breaks would make a second line that a one-line label has no room for.
-    return fontMetrics().elidedText(oneLine(text()), Qt::ElideRight, textRect().width());
+    const QString line = oneLine(text());
+    if (!kept_.isEmpty() && line.endsWith(kept_))
+        return elidedKeepingEnd(fontMetrics(), line.chopped(kept_.size()), kept_, textRect().width());
+    return fontMetrics().elidedText(line, Qt::ElideRight, textRect().width());
 }
 
 QSize ElidedLabel::sizeHint() const

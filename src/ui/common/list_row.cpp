@@ -33,6 +33,7 @@ ListRow::ListRow(const QString &iconName, const QString &title, const QString &s
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
+    keepAlignment(subtitle_);
     subtitle_->setVisible(!subtitle.isEmpty());
     icon_->setFixedSize(24, 24);
     end_->setFixedSize(24, 24);

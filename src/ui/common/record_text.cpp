@@ -11,13 +11,20 @@
 
 namespace peld {
 
+namespace {
+// A tooltip of more characters than this may not fit the screen on one line.
+constexpr qsizetype toolTipLine = 80;
+} // namespace
+
 QString plainToolTip(const QString &text)
 {
     // Qt takes a text for markup only when it holds a "<" or an entity ("&lt;"); any other
-    // text already shows as it is.
-    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')))
+    // text already shows as it is. A plain tooltip is one line as wide as its text, though:
+    // a long one goes as a paragraph, which Qt wraps to a width that fits the screen, with
+    // breaks allowed in its long words (breakableText).
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')) && text.size() <= toolTipLine)
         return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return Qt::convertFromPlainText(text.size() > toolTipLine ? breakableText(text) : text, Qt::WhiteSpaceNormal);
 }
 
 QString mnemonicSafe(const QString &text)
@@ -47,16 +54,6 @@ constexpr int longWord = 30;
 const char recordTextProperty[] = "peldRecordText";
 
 } // namespace
-
-QString oneLine(const QString &text)
-{
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar &c : line)
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    return line;
-}
 
 QString breakableText(const QString &text)
 {
@@ -95,8 +92,11 @@ QString breakableText(const QString &text)
     return out;
 }
 
+void keepAlignment(QLabel *label) { label->setAlignment(label->alignment() | Qt::AlignAbsolute); }
+
 void setWrappingText(QLabel *label, const QString &text)
 {
+    keepAlignment(label);
     const QString before = label->property(recordTextProperty).toString();
     const QString shown = breakableText(text);
     label->setTextFormat(Qt::PlainText);

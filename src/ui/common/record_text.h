@@ -34,14 +34,17 @@ void setPlainToolTip(QWidget *widget, const QString &text);
 // Sets a button's text to show `text` as it is; its accessible name is that text.
 void setPlainButtonText(QAbstractButton *button, const QString &text);
 
-
-// For one-line places (a title, a list row, a drop-down entry): each line break a space.
-QString oneLine(const QString &text);
+// oneLine(): core/bidi_text.h.
 
 // For wrapping labels, which break lines only between words: `text` with a break allowed
 // between the characters of every word too long to be sure to fit a line (U+200B), so a
 // word pasted by mistake wraps instead of widening the page. Other text is unchanged.
 QString breakableText(const QString &text);
+
+// Keeps `label`'s text at the side PELD's left-to-right layout gives it when the text runs
+// right to left (Arabic, Hebrew): Qt would otherwise mirror the alignment to suit the text.
+// The text still runs right to left inside its place.
+void keepAlignment(QLabel *label);
 
 // Shows record text in a wrapping label, plain, broken anywhere in a word that alone is
 // wider than the label; the label is read out as the text itself.

@@ -1,6 +1,7 @@
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@ QLabel *plainLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    keepAlignment(label);
     return label;
 }
 

@@ -174,6 +174,10 @@ public:
             return;
         }
         case PE_FrameFocusRect:
+            // A button of ours has its ring in its border (the style sheet): one round its
+            // text as well would cover the text's ends.
+            if (widget && widget->inherits("QPushButton") && widget->property("variant").isValid())
+                return;
             // Fusion's own is a faint wash of the highlight, lost on a dark background.
             if (option->state & State_KeyboardFocusChange)
                 drawFocusRing(*painter, r, 3);

@@ -5,6 +5,7 @@
 #include "ui/common/text_blocks.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -129,6 +130,21 @@ std::optional<QString> requiredText(const QString &text)
     if (text.trimmed().isEmpty())
         return QObject::tr("Required");
     return std::nullopt;
+}
+
+void addMoneySign(QLineEdit *edit, const QString &sign)
+{
+    const QString text = sign + u' ';
+    auto *prefix = new QLabel(text, edit);
+    prefix->setObjectName(QStringLiteral("prefix"));
+    prefix->setTextFormat(Qt::PlainText);
+    prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QHBoxLayout(edit);
+    layout->setContentsMargins(Spacing::padding::fieldText, Spacing::none, Spacing::none, Spacing::none);
+    layout->addWidget(prefix);
+    layout->addStretch();
+    // Past the prefix and its space (a label's size leaves a last space out).
+    edit->setTextMargins(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text), 0, 0, 0);
 }
 
 QLineEdit *lineEditor(const QString &text)

@@ -80,6 +80,9 @@ std::optional<QString> requiredText(const QString &text);
 // Editors shaped for forms: a one-line field, and a text of `lines` lines in which Tab
 // moves on to the next field.
 QLineEdit *lineEditor(const QString &text = {});
+// Puts the currency `sign` and a space inside a money field, before the amount, as every
+// money field of the forms shows it.
+void addMoneySign(QLineEdit *edit, const QString &sign);
 QPlainTextEdit *linesEditor(int lines, const QString &text = {});
 
 } // namespace peld

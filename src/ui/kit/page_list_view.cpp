@@ -179,6 +179,16 @@ void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
 }
 
+bool PageListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && !hasFocus()) {
+        // Ignored: Qt hands the turn on to the page around the list.
+        event->ignore();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
 void PageListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);

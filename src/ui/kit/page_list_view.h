@@ -13,7 +13,8 @@ namespace peld {
 // A list view that grows inside a scrolling page instead of scrolling itself (the record
 // rows, the photo grid): the row the keys move to comes into the page's view, the keyboard
 // lands on the first row, and the current row is drawn as such only while the view has the
-// focus. A screen reader finds each row as a list item that answers press (opens it, as
+// focus. The wheel over it scrolls the page unless the list has the keyboard (a list
+// long enough to scroll in a box of its own then scrolls itself). A screen reader finds each row as a list item that answers press (opens it, as
 // Enter or a click does).
 class PageListView : public QListView {
     Q_OBJECT
@@ -29,6 +30,7 @@ Q_SIGNALS:
     void opened(int row);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

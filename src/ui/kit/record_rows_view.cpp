@@ -272,7 +272,10 @@ void RecordRowsView::takeHeight()
     // is a box of its own that scrolls, the page around it as before.
     const bool box = all > tallestList;
     setVerticalScrollBarPolicy(box ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    setFixedHeight(box ? longListHeight : int(all));
+    // The box holds whole rows and moves a row at a time: none is ever cut at its top,
+    // under the section's heading, or at its foot.
+    setVerticalScrollMode(box ? QAbstractItemView::ScrollPerItem : QAbstractItemView::ScrollPerPixel);
+    setFixedHeight(box ? std::max(1, longListHeight / std::max(1, rowHeight_)) * rowHeight_ : int(all));
     // An empty list shows nothing, so it is no Tab stop.
     const Qt::FocusPolicy policy = looks_.empty() ? Qt::NoFocus : Qt::StrongFocus;
     if (policy != focusPolicy()) {
@@ -336,7 +339,7 @@ bool RecordRowsView::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         if (!index.isValid())
-            return QListView::viewportEvent(event);
+            return PageListView::viewportEvent(event);
         QString tip;
         if (endButtonRect(index.row()).contains(help->pos())) {
             tip = endText(end_);
@@ -356,7 +359,7 @@ bool RecordRowsView::viewportEvent(QEvent *event)
             QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
         return true;
     }
-    return QListView::viewportEvent(event);
+    return PageListView::viewportEvent(event);
 }
 
 void RecordRowsView::keyPressEvent(QKeyEvent *event)

@@ -46,20 +46,6 @@ std::optional<QDate> dayOf(const std::optional<QDateTime> &instant)
 }
 
 // A fixed text at the start of a one-line field ("£ " before an amount).
-void addPrefix(QLineEdit *edit, const QString &text)
-{
-    auto *prefix = new QLabel(text, edit);
-    prefix->setObjectName(QStringLiteral("prefix"));
-    prefix->setTextFormat(Qt::PlainText);
-    prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QHBoxLayout(edit);
-    layout->setContentsMargins(Spacing::padding::fieldText, Spacing::none, Spacing::none, Spacing::none);
-    layout->addWidget(prefix);
-    layout->addStretch();
-    // Past the prefix and its space (a label's size leaves a last space out).
-    edit->setTextMargins(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text), 0, 0, 0);
-}
-
 QComboBox *dropDown(const QString &placeholder)
 {
     auto *box = new ChoiceBox;
@@ -152,7 +138,7 @@ void InsuranceEditScreen::setUpEditors(const ShellServices &services)
     website_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     cost_->setValidator(new MoneyInputFormatter(cost_));
     cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    addPrefix(cost_, services.preferences().currency.sign() + u' ');
+    addMoneySign(cost_, services.preferences().currency.sign());
     number_->setInputMethodHints(Qt::ImhPreferUppercase);
     // Three lines to begin with, growing to eight as the notes do.
     connect(notes_->document(), &QTextDocument::contentsChanged, notes_, [notes = notes_] {

@@ -43,9 +43,9 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return reminderTypeLabel(r.type());
     case subtitleRole:
-        return subtitle(isolated(oneLine(r.vehicleName())), r.whenText(clock_));
+        return subtitle(r.shownVehicleName(), r.whenText(clock_));
     case vehicleRole:
-        return isolated(oneLine(r.vehicleName()));
+        return r.shownVehicleName();
     case whenRole:
         return r.whenText(clock_);
     case dateRole:
@@ -54,7 +54,7 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
         return int(dueColour(r.due(), leadTimes_ ? leadTimes_->daysFor(r.type()) : LeadTimes::defaultDays, clock_));
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
-            .arg(reminderTypeLabel(r.type()), isolated(r.vehicleName()), r.whenText(clock_), formatDate(r.due()));
+            .arg(reminderTypeLabel(r.type()), r.shownVehicleName(), r.whenText(clock_), formatDate(r.due()));
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #include "ui/reminders/reminder_row_delegate.h"
 
+#include "ui/common/elided_label.h"
+
 #include "frame/format/due_colour.h"
 #include "ui/common/due_shade.h"
 #include "ui/common/icons.h"
@@ -29,20 +31,7 @@ QString ReminderRowDelegate::shownSubtitle(const QModelIndex &index, const QFont
     // The name gives way first: how soon a date is due is what the row is for.
     const QString when = index.data(ReminderListModel::whenRole).toString();
     const QString vehicle = index.data(ReminderListModel::vehicleRole).toString();
-    const int nameRoom = width - metrics.horizontalAdvance(ReminderListModel::subtitle(QString(), when));
-    const QString full = ReminderListModel::subtitle(vehicle, when);
-    if (metrics.horizontalAdvance(full) <= width)
-        return full;
-    const int least = metrics.horizontalAdvance(QStringLiteral("M") + QChar(0x2026));
-    if (nameRoom < least)
-        return metrics.elidedText(full, Qt::ElideRight, width);
-    // Cut inside the isolate, so the name stays isolated.
-    QString name = vehicle;
-    const bool wrapped = name.startsWith(QChar(0x2068)) && name.endsWith(QChar(0x2069));
-    if (wrapped)
-        name = name.mid(1, name.size() - 2);
-    name = metrics.elidedText(name, Qt::ElideRight, nameRoom);
-    return ReminderListModel::subtitle(wrapped ? isolated(name) : name, when);
+    return elidedKeepingEnd(metrics, vehicle, ReminderListModel::subtitle(QString(), when), width);
 }
 
 QSize ReminderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

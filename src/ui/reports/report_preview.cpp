@@ -31,6 +31,7 @@ QLabel *textLabel(int pixelSize, bool bold = false, bool italic = false)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    keepAlignment(label);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);

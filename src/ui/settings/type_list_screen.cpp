@@ -1,5 +1,6 @@
 #include "ui/settings/type_list_screen.h"
 
+#include "ui/common/record_text.h"
 #include "core/errors.h"
 #include "core/bound_task.h"
 #include "core/task_future.h"
@@ -139,7 +140,7 @@ void TypeListScreen::removeName(QString name)
                 showNotice(this, inUseText(name, count, texts_.usedWord), NoticeKind::failure);
                 return;
             }
-            bindResult(this, confirmDialog(this, tr("Remove the type \"%1\"?").arg(name)), [this, name](bool confirmed) {
+            bindResult(this, confirmDialog(this, tr("Remove the type \"%1\"?").arg(isolated(name))), [this, name](bool confirmed) {
                 if (!confirmed)
                     return;
                 if (const std::optional<QString> failure = list_.remove(name))

@@ -1,5 +1,6 @@
 #include "ui/settings/vehicle_makes_screen.h"
 
+#include "ui/common/record_text.h"
 #include "core/bound_task.h"
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
@@ -150,7 +151,7 @@ void VehicleMakesScreen::addMake()
 
 void VehicleMakesScreen::removeMake(VehicleMakeEntry entry)
 {
-    bindResult(this, confirmDialog(this, tr("Remove \"%1\" (%2) from your list?").arg(entry.make, entry.type)),
+    bindResult(this, confirmDialog(this, tr("Remove \"%1\" (%2) from your list?").arg(isolated(entry.make), isolated(entry.type))),
                [this, entry](bool confirmed) {
                    if (!confirmed)
                        return;

@@ -21,6 +21,8 @@
 
 #include <QLabel>
 #include <QMenu>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -215,7 +217,13 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
 void DocumentSection::showMenu(int row, const QPoint &at)
 {
     menuDocument_ = model_->at(row);
-    menu_->popup(at);
+    // Under the button, and moved left as far as it takes to end inside the window: the
+    // button stands at the row's end, where a menu opened at its left edge would run out.
+    const QRect window(this->window()->mapToGlobal(QPoint(0, 0)), this->window()->size());
+    const QSize size = menu_->sizeHint();
+    QPoint place = at;
+    place.setX(std::max(window.left(), std::min(at.x(), window.right() + 1 - size.width())));
+    menu_->popup(place);
 }
 
 void DocumentSection::addDocuments() { addDocumentsFlow(this, services_, vehicleId_); }
@@ -239,7 +247,7 @@ void DocumentSection::remove(const VehicleDocument &document)
     DocumentService *documents = services_.documentService;
     if (!documents)
         return;
-    askAndDelete(this, tr("Delete \"%1\"?").arg(document.title),
+    askAndDelete(this, tr("Delete \"%1\"?").arg(isolated(document.title)),
                  [documents, document] { return toFuture(documents->deleteDocument(document)); });
 }
 

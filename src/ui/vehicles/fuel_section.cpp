@@ -2,6 +2,7 @@
 
 #include "ui/vehicles/detail_section.h"
 
+#include "core/bidi_text.h"
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "core/rounding.h"
@@ -273,7 +274,7 @@ RowLook FuelSection::lookOf(const Row &shown) const
     if (record.costPence)
         parts << formatMoneyIn(currency, *record.costPence);
     if (record.place)
-        parts << *record.place;
+        parts << isolatedLine(*record.place);
     if (!record.isFull)
         parts << (charge ? tr("part charge") : tr("part fill"));
     if (shown.efficiency && kind)

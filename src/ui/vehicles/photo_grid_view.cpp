@@ -215,7 +215,7 @@ bool PhotoGridView::viewportEvent(QEvent *event)
             QToolTip::hideText();
         return true;
     }
-    return QListView::viewportEvent(event);
+    return PageListView::viewportEvent(event);
 }
 
 void PhotoGridView::keyPressEvent(QKeyEvent *event)

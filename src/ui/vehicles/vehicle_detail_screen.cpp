@@ -584,6 +584,7 @@ void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const 
     shown->setAccessibleDescription(label);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    keepAlignment(shown);
     grid->addWidget(glyph, 0, Qt::AlignTop);
     if (valueBelow) {
         auto *texts = new QVBoxLayout;
@@ -640,14 +641,14 @@ RowLook VehicleDetailScreen::serviceLook(const ServiceRecord &record) const
     const DistanceUnit unit = services_.preferences().distance.unit();
     QString first = formatDate(record.date);
     if (record.garage && !record.garage->trimmed().isEmpty())
-        first += QStringLiteral(" • ") + *record.garage;
+        first += QStringLiteral(" • ") + isolatedLine(*record.garage);
     QStringList second;
     if (record.mileage)
         second << formatDistanceShort(*record.mileage, unit);
     if (record.costPence)
         second << formatMoney(services_.preferences().currency, *record.costPence);
     if (record.notes && !record.notes->trimmed().isEmpty())
-        second << *record.notes;
+        second << isolatedLine(*record.notes);
     return {QString(), first, second.join(QStringLiteral(" • "))};
 }
 

@@ -216,6 +216,8 @@ void VehicleEditScreen::buildTypeAndMake(const Vehicle *v)
     make_ = lineEditor(v ? v->make : QString());
     make_->setObjectName(QStringLiteral("make"));
     make_->setReadOnly(true);
+    // An Arabic or Hebrew make stays at the start of the field, where its label points.
+    make_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     make_->setPlaceholderText(tr("Choose a make"));
     make_->setCursor(Qt::PointingHandCursor);
     make_->installEventFilter(this);
@@ -442,19 +444,9 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &key, const QString &label,
     (*edit)->setValidator(new MoneyInputFormatter(*edit));
     (*edit)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     (*edit)->setAccessibleName(label);
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    noMargins(layout);
-    layout->setSpacing(Spacing::gap::normal);
-    auto *sign = new QLabel(services_.preferences().currency.sign());
-    sign->setTextFormat(Qt::PlainText);
-    sign->setMinimumWidth(24);
-    setRole(sign, "secondary");
-    layout->addWidget(sign);
-    layout->addWidget(*edit, 1);
-    row->setFocusProxy(*edit);
+    addMoneySign(*edit, services_.preferences().currency.sign());
     QLineEdit *field = *edit;
-    addLabelled(key, label, row)->setCheck([field] { return priceProblem(field->text()); });
+    addLabelled(key, label, field)->setCheck([field] { return priceProblem(field->text()); });
     connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
     return field;
 }

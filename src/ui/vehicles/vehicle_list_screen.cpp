@@ -94,7 +94,7 @@ void VehicleAvatar::paintEvent(QPaintEvent *)
 VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *parent)
     : QFrame(parent), id_(vehicle.id), avatar_(avatar),
       title_(new ElidedLabel(vehicleTitle(vehicle))),
-      subtitle_(new ElidedLabel(subtitleOf(vehicle))), owned_(new QCheckBox(tr("Owned")))
+      subtitle_(nullptr), owned_(new QCheckBox(tr("Owned")))
 {
     setObjectName(QStringLiteral("vehicleRow"));
     setFocusPolicy(Qt::StrongFocus);
@@ -102,6 +102,10 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(title_->text());
+    const QString kept = subtitleEndOf(vehicle);
+    auto *subtitle = new ElidedLabel;
+    subtitle->setText(subtitleOf(vehicle).chopped(kept.size()), kept);
+    subtitle_ = subtitle;
     setAccessibleDescription(subtitle_->text());
     title_->setObjectName(QStringLiteral("vehicleTitle"));
     subtitle_->setObjectName(QStringLiteral("vehicleSubtitle"));
@@ -136,8 +140,12 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
 
 QString VehicleRow::subtitleOf(const Vehicle &vehicle)
 {
-    QString text = isolated(oneLine(regOrNoReg(vehicle.registration))) + QStringLiteral(" • ") +
-                   QString::number(vehicle.yearManufactured);
+    return isolatedLine(regOrNoReg(vehicle.registration)) + subtitleEndOf(vehicle);
+}
+
+QString VehicleRow::subtitleEndOf(const Vehicle &vehicle)
+{
+    QString text = QStringLiteral(" • ") + QString::number(vehicle.yearManufactured);
     if (!vehicle.owned)
         text += tr(" • Not owned");
     return text;

@@ -77,6 +77,8 @@ public:
 
     // "AB12 CDE • 2019", "No reg. • 2019 • Not owned".
     static QString subtitleOf(const Vehicle &vehicle);
+    // Its end after the registration, which stays whole when the line is cut: " • 2019 • Not owned".
+    static QString subtitleEndOf(const Vehicle &vehicle);
 
     // A button to screen readers: its press action opens the vehicle, as Enter does.
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }

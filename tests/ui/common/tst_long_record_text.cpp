@@ -1,6 +1,7 @@
 // Record text of any length and direction (a word pasted by mistake, line breaks, an
 // override left open, Arabic or Hebrew names from another device) keeps to its place on
 // every screen that shows it, and never turns PELD's own words around.
+#include "reports/report_builder.h"
 #include "support/record_text_check.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/common/choice_box.h"
@@ -13,6 +14,7 @@
 #include "ui/records/insurance_screen.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/kit/record_card.h"
+#include "ui/kit/record_rows_view.h"
 #include "ui/records/service_record_dialog.h"
 #include "ui/reminders/reminder_list_model.h"
 #include "ui/reminders/reminder_row_delegate.h"
@@ -21,6 +23,8 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sale_pack_screen.h"
+#include "ui/vehicles/document_section.h"
+#include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
 
@@ -28,6 +32,10 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QScreen>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -153,6 +161,23 @@ void expectPopupInWindow(QComboBox *box)
                                                  .arg(host.x()).arg(host.y()).arg(host.width()).arg(host.height())));
 }
 
+// The first and last columns of `widget` that hold ink, drawn on white.
+std::pair<int, int> inkColumns(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
 } // namespace
 
 class TestLongRecordText : public QObject {
@@ -177,6 +202,14 @@ private Q_SLOTS:
     void choices();
     void reportsScreen_data() { addTextRows(); }
     void reportsScreen();
+    void confirmations_data() { addTextRows(); }
+    void confirmations();
+    void recordTextBesidePeldsWords_data() { addTextRows(); }
+    void recordTextBesidePeldsWords();
+    void rightToLeftKeepsThePlaces_data() { addTextRows(); }
+    void rightToLeftKeepsThePlaces();
+    void toolTipsFitTheScreen_data() { addTextRows(); }
+    void toolTipsFitTheScreen();
 };
 
 void TestLongRecordText::isolatedKeepsTheWordsAround()
@@ -270,18 +303,26 @@ void TestLongRecordText::vehicleListRow()
     VehicleFilesFixture f;
     VehicleDraft d = vehicleDraft(text, QStringLiteral("Focus"));
     d.registration = text;
+    d.owned = false;
     const QString id = await(f.repo.saveVehicle(d, std::nullopt));
     auto *list = f.open(new VehicleListScreen(f.services(), {}));
+    list->ownedOnlyBox()->click();
     QTRY_VERIFY(list->row(id));
     VehicleRow *row = list->row(id);
     expectInPlace(&f.window, 600);
     // One line high, whatever line breaks the make holds.
     QCOMPARE(row->title()->sizeHint().height(), row->title()->fontMetrics().height());
     // The year reads 2019 after any registration.
-    const QString subtitle = row->findChild<ElidedLabel *>(QStringLiteral("vehicleSubtitle"))->text();
+    auto *subtitleLabel = row->findChild<ElidedLabel *>(QStringLiteral("vehicleSubtitle"));
+    const QString subtitle = subtitleLabel->text();
     QVERIFY2(readsLeftToRight(subtitle, QStringLiteral("2019")), qPrintable(subtitle));
     QVERIFY(readsLeftToRight(row->title()->text(), QStringLiteral("Focus")));
+    // PELD's own words stay whole where the registration is cut.
+    const QString own = QStringLiteral(" • 2019 • Not owned");
+    QVERIFY2(subtitleLabel->shownText().endsWith(own), qPrintable(subtitleLabel->shownText()));
+    QVERIFY(readsLeftToRight(subtitleLabel->shownText(), own));
     expectInPlace(&f.window, 1400);
+    QVERIFY2(subtitleLabel->shownText().endsWith(own), qPrintable(subtitleLabel->shownText()));
 }
 
 void TestLongRecordText::remindersRow()
@@ -459,6 +500,164 @@ void TestLongRecordText::reportsScreen()
                 QVERIFY(table->columnWidth(c) <= ReportTable::plainColumnWidth);
         }
     }
+}
+
+void TestLongRecordText::confirmations()
+{
+    QFETCH(QString, text);
+    VehicleFilesFixture f;
+    await(f.repo.addDocument(f.vehicleId, QStringLiteral("7d9f5a0e-0d7b-4c55-9a55-3b9a0d1c2e3f.pdf"),
+                             QStringLiteral("Scan.pdf"), text, QStringLiteral("Other"), std::nullopt));
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), f.vehicleId, {}));
+    settle(*f.db);
+    f.window.resize(1400, 900);
+    RecordRowsView *rows = detail->documentSection()->rows();
+    QTRY_COMPARE(rows->model()->rowCount(), 1);
+    Q_EMIT rows->deleteRequested(0);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = f.window.findChild<QDialog *>(QStringLiteral("confirmDialog"))) && dialog->isVisible());
+    settleLayouts();
+    // Never wider than the screen, both answers inside it, the question whole.
+    QVERIFY2(dialog->width() <= dialog->screen()->availableGeometry().width(), qPrintable(QString::number(dialog->width())));
+    for (const char *name : {"cancel", "accept"}) {
+        auto *button = dialog->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY(button && button->isVisible());
+        QVERIFY(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())));
+    }
+    auto *message = dialog->findChild<QLabel *>(QStringLiteral("message"));
+    QVERIFY(message);
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    // The closing quote and question mark stay after the title, in their order.
+    const QString question = wrappedText(message);
+    QVERIFY2(question.startsWith(QStringLiteral("Delete \"")), qPrintable(question));
+    QVERIFY2(readsLeftToRight(question, QStringLiteral("\"?")), qPrintable(question));
+    dialog->reject();
+}
+
+void TestLongRecordText::recordTextBesidePeldsWords()
+{
+    QFETCH(QString, text);
+    VehicleFilesFixture f;
+    for (const qint64 mileage : {1000, 1300}) {
+        FuelRecordDraft fill;
+        fill.date = day(2026, 2, mileage == 1000 ? 1 : 20);
+        fill.kind = QStringLiteral("Fuel");
+        fill.mileage = mileage;
+        fill.quantity = 40;
+        fill.costPence = 6000;
+        fill.place = text;
+        await(f.repo.addFuelRecord(f.vehicleId, fill));
+    }
+    ServiceRecordDraft record;
+    record.date = day(2026, 2, 1);
+    record.garage = text;
+    record.mileage = 12000;
+    record.notes = text;
+    await(f.repo.addServiceRecord(f.vehicleId, record));
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), f.vehicleId, {}));
+    settle(*f.db);
+
+    // The fuel log: the efficiency reads as it should after the place.
+    auto *fuel = detail->findChild<FuelSection *>();
+    QVERIFY(fuel);
+    QTRY_COMPARE(fuel->rows()->model()->rowCount(), 2);
+    const QString fill = fuel->rows()->look(0).subtitle;
+    const QString efficiency = fill.section(QStringLiteral(" • "), -1);
+    QVERIFY2(efficiency.endsWith(QStringLiteral(" mpg")), qPrintable(fill));
+    QVERIFY2(readsLeftToRight(fill, QStringLiteral("• ") + efficiency), qPrintable(fill));
+    // The service row, read out as one: the mileage after the garage, the notes on one line.
+    QTRY_COMPARE(detail->serviceRows()->model()->rowCount(), 1);
+    const RowLook service = detail->serviceRows()->look(0);
+    QVERIFY(!service.subtitle.contains(u'\n'));
+    const QString mileage = service.subtitle.section(QStringLiteral(" • "), 0, 0);
+    QVERIFY2(readsLeftToRight(spokenText(service), QStringLiteral(", ") + mileage), qPrintable(spokenText(service)));
+
+    // The heading of a location in the report: its type in brackets and the postcode as written.
+    StorageLocation place;
+    place.id = QStringLiteral("l1");
+    place.name = text;
+    place.locationType = QStringLiteral("Garage");
+    place.roadName = text;
+    place.postcode = QStringLiteral("SW1A 1AA");
+    Vehicle kept;
+    kept.id = QStringLiteral("v1");
+    kept.make = QStringLiteral("Ford");
+    kept.model = QStringLiteral("Focus");
+    kept.vehicleType = QStringLiteral("Car");
+    kept.owned = true;
+    kept.locationId = place.id;
+    const std::vector<StorageLocation> places{place};
+    ReportOptions options;
+    options.locations = places;
+    const std::vector<Vehicle> vehicles{kept};
+    const ReportData report = buildReport(ReportKind::byLocation, vehicles, false, std::nullopt, f.clock, options);
+    QVERIFY(!report.sections.empty());
+    const QString heading = report.sections.front().heading.value_or(QString());
+    QVERIFY2(readsLeftToRight(heading, QStringLiteral(" (Garage) - ")), qPrintable(heading));
+    QVERIFY2(readsLeftToRight(heading, QStringLiteral(", SW1A 1AA")), qPrintable(heading));
+
+    // Reminders: the make turns neither the model nor when it is due.
+    VehicleDraft d = vehicleDraft(text, QStringLiteral("Focus"));
+    d.motDue = day(2026, 3, 24);
+    await(f.repo.saveVehicle(d, std::nullopt));
+    auto *reminders = f.open(new RemindersScreen(f.repo, {}, f.clock));
+    QTRY_COMPARE(reminders->model()->rowCount(), 1);
+    const QString subtitle = reminders->model()->index(0).data(ReminderListModel::subtitleRole).toString();
+    QVERIFY2(readsLeftToRight(subtitle, QStringLiteral(" Focus  -  due in 10 days")), qPrintable(subtitle));
+}
+
+void TestLongRecordText::rightToLeftKeepsThePlaces()
+{
+    QFETCH(QString, text);
+    if (!text.isRightToLeft())
+        QSKIP("left-to-right text");
+    VehicleFilesFixture f;
+    GarageDraft garage;
+    garage.name = text;
+    await(f.repo.saveGarage(garage, std::nullopt));
+    VehicleDraft d = vehicleDraft(text, text);
+    d.colour = text;
+    const QString id = await(f.repo.saveVehicle(d, std::nullopt));
+
+    // The colour's value stays at the end of its row, as every value does.
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
+    settle(*f.db);
+    f.window.resize(1400, 900);
+    settleLayouts();
+    QLabel *colour = detail->value(QStringLiteral("colour"));
+    QVERIFY(colour);
+    const auto [colourFrom, colourTo] = inkColumns(colour);
+    QVERIFY2(colourTo > colour->width() * 3 / 4, qPrintable(QStringLiteral("%1-%2 of %3").arg(colourFrom).arg(colourTo).arg(colour->width())));
+
+    // A card's title stays at its start.
+    auto *garages = f.open(new GarageScreen(f.services()));
+    QTRY_COMPARE(garages->cards()->count(), 1);
+    settleLayouts();
+    QLabel *title = garages->card(0)->titleLabel();
+    const auto [titleFrom, titleTo] = inkColumns(title);
+    QVERIFY2(titleTo < title->width() / 2, qPrintable(QStringLiteral("%1-%2 of %3").arg(titleFrom).arg(titleTo).arg(title->width())));
+}
+
+void TestLongRecordText::toolTipsFitTheScreen()
+{
+    QFETCH(QString, text);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString tip = plainToolTip(text.repeated(3));
+    QCOMPARE(shownToolTip(tip), text.repeated(3));
+    QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), tip, &window);
+    QWidget *shown = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                shown = w;
+        return shown != nullptr;
+    }());
+    const QRect screen = window.screen()->geometry();
+    QVERIFY2(shown->width() <= screen.width(), qPrintable(QString::number(shown->width())));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestLongRecordText)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void cleanup() { applyTheme(buildAppTheme()); }
     void vehiclePageUsesTheOneDueShade_data() { addModes(); }
     void vehiclePageUsesTheOneDueShade();
+    void moneyPrefixKeepsItsSpace_data();
     void moneyPrefixKeepsItsSpace();
     void serviceDialogEndsAtItsNotes();
     void pushedScreensKeepTheNarrowestWidth_data();
@@ -74,12 +75,29 @@ void TestScreenDetails::vehiclePageUsesTheOneDueShade()
     QVERIFY(none->noReminders()->styleSheet().contains(orange.name()));
 }
 
+void TestScreenDetails::moneyPrefixKeepsItsSpace_data()
+{
+    // Every money field shows its sign in the same place.
+    QTest::addColumn<bool>("vehicleForm");
+    QTest::newRow("insurance form") << false;
+    QTest::newRow("vehicle form") << true;
+}
+
 void TestScreenDetails::moneyPrefixKeepsItsSpace()
 {
+    QFETCH(bool, vehicleForm);
     RecordScreenFixture f;
     await(f.repo.saveVehicle(vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")), std::nullopt));
-    auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
-    QLineEdit *cost = screen->costEdit();
+    QLineEdit *cost = nullptr;
+    if (vehicleForm) {
+        auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+        for (auto *edit : screen->findChildren<QLineEdit *>())
+            if (edit->accessibleName() == QStringLiteral("Purchase price"))
+                cost = edit;
+    } else {
+        cost = f.open(new InsuranceEditScreen(f.services(), std::nullopt))->costEdit();
+    }
+    QVERIFY(cost);
     QTRY_VERIFY(cost->isVisible());
     cost->setText(QStringLiteral("543.21"));
     cost->setCursorPosition(0);

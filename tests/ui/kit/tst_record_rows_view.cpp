@@ -2,13 +2,16 @@
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_rows_view.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
 
 using namespace peld;
@@ -98,6 +101,7 @@ class TestRecordRowsView : public QObject {
 private Q_SLOTS:
     void everyRowIsReachableAndDrawn_data();
     void everyRowIsReachableAndDrawn();
+    void theWheelScrollsThePageUnlessTheListHasTheKeyboard();
     void aDeliveryMakesOnlyTheRowsItChanges();
     void keysStayWithTheRows();
     void everyRowIsNamed();
@@ -131,6 +135,50 @@ void TestRecordRowsView::everyRowIsReachableAndDrawn()
     QCoreApplication::processEvents();
     QTRY_VERIFY(page.shows(count - 1));
     QVERIFY(page.rows->height() <= 640 || count * page.rows->rowHeight() == page.rows->height());
+}
+
+namespace {
+void turnWheel(QWidget *over, int steps)
+{
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // As from the window system: Qt hands on only such wheel turns to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(over, &wheel);
+}
+} // namespace
+
+void TestRecordRowsView::theWheelScrollsThePageUnlessTheListHasTheKeyboard()
+{
+    // Long enough for a box of its own.
+    Page page(30000);
+    QScrollBar *pageBar = page.scroll->verticalScrollBar();
+    QScrollBar *listBar = page.rows->verticalScrollBar();
+    QVERIFY(listBar->maximum() > 0);
+    // The box holds whole rows.
+    QCOMPARE(page.rows->viewport()->height() % page.rows->rowHeight(), 0);
+    // The list's top in the page's view, with the page able to go further down.
+    page.window.resize(600, 400);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    pageBar->setValue(page.rows->mapTo(page.scroll->widget(), QPoint(0, 0)).y() - 20);
+    page.before->setFocus();
+    const int pageAt = pageBar->value();
+    QVERIFY2(pageAt < pageBar->maximum(), qPrintable(QStringLiteral("%1 of %2, list %3").arg(pageAt).arg(pageBar->maximum()).arg(page.rows->height())));
+    turnWheel(page.rows->viewport(), 1);
+    QVERIFY2(pageBar->value() > pageAt, qPrintable(QStringLiteral("%1 of %2").arg(pageAt).arg(pageBar->maximum())));
+    QCOMPARE(listBar->value(), 0);
+
+    // With the keyboard, the list scrolls itself, a whole row at a time.
+    page.rows->setFocus();
+    const int pageThen = pageBar->value();
+    turnWheel(page.rows->viewport(), 1);
+    QVERIFY(listBar->value() > 0);
+    QCOMPARE(pageBar->value(), pageThen);
+    const QModelIndex top = page.rows->indexAt(QPoint(1, 0));
+    QVERIFY(top.isValid());
+    QCOMPARE(page.rows->visualRect(top).top(), 0);
 }
 
 void TestRecordRowsView::aDeliveryMakesOnlyTheRowsItChanges()

@@ -3,6 +3,7 @@
 #include "support/shown_notice.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
+#include "ui/common/due_shade.h"
 #include "ui/common/status_colour.h"
 #include "ui/common/theme.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
@@ -208,13 +209,15 @@ void TestBreakdownCoverScreens::listOrderAndRenewalColour()
     QCOMPARE(screen->cards()->count(), 3);
     const QStringList expected{"Renewal: 13 Mar 2026 (overdue by 1 day)", "Renewal: 24 Mar 2026 (due in 10 days)",
                                "Renewal: 1 Sep 2026 (due in 171 days)"};
-    const QList<std::optional<StatusTone>> tones{StatusTone::red, StatusTone::orange, std::nullopt};
+    // In the due shades every screen uses.
+    const QList<std::optional<QColor>> tones{dueShade(DueColour::red, Theme::current()),
+                                             dueShade(DueColour::orange, Theme::current()), std::nullopt};
     for (int row = 0; row < 3; ++row) {
         RecordCard *card = screen->card(row);
         QCOMPARE(card->lines().at(2), expected.at(row));
         auto *renewal = card->findChild<QLabel *>(QStringLiteral("renewal"));
         QVERIFY(renewal);
-        const QString colour = tones.at(row) ? statusColour(*tones.at(row), Theme::current()).name() : QString();
+        const QString colour = tones.at(row) ? tones.at(row)->name() : QString();
         QCOMPARE(renewal->styleSheet().contains(QStringLiteral("font-weight: 600")), tones.at(row).has_value());
         if (tones.at(row))
             QVERIFY(renewal->styleSheet().contains(colour));

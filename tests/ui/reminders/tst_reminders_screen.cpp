@@ -147,6 +147,8 @@ void TestRemindersScreen::dueShadesAreReadable()
     const std::optional<QColor> shade = dueShade(colour, theme);
     QVERIFY(shade);
     QVERIFY2(contrastRatio(*shade, theme.screenBackground) >= 4.5, qPrintable(shade->name()));
+    // The same shade on cards (the breakdown cover's renewal date) reads there too.
+    QVERIFY2(contrastRatio(*shade, theme.cardBackground) >= 4.5, qPrintable(shade->name()));
     QVERIFY(!dueShade(DueColour::none, theme));
 }
 

@@ -2,6 +2,7 @@
 #include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
+#include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
 #include "ui/sync/code_dialog.h"
@@ -177,10 +178,12 @@ void TestSyncScreen::aMergeWithoutItsSafetyCopyIsTheOwnersChoice()
                              20000);
     bool namesTheReason = false;
     for (const QLabel *label : question->findChildren<QLabel *>()) {
-        if (label->text().startsWith(QStringLiteral("PELD could not save a backup of this device's data before the "
-                                                     "merge: the folder %1 could not be created (")
-                                         .arg(QDir::toNativeSeparators(b.folders.backups)))
-            && label->text().endsWith(QStringLiteral(". Nothing has been merged yet.")))
+        // The message as given, less the breaks allowed in its long words (the folder).
+        const QString message = wrappedText(label);
+        if (message.startsWith(QStringLiteral("PELD could not save a backup of this device's data before the "
+                                              "merge: the folder %1 could not be created (")
+                                   .arg(QDir::toNativeSeparators(b.folders.backups)))
+            && message.endsWith(QStringLiteral(". Nothing has been merged yet.")))
             namesTheReason = true;
     }
     QVERIFY(namesTheReason);

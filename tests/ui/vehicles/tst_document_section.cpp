@@ -168,8 +168,14 @@ void TestDocumentSection::rowsNewestFirstWithTheirLines()
     QCOMPARE(toolTipAt(section->rows(), section->rows()->endButtonRect(1).center()), QStringLiteral("More"));
     QCOMPARE(toolTipAt(section->rows(), section->rows()->visualRect(section->rows()->model()->index(1, 0)).center()),
              QStringLiteral("Open Old invoice"));
+    // Narrow, the menu of the button at the row's end still opens inside the window.
+    f.window.resize(600, 800);
+    QCoreApplication::processEvents();
     QMenu *menu = openMenu(section, 1);
     QVERIFY(menu);
+    const QRect window(f.window.mapToGlobal(QPoint(0, 0)), f.window.size());
+    QTRY_VERIFY2(window.contains(menu->geometry()),
+                 qPrintable(QStringLiteral("menu at %1 wide %2").arg(menu->x()).arg(menu->width())));
     QStringList entries;
     for (QAction *action : menu->actions())
         entries << action->text();

@@ -611,7 +611,9 @@ void TestVehicleScreens::longNamesDoNotWidenTheWindow()
         auto *subtitle = qobject_cast<ElidedLabel *>(list->row(id)->subtitle());
         QVERIFY(subtitle);
         QTRY_VERIFY(subtitle->isElided());
-        QVERIFY(subtitle->shownText().endsWith(QChar(0x2026)));
+        // The registration is cut; the year after it stays whole.
+        QVERIFY(subtitle->shownText().contains(QChar(0x2026)));
+        QVERIFY(subtitle->shownText().endsWith(QStringLiteral(" • 2019")));
     }
     QVERIFY(shown);
     f.window.resize(600, 900);
