@@ -110,7 +110,8 @@ class OrcaDesktop:
         self._start_speech()
         orca_prefs = self.dir / "orca"
         orca_prefs.mkdir()
-        self._popen(["orca", "--user-prefs", str(orca_prefs)], group=True, log="orca")
+        debug = ["--debug-file", str(self.dir / "orca-debug.log")] if os.environ.get("PELD_ORCA_DEBUG") == "1" else []
+        self._popen(["orca", "--user-prefs", str(orca_prefs)] + debug, group=True, log="orca")
         self.expect(r"Screen reader on", timeout=40, what="Orca starting")
         self.start_peld()
 
