@@ -7,6 +7,7 @@ Checks what Orca says: the first screen's title and field, Tab from field to fie
 mismatch spoken as it appears, the typed passwords never spoken, the recovery code heard
 and readable, an outcome notice, and the lock screen after Log out.
 """
+import re
 import sys
 import tempfile
 from pathlib import Path
@@ -35,33 +36,47 @@ def walk(desk):
     desk.step("shift+Tab", expect=r"Confirm password")
     desk.key("ctrl+a")
     desk.step(text=FIRST)
-    desk.step("Return", expect=r"Vehicles", timeout=30, what="the first screen after creating the password")
+    m = desk.mark()
+    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after creating the password")
+    desk.expect(r"Add vehicle", after=m, what="its first control")
     desk.quiet()
     desk.never_said(SECRET)
 
-    # The recovery code: Settings, its tile, the code itself, Copy and its notice.
-    desk.step("ctrl+4", expect=r"Settings", what="Settings")
-    said = ""
-    for _ in range(12):
-        said = desk.step("Tab", expect=r".")
-        if "Recovery code" in said:
-            break
-    else:
-        raise AssertionError("Tab never reached the recovery code; last heard: %s" % said)
-    desk.step("Return", expect=r"Your recovery code", timeout=20, what="the code's dialog")
-    code = desk.expect(r"Recovery code .*[A-Z0-9]{4}", what="the code itself")
-    desk.step("Right", expect=r"^\S$|^[a-z0-9]$", what="the code read character by character")
+    # Settings through the destinations, then the recovery code's tile.
+    desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
+    desk.step(["Down", "Down", "Down"], expect=r"Settings page tab")
+    desk.step("Return", expect=r"Preferences", what="Settings' first control")
+    desk.step(["Tab", "Tab"], expect=r"Recovery code.*Not created yet", what="the recovery code's tile")
+
+    # The code: heard as the dialog opens, then one character with the arrow.
+    m = desk.mark()
+    desk.step("Return", expect=r"Your recovery code dialog", timeout=20, what="the code's dialog")
+    desk.expect(r"Recovery code read only text", after=m, what="the code as a Tab stop")
+    said = desk.said_since(m)
+    code = re.search(r"\b([A-Z0-9]{4}(?: dash [A-Z0-9]{4}){4})\b", said)
+    if not code:
+        raise AssertionError("the code was not heard whole: %s" % said)
+    first, second = code.group(1)[0], code.group(1)[1]
+    desk.step("Home", expect=r"^%s$" % re.escape(first), what="the code's first character")
+    desk.step("Right", expect=r"^%s$" % re.escape(second), what="the code's second character")
     desk.step("Tab", expect=r"Copy recovery code", what="what Copy copies")
-    desk.step("space", expect=r"Copied", what="the copy's outcome, spoken as it appears")
+    desk.step("space", expect=r"notification Copied", what="the copy's outcome, spoken as it appears")
     desk.step("Tab", expect=r"I have stored this code safely")
     desk.step("space", expect=r"checked")
     desk.step("Tab", expect=r"Done")
-    desk.step("Return", expect=r"Recovery code", what="the keyboard back on the tile")
-    del code
+    desk.step("space", expect=r"Recovery code", what="the keyboard back on the tile")
 
     # Locking is spoken: the Unlock screen and its field.
-    desk.step("ctrl+l", expect=r"Unlock", what="the lock screen")
-    desk.expect(r"Password", what="the unlock screen's field")
+    said = ""
+    for _ in range(20):
+        said = desk.step("Tab", expect=r"\w\.$")
+        if re.search(r"(^|\| )Log out push button", said):
+            break
+    else:
+        raise AssertionError("Tab never reached Log out; last heard: %s" % said)
+    m = desk.mark()
+    desk.step("space", expect=r"^Unlock$", timeout=20, what="the lock screen's title")
+    desk.expect(r"Unlock \| Password password text", after=m, what="the unlock screen's title, then its field")
     desk.quiet()
     desk.never_said(SECRET)
 
