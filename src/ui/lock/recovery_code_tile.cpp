@@ -64,6 +64,8 @@ public:
         mono.setPixelSize(20);
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         shown->setFont(mono);
+        // The whole code in view: a field would otherwise cut it to its own width.
+        shown->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(code) + 4 * Spacing::s);
         auto *copy = new QPushButton(materialIcon(QStringLiteral("content_copy"), Theme::current().primary), tr("Copy"));
         copy->setObjectName(QStringLiteral("copy"));
         copy->setAccessibleName(tr("Copy recovery code"));
