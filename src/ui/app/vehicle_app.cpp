@@ -16,6 +16,8 @@
 #include "sync/auto_sync.h"
 #include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
+#include "ui/common/accessible_events.h"
+#include "ui/common/announce.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/spacing.h"
@@ -90,6 +92,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
       banner_(new SampleBanner([this] { exitSample(); })), stack_(new ScreenStack)
 {
     setObjectName(QStringLiteral("vehicleApp"));
+    filterAccessibleEvents();
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
     if (!env_.biometric) {
@@ -234,6 +237,10 @@ void VehicleApp::onUnlocked()
     closeDialogs();
     unlocked_ = true;
     rebuild();
+    // The control that had the keyboard went with the lock screen, so a screen reader says
+    // only the control the keyboard lands on: the screen's title is said with it.
+    if (auto *shell = qobject_cast<AppShell *>(stack_->widget(0)))
+        announceText(this, AppShell::destinations().value(shell->selectedIndex()).label);
     if (services_.notificationService)
         services_.notificationService->start();
     if (services_.cloud)

@@ -1,5 +1,7 @@
 #include "ui/common/announce.h"
 
+#include "ui/common/accessible_control.h"
+
 #include <QAccessible>
 #include <QLabel>
 #include <QWidget>
@@ -10,6 +12,44 @@ namespace {
 // The description a field had before an error was added to it.
 constexpr const char *ownDescriptionProperty = "peldDescriptionBeforeError";
 constexpr const char *announcedProperty = "peldAnnouncements";
+
+// What a window says through screen readers: an object in the role of a notification
+// that shows anew, named by the text, each time something is to be heard. A screen
+// reader speaks such an object as it shows (this Qt passes no alert event on).
+class Announcer final : public QWidget, public AccessibleControl {
+public:
+    explicit Announcer(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("announcer"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        exposeAccessibleControl();
+        hide();
+    }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Notification; }
+    bool acceptsAccessiblePress() const override { return false; }
+
+    void say(const QString &text)
+    {
+        hide();
+        setAccessibleName(text);
+        show();
+        lower();
+    }
+};
+
+QString spokenText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty())
+        return label->text();
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
 } // namespace
 
 void announce(QWidget *widget)
@@ -17,8 +57,18 @@ void announce(QWidget *widget)
     if (!widget)
         return;
     widget->setProperty(announcedProperty, announcementsOf(widget) + 1);
-    QAccessibleEvent event(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    announceText(widget, spokenText(widget));
+}
+
+void announceText(QWidget *where, const QString &text)
+{
+    QWidget *window = where ? where->window() : nullptr;
+    if (!window || text.trimmed().isEmpty())
+        return;
+    auto *announcer = window->findChild<Announcer *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
+    if (!announcer)
+        announcer = new Announcer(window);
+    announcer->say(text);
 }
 
 int announcementsOf(const QWidget *widget) { return widget ? widget->property(announcedProperty).toInt() : 0; }

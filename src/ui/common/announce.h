@@ -7,10 +7,12 @@ class QWidget;
 namespace peld {
 
 // Tells assistive technology that `widget` now shows something to hear at once (a
-// notice, an error): an alert event from it. Where no assistive technology listens,
-// Qt drops the event; the widget still counts its announcements (announcementsOf), so
-// what would have been heard can be checked on any platform.
+// notice, an error, an outcome): its text (a label's) or its name is spoken once, where
+// the keyboard is, without the owner moving. The widget counts its announcements
+// (announcementsOf), so what would have been heard can be checked on any platform.
 void announce(QWidget *widget);
+// Says `text` in the window of `where` the same way.
+void announceText(QWidget *where, const QString &text);
 int announcementsOf(const QWidget *widget);
 
 // Shows `text` (plain text) in `line` as the error of `field`: the field's description

@@ -345,16 +345,6 @@ void returnFocusAfter(QDialog *dialog)
     });
 }
 
-void takeFocusOnActionButtons(QLineEdit *field)
-{
-    QWidget *previous = field;
-    for (auto *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
-        button->setFocusPolicy(Qt::TabFocus);
-        QWidget::setTabOrder(previous, button);
-        previous = button;
-    }
-}
-
 void showInPage(QAbstractItemView *view, const QModelIndex &index)
 {
     if (!index.isValid())

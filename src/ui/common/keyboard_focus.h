@@ -54,8 +54,4 @@ void tabStopOnlyWhenBare(QScrollArea *area);
 // cell at `index` into the page's view, as the keys move to it.
 void showInPage(QAbstractItemView *view, const QModelIndex &index);
 
-// The buttons of `field`'s actions (the eye of a password) take Tab, right after the
-// field; Qt leaves them to the mouse alone.
-void takeFocusOnActionButtons(QLineEdit *field);
-
 } // namespace peld

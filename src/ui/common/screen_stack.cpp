@@ -4,6 +4,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/enter_presses.h"
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/screen_names.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -77,6 +78,7 @@ void focusFirstField(QWidget *screen)
 ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 {
     pressFocusedButtonsOnEnter();
+    nameScreensForScreenReaders();
     bringFocusIntoView();
     // A control that had the focus and was deleted (a row removed, a page rebuilt) leaves
     // the window without one; the keys would reach nothing.

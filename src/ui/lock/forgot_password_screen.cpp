@@ -8,6 +8,8 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
+#include "ui/common/accessible_events.h"
+#include "ui/common/password_field.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/spacing.h"
@@ -96,7 +98,6 @@ void ForgotPasswordScreen::buildPasswordForm()
     confirm_->setPlaceholderText(tr("Confirm new password"));
     confirm_->setAccessibleName(tr("Confirm new password"));
     newPassword_->addAction(reveal_, QLineEdit::TrailingPosition);
-    takeFocusOnActionButtons(newPassword_);
     connect(reveal_, &QAction::triggered, this, [this] {
         hidden_ = !hidden_;
         refresh();
@@ -107,6 +108,8 @@ void ForgotPasswordScreen::buildPasswordForm()
     passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
                                    passwordError_, setPassword_},
                                   Spacing::gap::items);
+    placeRevealButton(newPassword_, reveal_, setPassword_);
+    filterAccessibleEvents();
 }
 
 void ForgotPasswordScreen::buildEraseCard(QFrame *card)

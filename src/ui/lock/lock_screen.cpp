@@ -15,6 +15,8 @@
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/notice.h"
+#include "ui/common/accessible_events.h"
+#include "ui/common/password_field.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 #include "ui/lock/forgot_password_screen.h"
@@ -156,6 +158,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
       footer_(new QPushButton(tr("PELD version %1\nClick to check for update").arg(appVersion())))
 {
     setObjectName(QStringLiteral("lockScreen"));
+    filterAccessibleEvents();
 
     buildLoading();
     const CentredColumn column = makeCentredColumn();
@@ -171,6 +174,8 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
     addRememberAndError(c);
     addButtons(c);
     c->addStretch();
+    // Tab goes field to field, then to the button that acts on them; the eye follows it.
+    placeRevealButton(password_, reveal_, submit_);
 
     body_->addWidget(loading_);
     body_->addWidget(form_);
@@ -244,7 +249,6 @@ void LockScreen::addPasswordFields(QVBoxLayout *c)
     confirm_->setAccessibleName(tr("Confirm password"));
     reveal_->setObjectName(QStringLiteral("reveal"));
     password_->addAction(reveal_, QLineEdit::TrailingPosition);
-    takeFocusOnActionButtons(password_);
     connect(reveal_, &QAction::triggered, this, [this] { setRevealed(hidden_); });
     connect(password_, &QLineEdit::textEdited, this, [this](const QString &text) {
         // Everything in the field is now the owner's own typing.
@@ -346,6 +350,8 @@ void LockScreen::refresh()
     const bool firstRun = isSetUp_ == false;
     const bool unlockForm = isSetUp_ == true;
     appBar_->setTitle(firstRun ? tr("Create a password") : tr("PELD"));
+    // What a screen reader says as the keyboard comes to the form.
+    setAccessibleName(firstRun ? tr("Create a password") : (unlockForm ? tr("Unlock") : tr("PELD")));
     body_->setCurrentWidget(isSetUp_ ? form_ : loading_);
 
     intro_->setVisible(firstRun);
@@ -394,6 +400,8 @@ void LockScreen::setRevealed(bool revealed)
 
 void LockScreen::setBusy(bool busy)
 {
+    if (busy)
+        submitHadFocus_ = submit_->hasFocus();
     busy_ = busy;
     refresh();
 }
@@ -409,9 +417,13 @@ void LockScreen::showError(const QString &message, QLineEdit *field)
 
 void LockScreen::fail(const QString &message, QLineEdit *field)
 {
-    showError(message, field ? field : password_);
     busy_ = false;
     refresh();
+    // The button gave up the keyboard while it was disabled; it takes it back before the
+    // error is heard, so the focus moving does not cut the error short.
+    if (std::exchange(submitHadFocus_, false))
+        submit_->setFocus(Qt::OtherFocusReason);
+    showError(message, field ? field : password_);
 }
 
 void LockScreen::succeed()

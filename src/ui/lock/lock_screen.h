@@ -106,6 +106,7 @@ private:
     bool revealBlocked_ = false; // the field holds the remembered password
     bool biometricOffered_ = false;
     bool done_ = false;
+    bool submitHadFocus_ = false;
     int failures_ = 0;
 
     AppBar *appBar_;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -48,19 +49,26 @@ public:
             "can do the same, so keep it private."));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        auto *shown = new QLabel(code);
+        // A read-only field: the first Tab stop, heard whole as it takes the keyboard and
+        // character by character with the arrows.
+        auto *shown = new QLineEdit(code);
         shown->setObjectName(QStringLiteral("code"));
-        shown->setTextFormat(Qt::PlainText);
+        shown->setReadOnly(true);
+        shown->setFrame(false);
         shown->setAlignment(Qt::AlignCenter);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        shown->setAccessibleName(tr("Recovery code"));
+        shown->setCursorPosition(0);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         mono.setBold(true);
         mono.setPixelSize(20);
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         shown->setFont(mono);
+        // The whole code in view: a field would otherwise cut it to its own width.
+        shown->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(code) + 4 * Spacing::s);
         auto *copy = new QPushButton(materialIcon(QStringLiteral("content_copy"), Theme::current().primary), tr("Copy"));
         copy->setObjectName(QStringLiteral("copy"));
+        copy->setAccessibleName(tr("Copy recovery code"));
         setVariant(copy, "text");
         copy->setAutoDefault(false);
         stored_ = new QCheckBox(tr("I have stored this code safely"));
@@ -86,6 +94,7 @@ public:
         });
         connect(stored_, &QCheckBox::toggled, done_, &QPushButton::setEnabled);
         connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+        shown->setFocus(Qt::OtherFocusReason);
     }
 
     // Escape and the window's close button do nothing until the tick is set.

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void firstRunCreatesThePassword();
     void firstRunChecks_data();
     void firstRunChecks();
+    void tabGoesFieldToFieldAndTheEyeKeepsKeysOut();
     void closingWhileThePasswordIsMadeTouchesNothing();
     void wrongPasswordsWaitLongerAndDisableTheActions();
     void noticesKeepClearOfTheFooter();
@@ -134,6 +135,35 @@ void TestLockScreen::firstRunCreatesThePassword()
     QVERIFY(await(auth->verify(QStringLiteral("long enough"))));
     QVERIFY(!store->values.contains(QStringLiteral("auth.remembered")));
     QVERIFY(delay.requested().isEmpty());
+}
+
+void TestLockScreen::tabGoesFieldToFieldAndTheEyeKeepsKeysOut()
+{
+    open(false); // no remembering: the confirmation is followed by the button
+    QLineEdit *password = test::passwordField(screen);
+    QVERIFY(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("long enough"));
+    QTest::keyClick(password, Qt::Key_Tab);
+    QTRY_VERIFY(test::confirmField(screen)->hasFocus());
+    QTest::keyClicks(test::confirmField(screen), QStringLiteral("long enougX"));
+    QTest::keyClick(test::confirmField(screen), Qt::Key_Tab);
+    QTRY_VERIFY(test::submitButton(screen)->hasFocus());
+    QTest::keyClick(test::submitButton(screen), Qt::Key_Tab);
+    QTRY_VERIFY(eyeButton()->hasFocus());
+
+    // Letters typed on the eye go nowhere; Space shows the passwords.
+    QTest::keyClicks(eyeButton(), QStringLiteral("abc"));
+    QCOMPARE(password->text(), QStringLiteral("long enough"));
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QTest::keyClick(eyeButton(), Qt::Key_Space);
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    QCOMPARE(password->text(), QStringLiteral("long enough"));
+
+    // A refused try gives the keyboard back to the button.
+    test::submitButton(screen)->setFocus();
+    QTest::keyClick(test::submitButton(screen), Qt::Key_Space);
+    QTRY_COMPARE(test::errorLabel(screen)->text(), QStringLiteral("Passwords do not match."));
+    QVERIFY(test::submitButton(screen)->hasFocus());
 }
 
 void TestLockScreen::firstRunChecks_data()

@@ -190,7 +190,7 @@ void TestLockSettingsRows::recoveryCodeIsCreatedShownAndReplaced()
     QVERIFY(!openDialog("confirmDialog"));
     QDialog *shown = nullptr;
     QTRY_VERIFY((shown = openDialog("showCodeDialog")));
-    const QString code = shown->findChild<QLabel *>(QStringLiteral("code"))->text();
+    const QString code = shown->findChild<QLineEdit *>(QStringLiteral("code"))->text();
     QVERIFY(await(auth->verifyRecoveryCode(code))); // stored before it is shown
     QCOMPARE(code.size(), 24);
 
@@ -225,7 +225,7 @@ void TestLockSettingsRows::recoveryCodeIsCreatedShownAndReplaced()
     QTRY_VERIFY((ask = openDialog("confirmDialog")));
     QTest::mouseClick(button(ask, QStringLiteral("Create new code")), Qt::LeftButton);
     QTRY_VERIFY((shown = openDialog("showCodeDialog")));
-    const QString second = shown->findChild<QLabel *>(QStringLiteral("code"))->text();
+    const QString second = shown->findChild<QLineEdit *>(QStringLiteral("code"))->text();
     QVERIFY(second != code);
     QVERIFY(!await(auth->verifyRecoveryCode(code)));
     QVERIFY(await(auth->verifyRecoveryCode(second)));

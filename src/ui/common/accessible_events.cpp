@@ -1,0 +1,73 @@
+#include "ui/common/accessible_events.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+
+namespace peld {
+
+namespace {
+
+bool hidesText(const QObject *object)
+{
+    const auto *field = qobject_cast<const QLineEdit *>(object);
+    return field && field->echoMode() != QLineEdit::Normal;
+}
+
+bool carriesText(QAccessible::Event type)
+{
+    switch (type) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextAttributeChanged:
+    case QAccessible::TextColumnChanged:
+    case QAccessible::ValueChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control still being built, never shown: no screen reader has asked for it yet.
+bool neverShown(const QObject *object)
+{
+    return object && object->isWidgetType() && !static_cast<const QWidget *>(object)->testAttribute(Qt::WA_WState_Polished);
+}
+
+bool dropped(const QAccessibleEvent *event)
+{
+    const QAccessible::Event type = event->type();
+    if (type == QAccessible::DescriptionChanged)
+        return true;
+    // A screen builds hundreds of controls at once; their names and states said at birth
+    // flood a screen reader, which then drops what comes next (the focus).
+    if ((type == QAccessible::NameChanged || type == QAccessible::StateChanged || carriesText(type)) &&
+        neverShown(event->object()))
+        return true;
+    return carriesText(type) && hidesText(event->object());
+}
+
+void passOn(QAccessibleEvent *event)
+{
+    if (dropped(event))
+        return;
+    // With no handler installed, the platform's bridge takes the event.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&passOn);
+}
+
+} // namespace
+
+void filterAccessibleEvents()
+{
+    static const bool installed = [] {
+        QAccessible::installUpdateHandler(&passOn);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace peld

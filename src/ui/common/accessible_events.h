@@ -1,0 +1,17 @@
+#pragma once
+
+namespace peld {
+
+// Filters what reaches the accessibility bus, once for the whole application:
+// - A field that hides its text (echo mode Password, NoEcho, PasswordEchoOnEdit) sends
+//   no text, caret or selection change: a screen reader neither speaks the characters
+//   typed nor reads the text back when all of it is selected.
+// - No description change is sent: this Qt hands the bridge the object in place of the
+//   new text, and a screen reader speaking it fails. What a changed description says
+//   is announced (announce.h) where it matters, and read with the control as it takes
+//   the focus.
+// - A control never shown yet sends no name, state or text change: a screen being built
+//   would flood the screen reader, which then drops the focus moving into it.
+void filterAccessibleEvents();
+
+} // namespace peld

@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""PELD's first password, its recovery code and locking, walked by keys under Orca.
+
+    walk_first_password.py PATH/TO/peld
+
+Checks what Orca says: the first screen's title and field, Tab from field to field, a
+mismatch spoken as it appears, the typed passwords never spoken, the recovery code heard
+and readable, an outcome notice, and the lock screen after Log out.
+"""
+import re
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from orca_desktop import OrcaDesktop, Skip  # noqa: E402
+
+FIRST = "Quokka lantern 7"
+WRONG = "Wombat kettle 3"
+# Words of the passwords Orca must never say.
+SECRET = r"quokka|lantern|wombat|kettle"
+
+
+def walk(desk):
+    desk.expect(r"Create a password", timeout=40, what="the first screen's title")
+    desk.expect(r"^Password", what="the first field after the title")
+
+    # Tab goes from field to field, and nothing typed is spoken.
+    desk.step(text=FIRST)
+    desk.step("Tab", expect=r"Confirm password", what="Tab from Password")
+    desk.step(text=WRONG)
+    desk.step("Tab", expect=r"Create password", what="Tab from Confirm password")
+    desk.step("Return", expect=r"Passwords do not match", what="the mismatch as it appears")
+
+    # Back in the confirmation, selecting all must not read it out.
+    desk.step("shift+Tab", expect=r"Confirm password")
+    desk.key("ctrl+a")
+    desk.step(text=FIRST)
+    m = desk.mark()
+    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after creating the password")
+    desk.expect(r"Add vehicle", after=m, what="its first control")
+    desk.quiet()
+    desk.never_said(SECRET)
+
+    # Settings through the destinations, then the recovery code's tile.
+    desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
+    desk.step(["Down", "Down", "Down"], expect=r"Settings page tab")
+    desk.step("Return", expect=r"Preferences", what="Settings' first control")
+    desk.step(["Tab", "Tab"], expect=r"Recovery code.*Not created yet", what="the recovery code's tile")
+
+    # The code: heard as the dialog opens, then one character with the arrow.
+    m = desk.mark()
+    desk.step("Return", expect=r"Your recovery code dialog", timeout=20, what="the code's dialog")
+    desk.expect(r"Recovery code read only text", after=m, what="the code as a Tab stop")
+    said = desk.said_since(m)
+    code = re.search(r"\b([A-Z0-9]{4}(?: dash [A-Z0-9]{4}){4})\b", said)
+    if not code:
+        raise AssertionError("the code was not heard whole: %s" % said)
+    first, second = code.group(1)[0], code.group(1)[1]
+    desk.step("Home", expect=r"^%s$" % re.escape(first), what="the code's first character")
+    desk.step("Right", expect=r"^%s$" % re.escape(second), what="the code's second character")
+    desk.step("Tab", expect=r"Copy recovery code", what="what Copy copies")
+    desk.step("space", expect=r"notification Copied", what="the copy's outcome, spoken as it appears")
+    desk.step("Tab", expect=r"I have stored this code safely")
+    desk.step("space", expect=r"checked")
+    desk.step("Tab", expect=r"Done")
+    desk.step("space", expect=r"Recovery code", what="the keyboard back on the tile")
+
+    # Locking is spoken: the Unlock screen and its field.
+    said = ""
+    for _ in range(20):
+        said = desk.step("Tab", expect=r"\w\.$")
+        if re.search(r"(^|\| )Log out push button", said):
+            break
+    else:
+        raise AssertionError("Tab never reached Log out; last heard: %s" % said)
+    m = desk.mark()
+    desk.step("space", expect=r"^Unlock$", timeout=20, what="the lock screen's title")
+    desk.expect(r"Unlock \| Password password text", after=m, what="the unlock screen's title, then its field")
+    desk.quiet()
+    desk.never_said(SECRET)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    with tempfile.TemporaryDirectory(prefix="peld-home.") as home:
+        try:
+            with OrcaDesktop(peld=argv[1], home=home) as desk:
+                walk(desk)
+        except Skip as why:
+            print("skipped: %s" % why)
+            return 77
+    print("walked: first password, recovery code, locking")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
