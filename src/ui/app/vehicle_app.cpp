@@ -16,6 +16,7 @@
 #include "sync/auto_sync.h"
 #include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/spacing.h"
@@ -90,6 +91,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
       banner_(new SampleBanner([this] { exitSample(); })), stack_(new ScreenStack)
 {
     setObjectName(QStringLiteral("vehicleApp"));
+    exposeAccessibleWidgets();
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
     if (!env_.biometric) {

@@ -171,6 +171,10 @@ public:
             const bool flat = button && (button->features & QStyleOptionButton::Flat);
             if (!flat && !keyboardFocus && !(option->state & State_Sunken))
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 1, -1, -1), 2, 2); });
+            // A drop-down with the keyboard: the ring, two pixels thick, so it stands out from
+            // the others' thin outline in either mode.
+            else if (keyboardFocus && widget && widget->inherits("QComboBox"))
+                drawFocusRing(*painter, r, 3);
             return;
         }
         case PE_FrameFocusRect:
@@ -181,12 +185,17 @@ public:
         case PE_FrameLineEdit:
             if (!focused)
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 0, -1, -1), 2, 2); });
+            else
+                drawFocusRing(*painter, r, 3);
             return;
         case PE_Frame:
             // The frame of a text field of several lines.
-            if (widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit")))
-                border(focused ? Theme::current().primary : outline, 0,
-                       [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            if (widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"))) {
+                if (focused)
+                    drawFocusRing(*painter, r, 0);
+                else
+                    border(outline, 0, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            }
             return;
         default:
             return;
