@@ -18,6 +18,8 @@ packages=(
   python3 python3-icalendar
   libbenchmark-dev
   dbus dbus-x11 gnome-keyring
+  # The walks under the Orca screen reader on a private desktop (tests/app/orca)
+  xvfb xdotool openbox at-spi2-core orca speech-dispatcher imagemagick
   # The icon's PNG sizes, the checks of what installs, the Debian package's dependencies
   librsvg2-bin desktop-file-utils appstream dpkg-dev
 )

@@ -1,0 +1,309 @@
+"""A private desktop with the Orca screen reader, for walking PELD by keys and checking
+what Orca says.
+
+    from orca_desktop import OrcaDesktop, Skip
+
+    with OrcaDesktop(peld="build/src/peld", home="/tmp/some-home") as desk:
+        desk.expect(r"Create a password")          # waits until Orca has said it
+        desk.key("Tab")                            # xdotool key names, one or several
+        desk.type("secret")                        # typed key by key
+        desk.expect(r"Confirm password", after=desk.mark())
+        said = desk.said_since(mark)               # what Orca said since a mark
+
+Everything runs in its own world: Xvfb on a free display, a D-Bus session bus, the
+accessibility bus, openbox, a speech-dispatcher whose only voice appends each utterance
+to a file, and Orca with its own settings folder. Waits are on speech (or on the program's
+end), never fixed sleeps; each has a limit, and a miss fails with what Orca said.
+
+A run needs the Debian packages xvfb xdotool openbox dbus-x11 at-spi2-core orca
+speech-dispatcher. Orca starts only once per Unix user: when another Orca of this user
+runs, or a package is missing, OrcaDesktop raises Skip with the reason.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+TOOLS = ("Xvfb", "xdotool", "openbox", "dbus-launch", "orca", "speech-dispatcher")
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class Skip(Exception):
+    """The run cannot happen on this machine (a tool missing, another Orca running)."""
+
+
+class NotSaid(AssertionError):
+    """Orca did not say what was waited for."""
+
+
+def free_display(first=None, count=100):
+    """A display number no X server holds, from PELD_TEST_DISPLAY (or 140) upwards."""
+    start = int(first if first is not None else os.environ.get("PELD_TEST_DISPLAY", "140"))
+    for n in range(start, start + count):
+        if not Path("/tmp/.X%d-lock" % n).exists() and not Path("/tmp/.X11-unix/X%d" % n).exists():
+            yield n
+
+
+class OrcaDesktop:
+    def __init__(self, peld, home, size="1400x900", env=None, args=()):
+        self.peld, self.home, self.size = str(peld), str(home), size
+        self.extra_env, self.args = dict(env or {}), list(args)
+        self.procs, self.groups, self.dbus_pid, self.app = [], [], 0, None
+        self.dir = Path(tempfile.mkdtemp(prefix="peld-orca."))
+        self.spoken = self.dir / "spoken.log"
+        self.spoken.touch()
+        self.display = None
+
+    # ---- starting and stopping ------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def start(self):
+        missing = [t for t in TOOLS if not shutil.which(t)]
+        if not Path(BUS_LAUNCHER).exists():
+            missing.append("at-spi2-core")
+        if missing:
+            raise Skip("missing %s (scripts/install-deps.sh installs them)" % ", ".join(missing))
+        if self._other_orca():
+            raise Skip("another Orca of this user is running; Orca runs once per user")
+        self._start_x()
+        env = dict(os.environ, DISPLAY=self.display)
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"):
+            env.pop(name, None)
+        out = subprocess.run(["dbus-launch", "--sh-syntax"], capture_output=True, text=True, env=env).stdout
+        for k in ("DBUS_SESSION_BUS_ADDRESS", "DBUS_SESSION_BUS_PID"):
+            m = re.search(k + r"='?([^';\n]*)'?;", out)
+            if m:
+                env[k] = m.group(1)
+        if "DBUS_SESSION_BUS_ADDRESS" not in env:
+            raise RuntimeError("dbus-launch gave no session bus: %s" % out)
+        self.dbus_pid = int(env.get("DBUS_SESSION_BUS_PID", "0") or 0)
+        env["XDG_RUNTIME_DIR"] = str(self.dir)
+        # Orca's settings and caches stay here, whoever runs it (root in CI included).
+        for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache")):
+            (self.dir / sub).mkdir()
+            env[var] = str(self.dir / sub)
+        env["SPEECHD_ADDRESS"] = "unix_socket:%s" % (self.dir / "speechd.sock")
+        env["NO_AT_BRIDGE"] = "0"
+        env["GTK_MODULES"] = "gail:atk-bridge"
+        self.env = env
+        self._popen([BUS_LAUNCHER, "--launch-immediately"], group=True, log="atspi")
+        self._wait_for(lambda: self._bus_address() is not None, 10, "the accessibility bus")
+        if shutil.which("gsettings"):
+            subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"],
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._popen(["openbox"], log="openbox")
+        self._start_speech()
+        orca_prefs = self.dir / "orca"
+        orca_prefs.mkdir()
+        self._popen(["orca", "--user-prefs", str(orca_prefs)], group=True, log="orca")
+        self.expect(r"Screen reader on", timeout=40, what="Orca starting")
+        self.start_peld()
+
+    def start_peld(self):
+        env = dict(self.env, PELD_HOME=self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
+        env.update(self.extra_env)
+        self.app = self._popen([self.peld] + self.args, group=True, log="peld", env=env)
+
+    def close(self):
+        for g in self.groups:
+            try:
+                os.killpg(g, signal.SIGTERM)
+            except OSError:
+                pass
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(3)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        for g in self.groups:
+            try:
+                os.killpg(g, signal.SIGKILL)
+            except OSError:
+                pass
+        if self.dbus_pid:
+            try:
+                os.kill(self.dbus_pid, signal.SIGTERM)
+            except OSError:
+                pass
+        self.procs, self.groups, self.dbus_pid = [], [], 0
+        if os.environ.get("PELD_ORCA_KEEP") != "1":
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    # ---- driving ---------------------------------------------------------------------------
+
+    def key(self, *keys):
+        """Presses xdotool key names in turn ("Tab", "shift+Tab", "Return", "ctrl+a")."""
+        self._alive()
+        self._xdo("key", "--delay", "120", *keys)
+
+    def type(self, text):
+        """Types text key by key into whatever has the keyboard."""
+        self._alive()
+        self._xdo("type", "--delay", "40", "--", text)
+
+    def shot(self, path):
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=False)
+
+    # ---- hearing ---------------------------------------------------------------------------
+
+    def lines(self):
+        return [l.strip() for l in self.spoken.read_text(errors="replace").splitlines() if l.strip()]
+
+    def mark(self):
+        """A point in the speech; said_since, expect and quiet take one."""
+        return len(self.lines())
+
+    def said_since(self, mark):
+        return " | ".join(self.lines()[mark:])
+
+    def expect(self, pattern, after=None, timeout=15, what=None):
+        """Waits until Orca has said something matching pattern (a regex, case-insensitive)
+        since `after` (a mark; default: the last mark taken by expect/quiet or the start).
+        Returns the mark just past the matching utterance. Fails with what was said."""
+        start = self._last if after is None else after
+        rx = re.compile(pattern, re.I)
+        end = time.monotonic() + timeout
+        while True:
+            got = self.lines()
+            for i in range(start, len(got)):
+                if rx.search(got[i]):
+                    self._last = i + 1
+                    return i + 1
+            # one utterance may be split across lines: try them joined too
+            if rx.search(" | ".join(got[start:])):
+                self._last = len(got)
+                return len(got)
+            if time.monotonic() > end:
+                raise NotSaid("waited for /%s/ (%s); Orca said: %s" % (
+                    pattern, what or "speech", " | ".join(got[start:]) or "(nothing)"))
+            self._alive()
+            time.sleep(0.05)
+
+    def step(self, keys=(), text=None, expect=None, timeout=15, what=None):
+        """Presses keys (and types text), then waits for expect; returns what was said."""
+        m = self.mark()
+        if keys:
+            self.key(*([keys] if isinstance(keys, str) else keys))
+        if text is not None:
+            self.type(text)
+        if expect:
+            self.expect(expect, after=m, timeout=timeout, what=what)
+        return self.said_since(m)
+
+    def never_said(self, pattern, since=0):
+        """Fails when anything said since `since` matches pattern."""
+        rx = re.compile(pattern, re.I)
+        bad = [l for l in self.lines()[since:] if rx.search(l)]
+        if bad:
+            raise AssertionError("Orca said what it must not (/%s/): %s" % (pattern, " | ".join(bad)))
+
+    def quiet(self, settle=1.0, timeout=10):
+        """Waits until Orca has said nothing for `settle` seconds. Only for letting a burst
+        of speech finish before a never_said check; no step depends on it."""
+        end, last, since = time.monotonic() + timeout, self.mark(), time.monotonic()
+        while time.monotonic() < end:
+            now = self.mark()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= settle:
+                break
+            time.sleep(0.05)
+        self._last = self.mark()
+        return self._last
+
+    # ---- inner parts -----------------------------------------------------------------------
+
+    _last = 0
+
+    def _popen(self, args, group=False, log="x", env=None):
+        out = open(self.dir / (log + ".log"), "ab")
+        p = subprocess.Popen(args, env=env or self.env, stdout=out, stderr=out, stdin=subprocess.DEVNULL,
+                             start_new_session=group)
+        out.close()
+        self.procs.append(p)
+        if group:
+            self.groups.append(p.pid)
+        return p
+
+    def _start_x(self):
+        for n in free_display():
+            display = ":%d" % n
+            p = subprocess.Popen(["Xvfb", display, "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            end = time.monotonic() + 10
+            while time.monotonic() < end and p.poll() is None and not Path("/tmp/.X11-unix/X%d" % n).exists():
+                time.sleep(0.05)
+            if p.poll() is None and Path("/tmp/.X11-unix/X%d" % n).exists():
+                self.procs.append(p)
+                self.groups.append(p.pid)
+                self.display = display
+                return
+            if p.poll() is None:
+                p.kill()
+        raise RuntimeError("no free X display")
+
+    def _start_speech(self):
+        conf = self.dir / "spd"
+        shutil.copytree("/etc/speech-dispatcher", conf)
+        # $DATA is the utterance, already quoted by speech-dispatcher for the shell.
+        (conf / "modules" / "logger.conf").write_text(
+            'GenericExecuteSynth "printf \'%%s\\\\n\' \\\'$DATA\\\' >> %s"\n'
+            'GenericCmdDependency "printf"\nAddVoice "en" "MALE1" "en"\nDefaultVoice "en"\n' % self.spoken)
+        main = conf / "speechd.conf"
+        text = re.sub(r"(?m)^\s*(AddModule|DefaultModule|AudioOutputMethod).*$", "", main.read_text())
+        main.write_text(text + '\nAddModule "logger" "sd_generic" "logger.conf"\nDefaultModule logger\n'
+                        'AudioOutputMethod "libao"\n')
+        sock = self.dir / "speechd.sock"
+        self._popen(["speech-dispatcher", "-s", "-C", str(conf), "-c", "unix_socket", "-S", str(sock),
+                     "-t", "0", "-P", str(self.dir / "spd.pid"), "-L", str(self.dir)], log="spd")
+        self._wait_for(sock.exists, 10, "speech-dispatcher")
+
+    def _bus_address(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, text=True)
+        return r.stdout if r.returncode == 0 and "unix:" in r.stdout else None
+
+    def _wait_for(self, ready, timeout, what):
+        end = time.monotonic() + timeout
+        while not ready():
+            if time.monotonic() > end:
+                raise RuntimeError("%s did not start; logs in %s" % (what, self.dir))
+            time.sleep(0.05)
+
+    def _other_orca(self):
+        for proc in Path("/proc").iterdir():
+            try:
+                if proc.name.isdigit() and proc.stat().st_uid == os.getuid() \
+                        and (proc / "comm").read_text().strip() == "orca":
+                    return True
+            except OSError:
+                continue
+        return False
+
+    def _alive(self):
+        if self.app is not None and self.app.poll() is not None:
+            log = (self.dir / "peld.log").read_text(errors="replace")[-2000:]
+            raise AssertionError("PELD ended (code %s); its output: %s" % (self.app.returncode, log))
+
+    def _xdo(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
