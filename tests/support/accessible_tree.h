@@ -189,7 +189,11 @@ inline QStringList hiddenLabelTexts(QWidget *root)
         const auto *label = qobject_cast<const QLabel *>(iface->object());
         if (!label)
             continue;
-        const QString text = shownText(label);
+        QString text = shownText(label);
+        // A required field's label is heard without its " *" (said as "star"): its field
+        // says that it is required.
+        if (text.endsWith(QLatin1String(" *")) && label->buddy())
+            text.chop(2);
         if (text.isEmpty())
             continue;
         if (!iface->text(QAccessible::Name).simplified().contains(text))

@@ -17,6 +17,7 @@
 #include "sync/erase_all_flow.h"
 #include "sync/erase_service.h"
 #include "ui/common/accessible_events.h"
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/screen_stack.h"
@@ -93,6 +94,7 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
 {
     setObjectName(QStringLiteral("vehicleApp"));
     filterAccessibleEvents();
+    exposeAccessibleWidgets();
     setWindowTitle(QStringLiteral("PELD"));
     platformPrefersDark();
     if (!env_.biometric) {

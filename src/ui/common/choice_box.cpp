@@ -1,5 +1,6 @@
 #include "ui/common/choice_box.h"
 
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/record_text.h"
 
 #include <QAbstractItemView>
@@ -8,7 +9,11 @@
 
 namespace peld {
 
-ChoiceBox::ChoiceBox(QWidget *parent) : QComboBox(parent) { view()->setTextElideMode(Qt::ElideRight); }
+ChoiceBox::ChoiceBox(QWidget *parent) : QComboBox(parent)
+{
+    exposeAccessibleWidgets();
+    view()->setTextElideMode(Qt::ElideRight);
+}
 
 QSize ChoiceBox::minimumSizeHint() const
 {

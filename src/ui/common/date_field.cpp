@@ -79,7 +79,8 @@ void DateField::refresh()
     end_->setAccessibleName(value_ ? tr("Clear %1").arg(name) : tr("Pick a date for %1").arg(name));
     setAccessibleName(QStringLiteral("%1: %2").arg(name, text_->text()));
     QString description = value_ ? tr("Enter picks another date, Delete clears it") : tr("Enter picks a date");
-    if (required)
+    // "Required" only while the date is missing.
+    if (required && !value_)
         description = tr("Required") + QStringLiteral(". ") + description;
     setAccessibleDescription(description);
 }

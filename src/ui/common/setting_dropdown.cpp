@@ -41,14 +41,11 @@ void SettingDropdown::setLabel(const QString &name, QLabel *label)
     if (plain.endsWith(QLatin1String(" *")))
         plain.chop(2);
     combo_->setAccessibleName(plain);
-    // Qt's drop-down on Linux hands screen readers its value as its name and finds no
-    // label outside its own parent: the label goes first in its description as well.
-    if (labelText_.isEmpty())
-        ownDescription_ = combo_->accessibleDescription();
-    combo_->setAccessibleDescription(ownDescription_.isEmpty() ? plain : plain + QStringLiteral(". ") + ownDescription_);
     labelText_ = plain;
-    if (label)
+    if (label) {
         label->setBuddy(combo_);
+        label->setAccessibleName(plain);
+    }
 }
 
 bool SettingDropdown::hasLabel() const { return !combo_->accessibleName().isEmpty(); }

@@ -50,7 +50,6 @@ private:
     OnChanged onChanged_;
     QString hint_;
     QString labelText_;
-    QString ownDescription_;
     QComboBox *combo_;
 };
 

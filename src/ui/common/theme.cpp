@@ -109,6 +109,19 @@ void repolish(QWidget *widget)
     widget->update();
 }
 
+// The ring of a field or drop-down with the keyboard: three pixels over the border line and
+// the pixels either side of it, each of which changes from the surface, the thin outline or
+// the field's own background to the ring's colour (3:1 or more against each in both modes).
+void drawFieldRing(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(focusRingColour(), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
+    painter.restore();
+}
+
 // Fusion draws the borders of tick boxes, radio buttons, text fields and drop-downs in a
 // shade of the window colour, which almost vanishes on a dark background. They take the
 // theme's outline colour instead (3:1 or more against the surfaces of either mode); a field with the focus
@@ -171,6 +184,10 @@ public:
             const bool flat = button && (button->features & QStyleOptionButton::Flat);
             if (!flat && !keyboardFocus && !(option->state & State_Sunken))
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 1, -1, -1), 2, 2); });
+            // A drop-down with the keyboard: the ring, two pixels thick, so it stands out from
+            // the others' thin outline in either mode.
+            else if (keyboardFocus && widget && widget->inherits("QComboBox"))
+                drawFieldRing(*painter, r);
             return;
         }
         case PE_FrameFocusRect:
@@ -185,12 +202,17 @@ public:
         case PE_FrameLineEdit:
             if (!focused)
                 border(outline, 0.5, [&] { painter->drawRoundedRect(r.adjusted(0, 0, -1, -1), 2, 2); });
+            else
+                drawFieldRing(*painter, r);
             return;
         case PE_Frame:
             // The frame of a text field of several lines.
-            if (widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit")))
-                border(focused ? Theme::current().primary : outline, 0,
-                       [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            if (widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"))) {
+                if (focused)
+                    drawFieldRing(*painter, r);
+                else
+                    border(outline, 0, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            }
             return;
         default:
             return;

@@ -1,5 +1,6 @@
 #include "ui/kit/form_field.h"
 
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -18,6 +19,7 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     : QWidget(parent), editor_(editor), need_(need), label_(paragraph(QString())),
       hint_(paragraph(QString(), "secondary")), message_(paragraph(QString(), "error"))
 {
+    exposeAccessibleWidgets();
     label_->setBuddy(editor);
     setLabel(label);
     describeEditor();
@@ -43,6 +45,9 @@ void FormField::setLabel(const QString &label)
         name.chop(2);
     label_->setText(need_ == required ? name + QStringLiteral(" *") : label);
     editor_->setAccessibleName(name);
+    // Heard as the editor's label: without the " *", which a screen reader says as "star"
+    // (the editor's description says it is required).
+    label_->setAccessibleName(name);
     // The line reads out its own text; what it is about goes in its description.
     message_->setAccessibleDescription(tr("%1: problem").arg(name));
 }

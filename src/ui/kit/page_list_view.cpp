@@ -195,6 +195,15 @@ void PageListView::focusInEvent(QFocusEvent *event)
     if (!currentIndex().isValid() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
     viewport()->update();
+    // The list's own focus is told after this, and a screen reader then says only "list with
+    // n items": the row the keys are on is told once more afterwards, so it is what is heard.
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(currentIndex().row());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 void PageListView::focusOutEvent(QFocusEvent *event)

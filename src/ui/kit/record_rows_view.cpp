@@ -6,6 +6,7 @@
 
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -175,11 +176,7 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    // The rows' end buttons are no Tab stops of their own: the keys reach them on the row.
-    if (end_ == End::remove)
-        setAccessibleDescription(tr("Enter opens the record shown; Delete deletes it."));
-    else if (end_ == End::menu)
-        setAccessibleDescription(tr("Enter opens the record shown; the Menu key opens its actions."));
+    describeKeys();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // The page shows through: the rows lie on it as its other rows do.
@@ -316,8 +313,27 @@ void RecordRowsView::focusSavedRow()
     }
 }
 
+void RecordRowsView::describeKeys()
+{
+    // Only the keys that do something here: the rows' end buttons are no Tab stops of their
+    // own (the keys reach them on the row), and Enter opens a row only where the list's
+    // owner opens one.
+    const bool opens = isSignalConnected(QMetaMethod::fromSignal(&PageListView::opened));
+    QStringList keys;
+    if (opens)
+        keys << tr("Enter opens the record shown");
+    if (end_ == End::remove)
+        keys << (opens ? tr("Delete deletes it") : tr("Delete deletes the record shown"));
+    else if (end_ == End::menu)
+        keys << (opens ? tr("the Menu key opens its actions") : tr("The Menu key opens the actions of the record shown"));
+    setAccessibleDescription(keys.isEmpty() ? QString() : keys.join(QStringLiteral("; ")) + QStringLiteral("."));
+}
+
 bool RecordRowsView::event(QEvent *event)
 {
+    // Told as the list is entered: its owner connects what it opens after making it.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::Show)
+        describeKeys();
     if (event->type() == QEvent::ShortcutOverride && currentIndex().isValid()) {
         // Delete and Menu belong to the current row, not to the page's shortcuts (Delete
         // on the page deletes the whole vehicle).

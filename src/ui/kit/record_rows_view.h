@@ -92,6 +92,7 @@ protected:
 
 private:
     void focusSavedRow();
+    void describeKeys();
     class Delegate;
 
     void measure();

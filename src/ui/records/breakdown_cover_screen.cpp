@@ -63,6 +63,12 @@ RecordCard *BreakdownCoverScreen::makeCard(const BreakdownCover &cover)
     }
     card->addLine(QStringLiteral("phone"), tr("Emergency number: %1").arg(isolated(cover.emergencyPhone)),
                   {&services_.platform().clipboard(), std::nullopt, {}, {}, cover.emergencyPhone, tr("Copy number")});
+    // Heard as a summary of what it shows: who, what it covers, when it renews.
+    QStringList summary{isolated(cover.provider)};
+    if (!cover.serviceTypes.trimmed().isEmpty())
+        summary << isolated(cover.serviceTypes);
+    summary << renewalText(cover.renewalDate, clock.localToday());
+    card->setAccessibleName(summary.join(QStringLiteral(", ")));
     return card;
 }
 

@@ -209,7 +209,10 @@ RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)
                       tr("Latest annual renewal cost: %1").arg(formatMoney(currency, *policy.annualCostPence)));
     }
     card->addLine(QStringLiteral("notes"), policy.notes);
-    card->setAccessibleName(tr("%1, %2").arg(isolated(policy.company), statusLabel(entry.status)));
+    // Heard as a summary of what it shows: who, how it stands, which vehicle, when it renews.
+    card->setAccessibleName(tr("%1, %2, %3, renews %4")
+                                .arg(isolated(policy.company), statusLabel(entry.status),
+                                     isolated(vehicleChoiceText(vehicle)), formatDate(policy.endDate)));
     return card;
 }
 

@@ -25,9 +25,9 @@ constexpr int cardPadding = 16;
 constexpr int headingGap = 8;
 constexpr int sectionGap = 20;
 
-QLabel *textLabel(int pixelSize, bool bold = false, bool italic = false)
+QLabel *textLabel(QWidget *parent, int pixelSize, bool bold = false, bool italic = false)
 {
-    auto *label = new QLabel;
+    auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -60,8 +60,12 @@ struct ReportPreview::Block {
 };
 
 ReportPreview::ReportPreview(QWidget *parent)
-    : QScrollArea(parent), card_(new QFrame), title_(textLabel(22)), subtitle_(textLabel(12)),
-      sections_(new QVBoxLayout), notes_(new QVBoxLayout), generated_(textLabel(12)), styleProbe_(new ReportTable(this))
+    // Every part is made inside the preview: a part made without a parent is a window of its own
+    // until a layout takes it, and a screen reader drops the keyboard moves of whatever sits under
+    // a window it did not see open.
+    : QScrollArea(parent), content_(new QWidget(this)), card_(new QFrame(content_)), title_(textLabel(card_, 22)),
+      subtitle_(textLabel(card_, 12)), sections_(new QVBoxLayout), notes_(new QVBoxLayout),
+      generated_(textLabel(card_, 12)), styleProbe_(new ReportTable(this))
 {
     styleProbe_->hide();
     setObjectName(QStringLiteral("reportPreview"));
@@ -70,7 +74,7 @@ ReportPreview::ReportPreview(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto *content = new QWidget;
+    QWidget *content = content_;
     content->setObjectName(QStringLiteral("reportPreviewContent"));
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
@@ -180,14 +184,14 @@ void ReportPreview::setReport(const ReportData &report, const Prepared *prepared
     }
     while (blocks_.size() < count) {
         Block block;
-        block.widget = new QWidget;
+        block.widget = new QWidget(card_);
         auto *layout = new QVBoxLayout(block.widget);
         layout->setContentsMargins(0, 0, 0, sectionGap);
         layout->setSpacing(Spacing::gap::none);
-        block.heading = textLabel(15, true);
+        block.heading = textLabel(block.widget, 15, true);
         block.heading->setContentsMargins(0, 0, 0, headingGap);
-        block.empty = textLabel(14);
-        block.table = new ReportTable;
+        block.empty = textLabel(block.widget, 14);
+        block.table = new ReportTable(block.widget);
         layout->addWidget(block.heading);
         layout->addWidget(block.empty);
         layout->addWidget(block.table);
@@ -205,7 +209,7 @@ void ReportPreview::setReport(const ReportData &report, const Prepared *prepared
             delete item;
         }
         for (const QString &note : report_.notes) {
-            QLabel *label = textLabel(12, false, true);
+            QLabel *label = textLabel(card_, 12, false, true);
             setWrappingText(label, note);
             setRole(label, "secondary");
             notes_->addWidget(label);

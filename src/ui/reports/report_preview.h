@@ -76,6 +76,7 @@ private:
 
     ReportData report_;
     bool wide_ = false;
+    QWidget *content_;
     QWidget *card_;
     QLabel *title_;
     QLabel *subtitle_;

@@ -204,6 +204,24 @@ void ReportTable::updateFonts()
     gridHeader_ = std::make_unique<CellTextMetrics>(heading);
 }
 
+void ReportTable::focusInEvent(QFocusEvent *event)
+{
+    if (!currentIndex().isValid() && leftAt_.isValid())
+        selectionModel()->setCurrentIndex(leftAt_, QItemSelectionModel::NoUpdate);
+    QTableView::focusInEvent(event);
+}
+
+void ReportTable::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    // A screen reader takes the current cell for the one with the keyboard: once the keyboard
+    // is elsewhere (a menu of the table's own aside), no cell is current.
+    if (event->reason() != Qt::PopupFocusReason && currentIndex().isValid()) {
+        leftAt_ = currentIndex();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
 bool ReportTable::event(QEvent *event)
 {
     const bool handled = QTableView::event(event);

@@ -3,6 +3,7 @@
 #include "reports/report_data.h"
 #include "ui/reports/cell_text_metrics.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -105,6 +106,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     class Delegate;
@@ -137,6 +140,8 @@ private:
     QPointer<QObject> followedViewport_;
     QPointer<QObject> followedContent_;
     bool placing_ = false;
+    // The cell the keys were on when the table lost the keyboard, taken up again on return.
+    QPersistentModelIndex leftAt_;
 };
 
 } // namespace peld

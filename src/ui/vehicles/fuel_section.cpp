@@ -99,7 +99,6 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
                                RecordRowsView::End::remove);
     rows_->setObjectName(QStringLiteral("fuelRows"));
     rows_->setRowMargin(Spacing::xs);
-    rows_->setAccessibleName(tr("Fuel records"));
     connect(rows_, &RecordRowsView::deleteRequested, this, [this](int row) { deleteRecord(model_->at(row).id); });
     column->addWidget(rows_);
 
@@ -142,6 +141,8 @@ void FuelSection::refresh(bool texts)
     heading_->setText(both ? tr("Fuel & charging") : charging ? tr("Charging") : tr("Fuel"));
     add_->setText(both ? tr("Add fuel / charge") : charging ? tr("Add charge") : tr("Add fill-up"));
     add_->setAccessibleName(add_->text());
+    // The list is named as its section is headed: an electric car's is "Charging".
+    rows_->setAccessibleName(heading_->text());
 
     const std::vector<FuelRecord> &all = records();
     const qsizetype total = qsizetype(all.size());

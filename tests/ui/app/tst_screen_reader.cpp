@@ -17,6 +17,7 @@
 #include "support/shown_windows.h"
 #include "support/sync_fixture.h"
 #include "support/vehicle_files_fixture.h"
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/date_field.h"
 #include "ui/common/elided_label.h"
@@ -57,6 +58,7 @@
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -116,6 +118,51 @@ void addRecords(VehicleFilesFixture &f)
     settle(*f.db);
 }
 
+// What a screen reader on Linux takes for a window (a frame) below `root`: Orca drops the
+// keyboard moves of whatever sits under one it did not see open.
+QStringList windowsInside(QWidget *root)
+{
+    QStringList found;
+    for (QAccessibleInterface *iface : reachable(accessibleOf(root))) {
+        if (iface->object() == root || (iface->role() != QAccessible::Window && iface->role() != QAccessible::Border))
+            continue;
+        found << QString::fromLatin1(iface->object()->metaObject()->className()) + QLatin1Char(' ') +
+                     iface->object()->objectName();
+    }
+    return found;
+}
+
+// Every drop-down shown says what it is for and what it shows: its name is its label (the
+// label whose buddy it is, related to it as its label wherever it sits, without the " *"),
+// or its own name where it has no label, and its value and text are the shown choice.
+QStringList dropDownsNotTold(QWidget *root)
+{
+    QStringList wrong;
+    for (QComboBox *box : root->findChildren<QComboBox *>()) {
+        if (!box->isVisibleTo(root))
+            continue;
+        QAccessibleInterface *iface = accessibleOf(box);
+        const QString shown = box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
+        const QString name = iface->text(QAccessible::Name);
+        QString label;
+        for (QLabel *candidate : box->window()->findChildren<QLabel *>())
+            if (candidate->buddy() == box)
+                label = candidate->text();
+        const auto labels = iface->relations(QAccessible::Label);
+        const QString related = labels.isEmpty() ? QString() : labels.constFirst().first->text(QAccessible::Name);
+        QAccessibleTextInterface *text = iface->textInterface();
+        const QString problem =
+            name.isEmpty() || name == shown || name.endsWith(QLatin1String(" *")) ? QStringLiteral("named \"%1\"").arg(name)
+            : iface->text(QAccessible::Value) != shown                          ? QStringLiteral("value")
+            : !text || text->text(0, text->characterCount()) != shown            ? QStringLiteral("text")
+            : !label.isEmpty() && related != name                                ? QStringLiteral("label \"%1\"").arg(related)
+                                                                                 : QString();
+        if (!problem.isEmpty())
+            wrong << QStringLiteral("%1 (%2): %3").arg(box->objectName(), shown, problem);
+    }
+    return wrong;
+}
+
 QDialog *waitForDialog(const char *name)
 {
     QDialog *dialog = nullptr;
@@ -151,6 +198,7 @@ private Q_SLOTS:
     void switchesCardsAndRowsAnswerPressWithTheirState_data();
     void switchesCardsAndRowsAnswerPressWithTheirState();
     void aCorrectedFieldLosesItsError();
+    void keyMovesAreToldOnTheControlTheyMove();
 
 private:
     // Opens what the row names; gives the widget to read (a window or a screen).
@@ -168,7 +216,11 @@ private:
     std::unique_ptr<QWidget> loose; // a screen or dialog shown on its own
 };
 
-void TestScreenReader::initTestCase() { applyTheme(buildAppTheme()); }
+void TestScreenReader::initTestCase()
+{
+    applyTheme(buildAppTheme());
+    exposeAccessibleWidgets();
+}
 
 void TestScreenReader::init()
 {
@@ -375,6 +427,10 @@ void TestScreenReader::everyControlIsNamedAndEveryLineReadOut()
     QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral("; "))));
     const QStringList off = focusableOffTheTree(shown);
     QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+    const QStringList inner = windowsInside(shown);
+    QVERIFY2(inner.isEmpty(), qPrintable(inner.join(QStringLiteral("; "))));
+    const QStringList dropDowns = dropDownsNotTold(shown);
+    QVERIFY2(dropDowns.isEmpty(), qPrintable(dropDowns.join(QStringLiteral("; "))));
     // Something is there to read at all.
     QVERIFY(reachable(shown).size() > 3);
 }
@@ -725,6 +781,60 @@ void TestScreenReader::aCorrectedFieldLosesItsError()
     QCOMPARE(name->message(), QString());
     QVERIFY(accessibleDescription(screen->nameEdit()) != withError);
     QVERIFY(!accessibleDescription(screen->nameEdit()).endsWith(QStringLiteral(". Required")));
+}
+
+void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
+{
+    QWidget *shown = open(QStringLiteral("shell reports"));
+    QVERIFY(shown);
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    const auto focusedCells = [](QTableView *table) {
+        QAccessibleTableInterface *cells = accessibleOf(table)->tableInterface();
+        int focused = 0;
+        for (int row = 0; row < cells->rowCount(); ++row)
+            for (int column = 0; column < cells->columnCount(); ++column)
+                focused += cells->cellAt(row, column)->state().focused ? 1 : 0;
+        return focused;
+    };
+    QTableView *table = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QTableView *candidate : shown->findChildren<QTableView *>(QStringLiteral("reportTable")))
+            if (candidate->isVisible() && candidate->model()->rowCount() > 0)
+                table = candidate;
+        return table != nullptr;
+    }, 20000));
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(focusedCells(table), 1);
+    // The keyboard leaves: no cell keeps its focused state; back, it is on the same cell.
+    const QModelIndex was = table->currentIndex();
+    auto *box = shown->findChild<QComboBox *>(QStringLiteral("reportBox"));
+    QVERIFY(box);
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedCells(table), 0);
+    table->setFocus(Qt::TabFocusReason);
+    QCOMPARE(table->currentIndex(), was);
+
+    // A choice moved with the arrows on the closed drop-down is spoken, as it is made.
+    box->setFocus(Qt::TabFocusReason);
+    accessibleOf(box);
+    const int before = box->currentIndex();
+    QTest::keyClick(box, Qt::Key_Down);
+    QVERIFY(box->currentIndex() != before);
+    QWidget *spoken = box->findChild<QWidget *>(QStringLiteral("choiceSpoken"));
+    QVERIFY(spoken);
+    QVERIFY(spoken->isVisible());
+    QCOMPARE(accessibleOf(spoken)->role(), QAccessible::Notification);
+    QCOMPARE(accessibleOf(spoken)->text(QAccessible::Name), box->currentText());
+
+    // A record list's hint names only the keys that do something there.
+    QWidget *detail = open(QStringLiteral("vehicle detail"));
+    QVERIFY(detail);
+    const QString service = accessibleDescription(detail->findChild<QWidget *>(QStringLiteral("serviceRows")));
+    QVERIFY2(service.contains(QLatin1String("Delete")) && !service.contains(QLatin1String("Enter")), qPrintable(service));
+    const QString documents = accessibleDescription(detail->findChild<QWidget *>(QStringLiteral("documentRows")));
+    QVERIFY2(documents.contains(QLatin1String("Enter opens")), qPrintable(documents));
 }
 
 QTEST_MAIN(TestScreenReader)

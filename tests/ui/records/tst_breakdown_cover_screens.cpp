@@ -238,6 +238,10 @@ void TestBreakdownCoverScreens::copyAndDelete()
     QCOMPARE(card->lines().at(0), QStringLiteral("Roadside breakdown, Home start"));
     QCOMPARE(card->lines().at(1), QStringLiteral("Membership number: M-1"));
     QCOMPARE(card->lines().at(3), QStringLiteral("Emergency number: 0800 887 766"));
+    // Heard as a summary: provider, what it covers, the renewal.
+    QString heard = card->accessibleName();
+    heard.remove(QChar(0x2068)).remove(QChar(0x2069));
+    QCOMPARE(heard, QStringLiteral("AA, Roadside breakdown, Home start, ") + card->lines().at(2));
     QCOMPARE(card->copyButton(3)->toolTip(), QStringLiteral("Copy number"));
     QTest::mouseClick(card->copyButton(3), Qt::LeftButton);
     QCOMPARE(f.clipboard.texts, QStringList{"0800 887 766"});

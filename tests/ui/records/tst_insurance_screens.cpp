@@ -144,6 +144,12 @@ void TestInsuranceScreens::statusFollowsToday()
     QCOMPARE(screen->cards()->count(), 2);
     QCOMPARE(screen->card(0)->title(), QStringLiteral("Starts Tomorrow"));
     QCOMPARE(statusOf(screen->card(0)), QStringLiteral("Not yet started"));
+    // Heard as a summary: insurer, status, vehicle, renewal.
+    QString heard = screen->card(0)->accessibleName();
+    heard.remove(QChar(0x2068)).remove(QChar(0x2069));
+    QVERIFY2(heard.startsWith(QLatin1String("Starts Tomorrow, Not yet started, Ford Fiesta")) &&
+                 heard.endsWith(QLatin1String(", renews 14 Mar 2027")),
+             qPrintable(heard));
     QCOMPARE(statusOf(screen->card(1)), QStringLiteral("Current"));
     screen->setOnlyCurrent(true);
     QCOMPARE(screen->cards()->count(), 1);

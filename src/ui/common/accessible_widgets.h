@@ -1,0 +1,25 @@
+#pragma once
+
+class QComboBox;
+
+namespace peld {
+
+// Qt's accessible forms of two kinds of widget, mended for screen readers on Linux.
+//
+// A plain frame (a card, a divider) is a grouping, not a window: Qt calls it a border,
+// which reaches the screen reader as a frame, the role of a window, and Orca then drops
+// the keyboard moves of every control inside it as moves in a window that is not active.
+//
+// Every drop-down is as a screen reader on Linux expects it: named by its
+// label (the label whose buddy it is, wherever that label sits in the window, or else its
+// own accessible name), its shown choice readable as its text, and a new choice made with
+// the keys while it is closed spoken at once. Qt's own drop-down hands its choice over as
+// its name, relates only a label beside it in the same parent, and tells a changed choice
+// in a way Orca does not speak.
+// Installs them, once; each widget made afterwards takes them.
+void exposeAccessibleWidgets();
+
+// The choice the drop-down shows: its current entry, or its placeholder while it has none.
+QString shownChoice(const QComboBox *box);
+
+} // namespace peld

@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""Under Orca, with the sample data: a report table heard on the way in, cell by cell with its
+column headers, and on the way out; the add-vehicle form's drop-downs heard with their label
+and choice, and a choice moved with the arrows; a record list entered says its current row."""
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from orca_desktop import NotSaid, OrcaDesktop, Skip
+
+
+def move_to(desk, pattern, key="Tab", most=12, what=None):
+    """Presses key until Orca says something matching pattern."""
+    for _ in range(most):
+        try:
+            desk.step(key, expect=pattern, timeout=2)
+            return
+        except NotSaid:
+            continue
+    desk.expect(pattern, timeout=1, what=what or "%s to /%s/" % (key, pattern))
+
+
+def walk(desk):
+    desk.expect(r"Password", timeout=40, what="the first screen")
+    move_to(desk, r"Try with sample data push button", most=8)
+    desk.step("Return", expect=r"Add vehicle push button", timeout=30, what="the vehicle list")
+
+    # Reports: the table is heard as the keyboard enters it, moves in it and leaves it.
+    move_to(desk, r"Vehicles page tab", key="shift+Tab", most=4)
+    desk.step(["Down", "Down"], expect=r"Reports page tab")
+    desk.step("Return", expect=r"Report combo box\W+MOT due by vehicle", what="the report drop-down")
+    desk.step("Tab", expect=r"Vehicle type combo box\W+All types")
+    desk.step("Tab", expect=r"MOT due by vehicle.*table with \d+ rows \d+ columns", what="Tab into the table")
+    desk.step("Down", expect=r"Due in|Overdue|Not recorded", what="Down in the table")
+    desk.step("Right", expect=r"Registration column header", what="Right in the table")
+    desk.step("Tab", expect=r"push button", what="Tab out of the table")
+
+    # Add vehicle: label and choice, a choice moved with the arrows.
+    move_to(desk, r"Reports page tab", key="shift+Tab", most=6)
+    desk.step(["Up", "Up"], expect=r"Vehicles page tab")
+    desk.step("Return", expect=r"Add vehicle push button", timeout=20)
+    desk.step("Return", expect=r"return")
+    move_to(desk, r"Type combo box\W+Car", most=10)
+    desk.step("Down", expect=r"Motorcycle", what="Down on the closed Type drop-down")
+    desk.step("Up", expect=r"\bCar\b", what="Up on the closed Type drop-down")
+    move_to(desk, r"Fuel type combo box\W+Choose", most=8)
+    desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
+    desk.never_said(r"star")
+    desk.step("Escape", expect=r"Discard changes")
+    desk.step("Tab", expect=r"Discard push button")
+    desk.step("Return", expect=r"Add vehicle push button", timeout=20)
+
+    # A fill-up list: entered, it says its current record, not only how many it holds.
+    move_to(desk, r"Volkswagen Golf push button", key="shift+Tab", most=6)
+    desk.step("Return")
+    move_to(desk, r"Add fill.{0,8}up push button", most=20)
+    desk.step("Tab", expect=r"Fuel\W+List with \d+ items?\W+\d+ \w+ \d{4}", what="Tab into the fill-ups")
+
+
+def main(argv):
+    with tempfile.TemporaryDirectory() as home:
+        try:
+            with OrcaDesktop(peld=argv[1], home=home) as desk:
+                try:
+                    walk(desk)
+                except AssertionError:
+                    desk.shot(Path(home) / "failed.png")
+                    raise
+        except Skip as why:
+            print("skipped:", why)
+            return 77
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
