@@ -25,9 +25,13 @@ public:
     // the folder does not exist.
     virtual QCoro::Task<QSet<QString>> listNames(QString folder) = 0;
     // The remote "records.json" (malformed UTF-8 replaced), or nothing when there is none.
+    // Notes which copy it read, until the next `beginRun`.
     virtual QCoro::Task<std::optional<QString>> downloadText() = 0;
-    // Writes `text` as the remote "records.json".
-    virtual QCoro::Task<void> uploadText(QString text) = 0;
+    // Writes `text` as the remote "records.json", but only over the copy `downloadText`
+    // read in this run (when it read none: only while there still is none); false, with
+    // nothing written, when another device has written it since. Without a reading in
+    // this run it writes whatever is there.
+    virtual QCoro::Task<bool> uploadText(QString text) = 0;
     // Writes the remote file to `localPath` through "<localPath>.part"; false when the
     // remote file does not exist. A failure leaves no ".part" file.
     virtual QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) = 0;

@@ -39,6 +39,27 @@ bool isNewerDocument(const QByteArray &text)
     return above("formatVersion", sync_document::formatVersion) || above("schemaVersion", sync_document::schemaVersion);
 }
 
+// Two merges of one run as one: the changes of both, what the later found unchanged, and
+// the safety copy made before the first.
+SyncSummary combined(const SyncSummary &first, const SyncSummary &later)
+{
+    SyncSummary sum = later;
+    for (qsizetype i = 0; i < sum.tables.size() && i < first.tables.size(); ++i) {
+        sum.tables[i].added += first.tables[i].added;
+        sum.tables[i].updated += first.tables[i].updated;
+        sum.tables[i].skipped = qMax(sum.tables[i].skipped, first.tables[i].skipped);
+    }
+    if (first.backupPath)
+        sum.backupPath = first.backupPath;
+    for (const QString &type : first.newVehicleTypes) {
+        if (!sum.newVehicleTypes.contains(type))
+            sum.newVehicleTypes.prepend(type);
+    }
+    sum.filesCopied += first.filesCopied;
+    sum.filesRemoved += first.filesRemoved;
+    return sum;
+}
+
 void report(const CloudSyncService::Progress &progress, const QString &text)
 {
     if (progress)
@@ -79,7 +100,35 @@ QCoro::Task<CloudSyncResult> DriveSyncService::run(Progress progress)
     co_return co_await runHeld(std::move(progress), *guard);
 }
 
+QString DriveSyncService::unsettledText(const QString &driveName)
+{
+    return QStringLiteral("Another device kept changing the records in %1 while this one synced, so this device's "
+                          "records were not saved there.")
+        .arg(driveName);
+}
+
 QCoro::Task<CloudSyncResult> DriveSyncService::runHeld(Progress progress, const SyncBusy::Guard &held)
+{
+    // Another device that writes the records between this run's reading and its writing
+    // would lose its rows to this run's document: the run reads, merges and writes again.
+    CloudSyncResult total;
+    for (int pass = 1;; ++pass) {
+        bool saved = false;
+        const CloudSyncResult done = co_await runOnce(progress, held, saved);
+        total.downloaded += done.downloaded;
+        total.uploaded += done.uploaded;
+        total.remoteDeleted += done.remoteDeleted;
+        total.localRemoved += done.localRemoved;
+        if (done.summary)
+            total.summary = total.summary ? combined(*total.summary, *done.summary) : *done.summary;
+        if (saved)
+            co_return total;
+        if (pass == recordsAttempts)
+            throw CloudError(unsettledText(name_));
+    }
+}
+
+QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved)
 {
     storage_.beginRun();
     report(progress, withName(QStringLiteral("Checking ")));
@@ -113,7 +162,7 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runHeld(Progress progress, const 
     // Always written, so that the first sync to an empty drive creates it.
     report(progress, withName(QStringLiteral("Saving records to ")));
     const QByteArray merged = co_await sync_.buildExportJson();
-    co_await storage_.uploadText(QString::fromUtf8(merged));
+    saved = co_await storage_.uploadText(QString::fromUtf8(merged));
     co_return result;
 }
 

@@ -33,6 +33,11 @@ public:
     // the merge's `reason` ("That sync file is damaged (vehicles)."), said of the drive's
     // copy, and what to do.
     static QString damagedRecordsText(const QString &driveName, const QString &reason);
+    // The sentence a run fails with when another device wrote the records each time
+    // before this one could.
+    static QString unsettledText(const QString &driveName);
+    // Times a run reads, merges and writes before it gives up.
+    static constexpr int recordsAttempts = 4;
 
 private:
     // One kind of file: its label in progress texts, local folder and remote folder.
@@ -43,6 +48,9 @@ private:
     };
 
     QCoro::Task<CloudSyncResult> runHeld(Progress progress, const SyncBusy::Guard &held);
+    // One pass from reading to writing; `saved` false when the drive's records changed
+    // since they were read and nothing was written.
+    QCoro::Task<CloudSyncResult> runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved);
     QCoro::Task<int> downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames, Progress progress);
     QCoro::Task<int> uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames, Progress progress);
     QCoro::Task<int> removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,

@@ -144,6 +144,7 @@ void GoogleDriveClient::beginRun()
     nameIndex_.reset();
     folderId_.reset();
     extras_.clear();
+    recordsRead_.reset();
 }
 
 QCoro::Task<std::optional<QString>> GoogleDriveClient::findFolder()
@@ -263,11 +264,18 @@ QCoro::Task<std::optional<QString>> GoogleDriveClient::downloadText()
 {
     const Index index = co_await loadIndex();
     const auto entry = index.constFind(QStringLiteral("records.json"));
-    if (entry == index.constEnd())
+    if (entry == index.constEnd()) {
+        recordsRead_ = RecordsRead{folderId_, {}, {}};
         co_return std::nullopt;
+    }
+    // The version is taken before the bytes: should they be newer, the write refuses.
+    const std::optional<QString> version = co_await versionOf(entry->id);
+    recordsRead_ = RecordsRead{folderId_, entry->id, version};
     const HttpResponse response = co_await sender_.send({.url = fileUrl(entry->id, "alt=media"), .followRedirects = true});
-    if (response.status == 404)
+    if (response.status == 404) {
+        recordsRead_ = RecordsRead{folderId_, {}, {}};
         co_return std::nullopt;
+    }
     if (response.status != 200)
         throw CloudError(CloudSender::errorText(response, QStringLiteral("Downloading records.json")));
     co_return QString::fromUtf8(response.body);
@@ -353,9 +361,55 @@ QCoro::Task<void> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
     co_await removeExtras(name);
 }
 
-QCoro::Task<void> GoogleDriveClient::uploadText(QString text)
+QCoro::Task<std::optional<QString>> GoogleDriveClient::versionOf(QString id)
 {
+    const HttpResponse response = co_await sender_.send({.url = fileUrl(id, "fields=version"), .followRedirects = true});
+    if (response.status == 404)
+        co_return std::nullopt;
+    if (response.status != 200)
+        throw CloudError(CloudSender::errorText(response, QStringLiteral("Checking records.json")));
+    // Drive gives the number as a string of digits.
+    const QJsonValue version = jsonObjectOf(response.body).value(QStringLiteral("version"));
+    if (version.isString())
+        co_return version.toString();
+    if (version.isDouble())
+        co_return QString::number(version.toInteger());
+    throw CloudError(QStringLiteral("Checking records.json failed: Google Drive gave no version."));
+}
+
+QCoro::Task<bool> GoogleDriveClient::recordsUnchanged()
+{
+    const RecordsRead read = *recordsRead_;
+    // Two first syncs at once can each make a folder: the oldest is the one every device
+    // uses, and a run that wrote into another reads again from that one.
+    const std::optional<QString> oldest = co_await findFolder();
+    if (oldest != (folderId_ ? folderId_ : read.folder))
+        co_return false;
+    if (read.id.isEmpty()) {
+        if (!oldest)
+            co_return true;
+        const QString name = QStringLiteral("records.json");
+        const QUrl url = filesUrl({{QStringLiteral("fields"), QStringLiteral("files(id)")},
+                                   {QStringLiteral("q"), QStringLiteral("name = '") + name + QStringLiteral("' and '")
+                                                             + *oldest + QStringLiteral("' in parents and trashed = false")}});
+        const HttpResponse response = co_await sender_.send({.url = url, .followRedirects = true});
+        const QString action = QStringLiteral("Checking records.json");
+        if (response.status != 200)
+            throw CloudError(CloudSender::errorText(response, action));
+        co_return listingPage(response, action).value(QStringLiteral("files")).toArray().isEmpty();
+    }
+    const std::optional<QString> now = co_await versionOf(read.id);
+    co_return now && now == read.version;
+}
+
+QCoro::Task<bool> GoogleDriveClient::uploadText(QString text)
+{
+    // Drive offers no write on condition: the check comes just before the write.
+    if (recordsRead_ && !(co_await recordsUnchanged()))
+        co_return false;
+    recordsRead_.reset();
     co_await putSmall(QStringLiteral("records.json"), text.toUtf8());
+    co_return true;
 }
 
 QCoro::Task<HttpResponse> GoogleDriveClient::sessionPut(QUrl session, QByteArray chunk, QByteArray range)

@@ -29,7 +29,7 @@ public:
     void beginRun() override;
     QCoro::Task<QSet<QString>> listNames(QString folder) override;
     QCoro::Task<std::optional<QString>> downloadText() override;
-    QCoro::Task<void> uploadText(QString text) override;
+    QCoro::Task<bool> uploadText(QString text) override;
     QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;
     QCoro::Task<void> uploadFile(QString remotePath, QString localFile, Progress progress) override;
     QCoro::Task<void> deleteFile(QString remotePath) override;
@@ -62,6 +62,11 @@ private:
     QCoro::Task<QString> ensureFolder();
     QCoro::Task<Index> loadIndex();
     QCoro::Task<void> putSmall(QString name, QByteArray bytes);
+    // Whether the drive's records are still those this run read: the same folder is the
+    // oldest "PELD Sync", and its "records.json" is the one read at the version read, or
+    // there still is none.
+    QCoro::Task<bool> recordsUnchanged();
+    QCoro::Task<std::optional<QString>> versionOf(QString id);
     void remember(const QString &name, const QJsonValue &id);
     QCoro::Task<void> removeExtras(QString name);
     QCoro::Task<void> cancelSession(QUrl session);
@@ -78,6 +83,14 @@ private:
     std::optional<Index> nameIndex_;
     QHash<QString, QStringList> extras_;
     std::optional<QString> folderId_;
+    // The "records.json" this run read: its folder (nothing: none was found), its id and
+    // version (empty: there was none).
+    struct RecordsRead {
+        std::optional<QString> folder;
+        QString id;
+        std::optional<QString> version;
+    };
+    std::optional<RecordsRead> recordsRead_;
 };
 
 } // namespace peld

@@ -99,12 +99,15 @@ QCoro::Task<std::optional<OneDriveClient::Download>> OneDriveClient::download(QS
     const QJsonValue link = item.value(QStringLiteral("@microsoft.graph.downloadUrl"));
     if (!link.isString())
         throw CloudError(QStringLiteral("OneDrive gave no download link for %1.").arg(remotePath));
-    co_return Download{QUrl(link.toString(), QUrl::StrictMode), listedFileSize(item.value(QStringLiteral("size")))};
+    co_return Download{QUrl(link.toString(), QUrl::StrictMode), listedFileSize(item.value(QStringLiteral("size"))),
+                       item.value(QStringLiteral("eTag")).toString().toUtf8()};
 }
 
 QCoro::Task<std::optional<QString>> OneDriveClient::downloadText()
 {
     const std::optional<Download> records = co_await download(QStringLiteral("records.json"));
+    // The item's eTag is taken before its bytes: should they be newer, the write refuses.
+    recordsRead_ = RecordsRead{records.has_value(), records ? records->eTag : QByteArray()};
     if (!records)
         co_return std::nullopt;
     const HttpResponse response = co_await sender_.send({.url = records->link, .auth = false});
@@ -134,7 +137,30 @@ QCoro::Task<void> OneDriveClient::putSmall(QString remotePath, QByteArray bytes)
         throw CloudError(CloudSender::errorText(response, QStringLiteral("Uploading ") + remotePath));
 }
 
-QCoro::Task<void> OneDriveClient::uploadText(QString text) { co_await putSmall(QStringLiteral("records.json"), text.toUtf8()); }
+QCoro::Task<bool> OneDriveClient::uploadText(QString text)
+{
+    const QString path = QStringLiteral("records.json");
+    const std::optional<RecordsRead> read = std::exchange(recordsRead_, std::nullopt);
+    if (!read || (read->existed && read->eTag.isEmpty())) {
+        co_await putSmall(path, text.toUtf8());
+        co_return true;
+    }
+    // Over the copy read, by its eTag; or, when there was none, only as a new file.
+    CloudRequest request{.method = "PUT",
+                         .url = itemUrl(path, QStringLiteral("/content")),
+                         .body = text.toUtf8(),
+                         .contentType = "application/octet-stream"};
+    if (read->existed)
+        request.headers = {{"If-Match", read->eTag}};
+    else
+        request.url.setQuery(QStringLiteral("@microsoft.graph.conflictBehavior=fail"));
+    const HttpResponse response = co_await sender_.send(std::move(request));
+    if (response.status == 412 || (!read->existed && response.status == 409))
+        co_return false;
+    if (response.status != 200 && response.status != 201)
+        throw CloudError(CloudSender::errorText(response, QStringLiteral("Uploading ") + path));
+    co_return true;
+}
 
 QCoro::Task<void> OneDriveClient::uploadFile(QString remotePath, QString localFile, Progress progress)
 {

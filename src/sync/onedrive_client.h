@@ -12,9 +12,10 @@ public:
     // `graphBase` is the Graph address of this build, or a test's.
     OneDriveClient(DeviceCodeAuth &auth, Delay &delay, QUrl graphBase, HttpTimeouts timeouts = {});
 
+    void beginRun() override { recordsRead_.reset(); }
     QCoro::Task<QSet<QString>> listNames(QString folder) override;
     QCoro::Task<std::optional<QString>> downloadText() override;
-    QCoro::Task<void> uploadText(QString text) override;
+    QCoro::Task<bool> uploadText(QString text) override;
     QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;
     QCoro::Task<void> uploadFile(QString remotePath, QString localFile, Progress progress) override;
     QCoro::Task<void> deleteFile(QString remotePath) override;
@@ -27,6 +28,7 @@ private:
     struct Download {
         QUrl link;
         std::optional<qint64> size;
+        QByteArray eTag;
     };
 
     QUrl itemUrl(const QString &remotePath, const QString &suffix = {}) const;
@@ -36,6 +38,12 @@ private:
 
     CloudSender sender_;
     QUrl graphBase_;
+    // The "records.json" this run read, so that the run's write goes only over that copy.
+    struct RecordsRead {
+        bool existed = false;
+        QByteArray eTag; // empty when the drive named none
+    };
+    std::optional<RecordsRead> recordsRead_;
 };
 
 } // namespace peld

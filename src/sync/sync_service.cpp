@@ -282,22 +282,49 @@ struct MergeJob {
             return true;
         if (!bundleHolds(kind, row.fileName))
             throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
-        if (!QDir().mkpath(kind.folder))
-            throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.folder));
-        const QString target = joined(kind.folder, row.fileName);
-        kind.noteCopy(row.fileName);
-        bundle->extractTo(kind.entryName(row.fileName), target);
-        // The check an add makes: a photo that is no picture of its kind stays out.
-        if (kind.picturesOnly && !isPictureOfItsKind(target, FileStore::extensionOf(row.fileName))) {
-            QFile::remove(target);
+        if (!copyIn(row.fileName, kind)) {
             ++kind.notPictures;
             return false;
         }
-        kind.localNames.insert(row.fileName);
+        return true;
+    }
+
+    // Copies the bundle's file of `name` into the kind's folder; false, and no file left,
+    // when it is not a picture of its kind where one is needed.
+    bool copyIn(const QString &name, FileKind &kind)
+    {
+        if (!QDir().mkpath(kind.folder))
+            throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.folder));
+        const QString target = joined(kind.folder, name);
+        kind.noteCopy(name);
+        bundle->extractTo(kind.entryName(name), target);
+        // The check an add makes: a photo that is no picture of its kind stays out.
+        if (kind.picturesOnly && !isPictureOfItsKind(target, FileStore::extensionOf(name))) {
+            QFile::remove(target);
+            return false;
+        }
+        kind.localNames.insert(name);
         ++outcome.filesCopied;
         if (afterFileCopied)
             afterFileCopied(target);
         return true;
+    }
+
+    // A live row whose file this device has lost, while the bundle carries it (the row
+    // itself the same on both sides, so no table step touched it): the file is put back.
+    template <typename R>
+    void restoreLostFiles(Session &session, const Table<R> &table, FileKind &kind)
+    {
+        if (!bundle)
+            return;
+        QSet<QString> tried;
+        for (const QString &name : acceptedNames(rowsWhere(session, table, false), *kind.extensions)) {
+            if (kind.localNames.contains(name) || tried.contains(name) || !bundleHolds(kind, name))
+                continue;
+            tried.insert(name);
+            if (!copyIn(name, kind))
+                qCWarning(lcSync) << "The bundle's file" << name << "is not a picture; it was left out";
+        }
     }
 
     // After the transaction, committed or undone.
@@ -386,6 +413,8 @@ struct MergeJob {
             [&](const VehicleDocument &row) { return acceptFile(row, documents, known); },
             [&](const VehicleDocument &row) { return fileStep(row, documents); });
 
+        restoreLostFiles(session, db.vehiclePhotos(), photos);
+        restoreLostFiles(session, db.vehicleDocuments(), documents);
         refreshAllInsuranceDue(session, db, at);
 
         // A file is only deleted when no live row still names it.

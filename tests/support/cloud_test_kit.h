@@ -141,6 +141,14 @@ protected:
         }
     }
     FakeDriveBase &drive() { return graph_ ? static_cast<FakeDriveBase &>(*graph_) : *google_; }
+    // The file store of another device on the test's drive.
+    std::unique_ptr<CloudStorage> otherStorage(FakeIdentity::Kind kind)
+    {
+        if (kind == FakeIdentity::Kind::microsoft)
+            return std::make_unique<OneDriveClient>(*auth_, *delay_, server_->url(QString()));
+        return std::make_unique<GoogleDriveClient>(
+            *auth_, *delay_, GoogleDriveClient::Addresses{server_->url(QString()), server_->url(QString())});
+    }
     // Ends the test's drive; unless the test failed already, checks that the client made
     // no protocol fault.
     void stopDrivePeers()

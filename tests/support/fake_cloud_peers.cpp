@@ -1,5 +1,6 @@
 #include "support/fake_cloud_peers.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,6 +153,19 @@ FakeGraphDrive::FakeGraphDrive(FakeHttpServer &server) : FakeDriveBase(server)
     server.handleOthers([this](const RecordedRequest &request) { return answer(request); });
 }
 
+QByteArray FakeGraphDrive::eTagOf(const QString &path) const
+{
+    // What the content is and how often the drive wrote it: any write gives a new one.
+    const QByteArray digest = QCryptographicHash::hash(files.value(path), QCryptographicHash::Sha1).toHex().left(8);
+    return "\"{" + digest + "}," + QByteArray::number(writes_.value(path)) + '"';
+}
+
+void FakeGraphDrive::store(const QString &path, const QByteArray &content)
+{
+    files.insert(path, content);
+    ++writes_[path];
+}
+
 FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
 {
     static const QByteArray root = "/v1.0/me/drive/special/approot:/";
@@ -185,7 +199,7 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
         session->received += request.body;
         if (session->received.size() < total)
             return FakeResponse::json(R"({"nextExpectedRanges":[")" + QByteArray::number(session->received.size()) + R"(-"]})", 202);
-        files.insert(session->path, session->received);
+        store(session->path, session->received);
         const QString done = session->path;
         sessions_.erase(session);
         return jsonOf({{QStringLiteral("name"), done}}, 201);
@@ -245,8 +259,20 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
         if (request.header("content-type") != "application/octet-stream")
             faults.append(QStringLiteral("content type of a small upload"));
         const bool existed = files.contains(remote);
-        files.insert(remote, request.body);
-        return jsonOf({{QStringLiteral("name"), remote}}, existed ? 200 : 201);
+        const QByteArray ifMatch = request.header("if-match");
+        if (!ifMatch.isEmpty() && (!existed || ifMatch != eTagOf(remote)))
+            return FakeResponse::json(
+                R"({"error":{"code":"resourceModified","message":"ETag does not match current item's value"}})", 412);
+        const QString behaviour =
+            QUrlQuery(QString::fromLatin1(request.query)).queryItemValue(QStringLiteral("@microsoft.graph.conflictBehavior"));
+        if (!request.query.isEmpty() && behaviour != QLatin1String("fail"))
+            faults.append(QStringLiteral("small upload query ") + QString::fromLatin1(request.query));
+        if (behaviour == QLatin1String("fail") && existed)
+            return FakeResponse::json(
+                R"({"error":{"code":"nameAlreadyExists","message":"The specified item name already exists."}})", 409);
+        store(remote, request.body);
+        return jsonOf({{QStringLiteral("name"), remote}, {QStringLiteral("eTag"), QString::fromLatin1(eTagOf(remote))}},
+                      existed ? 200 : 201);
     }
     if (createSession && request.method == "POST") {
         if (request.body != R"({"item":{"@microsoft.graph.conflictBehavior":"replace"}})")
@@ -259,6 +285,7 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
         if (!files.contains(remote))
             return FakeResponse::json(R"({"error":{"code":"itemNotFound","message":"Item not found."}})", 404);
         QJsonObject found{{QStringLiteral("name"), remote},
+                         {QStringLiteral("eTag"), QString::fromLatin1(eTagOf(remote))},
                          {QStringLiteral("@microsoft.graph.downloadUrl"),
                           QString::fromLatin1(base() + "/download/" + encoded)}};
         if (listsSizes)
@@ -280,9 +307,10 @@ FakeGoogleDrive::FakeGoogleDrive(FakeHttpServer &server) : FakeDriveBase(server)
     server.handleOthers([this](const RecordedRequest &request) { return answer(request); });
 }
 
-QString FakeGoogleDrive::addFolder(const QString &id)
+QString FakeGoogleDrive::addFolder(const QString &id, const QDateTime &created)
 {
-    files.append({id, QStringLiteral("PELD Sync"), QStringLiteral("root"), QDateTime::currentDateTimeUtc(), {}, true});
+    const QDateTime made = created.isValid() ? created : QDateTime::currentDateTimeUtc();
+    files.append({id, QStringLiteral("PELD Sync"), QStringLiteral("root"), made, {}, true, made});
     return id;
 }
 
@@ -290,8 +318,17 @@ QString FakeGoogleDrive::addFile(const QString &name, const QByteArray &content,
                                  const QString &parent)
 {
     const QString id = QStringLiteral("file%1").arg(++nextId_);
-    files.append({id, name, parent, modified, content, false});
+    files.append({id, name, parent, modified, content, false, modified});
     return id;
+}
+
+QByteArray FakeGoogleDrive::contentOf(const QString &name, const QString &parent) const
+{
+    for (const File &file : files) {
+        if (!file.folder && file.name == name && file.parent == parent)
+            return file.content;
+    }
+    return {};
 }
 
 QByteArray FakeGoogleDrive::contentOf(const QString &name) const
@@ -330,9 +367,26 @@ FakeGoogleDrive::File *FakeGoogleDrive::byId(const QString &id)
 FakeResponse FakeGoogleDrive::list(const RecordedRequest &request)
 {
     if (request.query == folderQuery()) {
-        QJsonArray found;
+        QList<const File *> folders;
         for (const File &file : files) {
             if (file.folder && file.name == QLatin1String("PELD Sync") && file.parent == QLatin1String("root"))
+                folders.append(&file);
+        }
+        // "orderBy=createdTime": the oldest first.
+        std::stable_sort(folders.begin(), folders.end(), [](const File *a, const File *b) { return a->created < b->created; });
+        QJsonArray found;
+        for (const File *folder : std::as_const(folders))
+            found.append(QJsonObject{{QStringLiteral("id"), folder->id},
+                                     {QStringLiteral("createdTime"), QString::fromUtf8(isoTime(folder->created))}});
+        return jsonOf({{QStringLiteral("files"), found}});
+    }
+    static const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QStringLiteral("fields=files%28id%29&q=name%20%3D%20%27records.json%27%20and%20%27([A-Za-z0-9_-]+)%27%20in%20parents"
+                       "%20and%20trashed%20%3D%20false")));
+    if (const auto match = named.match(QString::fromLatin1(request.query)); match.hasMatch()) {
+        QJsonArray found;
+        for (const File &file : files) {
+            if (!file.folder && file.name == QLatin1String("records.json") && file.parent == match.captured(1))
                 found.append(QJsonObject{{QStringLiteral("id"), file.id}});
         }
         return jsonOf({{QStringLiteral("files"), found}});
@@ -410,6 +464,7 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
         if (File *existing = byId(id)) {
             existing->content = open->received;
             existing->modified = QDateTime::currentDateTimeUtc();
+            ++existing->version;
         } else {
             id = addFile(open->name, open->received, QDateTime::currentDateTimeUtc(), open->parent);
         }
@@ -426,6 +481,8 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
             faults.append(QStringLiteral("folder creation"));
             return FakeResponse::text("bad folder", 400);
         }
+        if (const std::function<void()> hook = std::exchange(beforeFolderMade, nullptr))
+            hook();
         return jsonOf({{QStringLiteral("id"), addFolder(QStringLiteral("folder%1").arg(++nextId_))}});
     }
     if (path.startsWith(filesPath + '/')) {
@@ -435,6 +492,8 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
             return FakeResponse::json(R"({"error":{"message":"File not found."}})", 404);
         if (request.method == "GET" && request.query == "alt=media")
             return download(file->content);
+        if (request.method == "GET" && request.query == "fields=version")
+            return jsonOf({{QStringLiteral("version"), QString::number(file->version)}});
         if (request.method == "DELETE") {
             files.removeIf([&](const File &f) { return f.id == id; });
             return FakeResponse::empty(204);
@@ -479,6 +538,7 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
         if (request.query == "uploadType=media&fields=id") {
             file->content = request.body;
             file->modified = QDateTime::currentDateTimeUtc();
+            ++file->version;
             return jsonOf({{QStringLiteral("id"), id}});
         }
         if (request.query == "uploadType=resumable&fields=id") {

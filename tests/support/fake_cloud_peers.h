@@ -4,8 +4,11 @@
 #include "sync/cloud_provider.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
+
+#include <functional>
 
 namespace peld::test {
 
@@ -81,6 +84,9 @@ public:
 
     QMap<QString, QByteArray> files; // remote path -> content
     int pageSize = 200;
+    // The eTag an item's lookup gives; "If-Match" on a write that names another is
+    // refused with 412, as is a new file "conflictBehavior=fail" finds there with 409.
+    QByteArray eTagOf(const QString &path) const;
     int cancelledSessions = 0;
     QString nextLinkHost; // when set, next links point at this host instead
 
@@ -91,6 +97,8 @@ private:
         qint64 size = -1;
         QByteArray received;
     };
+    void store(const QString &path, const QByteArray &content);
+    QHash<QString, int> writes_; // writes of each path through the drive
     QHash<QByteArray, Session> sessions_;
     int nextSession_ = 0;
 };
@@ -108,6 +116,8 @@ public:
         QDateTime modified;
         QByteArray content;
         bool folder = false;
+        QDateTime created;
+        qint64 version = 1; // grows with every change of the file
     };
     QList<File> files;
     int pageSize = 1000;
@@ -118,12 +128,18 @@ public:
     // connection drops part-way through it).
     int dropAnswersAfterStoring = 0;
 
-    QString addFolder(const QString &id = QStringLiteral("folder1"));
+    // Called as a folder is asked for, before Drive makes it: the test acts as another
+    // device that made its own a moment earlier.
+    std::function<void()> beforeFolderMade;
+
+    QString addFolder(const QString &id = QStringLiteral("folder1"), const QDateTime &created = {});
     QString addFile(const QString &name, const QByteArray &content, const QDateTime &modified,
                     const QString &parent = QStringLiteral("folder1"));
     // The content of the file of that name in the folder (the first when several), or null.
     QByteArray contentOf(const QString &name) const;
     int countNamed(const QString &name) const;
+    // The same inside one folder.
+    QByteArray contentOf(const QString &name, const QString &parent) const;
 
     static QByteArray folderQuery();
 

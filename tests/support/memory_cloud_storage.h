@@ -46,11 +46,11 @@ public:
         const auto it = files.constFind(QStringLiteral("records.json"));
         co_return it == files.cend() ? std::nullopt : std::optional<QString>(QString::fromUtf8(*it));
     }
-    QCoro::Task<void> uploadText(QString text) override
+    QCoro::Task<bool> uploadText(QString text) override
     {
         note(QStringLiteral("uploadText"));
         files.insert(QStringLiteral("records.json"), text.toUtf8());
-        co_return;
+        co_return true;
     }
     QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override
     {

@@ -375,6 +375,41 @@ private slots:
         QVERIFY(!graph_->files.contains(QStringLiteral("photos/b.jpg")));
     }
 
+    // Another device writes the records after this one read them, or creates them after
+    // this one found none: this one's write is refused and theirs stays.
+    void theRecordsAreWrittenOnlyOverTheCopyRead_data() { test::addBothProviders(); }
+    void theRecordsAreWrittenOnlyOverTheCopyRead()
+    {
+        QFETCH(Kind, kind);
+        make(kind);
+        const std::unique_ptr<CloudStorage> other = otherStorage(kind);
+        const auto written = [](CloudStorage &storage, const QString &text) {
+            storage.beginRun();
+            test::await(storage.downloadText());
+            return test::await(storage.uploadText(text));
+        };
+        const auto onDrive = [&other] {
+            other->beginRun();
+            return test::await(other->downloadText());
+        };
+
+        storage_->beginRun();
+        QCOMPARE(test::await(storage_->downloadText()), std::nullopt);
+        QVERIFY(written(*other, QStringLiteral("theirs")));
+        QVERIFY(!test::await(storage_->uploadText(QStringLiteral("mine"))));
+        QCOMPARE(onDrive(), std::optional<QString>(QStringLiteral("theirs")));
+
+        storage_->beginRun();
+        QCOMPARE(test::await(storage_->downloadText()), std::optional<QString>(QStringLiteral("theirs")));
+        QVERIFY(written(*other, QStringLiteral("theirs, later")));
+        QVERIFY(!test::await(storage_->uploadText(QStringLiteral("mine"))));
+        QCOMPARE(onDrive(), std::optional<QString>(QStringLiteral("theirs, later")));
+
+        // Read afresh, the write goes through.
+        QVERIFY(written(*storage_, QStringLiteral("mine")));
+        QCOMPARE(onDrive(), std::optional<QString>(QStringLiteral("mine")));
+    }
+
     void googleReadingNeverCreatesTheFolder()
     {
         make(Kind::google);

@@ -35,6 +35,14 @@ class TestCloudSyncProviders : public QObject, protected CloudDrivePeers {
         DriveSyncService service(device.sync, *auth_, *storage_, kind == Kind::microsoft ? "OneDrive" : "Google Drive");
         return await(service.run({}));
     }
+    // The vehicle ids of a records document.
+    static QStringList vehicleIdsIn(const QByteArray &document)
+    {
+        QStringList ids;
+        for (const QJsonValue &row : tablesIn(document).value("vehicles").toArray())
+            ids.append(row.toObject().value("id").toString());
+        return ids;
+    }
     QSet<QString> remote(const QString &folder)
     {
         storage_->beginRun();
@@ -147,6 +155,96 @@ private slots:
         QCOMPARE(second.rows(second.db->vehicles()).size(), size_t(2));
     }
 
+    // The second device syncs wholly while the first is between reading the drive's
+    // records and writing them: the first reads, merges and writes again, so the drive
+    // keeps the rows of both; a drive that never settles ends the run with a sentence.
+    void devicesSyncingAtOnceKeepEachOthersRows_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("presses");
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            const char *drive = kind == Kind::microsoft ? "OneDrive" : "Google Drive";
+            QTest::addRow("%s, once", drive) << kind << 1;
+            QTest::addRow("%s, every time", drive) << kind << DriveSyncService::recordsAttempts;
+        }
+    }
+    void devicesSyncingAtOnceKeepEachOthersRows()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, presses);
+        makeDrive(kind);
+        const QString name = kind == Kind::microsoft ? "OneDrive" : "Google Drive";
+        SyncDevice first;
+        SyncDevice second;
+        first.put(first.db->vehicles(), sampleVehicle("v1", at(0)));
+        syncNow(first, kind);
+        const std::unique_ptr<CloudStorage> elsewhere = otherStorage(kind);
+        DriveSyncService secondService(second.sync, *auth_, *elsewhere, name);
+        await(secondService.run({}));
+
+        first.put(first.db->vehicles(), sampleVehicle("v3", at(30)));
+        int pressed = 0;
+        const auto pressTogether = [&](const QString &step) {
+            if (!step.startsWith(QStringLiteral("Saving records to ")) || pressed == presses)
+                return;
+            ++pressed;
+            second.put(second.db->vehicles(), sampleVehicle(QStringLiteral("w%1").arg(pressed), at(40 + pressed)));
+            await(secondService.run({}));
+        };
+        DriveSyncService firstService(first.sync, *auth_, *storage_, name);
+        const QString failure = cloudFailureOf(firstService.run(pressTogether));
+        QCOMPARE(pressed, presses);
+
+        SyncDevice third;
+        syncNow(third, kind);
+        QStringList onDrive = vehicleIdsIn(await(third.sync.buildExportJson()));
+        onDrive.sort();
+        if (presses < DriveSyncService::recordsAttempts) {
+            QCOMPARE(failure, QStringLiteral("(no error)"));
+            QCOMPARE(onDrive, (QStringList{"v1", "v3", "w1"}));
+            QCOMPARE(first.rows(first.db->vehicles()).size(), size_t(3));
+        } else {
+            QCOMPARE(failure, DriveSyncService::unsettledText(name));
+            // What the other device wrote stays; this device's row waits here for its next run.
+            QCOMPARE(onDrive, (QStringList{"v1", "w1", "w2", "w3", "w4"}));
+            QVERIFY(!first.busy.isBusy());
+            QCOMPARE(syncNow(first, kind).summary->tables[0].added, 1);
+        }
+    }
+
+    // Two first syncs at once each make a "PELD Sync" folder: the run that made the newer
+    // one writes nothing there but reads, merges and writes in the oldest, which every
+    // device uses from then on.
+    void twoFirstSyncsAtOnceMeetInTheOldestFolder()
+    {
+        makeDrive(Kind::google);
+        SyncDevice first;
+        SyncDevice second;
+        withPhoto(first, "first.jpg", "photo of the first device");
+        second.put(second.db->vehicles(), sampleVehicle("v2", at(5)));
+        second.put(second.db->vehiclePhotos(), samplePhoto("pb", "v2", "second.jpg", at(6)));
+        const QByteArray secondRecords = await(second.sync.buildExportJson());
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+        google_->beforeFolderMade = [&] {
+            google_->addFolder("folderB", moment);
+            google_->addFile("photos/second.jpg", "photo of the second device", moment, "folderB");
+            google_->addFile("records.json", secondRecords, moment, "folderB");
+        };
+
+        const CloudSyncResult result = syncNow(first, Kind::google);
+        QCOMPARE(result.downloaded, 1);
+        QCOMPARE(readFile(first.photoPath("second.jpg")), QByteArray("photo of the second device"));
+        QStringList ids = vehicleIdsIn(google_->contentOf("records.json", "folderB"));
+        ids.sort();
+        QCOMPARE(ids, (QStringList{"v1", "v2"}));
+        QCOMPARE(google_->contentOf("photos/first.jpg", "folderB"), QByteArray("photo of the first device"));
+        QCOMPARE(google_->countNamed("records.json"), 1);
+
+        const CloudSyncResult back = syncNow(second, Kind::google);
+        QCOMPARE(back.summary->tables[0].added, 1);
+        QCOMPARE(tablesOf(second), tablesOf(first));
+    }
+
     void twoDevicesConverge_data() { addBothProviders(); }
     void twoDevicesConverge()
     {
@@ -220,6 +318,13 @@ private slots:
         const CloudSyncResult quiet = syncNow(first, kind);
         QCOMPARE(quiet.summary->totalChanges(), 0);
         QCOMPARE(quiet.downloaded + quiet.uploaded + quiet.remoteDeleted + quiet.localRemoved, 0);
+
+        // A file lost here while its row stays the same comes back from the drive.
+        QVERIFY(QFile::remove(first.photoPath("second.jpg")));
+        const CloudSyncResult restored = syncNow(first, kind);
+        QCOMPARE(restored.downloaded, 1);
+        QCOMPARE(restored.summary->totalChanges(), 0);
+        QCOMPARE(readFile(first.photoPath("second.jpg")), QByteArray("photo taken on the second device"));
     }
 };
 

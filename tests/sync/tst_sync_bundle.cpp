@@ -72,6 +72,8 @@ private slots:
     void onlyARegularFileIsOpened();
     void onlyUsableEntriesAreKept();
     void filesBeyondWhatRecordsCanNameAreRefused();
+    void aLostFileOfAnUnchangedRowIsPutBack_data();
+    void aLostFileOfAnUnchangedRowIsPutBack();
 };
 
 void TestSyncBundle::writerAndReaderAgree()
@@ -443,6 +445,48 @@ void TestSyncBundle::filesBeyondWhatRecordsCanNameAreRefused()
     QCOMPARE(failure(bundleOf(11, false), 10), incomplete);
     // Entries of one name are kept once, and count once.
     QCOMPARE(failure(bundleOf(1000, true), 10), QString());
+}
+
+void TestSyncBundle::aLostFileOfAnUnchangedRowIsPutBack_data()
+{
+    QTest::addColumn<QByteArray>("photoBytes");
+    QTest::addColumn<int>("copied");
+    QTest::newRow("picture") << test::pictureFor("a.jpg") << 2;
+    // The check any photo the merge brings in must pass.
+    QTest::newRow("not a picture") << QByteArray("no picture at all") << 1;
+}
+
+void TestSyncBundle::aLostFileOfAnUnchangedRowIsPutBack()
+{
+    QFETCH(QByteArray, photoBytes);
+    QFETCH(int, copied);
+    // This device has lost both files; its rows are the same as those of the bundle.
+    SyncDevice b;
+    b.put(b.db->vehicles(), sampleVehicle("v1", at(0)));
+    b.put(b.db->vehiclePhotos(), samplePhoto("p1", "v1", "a.jpg", at(0)));
+    b.put(b.db->vehicleDocuments(), sampleDocument("d1", "v1", "d.pdf", at(0)));
+    SyncTables tables;
+    tables.vehicles.push_back(sampleVehicle("v1", at(0)));
+    tables.vehiclePhotos.push_back(samplePhoto("p1", "v1", "a.jpg", at(0)));
+    tables.vehicleDocuments.push_back(sampleDocument("d1", "v1", "d.pdf", at(0)));
+    BundleBytes bytes;
+    bytes.entry("sync.json", sync_document::write(tables, {}, at(0)))
+        .entry("photos/a.jpg", photoBytes)
+        .entry("documents/d.pdf", "%PDF-1.4 document")
+        .end();
+    const QString path = b.dir.filePath("from-a.peld");
+    writeFile(path, bytes.bytes());
+
+    const SyncSummary summary = await(b.sync.mergeFromFile(path));
+    QCOMPARE(summary.totalChanges(), 0);
+    QCOMPARE(summary.tables[7].unchanged, 1);
+    QCOMPARE(summary.tables[8].unchanged, 1);
+    QCOMPARE(summary.filesCopied, copied);
+    QCOMPARE(readFile(b.documentPath("d.pdf")), QByteArray("%PDF-1.4 document"));
+    QCOMPARE(QFile::exists(b.photoPath("a.jpg")), copied == 2);
+    if (copied == 2)
+        QCOMPARE(readFile(b.photoPath("a.jpg")), photoBytes);
+    QCOMPARE(QDir(b.folders.photos).entryList(QDir::Files | QDir::Hidden).size(), copied - 1);
 }
 
 QTEST_GUILESS_MAIN(TestSyncBundle)
