@@ -22,6 +22,7 @@
 // cost column is painted: "toggle_frame", "longest_stall" and "longest_busy" as above.
 
 #include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
 #include "qt_benchmark.h"
 #include "stall_probe.h"
 #include "store/app_database.h"
@@ -63,6 +64,7 @@ struct Garage {
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<SqliteVehicleRepository> repo;
     AppPreferences preferences;
+    LastFolders lastFolders{QDir::tempPath()};
 
     int rows;
 
@@ -161,10 +163,10 @@ void choose(QComboBox *box, const QString &text)
 // history (so every list has been delivered) and painted.
 std::unique_ptr<ReportsScreen> openScreen(Garage &g, int width)
 {
-    ReportsScreen::Services services{.repository = *g.repo, .clock = SystemClock::instance()};
-    services.distanceSetting = &g.preferences.distance;
-    services.currencySetting = &g.preferences.currency;
-    services.reportDefaults = &g.preferences.reportDefaults;
+    ReportsScreen::Services services{.repository = *g.repo,
+                                     .clock = SystemClock::instance(),
+                                     .preferences = g.preferences,
+                                     .lastFolders = g.lastFolders};
     auto screen = std::make_unique<ReportsScreen>(services, LockAction());
     screen->resize(width, 900);
     screen->show();

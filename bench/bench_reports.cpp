@@ -26,6 +26,8 @@
 // run's longest gap. On a loaded machine the timer itself waits for a processor, so a
 // single long gap in one run may be the scheduler's rather than ours.
 
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
 #include "reports/report_builder.h"
 #include "reports/report_fonts.h"
 #include "reports/report_layout.h"
@@ -429,7 +431,12 @@ void BM_SalePackStall(benchmark::State &state)
         }
         const QString pdf = dir.filePath(QStringLiteral("pack.pdf"));
         auto dialog = std::make_shared<PdfFilePrintDialog>(pdf);
-        SalePackScreen::Services services{.repository = repository, .clock = SystemClock::instance()};
+        AppPreferences preferences;
+        LastFolders lastFolders{dir.path()};
+        SalePackScreen::Services services{.repository = repository,
+                                          .clock = SystemClock::instance(),
+                                          .preferences = preferences,
+                                          .lastFolders = lastFolders};
         services.photoService = photos.get();
         services.printDialog = dialog;
         SalePackScreen screen(services);

@@ -292,8 +292,8 @@ VehicleApp::Services rootServices(Running &run)
 {
     VehicleApp::Services services{{*run.repository, run.clock, run.preferences,
                                    {run.clipboard, run.filePicker, run.saveLocationPicker, run.documentOpener,
-                                    run.lastFolders, openWithPlatform}}};
-    services.database = run.database.get();
+                                    run.lastFolders, openWithPlatform}},
+                                  *run.database};
     services.photoService = run.photos.get();
     services.documentService = run.documents.get();
     services.notificationService = run.notifications.get();

@@ -135,14 +135,6 @@ std::optional<QString> printOutcomeText(const PrintOutcome &outcome)
     return std::nullopt;
 }
 
-QFuture<QByteArray> buildReportPdf(ReportData data, QList<QByteArray> galleryPhotos, std::optional<QByteArray> heroPhoto)
-{
-    return runInBackground([data = std::move(data), gallery = std::move(galleryPhotos), hero = std::move(heroPhoto)] {
-        const ReportFonts fonts;
-        return writeReportPdf(layoutReport(data, fonts, hero, gallery), fonts);
-    });
-}
-
 QCoro::Task<PrintOutcome> printReport(ReportPrintDialog &dialog, ReportData data, std::optional<QByteArray> heroPhoto,
                                       QList<QByteArray> galleryPhotos)
 {

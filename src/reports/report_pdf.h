@@ -52,11 +52,6 @@ struct PrintOutcome {
 // the word that the job waits, when the printer is paused); nothing for a cancelled print.
 std::optional<QString> printOutcomeText(const PrintOutcome &outcome);
 
-// Lays the report out and writes its PDF, off the calling thread. Fails with a
-// UserError when a picture cannot be read.
-QFuture<QByteArray> buildReportPdf(ReportData data, QList<QByteArray> galleryPhotos = {},
-                                   std::optional<QByteArray> heroPhoto = std::nullopt);
-
 // The system print dialog, behind a small layer so that tests can stand in for it.
 class ReportPrintDialog {
 public:

@@ -58,7 +58,6 @@ void TableInfo::addColumn(ColumnInfo column)
     for (const ColumnInfo &c : columns_)
         names.append(quoted(c.name));
     columnsSql_ = names.join(QStringLiteral(", "));
-    selectSql_ = QStringLiteral("SELECT ") + columnsSql_ + QStringLiteral(" FROM ") + quoted(sqlName_);
 }
 
 } // namespace peld

@@ -36,8 +36,6 @@ public:
     QString createSql(const QList<ColumnInfo> &columns) const;
     // ALTER TABLE "t" ADD COLUMN <definition>;
     QString addColumnSql(const ColumnInfo &column) const;
-    // SELECT "c1", "c2", ... FROM "t"
-    const QString &selectSql() const { return selectSql_; }
     // The quoted column names, comma-separated, in column order.
     const QString &columnsSql() const { return columnsSql_; }
 
@@ -50,7 +48,6 @@ private:
     QString companionName_;
     int since_;
     QList<ColumnInfo> columns_;
-    QString selectSql_;
     QString columnsSql_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/safety_copies.h"
 #include "sync/sync_busy.h"
 #include "sync/sync_document.h"
 #include "sync/sync_summary.h"
@@ -47,9 +48,6 @@ public:
         QString backups; // where the "before-import-" safety copies go
     };
 
-    // How many "before-import-" copies stay after each merge.
-    static constexpr int keptSafetyCopies = 5;
-
     SyncService(AppDatabase &database, VehicleTypeService &vehicleTypes, LocationTypeService &locationTypes,
                 VehicleMakeService *vehicleMakes, Folders folders, SyncBusy &busy, const Clock &clock);
 
@@ -94,7 +92,7 @@ public:
 
     // The names of the safety copies that stay, given the names in the folder: the newest
     // five "before-import-" copies, newest first.
-    static QStringList safetyCopiesToKeep(const QStringList &names);
+    static QStringList safetyCopiesToKeep(const QStringList &names) { return SafetyCopies::toKeep(names); }
 
     // Called on the database worker after each file a merge copies in, before its row is
     // written: tests stop or fail a merge part-way through it.

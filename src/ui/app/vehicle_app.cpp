@@ -188,8 +188,7 @@ QWidget *VehicleApp::makeLockScreen()
     auto *screen = new LockScreen(*auth_, *env_.biometric, eraseAction(), env_.delay);
     connect(screen, &LockScreen::unlocked, this, &VehicleApp::onUnlocked);
     connect(screen, &LockScreen::checkForUpdateRequested, this, [this] { checkForUpdate(true); });
-    if (RecordDatabase *database = services_.database)
-        screen->setRecordsCheck([database] { return database->holdsRecords(); });
+    screen->setRecordsCheck([database = &services_.database] { return database->holdsRecords(); });
     return screen;
 }
 
@@ -394,8 +393,7 @@ void VehicleApp::handleLifecycle(AppLifecycle event)
     const std::optional<qint64> away = away_.note(event);
     if (event != AppLifecycle::resumed)
         return;
-    if (services_.database)
-        startIgnoringOutcome(services_.database->refreshAllInsuranceDue(services_.clock()), "insurance refresh");
+    startIgnoringOutcome(services_.database.refreshAllInsuranceDue(services_.clock()), "insurance refresh");
     if (sampleSession_)
         startIgnoringOutcome(sampleSession_->database().refreshAllInsuranceDue(services_.clock()), "sample insurance refresh");
     if (unlocked_ && away && AwayClock::awayTooLong(*away, services_.preferences().autoLock.delay()))
@@ -408,7 +406,7 @@ QFuture<void> VehicleApp::dispose()
         return *disposed_;
     if (services_.notificationService)
         services_.notificationService->dispose();
-    QFuture<void> databaseClosed = services_.database ? services_.database->close() : QtFuture::makeReadyFuture();
+    QFuture<void> databaseClosed = services_.database.close();
     closingSamples_.removeIf([](const QFuture<void> &closing) { return closing.isFinished(); });
     disposed_ = closingSamples_.isEmpty() ? databaseClosed
                                           : toFuture(closeAll(std::move(closingSamples_), std::move(databaseClosed)));

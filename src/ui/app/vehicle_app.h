@@ -47,7 +47,7 @@ public:
     // shell is given outside the sample mode. The root adds its own auth service and the
     // biometric check for the shell, and its away time follows the shell's clock.
     struct Services : ShellServices {
-        RecordDatabase *database = nullptr;
+        RecordDatabase &database;
         LookupService *lookupService = nullptr;
         SyncBusy *syncBusy = nullptr; // the one sync busy flag; the erase refuses while it is held
     };

@@ -58,7 +58,6 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     void accessiblePress() override { Q_EMIT activated(); }
-    QToolButton *menuButton() const { return menuButton_; }
     QMenu *menu() const { return menu_; }
     // The lines' texts in order.
     QStringList lines() const;

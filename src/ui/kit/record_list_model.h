@@ -177,53 +177,85 @@ public:
     template <typename V = std::vector<R>>
     void apply(V &&next)
     {
-        constexpr bool movable = std::is_rvalue_reference_v<V &&> && !std::is_const_v<std::remove_reference_t<V>>;
-        const auto from = [&next](std::size_t i) {
-            if constexpr (movable)
-                return std::make_move_iterator(next.begin() + std::ptrdiff_t(i));
-            else
-                return next.begin() + std::ptrdiff_t(i);
-        };
-        // A first delivery is one insertion, with no ids to match.
-        if (rows_.empty()) {
-            if (next.empty())
-                return;
-            beginInsertRows({}, 0, int(next.size()) - 1);
-            rows_.assign(from(0), from(next.size()));
-            endInsertRows();
+        if (rows_.empty())
+            insertFirst(std::forward<V>(next));
+        else if (leadsOrFollows(next))
+            changeAtEnd(std::forward<V>(next));
+        else
+            walk(std::forward<V>(next));
+    }
+
+private:
+    // Whether the records of a `next` of type V&& may be moved in.
+    template <typename V>
+    static constexpr bool mayTakeOver = std::is_rvalue_reference_v<V &&> && !std::is_const_v<std::remove_reference_t<V>>;
+
+    // `next`'s record `i` as a source to copy from, or to move from when it may be taken over.
+    template <typename V>
+    static auto source(std::remove_reference_t<V> &next, std::size_t i)
+    {
+        if constexpr (mayTakeOver<V>)
+            return std::make_move_iterator(next.begin() + std::ptrdiff_t(i));
+        else
+            return next.begin() + std::ptrdiff_t(i);
+    }
+
+    // A first delivery is one insertion, with no ids to match.
+    template <typename V>
+    void insertFirst(V &&next)
+    {
+        if (next.empty())
             return;
-        }
-        // The held rows are the first rows of the new list ("Show all" of a short list), or
-        // the new list is their first part: the rest goes in or out as one run, unwalked.
+        beginInsertRows({}, 0, int(next.size()) - 1);
+        rows_.assign(source<V>(next, 0), source<V>(next, next.size()));
+        endInsertRows();
+    }
+
+    // The held rows are the first rows of the new list ("Show all" of a short list), or
+    // the new list is their first part.
+    bool leadsOrFollows(const std::vector<R> &next) const
+    {
         const std::size_t common = std::min(rows_.size(), next.size());
-        if (std::equal(rows_.begin(), rows_.begin() + std::ptrdiff_t(common), next.begin(),
-                       [](const R &held, const R &wanted) { return held.id == wanted.id; })) {
-            if (rows_.size() > next.size()) {
-                beginRemoveRows({}, int(common), int(rows_.size()) - 1);
-                rows_.erase(rows_.begin() + std::ptrdiff_t(common), rows_.end());
-                endRemoveRows();
-            }
-            if (next.size() == common) {
-                for (std::size_t i = 0; i < common; ++i)
-                    update(int(i), next[i]);
-                return;
-            }
-            // The new list is taken whole (moved when it may be), then the held rows whose
-            // record changed are told.
-            std::vector<int> changed;
+        return std::equal(rows_.begin(), rows_.begin() + std::ptrdiff_t(common), next.begin(),
+                          [](const R &held, const R &wanted) { return held.id == wanted.id; });
+    }
+
+    // Past the rows both lists share, the rest goes in or out as one run, unwalked.
+    template <typename V>
+    void changeAtEnd(V &&next)
+    {
+        const std::size_t common = std::min(rows_.size(), next.size());
+        if (rows_.size() > next.size()) {
+            beginRemoveRows({}, int(common), int(rows_.size()) - 1);
+            rows_.erase(rows_.begin() + std::ptrdiff_t(common), rows_.end());
+            endRemoveRows();
+        }
+        if (next.size() == common) {
             for (std::size_t i = 0; i < common; ++i)
-                if (!(rows_[i] == next[i]))
-                    changed.push_back(int(i));
-            beginInsertRows({}, int(common), int(next.size()) - 1);
-            if constexpr (movable)
-                rows_ = std::move(next);
-            else
-                rows_.assign(next.begin(), next.end());
-            endInsertRows();
-            for (const int row : changed)
-                Q_EMIT dataChanged(index(row), index(row));
+                update(int(i), next[i]);
             return;
         }
+        // The new list is taken whole (moved when it may be), then the held rows whose
+        // record changed are told.
+        std::vector<int> changed;
+        for (std::size_t i = 0; i < common; ++i)
+            if (!(rows_[i] == next[i]))
+                changed.push_back(int(i));
+        beginInsertRows({}, int(common), int(next.size()) - 1);
+        if constexpr (mayTakeOver<V>)
+            rows_ = std::move(next);
+        else
+            rows_.assign(next.begin(), next.end());
+        endInsertRows();
+        for (const int row : changed)
+            Q_EMIT dataChanged(index(row), index(row));
+    }
+
+    // Matches the rows to `next` by id in one forward walk: removals, moves, insertions
+    // and changed rows.
+    template <typename V>
+    void walk(V &&next)
+    {
         QSet<QString> nextIds;
         for (const R &record : next)
             nextIds.insert(record.id);
@@ -271,7 +303,7 @@ public:
             while (end < next.size() && !heldIds.contains(next[end].id))
                 ++end;
             beginInsertRows({}, int(i), int(end - 1));
-            rows_.insert(rows_.begin() + std::ptrdiff_t(i), from(i), from(end));
+            rows_.insert(rows_.begin() + std::ptrdiff_t(i), source<V>(next, i), source<V>(next, end));
             endInsertRows();
             i = end - 1;
         }
@@ -283,7 +315,6 @@ public:
         }
     }
 
-private:
     void update(int row, const R &wanted)
     {
         R &held = rows_[std::size_t(row)];

@@ -132,13 +132,11 @@ QCoro::Task<std::optional<std::pair<QString, NoticeKind>>> printAndSay(std::shar
 
 ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
 {
-    Services s{.repository = services.repository(), .clock = services.clock()};
-    s.vehicleTypeService = services.vehicleTypeService;
-    s.distanceSetting = &services.preferences().distance;
-    s.currencySetting = &services.preferences().currency;
-    s.reportDefaults = &services.preferences().reportDefaults;
-    s.lastFolders = &services.platform().lastFolders();
-    return s;
+    return Services{.repository = services.repository(),
+                    .clock = services.clock(),
+                    .preferences = services.preferences(),
+                    .lastFolders = services.platform().lastFolders(),
+                    .vehicleTypeService = services.vehicleTypeService};
 }
 
 ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *parent)
@@ -150,7 +148,7 @@ ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *pare
 {
     setObjectName(QStringLiteral("reportsScreen"));
     if (!services_.printDialog)
-        services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this, &services_.lastFolders);
     buildAppBarActions();
     // On the narrowest windows the title gives way to the two buttons.
     for (QLabel *label : appBar_->findChildren<QLabel *>())
@@ -268,16 +266,14 @@ void ReportsScreen::followSettings()
 {
     locations_ = services_.repository.watchLocations(this);
     follow(locations_, locationList_);
-    if (services_.distanceSetting)
-        connect(services_.distanceSetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
-    if (services_.currencySetting)
-        connect(services_.currencySetting, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
-    if (services_.reportDefaults)
-        connect(services_.reportDefaults, &PreferenceObject::changed, this, [this] {
-            loadDefaults();
-            chosenVehicle_.reset();
-            scheduleRefresh();
-        });
+    AppPreferences &preferences = services_.preferences;
+    connect(&preferences.distance, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
+    connect(&preferences.currency, &PreferenceObject::changed, this, &ReportsScreen::scheduleRefresh);
+    connect(&preferences.reportDefaults, &PreferenceObject::changed, this, [this] {
+        loadDefaults();
+        chosenVehicle_.reset();
+        scheduleRefresh();
+    });
     if (services_.vehicleTypeService)
         connect(services_.vehicleTypeService, &TypeListService::changed, this, &ReportsScreen::scheduleRefresh);
 }
@@ -286,11 +282,10 @@ ReportsScreen::~ReportsScreen() = default;
 
 void ReportsScreen::loadDefaults()
 {
-    if (!services_.reportDefaults)
-        return;
-    period_ = services_.reportDefaults->period();
-    ownedOnly_ = !services_.reportDefaults->includeSold();
-    currentOnly_ = services_.reportDefaults->insuranceCurrentOnly();
+    const ReportDefaults &defaults = services_.preferences.reportDefaults;
+    period_ = defaults.period();
+    ownedOnly_ = !defaults.includeSold();
+    currentOnly_ = defaults.insuranceCurrentOnly();
 }
 
 void ReportsScreen::showEvent(QShowEvent *event)
@@ -436,9 +431,8 @@ void ReportsScreen::startBuild()
     options.currentOnly = currentOnly_;
     options.period = period_;
     options.includeCosts = includeCosts_;
-    options.unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
-    if (services_.currencySetting)
-        options.currency = services_.currencySetting->currency();
+    options.unit = services_.preferences.distance.unit();
+    options.currency = services_.preferences.currency.currency();
     // The tables are laid out there too, at the width the preview will give them.
     auto build = [kind = kind_, ownedOnly = ownedOnly_, vehicleId, options, clock = ClockReading(services_.clock),
                   vehicles = vehicleList_,

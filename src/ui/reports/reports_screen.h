@@ -21,10 +21,8 @@ namespace peld {
 
 class AppBar;
 class Clock;
-class CurrencySetting;
-class DistanceSetting;
+class AppPreferences;
 class LastFolders;
-class ReportDefaults;
 class ReportPrintDialog;
 class VehicleTypeService;
 
@@ -38,13 +36,12 @@ public:
     struct Services {
         VehicleRepository &repository;
         const Clock &clock; // the time each report is built at
+        // The unit, the currency and the report defaults, followed as they change.
+        AppPreferences &preferences;
+        LastFolders &lastFolders; // where the platform's print dialog starts
         VehicleTypeService *vehicleTypeService = nullptr; // optional
-        DistanceSetting *distanceSetting = nullptr;
-        CurrencySetting *currencySetting = nullptr; // the report's default currency (GBP) when absent
-        ReportDefaults *reportDefaults = nullptr;
         // The platform's print dialog when absent, starting where PDFs were last saved.
         std::shared_ptr<ReportPrintDialog> printDialog;
-        LastFolders *lastFolders = nullptr;
     };
 
     ReportsScreen(Services services, LockAction onLock, QWidget *parent = nullptr);

@@ -5,8 +5,7 @@
 #include "reports/report_pdf.h"
 #include "reports/sale_pack.h"
 #include "reports/sale_pack_photos.h"
-#include "frame/preferences/currency_setting.h"
-#include "frame/preferences/distance_setting.h"
+#include "frame/preferences/app_preferences.h"
 #include "frame/format/registration_format.h"
 #include "records/photo_service.h"
 #include "store/first_delivery.h"
@@ -112,7 +111,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
 {
     setObjectName(QStringLiteral("salePackScreen"));
     if (!services_.printDialog)
-        services_.printDialog = std::make_shared<SystemPrintDialog>(this, services_.lastFolders);
+        services_.printDialog = std::make_shared<SystemPrintDialog>(this, &services_.lastFolders);
     QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Sale pack")));
     auto *loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressRing(32), 0, Qt::AlignCenter);
@@ -243,9 +242,8 @@ void SalePackScreen::make()
     busy_ = true;
     error_->clear();
     refresh();
-    const DistanceUnit unit = services_.distanceSetting ? services_.distanceSetting->unit() : DistanceUnit::miles;
-    const Currency currency =
-        services_.currencySetting ? services_.currencySetting->currency() : currencies().constFirst();
+    const DistanceUnit unit = services_.preferences.distance.unit();
+    const Currency currency = services_.preferences.currency.currency();
     bindResult(this,
                makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
                             includeCosts_->isChecked(), includePhotos_->isChecked(), unit, currency, services_.clock),

@@ -15,8 +15,7 @@ class QPushButton;
 
 namespace peld {
 
-class CurrencySetting;
-class DistanceSetting;
+class AppPreferences;
 class LastFolders;
 class PhotoService;
 class ProgressRing;
@@ -33,11 +32,10 @@ public:
     struct Services {
         VehicleRepository &repository;
         const Clock &clock; // the pack's "Prepared" day
+        AppPreferences &preferences; // the unit and the currency
+        LastFolders &lastFolders;    // where the platform's dialog starts
         PhotoService *photoService = nullptr; // none: no photos
-        DistanceSetting *distanceSetting = nullptr;
-        CurrencySetting *currencySetting = nullptr; // the default currency (GBP) when absent
         std::shared_ptr<ReportPrintDialog> printDialog; // the platform's when absent
-        LastFolders *lastFolders = nullptr; // where the platform's dialog starts
     };
 
     explicit SalePackScreen(Services services, QWidget *parent = nullptr);

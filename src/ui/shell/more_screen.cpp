@@ -65,10 +65,9 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
          [services]() -> QWidget * {
              return new SalePackScreen({.repository = services.repository(),
                                         .clock = services.clock(),
-                                        .photoService = services.photoService,
-                                        .distanceSetting = &services.preferences().distance,
-                                        .currencySetting = &services.preferences().currency,
-                                        .lastFolders = &services.platform().lastFolders()});
+                                        .preferences = services.preferences(),
+                                        .lastFolders = services.platform().lastFolders(),
+                                        .photoService = services.photoService});
          }},
     };
 }

@@ -159,8 +159,7 @@ void TestVehicleApp::cleanup()
 
 void TestVehicleApp::open(bool withSample)
 {
-    VehicleApp::Services services{{records->repo, clock, *preferences, platform.pickers()}};
-    services.database = database.get();
+    VehicleApp::Services services{{records->repo, clock, *preferences, platform.pickers()}, *database};
     services.notificationService = notifications.get();
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
@@ -176,7 +175,7 @@ void TestVehicleApp::open(bool withSample)
     if (withSample)
         env.openSample = opener;
     env.makeEraseService = [this](const VehicleApp::Services &given) -> std::unique_ptr<EraseService> {
-        if (given.database != database.get())
+        if (&given.database != database.get())
             return nullptr;
         auto made = std::make_unique<test::FakeEraseService>(log);
         erase = made.get();

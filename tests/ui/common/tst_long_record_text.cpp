@@ -448,7 +448,8 @@ void TestLongRecordText::choices()
     expectPopupInWindow(dialog->garageChoice());
     dialog->reject();
 
-    SalePackScreen::Services pack{.repository = f.repo, .clock = f.clock};
+    SalePackScreen::Services pack{
+        .repository = f.repo, .clock = f.clock, .preferences = f.preferences, .lastFolders = f.lastFolders};
     auto *sale = f.open(new SalePackScreen(pack));
     QTRY_COMPARE(sale->vehicleBox()->count(), 2);
     sale->vehicleBox()->setCurrentIndex(sale->vehicleBox()->findData(vehicleId));

@@ -3,8 +3,8 @@
 // stand-in dialog.
 
 #include "reports/report_pdf.h"
-#include "frame/preferences/distance_setting.h"
-#include "frame/preferences/report_defaults.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
 #include "support/sample_records.h"
 #include "support/repository_fixture.h"
 #include "support/recording_print_dialog.h"
@@ -65,8 +65,8 @@ private:
     void settleScreen();
 
     std::unique_ptr<RepositoryFixture> fx_;
-    std::unique_ptr<DistanceSetting> distance_;
-    std::unique_ptr<ReportDefaults> defaults_;
+    std::unique_ptr<AppPreferences> preferences_;
+    LastFolders lastFolders_{QDir::tempPath()};
     std::shared_ptr<RecordingPrintDialog> dialog_;
     std::unique_ptr<ReportsScreen> screen_;
 };
@@ -74,8 +74,7 @@ private:
 void TestReportsScreen::init()
 {
     fx_ = std::make_unique<RepositoryFixture>();
-    distance_ = std::make_unique<DistanceSetting>();
-    defaults_ = std::make_unique<ReportDefaults>();
+    preferences_ = std::make_unique<AppPreferences>();
     dialog_ = std::make_shared<RecordingPrintDialog>();
 }
 
@@ -105,9 +104,8 @@ void TestReportsScreen::addVehicles()
 
 void TestReportsScreen::open()
 {
-    ReportsScreen::Services s{.repository = fx_->repo, .clock = fx_->clock};
-    s.distanceSetting = distance_.get();
-    s.reportDefaults = defaults_.get();
+    ReportsScreen::Services s{
+        .repository = fx_->repo, .clock = fx_->clock, .preferences = *preferences_, .lastFolders = lastFolders_};
     s.printDialog = dialog_;
     screen_ = std::make_unique<ReportsScreen>(s, LockAction());
     screen_->resize(1200, 800);
@@ -124,7 +122,8 @@ void TestReportsScreen::settleScreen()
 
 void TestReportsScreen::waitsForTheVehicles()
 {
-    ReportsScreen::Services s{.repository = fx_->repo, .clock = fx_->clock};
+    ReportsScreen::Services s{
+        .repository = fx_->repo, .clock = fx_->clock, .preferences = *preferences_, .lastFolders = lastFolders_};
     ReportsScreen screen(s, LockAction());
     QVERIFY(!screen.printButton()->isEnabled());
     QVERIFY(!screen.hasReport());
@@ -208,7 +207,7 @@ void TestReportsScreen::defaultsChangeResets()
     settleScreen();
     QVERIFY(!screen_->ownedBox()->isChecked());
 
-    defaults_->setPeriod(CostPeriod::thisYear);
+    preferences_->reportDefaults.setPeriod(CostPeriod::thisYear);
     settleScreen();
     QCOMPARE(screen_->periodBox()->currentText(), QStringLiteral("This calendar year"));
     QVERIFY(screen_->ownedBox()->isChecked());
@@ -223,7 +222,7 @@ void TestReportsScreen::unitChangeRebuilds()
     choose(screen_->reportBox(), QStringLiteral("Running costs by vehicle"));
     settleScreen();
     const QString before = screen_->report().sections.first().columns.join('|');
-    distance_->set(DistanceUnit::km);
+    preferences_->distance.set(DistanceUnit::km);
     QTRY_VERIFY(screen_->report().sections.first().columns.join('|') != before);
     QVERIFY(screen_->report().sections.first().columns.join('|').contains(QStringLiteral("km")));
 }

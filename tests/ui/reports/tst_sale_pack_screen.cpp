@@ -1,5 +1,7 @@
 // The sale pack screen over a real database, printing through a stand-in dialog.
 
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
 #include "support/sample_records.h"
 #include "support/recording_print_dialog.h"
 #include "support/repository_fixture.h"
@@ -31,13 +33,17 @@ private:
         v.registration.clear();
         v.createdAt = v.updatedAt = fx.now();
         await(fx.db->insert(fx.db->vehicles(), v));
-        SalePackScreen::Services s{.repository = fx.repo, .clock = fx.clock};
+        SalePackScreen::Services s{
+            .repository = fx.repo, .clock = fx.clock, .preferences = preferences_, .lastFolders = lastFolders_};
         s.printDialog = std::move(dialog);
         auto screen = std::make_unique<SalePackScreen>(s);
         screen->resize(700, 700);
         screen->show();
         return screen;
     }
+
+    AppPreferences preferences_;
+    LastFolders lastFolders_{QDir::tempPath()};
 };
 
 void TestSalePackScreen::choosesAndPrints()
