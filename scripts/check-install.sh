@@ -175,10 +175,9 @@ check_uninstall() {
   rm -rf "$prefix"
 }
 
-# A package built by CPack into <folder>, with the time stamps of the last commit.
+# A package built by CPack into <folder>, with the time stamps <epoch>.
 build_package() {
-  local build=$1 folder=$2 epoch
-  epoch=${SOURCE_DATE_EPOCH:-$(git -C "$scripts" log -1 --format=%ct)}
+  local build=$1 folder=$2 epoch=$3
   rm -rf "$folder"
   local log
   log=$(cd "$build" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB -B "$folder" 2>&1) || { echo "$log" >&2; return 1; }
@@ -193,9 +192,11 @@ check_package() {
   [ $# -gt 0 ] || usage
   local out="$build/package-check"
   rm -rf "$out"
-  local deb again
-  deb=$(build_package "$build" "$out/first") || { fail "cpack made no peld_*.deb"; return; }
-  again=$(build_package "$build" "$out/second") || { fail "cpack made no peld_*.deb the second time"; return; }
+  # One time stamp for both, the last commit's, even if a commit lands between the two.
+  local epoch deb again
+  epoch=${SOURCE_DATE_EPOCH:-$(git -C "$scripts" log -1 --format=%ct)}
+  deb=$(build_package "$build" "$out/first" "$epoch") || { fail "cpack made no peld_*.deb"; return; }
+  again=$(build_package "$build" "$out/second" "$epoch") || { fail "cpack made no peld_*.deb the second time"; return; }
   cmp -s "$deb" "$again" || fail "two packages of the same build differ: $(cmp "$deb" "$again" | head -n 1)"
 
   local listing
