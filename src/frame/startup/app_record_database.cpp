@@ -29,7 +29,7 @@ QFuture<void> AppRecordDatabase::probe()
                 found << fromSqlValue<QString>(row.at(0)).value.value_or(QString());
         }
         if (found != QStringList{QStringLiteral("ok")})
-            throw UserError(QStringLiteral("The records file is damaged: %1").arg(found.mid(0, 3).join(QStringLiteral("; "))));
+            throw DamagedRecords(QStringLiteral("The records file is damaged: %1").arg(found.mid(0, 3).join(QStringLiteral("; "))));
     });
 }
 
