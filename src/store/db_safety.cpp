@@ -363,16 +363,16 @@ QFuture<void> DbSafety::restore(const QString &backup) const
     const AppPaths paths = paths_;
     const std::optional<QString> remembered = databasePath();
     return runInBackground([paths, remembered, backup]() {
-        // Another PELD has the live file open: replacing it under that one would damage it.
-        if (InstanceLock::heldByAnotherProcess(paths))
-            throw UserError(QStringLiteral("PELD is open in another window on this computer. Close it first, then "
-                                           "put the safety copy back."));
         putBack(backup, liveForRestore(paths, remembered));
     });
 }
 
 QString DbSafety::liveForRestore(const AppPaths &paths, const std::optional<QString> &remembered)
 {
+    // Another PELD has the live file open: replacing it under that one would damage it.
+    if (InstanceLock::heldByAnotherProcess(paths))
+        throw UserError(QStringLiteral("PELD is open in another window on this computer. Close it first, then "
+                                       "put the safety copy back."));
     const QString live = AppDatabase::liveFilePath(paths);
     if (QFileInfo(live).isFile())
         return live;
@@ -404,9 +404,6 @@ QFuture<void> DbSafety::restoreKeepingDamaged(const QString &backup, const Clock
     const std::optional<QString> remembered = databasePath();
     const QDateTime now = clock.nowUtc().toLocalTime();
     return runInBackground([paths, remembered, backup, now]() {
-        if (InstanceLock::heldByAnotherProcess(paths))
-            throw UserError(QStringLiteral("PELD is open in another window on this computer. Close it first, then "
-                                           "put the safety copy back."));
         const QString live = liveForRestore(paths, remembered);
         const QString folder = backupsFolder(paths);
         const QString kept = QDir(folder).filePath(damagedFileName(now));

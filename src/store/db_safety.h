@@ -87,7 +87,8 @@ private:
     static void prune(const QString &folder);
     // Makes `backup` whole beside `live`, then replaces `live` and its companions with it.
     static void putBack(const QString &backup, const QString &live);
-    // The live file restore works on: the one at its usual place, else the remembered one.
+    // The live file restore works on: the one at its usual place, else the remembered one;
+    // fails while another PELD has it open.
     static QString liveForRestore(const AppPaths &paths, const std::optional<QString> &remembered);
 
     // What is learnt about the files; the copy made in the background writes it too.
