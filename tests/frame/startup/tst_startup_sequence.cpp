@@ -30,6 +30,7 @@ private Q_SLOTS:
     void otherFailuresStopWithTheStepNamed_data();
     void otherFailuresStopWithTheStepNamed();
     void stepsNotInThisBuildArePassedOver();
+    void recordsFoundMissingStopBeforeTheOpenAsDamaged();
     void anUnfinishedEraseIsFinishedFirstAndTakesNoCopy();
     void anEraseThatCannotBeFinishedStopsStartUp();
 
@@ -233,6 +234,20 @@ void TestStartupSequence::stepsNotInThisBuildArePassedOver()
     QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     QCOMPARE(log, QStringList{"loadPreferences"});
     QVERIFY(!outcome.database);
+}
+
+void TestStartupSequence::recordsFoundMissingStopBeforeTheOpenAsDamaged()
+{
+    StartupSequence::Steps<test::FakeRecordDatabase> s = steps();
+    s.recordsMissing = [this]() -> QCoro::Task<std::optional<QString>> {
+        log << "recordsMissing";
+        co_return QStringLiteral("The records file is empty.");
+    };
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(s, clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::upgradeFailed);
+    QCOMPARE(outcome.error, QStringLiteral("The records file is empty."));
+    QVERIFY(outcome.damaged);
+    QVERIFY(!log.contains(QStringLiteral("openDatabase")));
 }
 
 void TestStartupSequence::anUnfinishedEraseIsFinishedFirstAndTakesNoCopy()
