@@ -264,8 +264,20 @@ QCoro::Task<void> stopStartUp(Running &run, StartupSequence::Outcome<AppRecordDa
 {
     if (outcome.kind == StartupSequence::Kind::upgradeFailed) {
         UpgradeFailedApp::applyOwnTheme();
-        run.upgradeFailed = std::make_unique<UpgradeFailedApp>(
-            outcome.error, outcome.backup, [&run](const QString &backup) { return run.safety.restore(backup); });
+        // A damaged file for which this start made no copy is offered the newest earlier one;
+        // putting that back keeps the damaged file.
+        std::optional<DbSafety::EarlierCopy> earlier;
+        if (!outcome.backup && outcome.damaged)
+            earlier = run.safety.newestEarlierCopy();
+        if (earlier) {
+            run.upgradeFailed = std::make_unique<UpgradeFailedApp>(
+                outcome.error, earlier->path,
+                [&run](const QString &backup) { return run.safety.restoreKeepingDamaged(backup, run.clock); },
+                earlier->madeAt.date());
+        } else {
+            run.upgradeFailed = std::make_unique<UpgradeFailedApp>(
+                outcome.error, outcome.backup, [&run](const QString &backup) { return run.safety.restore(backup); });
+        }
         run.upgradeFailed->resize(900, 700);
         run.upgradeFailed->show();
         co_return;

@@ -226,17 +226,31 @@ std::optional<qint64> DbSafety::readVersion(const QString &file)
     return qint64(v);
 }
 
-QString DbSafety::upgradeBackupName(int fromVersion, const QDateTime &at)
+namespace {
+
+QString stampOf(const QDateTime &at)
 {
     const QDate d = at.date();
     const QTime t = at.time();
-    const QString stamp = QStringLiteral("%1%2%3-%4%5%6")
-                              .arg(d.year())
-                              .arg(d.month(), 2, 10, QLatin1Char('0'))
-                              .arg(d.day(), 2, 10, QLatin1Char('0'))
-                              .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                              .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                              .arg(t.second(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2%3-%4%5%6")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString DbSafety::damagedFileName(const QDateTime &at)
+{
+    return QStringLiteral("damaged-%1.sqlite").arg(stampOf(at));
+}
+
+QString DbSafety::upgradeBackupName(int fromVersion, const QDateTime &at)
+{
+    const QString stamp = stampOf(at);
     return QStringLiteral("before-upgrade-v%1-to-v%2-%3.sqlite").arg(fromVersion).arg(AppDatabase::schemaVersion).arg(stamp);
 }
 
@@ -349,15 +363,57 @@ QFuture<void> DbSafety::restore(const QString &backup) const
     const AppPaths paths = paths_;
     const std::optional<QString> remembered = databasePath();
     return runInBackground([paths, remembered, backup]() {
-        // Another PELD has the live file open: replacing it under that one would damage it.
-        if (InstanceLock::heldByAnotherProcess(paths))
-            throw UserError(QStringLiteral("PELD is open in another window on this computer. Close it first, then "
-                                           "put the safety copy back."));
-        QString live = AppDatabase::liveFilePath(paths);
-        if (!QFileInfo(live).isFile()) {
-            if (!remembered)
-                throw UserError(QStringLiteral("The live database file could not be located."));
-            live = *remembered;
+        putBack(backup, liveForRestore(paths, remembered));
+    });
+}
+
+QString DbSafety::liveForRestore(const AppPaths &paths, const std::optional<QString> &remembered)
+{
+    // Another PELD has the live file open: replacing it under that one would damage it.
+    if (InstanceLock::heldByAnotherProcess(paths))
+        throw UserError(QStringLiteral("PELD is open in another window on this computer. Close it first, then "
+                                       "put the safety copy back."));
+    const QString live = AppDatabase::liveFilePath(paths);
+    if (QFileInfo(live).isFile())
+        return live;
+    if (!remembered)
+        throw UserError(QStringLiteral("The live database file could not be located."));
+    return *remembered;
+}
+
+std::optional<DbSafety::EarlierCopy> DbSafety::newestEarlierCopy() const
+{
+    const QDir dir(backupsFolder(paths_));
+    QStringList kept;
+    for (const QString &name : dir.entryList({QStringLiteral("before-upgrade-*.sqlite")}, QDir::Files))
+        if (name.size() > 37)
+            kept << name;
+    if (kept.isEmpty())
+        return std::nullopt;
+    std::stable_sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) { return a.right(22) < b.right(22); });
+    const QString newest = kept.last();
+    const QDateTime madeAt = QDateTime::fromString(newest.right(22).left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!madeAt.isValid())
+        return std::nullopt;
+    return EarlierCopy{dir.filePath(newest), madeAt};
+}
+
+QFuture<void> DbSafety::restoreKeepingDamaged(const QString &backup, const Clock &clock) const
+{
+    const AppPaths paths = paths_;
+    const std::optional<QString> remembered = databasePath();
+    const QDateTime now = clock.nowUtc().toLocalTime();
+    return runInBackground([paths, remembered, backup, now]() {
+        const QString live = liveForRestore(paths, remembered);
+        const QString folder = backupsFolder(paths);
+        const QString kept = QDir(folder).filePath(damagedFileName(now));
+        QString error;
+        // Copied rather than moved, so that the live file stays whole if the copy back fails.
+        if (!makeOwnerOnlyFolder(folder) || !copyWithCompanions(live, kept, &error)) {
+            removeWithCompanions(kept);
+            throw UserError(QStringLiteral("Could not keep the damaged records file in %1: %2; nothing was changed.")
+                                .arg(QDir::toNativeSeparators(folder),
+                                     error.isEmpty() ? QStringLiteral("the folder could not be created") : error));
         }
         putBack(backup, live);
     });

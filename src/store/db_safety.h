@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -57,12 +58,26 @@ public:
     // step that failed (as a UserError).
     QFuture<void> restore(const QString &backup) const;
 
+    // A safety copy made at an earlier start, and the local time it was made.
+    struct EarlierCopy {
+        QString path;
+        QDateTime madeAt;
+    };
+    // The newest before-upgrade copy in the safety-copy folder, or nothing.
+    std::optional<EarlierCopy> newestEarlierCopy() const;
+    // As restore, but first keeps the live file and its journal or log, as they are, in the
+    // safety-copy folder under "damaged-<yyyyMMdd-HHmmss>.sqlite" of `clock`'s local now
+    // (never pruned); nothing is put back unless that keeping succeeded.
+    QFuture<void> restoreKeepingDamaged(const QString &backup, const Clock &clock) const;
+
     // The schema version in a database file's header, or nothing for a short or foreign
     // file.
     static std::optional<qint64> readVersion(const QString &file);
 
     // "before-upgrade-v<from>-to-v15-<yyyyMMdd-HHmmss>.sqlite" of the local time `at`.
     static QString upgradeBackupName(int fromVersion, const QDateTime &at);
+    // "damaged-<yyyyMMdd-HHmmss>.sqlite" of the local time `at`.
+    static QString damagedFileName(const QDateTime &at);
 
     // Of the given file names, the before-upgrade copies beyond the newest three.
     static QStringList upgradeBackupsToPrune(const QStringList &names);
@@ -72,6 +87,9 @@ private:
     static void prune(const QString &folder);
     // Makes `backup` whole beside `live`, then replaces `live` and its companions with it.
     static void putBack(const QString &backup, const QString &live);
+    // The live file restore works on: the one at its usual place, else the remembered one;
+    // fails while another PELD has it open.
+    static QString liveForRestore(const AppPaths &paths, const std::optional<QString> &remembered);
 
     // What is learnt about the files; the copy made in the background writes it too.
     struct Known;

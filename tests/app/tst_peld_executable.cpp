@@ -615,10 +615,14 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
     QTest::addColumn<int>("storedVersion"); // 0: not a database at all
     QTest::addColumn<bool>("safetyCopy");
     QTest::addColumn<bool>("damaged"); // a page of its rows overwritten
-    QTest::newRow("schema step fails from version 9") << 9 << true << false;
-    QTest::newRow("made by a newer version") << 16 << false << false;
-    QTest::newRow("not a database") << 0 << false << false;
-    QTest::newRow("a damaged page") << 15 << false << true;
+    QTest::addColumn<bool>("earlierCopy"); // a before-upgrade copy left by an earlier start
+    QTest::newRow("schema step fails from version 9") << 9 << true << false << false;
+    QTest::newRow("schema step fails with an earlier copy") << 9 << true << false << true;
+    QTest::newRow("made by a newer version") << 16 << false << false << false;
+    QTest::newRow("newer version with an earlier copy") << 16 << false << false << true;
+    QTest::newRow("not a database") << 0 << false << false << false;
+    QTest::newRow("a damaged page") << 15 << false << true << false;
+    QTest::newRow("a damaged page with an earlier copy") << 15 << false << true << true;
 }
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
@@ -626,7 +630,10 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
     QFETCH(int, storedVersion);
     QFETCH(bool, safetyCopy);
     QFETCH(bool, damaged);
+    QFETCH(bool, earlierCopy);
     const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
+    const QString backups = QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups"));
+    const QString earlier = QDir(backups).filePath(QStringLiteral("before-upgrade-v14-to-v15-20260302-101500.sqlite"));
     QVERIFY(QDir().mkpath(QFileInfo(live).absolutePath()));
     if (storedVersion > 0) {
         {
@@ -638,6 +645,14 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
                 db.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2000) "
                         "INSERT INTO old_vehicles SELECT printf('%050d', n) FROM c");
             db.exec("PRAGMA user_version = " + std::to_string(storedVersion));
+        }
+        if (earlierCopy) {
+            // The file as it was before its page was damaged, and an older copy beside it.
+            QVERIFY(QDir().mkpath(backups));
+            QVERIFY(QFile::setPermissions(backups, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(QFile::copy(live, earlier));
+            writeFile(QDir(backups).filePath(QStringLiteral("before-upgrade-v13-to-v15-20260101-090000.sqlite")),
+                      "an older copy");
         }
         if (damaged) {
             QFile f(live);
@@ -657,7 +672,25 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
         QVERIFY(run.readText(QStringLiteral("error")));
     const QStringList copies = QDir(QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups")))
                                    .entryList({QStringLiteral("before-upgrade-v*.sqlite")}, QDir::Files);
-    QCOMPARE(copies.size(), safetyCopy ? 1 : 0);
+    QCOMPARE(copies.size(), (safetyCopy ? 1 : 0) + (earlierCopy ? 2 : 0));
+    if (damaged && earlierCopy) {
+        // The newest earlier copy is offered; putting it back keeps the damaged file.
+        QCOMPARE(run.readText(QStringLiteral("backupPath")), earlier);
+        const QByteArray earlierBytes = readFile(earlier);
+        run.send(QStringLiteral("click restore"));
+        QCOMPARE(run.readText(QStringLiteral("message")),
+                 QStringLiteral("The safety copy has been put back. Close PELD completely and open it again."));
+        QCOMPARE(readFile(live), earlierBytes);
+        const QStringList kept = QDir(backups).entryList({QStringLiteral("damaged-*.sqlite")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(QDir(backups).filePath(kept.first())), before);
+        QCOMPARE(run.quit(), 0);
+        PeldRun next(home->path());
+        VERIFY_SCREEN(next, "lockScreen.create");
+        QCOMPARE(next.quit(), 0);
+        QVERIFY(QFileInfo::exists(QDir(backups).filePath(kept.first())));
+        return;
+    }
     if (safetyCopy) {
         const QString folder = QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups"));
         QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
@@ -665,8 +698,12 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
         run.send(QStringLiteral("click restore"));
         QCOMPARE(run.readText(QStringLiteral("message")),
                  QStringLiteral("The safety copy has been put back. Close PELD completely and open it again."));
-        QCOMPARE(readFile(live), readFile(QDir(home->path()).filePath("documents/PELD/backups/" + copies.first())));
+        const std::optional<QString> made = run.readText(QStringLiteral("backupPath"));
+        QVERIFY(made && made->contains(QStringLiteral("before-upgrade-v9-to-v15-")));
+        QCOMPARE(readFile(live), readFile(*made));
     } else {
+        // Only a damaged file is offered a copy of an earlier start.
+        QVERIFY(!run.readText(QStringLiteral("backupPath"), 3000));
         QCOMPARE(readFile(live), before); // nothing was changed or deleted
     }
     QCOMPARE(run.quit(), 0);

@@ -152,6 +152,9 @@ private Q_SLOTS:
     void restoreThatCannotCopyLeavesTheLiveFileAlone_data();
     void restoreThatCannotCopyLeavesTheLiveFileAlone();
     void restoreWithoutAnyLiveFile();
+    void newestEarlierCopy_data();
+    void newestEarlierCopy();
+    void restoreKeepingDamagedKeepsTheLiveFileAndItsCompanions();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -544,6 +547,63 @@ int main(int argc, char **argv)
         return runUpgrade(argv[2]);
     TestDbSafety test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestDbSafety::newestEarlierCopy_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("newest"); // empty: none
+    QTest::addColumn<QDateTime>("madeAt");
+    QTest::newRow("no folder") << QStringList() << QString() << QDateTime();
+    QTest::newRow("the newest by its time, whatever its version")
+        << QStringList{"before-upgrade-v9-to-v15-20260301-080000.sqlite", "before-upgrade-v14-to-v15-20250101-000000.sqlite",
+                       "before-upgrade-v10-to-v15-20260301-075959.sqlite"}
+        << "before-upgrade-v9-to-v15-20260301-080000.sqlite" << QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    QTest::newRow("kept damaged files, interrupted copies and companions are no copies")
+        << QStringList{"before-upgrade-v9-to-v15-20260301-080000.sqlite", "damaged-20260401-000000.sqlite",
+                       "before-upgrade-v9-to-v15-20260402-000000.sqlite.part",
+                       "before-upgrade-v9-to-v15-20260301-080000.sqlite-journal"}
+        << "before-upgrade-v9-to-v15-20260301-080000.sqlite" << QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    QTest::newRow("only other files") << QStringList{"damaged-20260401-000000.sqlite", "before-import-20260401.sqlite"}
+                                      << QString() << QDateTime();
+}
+
+void TestDbSafety::newestEarlierCopy()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, newest);
+    QFETCH(QDateTime, madeAt);
+    for (const QString &name : names)
+        writeFile(QDir(backups()).filePath(name), "copy");
+    const std::optional<DbSafety::EarlierCopy> found = safety_->newestEarlierCopy();
+    QCOMPARE(found.has_value(), !newest.isEmpty());
+    if (found) {
+        QCOMPARE(found->path, QDir(backups()).filePath(newest));
+        QCOMPARE(found->madeAt, madeAt);
+    }
+}
+
+void TestDbSafety::restoreKeepingDamagedKeepsTheLiveFileAndItsCompanions()
+{
+    const QString backup = QDir(backups()).filePath(QStringLiteral("before-upgrade-v14-to-v15-20260101-000000.sqlite"));
+    writeDatabaseFile(backup, 14, QStringLiteral("good"));
+    writeDatabaseFile(live(), 15, QStringLiteral("damaged"));
+    const QByteArray damaged = readFile(live());
+    writeFile(live() + QStringLiteral("-journal"), "live journal");
+    writeFile(live() + QStringLiteral("-wal"), "live log");
+    const QDateTime at(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::LocalTime);
+    test::FixedClock clock(at.toUTC());
+
+    await(safety_->restoreKeepingDamaged(backup, clock));
+    QCOMPARE(markerOf(live()), std::optional<QString>("good"));
+    QVERIFY(!QFileInfo::exists(live() + QStringLiteral("-journal")));
+    const QString kept = QDir(backups()).filePath(QStringLiteral("damaged-20260506-101112.sqlite"));
+    QCOMPARE(readFile(kept), damaged);
+    QCOMPARE(readFile(kept + QStringLiteral("-journal")), QByteArray("live journal"));
+    QCOMPARE(readFile(kept + QStringLiteral("-wal")), QByteArray("live log"));
+    // A kept file is never taken for a copy, so never pruned or offered.
+    QCOMPARE(safety_->newestEarlierCopy()->path, backup);
+    QVERIFY(DbSafety::upgradeBackupsToPrune(QDir(backups()).entryList(QDir::Files)).isEmpty());
 }
 
 #include "tst_db_safety.moc"

@@ -33,7 +33,17 @@ class FakeRecordDatabase final : public RecordDatabase {
 public:
     FakeRecordDatabase(QStringList &log, QString name = QStringLiteral("db")) : log_(log), name_(std::move(name)) {}
 
-    QFuture<void> probe() override { return step(QStringLiteral("probe"), failProbe); }
+    QFuture<void> probe() override
+    {
+        if (!probeFindsDamage)
+            return step(QStringLiteral("probe"), failProbe);
+        log_ << name_ + QStringLiteral(".probe");
+        QPromise<void> promise;
+        promise.start();
+        promise.setException(std::make_exception_ptr(DamagedRecords(QStringLiteral("probe failed"))));
+        promise.finish();
+        return promise.future();
+    }
     QFuture<void> refreshAllInsuranceDue(const Clock &clock) override
     {
         clocks.append(&clock);
@@ -49,6 +59,8 @@ public:
     int count(const QString &what) const { return int(log_.count(name_ + QLatin1Char('.') + what)); }
 
     bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+    // The probe fails as it does for a file that opens but is damaged.
+    bool probeFindsDamage = false;
     // The clock each refresh and type rewrite was given, in order.
     QList<const Clock *> clocks;
 

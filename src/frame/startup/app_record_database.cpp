@@ -7,6 +7,9 @@
 #include "store/insurance_due.h"
 #include "store/vehicle_type_normalisation.h"
 
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
 namespace peld {
 
 AppRecordDatabase::AppRecordDatabase(std::unique_ptr<AppDatabase> database) : database_(std::move(database)) {}
@@ -29,7 +32,12 @@ QFuture<void> AppRecordDatabase::probe()
                 found << fromSqlValue<QString>(row.at(0)).value.value_or(QString());
         }
         if (found != QStringList{QStringLiteral("ok")})
-            throw UserError(QStringLiteral("The records file is damaged: %1").arg(found.mid(0, 3).join(QStringLiteral("; "))));
+            throw DamagedRecords(QStringLiteral("The records file is damaged: %1").arg(found.mid(0, 3).join(QStringLiteral("; "))));
+    }).onFailed([](const SQLite::Exception &e) {
+        // A page so damaged that the check itself stops on it.
+        if (e.getErrorCode() == SQLITE_CORRUPT)
+            throw DamagedRecords(QString::fromUtf8(e.what()));
+        throw;
     });
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QFuture>
 
 namespace peld {
 
 class Clock;
+
+// What a probe fails with when the file opens but its pages do not pass the check.
+class DamagedRecords : public UserError {
+public:
+    using UserError::UserError;
+};
 
 // The open record database as the application frame drives it: start-up probes it (the
 // first statement opens the file and runs the schema step), the root refreshes the
@@ -13,7 +21,8 @@ class RecordDatabase {
 public:
     virtual ~RecordDatabase() = default;
 
-    // Runs "SELECT 1"; fails when the file cannot be opened or its schema step fails.
+    // Opens the file and checks it; fails when it cannot be opened or its schema step fails,
+    // with DamagedRecords when it opens but is damaged.
     virtual QFuture<void> probe() = 0;
     // Brings the stored insurance due date of every vehicle with a live policy in step
     // with its policies, as of `clock`'s now.

@@ -78,6 +78,7 @@ QCoro::Task<StartupSequence::Result> StartupSequence::runSteps(CommonSteps &step
     if (steps.recordsMissing && !erasing) {
         if (const std::optional<QString> missing = co_await steps.recordsMissing()) {
             outcome.error = *missing;
+            outcome.damaged = true;
             outcome.kind = Kind::upgradeFailed;
             co_return outcome;
         }
@@ -125,6 +126,12 @@ QCoro::Task<bool> StartupSequence::openAndProbe(DatabaseSteps &opening, RecordDa
     if (const Attempt probe = co_await attempt([database]() { return database->probe(); })) {
         co_await ignoringFailure("Closing the database", [database]() { return database->close(); });
         outcome.error = describe(probe.error);
+        try {
+            std::rethrow_exception(probe.error);
+        } catch (const DamagedRecords &) {
+            outcome.damaged = true;
+        } catch (...) {
+        }
         co_return false;
     }
     co_return true;

@@ -79,6 +79,7 @@ public:
         Kind kind = Kind::failed;
         QString error;                        // the probe's error, or the failed step's
         std::optional<QString> backup;        // the safety copy of this start
+        bool damaged = false;                 // the file failed its check, or was found empty
         std::optional<QString> eraseFinished; // when an unfinished erase was finished: what to tell the owner
     };
 

@@ -2,6 +2,7 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
+#include "frame/format/date_format.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -33,7 +34,7 @@ QLabel *line(const QString &text, bool selectable = false)
 } // namespace
 
 UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore,
-                                   QWidget *parent)
+                                   std::optional<QDate> earlierCopyMadeOn, QWidget *parent)
     : QWidget(parent), error_(std::move(error)), backup_(std::move(backup)), restoreAction_(std::move(restore)),
       message_(line(QString()))
 {
@@ -55,7 +56,11 @@ UpgradeFailedApp::UpgradeFailedApp(QString error, std::optional<QString> backup,
         c->addWidget(line(tr("No safety copy was made this time (none was needed, or it could not be made). If you use "
                              "OneDrive or Google Drive sync, signing in and syncing will bring your data back.")));
     } else {
-        c->addWidget(line(tr("Just before upgrading, PELD made a safety copy of your data as it was:")));
+        c->addWidget(line(earlierCopyMadeOn ? tr("PELD has an earlier safety copy of your data, made on %1. Putting it "
+                                                 "back loses what was entered after that day; the damaged file is kept "
+                                                 "beside the copy:")
+                                                  .arg(formatDate(*earlierCopyMadeOn))
+                                            : tr("Just before upgrading, PELD made a safety copy of your data as it was:")));
         c->addSpacing(Spacing::gap::compact);
         QLabel *path = line(*backup_, true);
         path->setObjectName(QStringLiteral("backupPath"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDate>
 #include <QFuture>
 #include <QWidget>
 
@@ -23,8 +24,11 @@ public:
     // Puts a safety copy back over the live database file.
     using RestoreAction = std::function<QFuture<void>(const QString &backup)>;
 
-    // `restore` puts the copy back (start-up hands in its DbSafety's restore).
-    UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore, QWidget *parent = nullptr);
+    // `restore` puts the copy back (start-up hands in its DbSafety's restore). With
+    // `earlierCopyMadeOn`, `backup` is not this start's copy but one made on that day at an
+    // earlier upgrade (offered for a damaged file when this start made none).
+    UpgradeFailedApp(QString error, std::optional<QString> backup, RestoreAction restore,
+                     std::optional<QDate> earlierCopyMadeOn = std::nullopt, QWidget *parent = nullptr);
 
     // The light theme seeded from the brand teal that this window uses.
     static void applyOwnTheme();

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void otherFailuresStopWithTheStepNamed_data();
     void otherFailuresStopWithTheStepNamed();
     void stepsNotInThisBuildArePassedOver();
+    void recordsFoundMissingStopBeforeTheOpenAsDamaged();
     void anUnfinishedEraseIsFinishedFirstAndTakesNoCopy();
     void anEraseThatCannotBeFinishedStopsStartUp();
 
@@ -43,6 +44,7 @@ private:
     test::FakeRecordDatabase *database = nullptr;
     test::FixedClock clock;
     bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+    bool probeFindsDamage = false;
     bool eraseUnfinished = false;
     QString failingStep;
 };
@@ -53,7 +55,7 @@ void TestStartupSequence::init()
     safety = std::make_unique<DbSafety>(AppPaths::under(home->path()));
     log.clear();
     database = nullptr;
-    failProbe = failRefresh = failNormalise = failClose = false;
+    failProbe = failRefresh = failNormalise = failClose = probeFindsDamage = false;
     eraseUnfinished = false;
     failingStep.clear();
 }
@@ -95,6 +97,7 @@ StartupSequence::Steps<test::FakeRecordDatabase> TestStartupSequence::steps()
         log << "openDatabase";
         auto made = std::make_unique<test::FakeRecordDatabase>(log);
         made->failProbe = failProbe;
+        made->probeFindsDamage = probeFindsDamage;
         made->failRefresh = failRefresh;
         made->failNormalise = failNormalise;
         made->failClose = failClose;
@@ -150,10 +153,12 @@ void TestStartupSequence::probeFailureStopsForTheUpgradeScreen_data()
     QTest::addColumn<int>("storedVersion");
     QTest::addColumn<bool>("copied");
     QTest::addColumn<bool>("closeFails");
-    QTest::newRow("version 15: no safety copy") << 15 << false << false;
-    QTest::newRow("version 14: safety copy") << 14 << true << false;
-    QTest::newRow("version 1: safety copy") << 1 << true << false;
-    QTest::newRow("version 9, closing fails too") << 9 << true << true;
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("version 15: no safety copy") << 15 << false << false << false;
+    QTest::newRow("version 15, damaged") << 15 << false << false << true;
+    QTest::newRow("version 14: safety copy") << 14 << true << false << false;
+    QTest::newRow("version 1: safety copy") << 1 << true << false << false;
+    QTest::newRow("version 9, closing fails too") << 9 << true << true << false;
 }
 
 void TestStartupSequence::probeFailureStopsForTheUpgradeScreen()
@@ -161,14 +166,17 @@ void TestStartupSequence::probeFailureStopsForTheUpgradeScreen()
     QFETCH(int, storedVersion);
     QFETCH(bool, copied);
     QFETCH(bool, closeFails);
+    QFETCH(bool, damaged);
     test::writeDatabaseFile(live(), quint32(storedVersion), QStringLiteral("rest of the file"));
     failProbe = true;
     failClose = closeFails;
+    probeFindsDamage = damaged;
     StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(steps(), clock));
     QCOMPARE(outcome.kind, StartupSequence::Kind::upgradeFailed);
     QCOMPARE(outcome.error, QStringLiteral("probe failed"));
     QCOMPARE(log, (QStringList{"deleteSampleLeftovers", "backupBeforeUpgrade", "openDatabase", "db.probe", "db.close"}));
     QVERIFY(!outcome.database);
+    QCOMPARE(outcome.damaged, damaged);
     QCOMPARE(outcome.backup.has_value(), copied);
     if (copied) {
         QVERIFY(QFileInfo(*outcome.backup).isFile());
@@ -226,6 +234,20 @@ void TestStartupSequence::stepsNotInThisBuildArePassedOver()
     QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
     QCOMPARE(log, QStringList{"loadPreferences"});
     QVERIFY(!outcome.database);
+}
+
+void TestStartupSequence::recordsFoundMissingStopBeforeTheOpenAsDamaged()
+{
+    StartupSequence::Steps<test::FakeRecordDatabase> s = steps();
+    s.recordsMissing = [this]() -> QCoro::Task<std::optional<QString>> {
+        log << "recordsMissing";
+        co_return QStringLiteral("The records file is empty.");
+    };
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(s, clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::upgradeFailed);
+    QCOMPARE(outcome.error, QStringLiteral("The records file is empty."));
+    QVERIFY(outcome.damaged);
+    QVERIFY(!log.contains(QStringLiteral("openDatabase")));
 }
 
 void TestStartupSequence::anUnfinishedEraseIsFinishedFirstAndTakesNoCopy()

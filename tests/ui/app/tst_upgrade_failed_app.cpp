@@ -1,4 +1,5 @@
 #include "core/app_paths.h"
+#include "core/clock.h"
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/test_files.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void withoutSafetyCopy();
     void restoresTheSafetyCopy();
     void restoreFailureIsShownAsTheOutcome();
+    void offersAnEarlierCopyForADamagedFile();
     void buttonIsDisabledWhileRestoring();
     void ownThemeComesFromTheSeed();
 
@@ -124,6 +126,33 @@ void TestUpgradeFailedApp::restoreFailureIsShownAsTheOutcome()
              QStringLiteral("Could not restore the safety copy: The live database file could not be located."));
     QVERIFY(app.restoreButton()->isEnabled());
     QCOMPARE(readFile(backup()), QByteArray("copy"));
+}
+
+void TestUpgradeFailedApp::offersAnEarlierCopyForADamagedFile()
+{
+    peld::test::writeDatabaseFile(backup(), 14, QStringLiteral("as it was on 1 January"));
+    peld::test::writeDatabaseFile(live(), 15, QStringLiteral("damaged"));
+    const QByteArray damaged = readFile(live());
+    UpgradeFailedApp app(
+        QStringLiteral("database disk image is malformed"), backup(),
+        [this](const QString &copy) { return safety->restoreKeepingDamaged(copy, SystemClock::instance()); },
+        QDate(2026, 1, 1));
+    app.show();
+    const QStringList texts = shownTexts(app);
+    QVERIFY(texts.contains("PELD has an earlier safety copy of your data, made on 1 Jan 2026. Putting it back loses what "
+                           "was entered after that day; the damaged file is kept beside the copy:"));
+    QVERIFY(!texts.contains("Just before upgrading, PELD made a safety copy of your data as it was:"));
+    QVERIFY(texts.contains(backup()));
+    QVERIFY(app.findChild<QLabel *>("backupPath")->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(app.restoreButton()->text(), QStringLiteral("Put the safety copy back"));
+
+    QTest::mouseClick(app.restoreButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app.message().isEmpty());
+    QCOMPARE(app.message(), QStringLiteral("The safety copy has been put back. Close PELD completely and open it again."));
+    QCOMPARE(peld::test::markerOf(live()), std::optional<QString>("as it was on 1 January"));
+    const QStringList kept = QFileInfo(backup()).absoluteDir().entryList({QStringLiteral("damaged-*.sqlite")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(QFileInfo(backup()).absoluteDir().filePath(kept.first())), damaged);
 }
 
 void TestUpgradeFailedApp::buttonIsDisabledWhileRestoring()
