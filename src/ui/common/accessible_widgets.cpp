@@ -1,11 +1,11 @@
 #include "ui/common/accessible_widgets.h"
 
+#include "ui/common/announce.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
-#include <QTimer>
 
 namespace peld {
 
@@ -29,35 +29,6 @@ QList<QLabel *> labelsOf(const QComboBox *box)
             labels.append(label);
     return labels;
 }
-
-// The new choice, spoken: a short-lived child whose role Orca reads out as soon as it shows.
-class ChoiceSpoken final : public QWidget {
-    Q_OBJECT
-
-
-public:
-    explicit ChoiceSpoken(QComboBox *box) : QWidget(box)
-    {
-        setObjectName(QStringLiteral("choiceSpoken"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(1, 1);
-        hide();
-    }
-
-    void say(const QString &text)
-    {
-        hide();
-        setAccessibleName(text);
-        show();
-        QTimer::singleShot(400, this, [this] { hide(); });
-    }
-};
-
-class SpokenInterface final : public QAccessibleWidget {
-public:
-    explicit SpokenInterface(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
-};
 
 class AccessibleChoice final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -165,10 +136,7 @@ void followChoice(QComboBox *box)
         // own entries, and a choice set by the program is no news.
         if (!box->hasFocus() || (box->view() && box->view()->isVisible()))
             return;
-        auto *spoken = box->findChild<ChoiceSpoken *>(QString(), Qt::FindDirectChildrenOnly);
-        if (!spoken)
-            spoken = new ChoiceSpoken(box);
-        spoken->say(shownChoice(box));
+        announceText(box, shownChoice(box));
     });
 }
 
@@ -186,8 +154,6 @@ QAccessibleInterface *accessibleWidgetsFactory(const QString &className, QObject
         followChoice(box);
         return new AccessibleChoice(box);
     }
-    if (auto *spoken = dynamic_cast<ChoiceSpoken *>(object))
-        return new SpokenInterface(spoken);
     return nullptr;
 }
 
@@ -209,4 +175,3 @@ void exposeAccessibleWidgets()
 
 } // namespace peld
 
-#include "accessible_widgets.moc"

@@ -822,7 +822,7 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
     const int before = box->currentIndex();
     QTest::keyClick(box, Qt::Key_Down);
     QVERIFY(box->currentIndex() != before);
-    QWidget *spoken = box->findChild<QWidget *>(QStringLiteral("choiceSpoken"));
+    QWidget *spoken = box->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
     QVERIFY(spoken);
     QVERIFY(spoken->isVisible());
     QCOMPARE(accessibleOf(spoken)->role(), QAccessible::Notification);
