@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 namespace peld {
@@ -31,13 +33,25 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::Notification; }
     bool acceptsAccessiblePress() const override { return false; }
 
+    // What is said in one turn of the event loop (a field's problem, then the form's
+    // notice) is heard as one utterance: a screen reader reads the name when the object
+    // shows, so a second showing in the same turn would drown the first.
     void say(const QString &text)
     {
-        hide();
-        setAccessibleName(text);
-        show();
-        lower();
+        if (!pending_.contains(text))
+            pending_.append(text);
+        if (pending_.size() == 1)
+            QTimer::singleShot(0, this, [this] {
+                hide();
+                setAccessibleName(pending_.join(QStringLiteral(". ")));
+                pending_.clear();
+                show();
+                lower();
+            });
     }
+
+private:
+    QStringList pending_;
 };
 
 QString spokenText(QWidget *widget)

@@ -4,12 +4,14 @@
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -272,7 +274,113 @@ private:
     bool byKeys_ = false;
 };
 
+class FocusKeeper final : public QObject {
+public:
+    explicit FocusKeeper(QWidget *control) : QObject(control), control_(control) { control->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != control_)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // Handed on by a control being disabled (the next button along): not its own.
+            handedOn_ = passingOn() && !passingOn()->isEnabled();
+            break;
+        case QEvent::FocusOut:
+            if (!control_->isEnabled() && !handedOn_) {
+                held_ = true;
+                passingOn() = control_;
+            }
+            break;
+        case QEvent::EnabledChange:
+            if (control_->isEnabled() && held_) {
+                held_ = false;
+                if (passingOn() == control_)
+                    passingOn() = nullptr;
+                if (control_->isVisible())
+                    control_->setFocus(Qt::OtherFocusReason);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The control whose work holds the keyboard for it now.
+    static QPointer<QWidget> &passingOn()
+    {
+        static QPointer<QWidget> control;
+        return control;
+    }
+
+    QWidget *control_;
+    bool held_ = false;
+    bool handedOn_ = false;
+};
+
+class ArrowStops final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (sending_ || event->type() != QEvent::KeyPress || !qobject_cast<QAbstractButton *>(watched))
+            return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            break;
+        default:
+            return false;
+        }
+        auto *from = static_cast<QWidget *>(watched);
+        // Qt moves only to buttons that take Tab: those left out lose it while the key is
+        // handled.
+        QList<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> leftOut;
+        const QList<QAbstractButton *> buttons = from->window()->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons) {
+            if (button != from && (button->focusPolicy() & Qt::TabFocus) && entryOf(button, nullptr) == Entry::never) {
+                leftOut.append({button, button->focusPolicy()});
+                button->setFocusPolicy(Qt::NoFocus);
+            }
+        }
+        if (leftOut.isEmpty())
+            return false;
+        sending_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        sending_ = false;
+        for (const auto &[button, policy] : std::as_const(leftOut))
+            if (button)
+                button->setFocusPolicy(policy);
+        return true;
+    }
+
+private:
+    bool sending_ = false;
+};
+
 } // namespace
+
+void keepArrowsOffTitleBarActions()
+{
+    static QObject *installed = nullptr;
+    if (installed || !qApp)
+        return;
+    installed = new ArrowStops(qApp);
+    qApp->installEventFilter(installed);
+}
+
+void keepFocusThroughWork(QWidget *control)
+{
+    if (control && !control->findChild<FocusKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+        new FocusKeeper(control);
+}
 
 void bringFocusIntoView()
 {

@@ -26,10 +26,22 @@ QWidget *focusTargetIn(QWidget *scope);
 // are kept off so without this.
 void neverFocusOnEntry(QWidget *control);
 
+// For a control that is disabled while the work it started runs (an export, a merge):
+// when it loses the keyboard because it is disabled, it takes the keyboard back as it is
+// enabled again, so the next Enter does not press whatever the keyboard moved on to (the
+// title bar's Back).
+void keepFocusThroughWork(QWidget *control);
+
 // Makes every control the keyboard moves to (Tab, Shift+Tab, a screen or dialog giving
 // it the focus) scroll into view in the pages around it, in every window of the
 // application; a click leaves the pages where they are. Installing it again does nothing.
 void bringFocusIntoView();
+
+// Arrow keys move the keyboard from a button to the buttons around it (Qt's own move);
+// the controls that never take the keyboard on entry (the title bar's Log out, Delete)
+// are left out of that move: only Tab reaches them, so an arrow pressed in a screen's
+// content never lands on them. Installing it again does nothing.
+void keepArrowsOffTitleBarActions();
 
 // Gives that control the focus. When that is not a control of the scope's content (its
 // content still loading or not yet built), the first control of its content takes the

@@ -80,6 +80,7 @@ ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
     pressFocusedButtonsOnEnter();
     nameScreensForScreenReaders();
     bringFocusIntoView();
+    keepArrowsOffTitleBarActions();
     // A control that had the focus and was deleted (a row removed, a page rebuilt) leaves
     // the window without one; the keys would reach nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {

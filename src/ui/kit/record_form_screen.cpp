@@ -2,6 +2,7 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/form_snapshot.h"
@@ -101,6 +102,23 @@ void RecordFormScreen::showInstead(QWidget *page)
         markUnchanged();
 }
 
+void RecordFormScreen::refuseAt(QWidget *control, QLabel *line)
+{
+    if (!control)
+        return;
+    if (refusedAt_ && refusedAt_->mapTo(this, QPoint(0, 0)).y() <= control->mapTo(this, QPoint(0, 0)).y())
+        return;
+    refusedAt_ = control;
+    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(control, 0, 24);
+            break;
+        }
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    announce(line);
+}
+
 void RecordFormScreen::submit()
 {
     if (saving_ || body_->currentIndex() != 0)
@@ -111,6 +129,7 @@ void RecordFormScreen::submit()
 QCoro::Task<void> RecordFormScreen::runSave()
 {
     const QList<FormField *> failing = form_.run();
+    refusedAt_ = failing.isEmpty() ? nullptr : failing.constFirst()->editor();
     const bool restPasses = checkMore();
     if (!failing.isEmpty() || !restPasses) {
         if (!failing.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -70,6 +71,10 @@ protected:
     // Checks beyond the fields, run on every save after them (showing their own lines);
     // false refuses the save.
     virtual bool checkMore() { return true; }
+    // For checkMore: the problem shown in `line` belongs to `control`. Unless a control
+    // higher up the form already took it in this save, the keyboard goes to `control` and
+    // the line is said.
+    void refuseAt(QWidget *control, QLabel *line);
     // The notice a refused save shows (none when empty).
     void setRefusedNotice(const QString &text) { refusedNotice_ = text; }
     // Shows `page` in place of the form (loading, nothing to edit), or the form again for
@@ -93,6 +98,8 @@ private:
     bool focused_ = false;
     bool saving_ = false;
     QString refusedNotice_;
+    // Where the keyboard went when the save running now was refused.
+    QPointer<QWidget> refusedAt_;
     std::optional<QStringList> openedWith_;
 };
 

@@ -163,8 +163,12 @@ bool BreakdownCoverEditScreen::checkMore()
     const bool typesChosen = !chosenTypes().isEmpty();
     typesLine_->setText(tr("Choose at least one"));
     typesLine_->setVisible(!typesChosen);
+    if (!typesChosen && !chips_.isEmpty())
+        refuseAt(chips_.constFirst(), typesLine_);
     dateLine_->setText(tr("Required"));
     dateLine_->setVisible(!renewalDay_);
+    if (!renewalDay_)
+        refuseAt(renewal_, dateLine_);
     return typesChosen && renewalDay_;
 }
 

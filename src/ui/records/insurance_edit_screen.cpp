@@ -277,6 +277,8 @@ bool InsuranceEditScreen::checkMore()
     const std::optional<QString> problem = dateProblem();
     dateLine_->setText(problem.value_or(QString()));
     dateLine_->setVisible(problem.has_value());
+    if (problem)
+        refuseAt(startDay_ ? end_ : start_, dateLine_);
     return !problem;
 }
 

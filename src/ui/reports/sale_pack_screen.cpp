@@ -12,9 +12,11 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/vehicle_names.h"
 #include "ui/common/choice_box.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/record_text.h"
@@ -156,6 +158,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     make_->setIconSize(QSize(iconPixels, iconPixels));
     ring_->hide();
     make_->installEventFilter(this);
+    keepFocusThroughWork(make_);
     // The PDF icon in the button's text colour, in either display mode and when disabled.
     followTheme(make_, [this] { showButtonState(); });
     body.column->addWidget(make_, 0, Qt::AlignLeft);
@@ -252,6 +255,8 @@ void SalePackScreen::make()
                    if (outcome.error)
                        error_->setText(tr("Sorry, the Sale pack could not be made: ") + *outcome.error);
                    refresh();
+                   if (outcome.error)
+                       announce(error_);
                    if (outcome.notice)
                        showNotice(this, *outcome.notice);
                });

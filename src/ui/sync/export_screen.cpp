@@ -3,6 +3,7 @@
 #include "core/bound_task.h"
 #include "core/clock.h"
 #include "frame/preferences/app_preferences.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
@@ -143,6 +144,8 @@ void ExportScreen::showMessage(const QString &message)
 {
     message_->setText(message);
     message_->setVisible(!message.isEmpty());
+    if (!message.isEmpty())
+        announce(message_);
 }
 
 } // namespace peld

@@ -12,6 +12,7 @@
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -117,6 +118,9 @@ void SyncScreen::addManualSync(QVBoxLayout *column)
     buttons->addWidget(importButton_);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    // The outcome is said with the keyboard still on the button that asked for it.
+    keepFocusThroughWork(exportButton_);
+    keepFocusThroughWork(importButton_);
     connect(exportButton_, &QPushButton::clicked, this, [this] { exportFile(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { importFile(); });
 }

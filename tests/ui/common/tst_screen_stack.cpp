@@ -2,6 +2,7 @@
 #include "ui/common/screen_stack.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -34,7 +35,46 @@ private Q_SLOTS:
     void backButtonAndEscape();
     void screenCanRefuseBack();
     void pushedScreensStartInTheirFirstField();
+    void arrowsNeverReachTheTitleBarActions();
 };
+
+void TestScreenStack::arrowsNeverReachTheTitleBarActions()
+{
+    ScreenStack stack;
+    stack.resize(400, 300);
+    auto *screen = new QWidget;
+    auto *bar = new AppBar(QStringLiteral("Reports"));
+    QToolButton *print = bar->addActionButton(QStringLiteral("print"), QStringLiteral("Print"));
+    QToolButton *logOut = bar->addActionButton(QStringLiteral("logout"), QStringLiteral("Log out"));
+    auto *layout = new QVBoxLayout(screen);
+    layout->addWidget(bar);
+    // Buttons that are children of the screen itself: Qt's arrow moves look through all of it.
+    auto *left = new QPushButton(QStringLiteral("Left"), screen);
+    auto *right = new QPushButton(QStringLiteral("Right"), screen);
+    auto *row = new QHBoxLayout;
+    row->addWidget(left);
+    row->addWidget(right);
+    layout->addLayout(row);
+    layout->addStretch();
+    stack.push(screen);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowActive(&stack));
+
+    print->setFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY2(!logOut->hasFocus(), qPrintable(QString::number(key)));
+    }
+    right->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(right, Qt::Key_Up);
+    QVERIFY(!logOut->hasFocus());
+    QVERIFY(!print->hasFocus());
+    // Arrows still move between the content's buttons, and Tab still reaches Log out.
+    right->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(right, Qt::Key_Left);
+    QVERIFY(left->hasFocus());
+    QCOMPARE(logOut->focusPolicy(), Qt::TabFocus);
+}
 
 void TestScreenStack::pushedScreensStartInTheirFirstField()
 {

@@ -1,6 +1,7 @@
 #include "support/open_dialog.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/common/due_shade.h"
@@ -70,6 +71,7 @@ class TestBreakdownCoverScreens : public QObject {
 private Q_SLOTS:
     void emptySaveShowsEveryMessage();
     void typesSavedInTableOrder();
+    void aMissingDateTakesTheKeyboard();
     void deselectingTheOnlyTypeRefuses();
     void phone_data();
     void phone();
@@ -94,6 +96,9 @@ void TestBreakdownCoverScreens::emptySaveShowsEveryMessage()
     QCOMPARE(screen->dateProblemShown(), QStringLiteral("Required"));
     QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please complete all the fields."));
     QVERIFY(f.allRows(f.db->breakdownCovers()).empty());
+    // The keyboard stays on the first problem up the form.
+    QVERIFY(screen->providerEdit()->hasFocus());
+    QCOMPARE(announcementsOf(screen->findChild<QLabel *>("renewalProblem")), 0);
 
     // Choosing the date hides its line until the next Save.
     Q_EMIT screen->renewalField()->changed(QDate(2026, 10, 1));
@@ -121,6 +126,21 @@ void TestBreakdownCoverScreens::typesSavedInTableOrder()
     QCOMPARE(reopened->appBar()->title(), QStringLiteral("Edit breakdown cover"));
     QCOMPARE(chosen(reopened), (QStringList{"Roadside breakdown", "Other"}));
     QCOMPARE(reopened->renewalField()->value(), std::optional<QDate>(QDate(2026, 10, 1)));
+}
+
+void TestBreakdownCoverScreens::aMissingDateTakesTheKeyboard()
+{
+    RecordScreenFixture f;
+    auto *screen = f.open(new BreakdownCoverEditScreen(f.services(), std::nullopt));
+    fill(screen);
+    chip(screen, QStringLiteral("Home start"))->click();
+    Q_EMIT screen->renewalField()->changed(std::nullopt);
+    QTRY_VERIFY(screen->providerEdit()->hasFocus());
+    screen->submit();
+    settle(*f.db);
+    QVERIFY(f.allRows(f.db->breakdownCovers()).empty());
+    QVERIFY(screen->renewalField()->hasFocus());
+    QCOMPARE(announcementsOf(screen->findChild<QLabel *>("renewalProblem")), 1);
 }
 
 void TestBreakdownCoverScreens::deselectingTheOnlyTypeRefuses()

@@ -2,6 +2,7 @@
 #include "support/open_dialog.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/common/setting_switch_block.h"
@@ -315,6 +316,9 @@ void TestInsuranceScreens::dates()
     }
     QCOMPARE(screen->dateProblemShown(), problem);
     QVERIFY(f.allRows(f.db->insurancePolicyRecords()).empty());
+    // The keyboard goes to the date to mend, and the problem is said.
+    QTRY_VERIFY(screen->endField()->hasFocus());
+    QCOMPARE(announcementsOf(screen->findChild<QLabel *>("dateProblem")), 1);
     // Changing either date hides the line until the next Save.
     Q_EMIT screen->startField()->changed(start.addDays(-5));
     QCOMPARE(screen->dateProblemShown(), QString());

@@ -5,6 +5,7 @@
 #include "support/fake_platform.h"
 #include "support/repository_fixture.h"
 #include "support/test_files.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/list_row.h"
 #include "ui/common/progress_ring.h"
@@ -244,8 +245,11 @@ void TestExportScreen::rowsWaitWhileTheDialogIsOpen()
     screen_->runExport(ExportKind::vehicles);
     QCOMPARE(platform_.saveLocationPicker.requests.size(), 2);
 
+    const int said = announcementsOf(screen_->messageLabel());
     platform_.saveLocationPicker.answer(out_->filePath(QStringLiteral("s.csv")));
     QTRY_VERIFY_WITH_TIMEOUT(!screen_->isBusy(), 20000);
+    // The outcome is said as it shows.
+    QCOMPARE(announcementsOf(screen_->messageLabel()), said + 1);
     for (ListRow *row : screen_->rows())
         QVERIFY(row->isEnabled());
     QVERIFY(!screen_->progress()->isVisible());

@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 #include "frame/preferences/last_folders.h"
+#include "ui/common/announce.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
 #include "ui/common/record_text.h"
@@ -87,13 +88,22 @@ void TestSyncScreen::exportCancelledAndDone()
     QCOMPARE(status(screen), QStringLiteral("Export cancelled."));
     QCOMPARE(picks.proposed(), device.sync.suggestedFileName());
 
+    // Pressed by keys: the outcome is said with the keyboard back on the button.
     picks.saveTo(device.dir.filePath("out.peld"));
-    screen.findChild<QPushButton *>("exportSyncFile")->click();
+    auto *exportButton = screen.findChild<QPushButton *>("exportSyncFile");
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    exportButton->setFocus(Qt::TabFocusReason);
+    const int said = announcementsOf(screen.findChild<QLabel *>("statusText"));
+    QTest::keyClick(exportButton, Qt::Key_Space);
     QVERIFY(screen.isBusy());
     QVERIFY(!screen.findChild<QPushButton *>("importSyncFile")->isEnabled());
+    QVERIFY(!exportButton->hasFocus());
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 10000);
     QCOMPARE(status(screen), QStringLiteral("Sync file saved to %1\n(0 photos, 0 documents, 0 KB)").arg(picks.saved()));
     QVERIFY(screen.findChild<QPushButton *>("importSyncFile")->isEnabled());
+    QVERIFY(exportButton->hasFocus());
+    QCOMPARE(announcementsOf(screen.findChild<QLabel *>("statusText")), said + 1);
     QVERIFY(QFile::exists(picks.saved()));
 }
 

@@ -1,0 +1,48 @@
+#!/usr/bin/python3
+"""The Reports screen by keys under Orca: its title bar's actions and its content.
+
+    walk_reports_keys.py PATH/TO/peld
+
+Checks what Orca says: entering Reports says its first control, and an arrow pressed on
+"Print / save as PDF" goes into the screen's content, never onto Log out.
+"""
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from orca_desktop import OrcaDesktop, Skip  # noqa: E402
+
+PASSWORD = "Quokka lantern 7"
+
+
+def walk(desk):
+    desk.expect(r"Create a password", timeout=40, what="the first screen's title")
+    desk.step(text=PASSWORD)
+    desk.step("Tab", expect=r"Confirm password")
+    desk.step(text=PASSWORD)
+    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after the password")
+    desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
+    desk.step(["Down", "Down"], expect=r"Reports page tab")
+    desk.step("Return", expect=r"Report combo box", timeout=20, what="Reports' first control")
+    desk.step("shift+Tab", expect=r"Log out push button")
+    desk.step("shift+Tab", expect=r"Print.*save as PDF push button")
+    m = desk.mark()
+    desk.step("Down", expect=r"Report combo box", what="Down from Print goes into the content")
+    desk.quiet()
+    desk.never_said(r"Log out", since=m)
+
+
+def main(argv):
+    with tempfile.TemporaryDirectory() as home:
+        try:
+            with OrcaDesktop(peld=argv[1], home=home) as desk:
+                walk(desk)
+        except Skip as why:
+            print("skipped:", why)
+            return 77
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
