@@ -1,7 +1,10 @@
 #include "ui/common/accessible_events.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace peld {
 
@@ -36,10 +39,33 @@ bool neverShown(const QObject *object)
     return object && object->isWidgetType() && !static_cast<const QWidget *>(object)->testAttribute(Qt::WA_WState_Polished);
 }
 
+// The control whose focus-in is being handled: a text field moves its caret and selects
+// its text before Qt tells the bridge of the focus, and a screen reader that hears of the
+// caret first takes the field as already focused and leaves the focus unspoken.
+QPointer<QObject> gainingFocus;
+
+class FocusWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            gainingFocus = watched;
+            // The focus event follows in the same turn; should none come, forget it then.
+            QTimer::singleShot(0, this, [] { gainingFocus = nullptr; });
+        }
+        return false;
+    }
+};
+
 bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
     if (type == QAccessible::DescriptionChanged)
+        return true;
+    if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) && gainingFocus &&
+        event->object() == gainingFocus)
         return true;
     // A screen builds hundreds of controls at once; their names and states said at birth
     // flood a screen reader, which then drops what comes next (the focus).
@@ -57,6 +83,8 @@ void passOn(QAccessibleEvent *event)
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(&passOn);
+    if (event->type() == QAccessible::Focus && event->object() == gainingFocus)
+        gainingFocus = nullptr;
 }
 
 } // namespace
@@ -65,6 +93,7 @@ void filterAccessibleEvents()
 {
     static const bool installed = [] {
         QAccessible::installUpdateHandler(&passOn);
+        qApp->installEventFilter(new FocusWatch(qApp));
         return true;
     }();
     Q_UNUSED(installed);

@@ -10,6 +10,8 @@ namespace peld {
 //   new text, and a screen reader speaking it fails. What a changed description says
 //   is announced (announce.h) where it matters, and read with the control as it takes
 //   the focus.
+// - A control taking the focus sends no caret or selection change before the focus
+//   itself: a screen reader hearing of the caret first would not speak the focus.
 // - A control never shown yet sends no name, state or text change: a screen being built
 //   would flood the screen reader, which then drops the focus moving into it.
 void filterAccessibleEvents();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Under Orca, with the sample data: a report table heard on the way in, cell by cell with its
 column headers, and on the way out; the add-vehicle form's drop-downs heard with their label
-and choice, and a choice moved with the arrows; a record list entered says its current row."""
+and choice, and a choice moved with the arrows; its empty fields by their labels; a record list entered says its current row."""
 import sys
 import tempfile
 from pathlib import Path
@@ -40,10 +40,13 @@ def walk(desk):
     move_to(desk, r"Reports page tab", key="shift+Tab", most=6)
     desk.step(["Up", "Up"], expect=r"Vehicles page tab")
     desk.step("Return", expect=r"Add vehicle push button", timeout=20)
-    desk.step("Return", expect=r"return")
+    desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the pushed form: its title, then its first field")
     move_to(desk, r"Type combo box\W+Car", most=10)
     desk.step("Down", expect=r"Motorcycle", what="Down on the closed Type drop-down")
     desk.step("Up", expect=r"\bCar\b", what="Up on the closed Type drop-down")
+    # Empty text fields entered by Tab say their label and role.
+    desk.step("Tab", expect=r"Make read only text", what="Tab into Make")
+    desk.step("Tab", expect=r"Model text", what="Tab into the empty Model field")
     move_to(desk, r"Fuel type combo box\W+Choose", most=8)
     desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
     desk.never_said(r"star")
