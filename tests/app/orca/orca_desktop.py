@@ -16,8 +16,9 @@ to a file, and Orca with its own settings folder. Waits are on speech (or on the
 end), never fixed sleeps; each has a limit, and a miss fails with what Orca said.
 
 A run needs the Debian packages xvfb xdotool openbox dbus-x11 at-spi2-core orca
-speech-dispatcher. Orca starts only once per Unix user: when another Orca of this user
-runs, or a package is missing, OrcaDesktop raises Skip with the reason.
+speech-dispatcher (the test command installs them): a missing one fails the walk. Orca
+starts only once per Unix user: when another Orca of this user runs (someone's own screen
+reader), OrcaDesktop raises Skip with the reason.
 """
 import os
 import re
@@ -77,7 +78,7 @@ class OrcaDesktop:
         if not Path(BUS_LAUNCHER).exists():
             missing.append("at-spi2-core")
         if missing:
-            raise Skip("missing %s (scripts/install-deps.sh installs them)" % ", ".join(missing))
+            raise RuntimeError("missing %s (scripts/install-deps.sh installs them)" % ", ".join(missing))
         if self._other_orca():
             raise Skip("another Orca of this user is running; Orca runs once per user")
         self._start_x()
