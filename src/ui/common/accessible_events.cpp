@@ -1,5 +1,6 @@
 #include "ui/common/accessible_events.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLineEdit>
 
@@ -36,10 +37,36 @@ bool neverShown(const QObject *object)
     return object && object->isWidgetType() && !static_cast<const QWidget *>(object)->testAttribute(Qt::WA_WState_Polished);
 }
 
+bool movesToACell(QAccessible::Event type)
+{
+    switch (type) {
+    case QAccessible::Focus:
+    case QAccessible::Selection:
+    case QAccessible::SelectionAdd:
+    case QAccessible::SelectionRemove:
+    case QAccessible::SelectionWithin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A table or list that does not have the keyboard, told of a cell: the view follows
+// something else (the calendar follows the date being typed).
+bool cellOfAViewWithoutTheKeyboard(const QAccessibleEvent *event)
+{
+    if (!movesToACell(event->type()) || event->child() < 0)
+        return false;
+    const auto *view = qobject_cast<const QAbstractItemView *>(event->object());
+    return view && !view->hasFocus();
+}
+
 bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
     if (type == QAccessible::DescriptionChanged)
+        return true;
+    if (cellOfAViewWithoutTheKeyboard(event))
         return true;
     // A screen builds hundreds of controls at once; their names and states said at birth
     // flood a screen reader, which then drops what comes next (the focus).
