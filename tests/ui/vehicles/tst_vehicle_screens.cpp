@@ -336,6 +336,16 @@ void TestVehicleScreens::electricDropsTheEngineCapacity()
     QCOMPARE(screen->field(QStringLiteral("engineCapacityCc"))->message(), QStringLiteral("Enter a value in cc"));
     screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
     QVERIFY(!screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
+    // Coming back with a fuel that has one, the field is said to be there.
+    const auto announced = [screen] {
+        auto *announcer = screen->window()->findChild<QWidget *>(QStringLiteral("announcer"));
+        return announcer && announcer->isVisible() ? announcer->accessibleName() : QString();
+    };
+    QVERIFY(announced() != QLatin1String("Engine capacity field shown below"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("Diesel"));
+    QVERIFY(screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
+    QTRY_COMPARE(announced(), QStringLiteral("Engine capacity field shown below"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
     QCOMPARE(saveNew(f, screen).engineCapacityCc, std::nullopt);
 }
 
