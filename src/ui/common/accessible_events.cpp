@@ -1,5 +1,6 @@
 #include "ui/common/accessible_events.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -59,6 +60,30 @@ public:
     }
 };
 
+bool movesToACell(QAccessible::Event type)
+{
+    switch (type) {
+    case QAccessible::Focus:
+    case QAccessible::Selection:
+    case QAccessible::SelectionAdd:
+    case QAccessible::SelectionRemove:
+    case QAccessible::SelectionWithin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A table or list that does not have the keyboard, told of a cell: the view follows
+// something else (the calendar follows the date being typed).
+bool cellOfAViewWithoutTheKeyboard(const QAccessibleEvent *event)
+{
+    if (!movesToACell(event->type()) || event->child() < 0)
+        return false;
+    const auto *view = qobject_cast<const QAbstractItemView *>(event->object());
+    return view && !view->hasFocus();
+}
+
 bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
@@ -66,6 +91,8 @@ bool dropped(const QAccessibleEvent *event)
         return true;
     if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) && gainingFocus &&
         event->object() == gainingFocus)
+        return true;
+    if (cellOfAViewWithoutTheKeyboard(event))
         return true;
     // A screen builds hundreds of controls at once; their names and states said at birth
     // flood a screen reader, which then drops what comes next (the focus).

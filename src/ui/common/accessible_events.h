@@ -12,6 +12,9 @@ namespace peld {
 //   the focus.
 // - A control taking the focus sends no caret or selection change before the focus
 //   itself: a screen reader hearing of the caret first would not speak the focus.
+// - A table or list without the keyboard sends no focus or selection of its cells: the
+//   calendar under a typed date follows each keystroke, and a screen reader would read
+//   its cells one by one over what is typed. With the keyboard in it they are sent.
 // - A control never shown yet sends no name, state or text change: a screen being built
 //   would flood the screen reader, which then drops the focus moving into it.
 void filterAccessibleEvents();

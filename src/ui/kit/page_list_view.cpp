@@ -1,6 +1,7 @@
 #include "ui/kit/page_list_view.h"
 
 #include "ui/common/keyboard_focus.h"
+#include "ui/kit/record_list_model.h"
 
 #include <QAccessibleWidget>
 #include <QItemSelectionModel>
@@ -168,6 +169,47 @@ PageListView::PageListView(QWidget *parent) : QListView(parent)
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void PageListView::focusNewRowOnceShown()
+{
+    QAbstractItemModel *rows = model();
+    if (!rows)
+        return;
+    QSet<QString> held;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        held.insert(rows->index(row, 0).data(RecordListModelBase::IdRole).toString());
+    heldBefore_ = std::move(held);
+    // A delivery may change the rows in several steps: the list is looked at once it is over.
+    const auto afterChange = [this] { QTimer::singleShot(0, this, &PageListView::focusNewRow); };
+    for (const auto &connection : std::as_const(newRowWatch_))
+        disconnect(connection);
+    newRowWatch_ = {connect(rows, &QAbstractItemModel::rowsInserted, this, afterChange),
+                    connect(rows, &QAbstractItemModel::rowsRemoved, this, afterChange),
+                    connect(rows, &QAbstractItemModel::dataChanged, this, afterChange),
+                    connect(rows, &QAbstractItemModel::modelReset, this, afterChange),
+                    connect(rows, &QAbstractItemModel::layoutChanged, this, afterChange)};
+}
+
+void PageListView::focusNewRow()
+{
+    if (!heldBefore_)
+        return;
+    const QSet<QString> held = *std::exchange(heldBefore_, std::nullopt);
+    for (const auto &connection : std::as_const(newRowWatch_))
+        disconnect(connection);
+    newRowWatch_.clear();
+    QAbstractItemModel *rows = model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        if (held.contains(index.data(RecordListModelBase::IdRole).toString()))
+            continue;
+        if (!isVisible())
+            return;
+        setCurrentIndex(index);
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)

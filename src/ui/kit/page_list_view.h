@@ -4,8 +4,12 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 
+#include <QList>
+#include <QSet>
+
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace peld {
@@ -24,6 +28,12 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // Before a record is saved or added: the keyboard goes to the first row whose id (the
+    // model's record id) the list does not hold now, once the list shows it, with the next
+    // change of the rows (which brings the record); when that change does not show it,
+    // nothing moves.
+    void focusNewRowOnceShown();
+
 Q_SIGNALS:
     // The row opened: by the keys, a click or a screen reader's press (what each view
     // takes for an open is its own).
@@ -36,7 +46,12 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void focusNewRow();
+
     QPersistentModelIndex pageRow_;
+    // The ids the list held before the record came; empty when no record is awaited.
+    std::optional<QSet<QString>> heldBefore_;
+    QList<QMetaObject::Connection> newRowWatch_;
 };
 
 // Keeps `made` (one slot per row of `model`: what a view makes for a row the first time it is

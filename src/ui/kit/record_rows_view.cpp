@@ -189,7 +189,6 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
         // The row under the mouse is found again at its next move.
         hoverRow_ = -1;
         takeHeight();
-        focusSavedRow();
     });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
@@ -198,7 +197,6 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     const auto reset = [this] {
         looks_.assign(std::size_t(this->model()->rowCount()), std::nullopt);
         takeHeight();
-        focusSavedRow();
     };
     connect(model, &QAbstractItemModel::modelReset, this, reset);
     connect(model, &QAbstractItemModel::layoutChanged, this, reset);
@@ -292,25 +290,6 @@ QRect RecordRowsView::endButtonRect(int row) const
     const EndButton button = endButtonOf(end_);
     return {r.right() + 1 - button.width - button.inset, r.top() + (r.height() - button.height) / 2, button.width,
             button.height};
-}
-
-void RecordRowsView::focusRowOnceShown(std::function<bool(int row)> saved) { savedRow_ = std::move(saved); }
-
-void RecordRowsView::focusSavedRow()
-{
-    if (!savedRow_)
-        return;
-    const std::function<bool(int)> saved = std::move(savedRow_);
-    savedRow_ = nullptr;
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        if (!saved(row))
-            continue;
-        if (!isVisible())
-            return;
-        setCurrentIndex(model()->index(row, 0));
-        setFocus(Qt::OtherFocusReason);
-        return;
-    }
 }
 
 void RecordRowsView::describeKeys()

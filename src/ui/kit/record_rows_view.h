@@ -68,10 +68,6 @@ public:
     QRect endButtonRect(int row) const;
     End end() const { return end_; }
 
-    // After a record is saved: the keyboard goes to the first row for which `saved` holds
-    // once the list shows it, with the next change of the rows (which brings the record);
-    // when that change does not show it, nothing moves.
-    void focusRowOnceShown(std::function<bool(int row)> saved);
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -91,7 +87,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void focusSavedRow();
     void describeKeys();
     class Delegate;
 
@@ -105,7 +100,6 @@ private:
     mutable std::vector<std::optional<RowLook>> looks_;
     mutable int made_ = 0;
     int rowHeight_ = 0;
-    std::function<bool(int row)> savedRow_;
     int rowMargin_ = 6;
     int rowInset_ = 0;
     int subtitleDrop_ = 1;

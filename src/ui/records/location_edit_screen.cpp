@@ -71,7 +71,8 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
     auto *chipLayout = new QVBoxLayout(chipBox_);
     noMargins(chipLayout);
     chipLayout->setSpacing(Spacing::gap::lines);
-    chipLayout->addWidget(paragraph(tr("Used with this postcode:"), "secondary"));
+    chipHeading_ = paragraph(tr("Used with this postcode:"), "secondary");
+    chipLayout->addWidget(chipHeading_);
     chipLayout->addLayout(chipRow_);
     chipBox_->hide();
     addWidget(chipBox_);
@@ -106,6 +107,7 @@ void LocationEditScreen::refreshChips()
         return;
     chipNames_ = names;
     chipRow_->clear();
+    QWidget *previous = road_;
     for (const QString &name : names) {
         auto *chip = new QPushButton;
         chip->setObjectName(QStringLiteral("roadChip"));
@@ -121,6 +123,12 @@ void LocationEditScreen::refreshChips()
             road_->setFocus();
         });
         chipRow_->addWidget(chip);
+        // Heard with each chip, as the heading above them reads.
+        chip->setAccessibleDescription(chipHeading_->text());
+        // Made after the form, the chips would come last in the Tab order: they come where
+        // they stand, after the road and before the notes.
+        setTabOrder(previous, chip);
+        previous = chip;
     }
     chipBox_->setVisible(!names.isEmpty());
 }

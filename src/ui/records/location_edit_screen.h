@@ -61,6 +61,7 @@ private:
     QLineEdit *postcode_;
     QLineEdit *road_;
     QWidget *chipBox_;
+    QLabel *chipHeading_ = nullptr;
     FlowLayout *chipRow_;
     QStringList chipNames_;
     QPlainTextEdit *notes_;

@@ -1,6 +1,7 @@
 #include "ui/records/make_picker_dialog.h"
 
 #include "records/make_filter.h"
+#include "ui/common/announce.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
@@ -52,8 +53,10 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
     list_->setSpacing(Spacing::gap::hairline);
-    list_->setFocusPolicy(Qt::NoFocus);
+    // Tab from the search reaches the list; Enter there takes the make.
+    list_->setFocusPolicy(Qt::StrongFocus);
     connect(list_, &QListView::clicked, this, &MakePickerDialog::choose);
+    connect(list_, &QListView::activated, this, &MakePickerDialog::choose);
 
     noMatch_->setObjectName(QStringLiteral("noMatchingMake"));
     noMatch_->setTextFormat(Qt::PlainText);
@@ -117,7 +120,7 @@ void MakePickerDialog::refilter()
 
 void MakePickerDialog::choose(const QModelIndex &index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || chosen_)
         return;
     chosen_ = index.data().toString();
     accept();
@@ -136,6 +139,8 @@ bool MakePickerDialog::eventFilter(QObject *watched, QEvent *event)
                 return true;
             const int next = key->key() == Qt::Key_Down ? std::min(at + 1, rows - 1) : std::max(at - 1, 0);
             list_->setCurrentIndex(model_->index(next));
+            // The keyboard stays in the search: the make the arrows reached is said there.
+            announceText(search_, model_->index(next).data().toString());
             return true;
         }
         case Qt::Key_Return:

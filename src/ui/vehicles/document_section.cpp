@@ -20,6 +20,7 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 
 #include <algorithm>
@@ -100,7 +101,8 @@ void importDroppedDocuments(QWidget *from, DocumentService &documents, const QSt
     importAndReport(from, documents, vehicleId, paths, DocumentDetails{std::nullopt, QStringLiteral("Other")});
 }
 
-void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId)
+void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
+                      const std::function<void()> &confirmed)
 {
     DocumentService *documents = services.documentService;
     if (!documents)
@@ -108,14 +110,17 @@ void addDocumentsFlow(QWidget *from, const ShellServices &services, const QStrin
     pickLocalFiles(
         from, services.platform().filePicker(), QStringLiteral("documents"), QObject::tr("Add document"),
         {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))},
-        [from, documents, vehicleId](const QStringList &paths) {
+        [from, documents, vehicleId, confirmed](const QStringList &paths) {
             const bool one = paths.size() == 1;
             const QString heading = one ? QObject::tr("Add document") : QObject::tr("Add %1 documents").arg(paths.size());
             const std::optional<QString> title = one ? std::optional<QString>(titleOf(paths.front())) : std::nullopt;
             bindResult(from, DocumentDetailsDialog::ask(from, heading, title, QStringLiteral("Other")),
-                       [from, documents, vehicleId, paths](const std::optional<DocumentDetails> &details) {
-                           if (details)
-                               importAndReport(from, *documents, vehicleId, paths, *details);
+                       [from, documents, vehicleId, paths, confirmed](const std::optional<DocumentDetails> &details) {
+                           if (!details)
+                               return;
+                           if (confirmed)
+                               confirmed();
+                           importAndReport(from, *documents, vehicleId, paths, *details);
                        });
         });
 }
@@ -226,7 +231,14 @@ void DocumentSection::showMenu(int row, const QPoint &at)
     menu_->popup(place);
 }
 
-void DocumentSection::addDocuments() { addDocumentsFlow(this, services_, vehicleId_); }
+void DocumentSection::addDocuments()
+{
+    // The keyboard goes to the new document's row once the list shows it.
+    addDocumentsFlow(this, services_, vehicleId_, [rows = QPointer<RecordRowsView>(rows_)] {
+        if (rows)
+            rows->focusNewRowOnceShown();
+    });
+}
 
 void DocumentSection::edit(const VehicleDocument &document)
 {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,7 +34,9 @@ QString documentImportNotice(const ImportResult &result);
 
 // Lets the owner pick files, describe them (title for one file, category) and stores
 // them for the vehicle; the outcome is a notice over `from`.
-void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId);
+// `confirmed` runs once the details are given, before the files are added.
+void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
+                      const std::function<void()> &confirmed = {});
 // Stores the files at `paths` as the vehicle's documents ("Other", each titled by its
 // own name) and shows the notice over `from`.
 void importDroppedDocuments(QWidget *from, DocumentService &documents, const QString &vehicleId,

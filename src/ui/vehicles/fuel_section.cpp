@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -294,15 +293,10 @@ void FuelSection::addRecord()
     bindResult(
         this,
         askAndAdd(services_, vehicle_, this,
-                  [self = QPointer<FuelSection>(this)] {
+                  [rows = QPointer<RecordRowsView>(rows_)] {
                       // The keyboard goes to the new record's row once the list shows it.
-                      if (!self)
-                          return;
-                      QSet<QString> before;
-                      for (int row = 0; row < self->model_->rowCount(); ++row)
-                          before.insert(self->model_->at(row).id);
-                      self->rows_->focusRowOnceShown(
-                          [model = self->model_, before](int row) { return !before.contains(model->at(row).id); });
+                      if (rows)
+                          rows->focusNewRowOnceShown();
                   }),
         [] {},
         [this](const std::exception &e) {

@@ -12,6 +12,7 @@
 #include "ui/vehicles/photo_viewer.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,7 +31,8 @@ void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehi
     });
 }
 
-void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId)
+void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
+                   const std::function<void()> &picked)
 {
     PhotoService *photos = services.photoService;
     if (!photos)
@@ -38,7 +40,9 @@ void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &
     pickLocalFiles(from, services.platform().filePicker(), QStringLiteral("photos"), QObject::tr("Add photos"),
                    {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
                     QObject::tr("All files (*)")},
-                   [from, photos, vehicleId](const QStringList &paths) {
+                   [from, photos, vehicleId, picked](const QStringList &paths) {
+                       if (picked)
+                           picked();
                        importDroppedFiles(from, *photos, vehicleId, paths);
                    });
 }
@@ -82,7 +86,14 @@ const std::vector<VehiclePhoto> &PhotoSection::photos() const
     return watch_ && watch_->hasValue() ? watch_->value() : none;
 }
 
-void PhotoSection::addPhotos() { addPhotosFlow(this, services_, vehicleId_); }
+void PhotoSection::addPhotos()
+{
+    // The keyboard goes to the new photo once the grid shows it.
+    addPhotosFlow(this, services_, vehicleId_, [view = QPointer<PhotoGridView>(view_)] {
+        if (view)
+            view->focusNewRowOnceShown();
+    });
+}
 
 void PhotoSection::openViewer(int index)
 {

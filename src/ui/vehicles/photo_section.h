@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include <vector>
@@ -25,8 +26,10 @@ class RecordListModel;
 QString photoImportNotice(const ImportResult &result);
 
 // Lets the owner pick pictures (the platform's picker) and stores them for the vehicle;
-// the outcome is a notice over `from`. Cancelling shows nothing.
-void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId);
+// the outcome is a notice over `from`. Cancelling shows nothing; `picked` runs once
+// files are picked, before they are added.
+void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
+                   const std::function<void()> &picked = {});
 // Stores the files at `paths` as the vehicle's photos and shows the notice over `from`.
 void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths);
 

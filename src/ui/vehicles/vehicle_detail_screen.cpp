@@ -48,7 +48,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -704,10 +703,7 @@ QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
     if (!alive || !draft)
         co_return;
     // The keyboard goes to the new record's row once the list shows it.
-    QSet<QString> before;
-    for (int row = 0; row < records_->rowCount(); ++row)
-        before.insert(records_->at(row).id);
-    recordRows_->focusRowOnceShown([records = records_, before](int row) { return !before.contains(records->at(row).id); });
+    recordRows_->focusNewRowOnceShown();
     try {
         co_await services_.repository().addServiceRecord(id_, *draft);
     } catch (const std::exception &e) {

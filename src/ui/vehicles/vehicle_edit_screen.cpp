@@ -18,6 +18,7 @@
 #include "records/vehicle_type_service.h"
 #include "store/table_schema.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/announce.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/icons.h"
@@ -45,6 +46,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -512,8 +514,19 @@ void VehicleEditScreen::refreshRegistration()
 
 void VehicleEditScreen::refreshCapacity()
 {
-    if (FormField *field = fields_.value(fieldNameOf(&Vehicle::engineCapacityCc)))
-        field->setVisible(hasEngineCapacity(chosen(fuel_)));
+    FormField *field = fields_.value(fieldNameOf(&Vehicle::engineCapacityCc));
+    if (!field)
+        return;
+    const bool asked = hasEngineCapacity(chosen(fuel_));
+    // A field that comes with the fuel chosen is told, after the choice itself: the owner
+    // moving on with Tab lands on it.
+    const bool appears = asked && field->isHidden() && isVisible();
+    field->setVisible(asked);
+    if (appears)
+        QTimer::singleShot(500, field, [this, field] {
+            if (field->isVisible())
+                announceText(this, tr("Engine capacity field shown below"));
+        });
 }
 
 void VehicleEditScreen::refreshMakes()

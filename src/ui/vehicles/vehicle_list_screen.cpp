@@ -39,6 +39,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace peld {
@@ -286,6 +287,9 @@ void VehicleListScreen::buildBody()
     rowWidgets_ = new RowWidgets(model_, [this](int row) { return makeRow(row); }, rowsLayout_, this);
     // A row removed or moved to the top leaves another first.
     connect(rowWidgets_, &RowWidgets::completed, this, &VehicleListScreen::markDividers);
+    // The saved vehicle's row is made with the delivery that brings it, and shown with it.
+    connect(rowWidgets_, &RowWidgets::made, this,
+            [this] { QTimer::singleShot(0, this, &VehicleListScreen::focusSavedRow); });
     auto *scroll = new QScrollArea;
     tabStopOnlyWhenBare(scroll);
     scroll->setWidget(rowsBox_);
@@ -311,6 +315,8 @@ void VehicleListScreen::buildOwnedOnlyBar(QFrame *bottom)
     bottomLayout->addWidget(ownedOnly_);
     connect(ownedOnly_, &QCheckBox::toggled, this, [this](bool on) {
         ownedOnlyFlag_ = on;
+        // A vehicle saved but filtered out does not take the keyboard when it comes into view later.
+        savedId_.reset();
         rebuild();
     });
 }
@@ -458,7 +464,31 @@ void VehicleListScreen::markDividers()
             made->setDivided(row > 0);
 }
 
-void VehicleListScreen::addVehicle() { Navigator::push(this, new VehicleEditScreen(services_, std::nullopt)); }
+void VehicleListScreen::addVehicle() { addAndFocus(); }
+
+QCoro::Task<void> VehicleListScreen::addAndFocus()
+{
+    savedId_.reset();
+    const QPointer<VehicleListScreen> self(this);
+    const std::optional<QString> saved =
+        co_await Navigator::pushForResult(this, new VehicleEditScreen(services_, std::nullopt));
+    if (!self || !saved || saved->isEmpty())
+        co_return;
+    // The keyboard goes to the new vehicle's row once the list shows it.
+    savedId_ = *saved;
+    focusSavedRow();
+}
+
+void VehicleListScreen::focusSavedRow()
+{
+    if (!savedId_)
+        return;
+    VehicleRow *saved = row(*savedId_);
+    if (!saved || !saved->isVisible())
+        return;
+    savedId_.reset();
+    saved->setFocus(Qt::OtherFocusReason);
+}
 
 void VehicleListScreen::openVehicle(const QString &vehicleId)
 {

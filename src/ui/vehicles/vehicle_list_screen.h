@@ -164,6 +164,8 @@ private:
     void markDividers();
     void showDetail();
     QCoro::Task<void> deleteVehicle(QString vehicleId);
+    QCoro::Task<void> addAndFocus();
+    void focusSavedRow();
 
 public:
     // A row of the list: the vehicle and the main photo its avatar shows.
@@ -185,6 +187,8 @@ private:
     bool twoPane_ = false;
     std::optional<QString> selected_;
     std::optional<QString> shownDetailId_;
+    // A vehicle just added, whose row takes the keyboard once the list shows it.
+    std::optional<QString> savedId_;
 
     QWidget *listPane_;
     AppBar *appBar_;

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void aDeliveryMakesOnlyTheRowsItChanges();
     void keysStayWithTheRows();
     void everyRowIsNamed();
+    void theKeyboardGoesToTheNewRowOnceShown();
 };
 
 void TestRecordRowsView::everyRowIsReachableAndDrawn_data()
@@ -274,6 +275,35 @@ void TestRecordRowsView::everyRowIsNamed()
     QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Record 2, Second line of 2"));
     QVERIFY(test::pressAccessibleRow(page.rows, 1));
     QCOMPARE(opened.back().front().toInt(), 1);
+}
+
+void TestRecordRowsView::theKeyboardGoesToTheNewRowOnceShown()
+{
+    Page page(3);
+    page.before->setFocus();
+    QTRY_VERIFY(page.before->hasFocus());
+
+    // The next change does not bring a new record: the keyboard stays, and stops waiting.
+    page.rows->focusNewRowOnceShown();
+    std::vector<Item> changed = items(3);
+    changed[2].text = QStringLiteral("Changed");
+    page.model->deliver(changed);
+    QCoreApplication::processEvents();
+    std::vector<Item> grown = changed;
+    grown.insert(grown.begin() + 1, Item{QStringLiteral("later"), QStringLiteral("Later")});
+    page.model->deliver(grown);
+    QCoreApplication::processEvents();
+    QVERIFY(page.before->hasFocus());
+
+    // The record saved comes between the others: its row takes the keyboard.
+    page.rows->focusNewRowOnceShown();
+    std::vector<Item> saved = grown;
+    saved.erase(saved.begin());
+    saved.insert(saved.begin() + 2, Item{QStringLiteral("saved"), QStringLiteral("Saved")});
+    page.model->deliver(saved);
+    QTRY_VERIFY(page.rows->hasFocus());
+    QCOMPARE(page.rows->currentIndex().data(RecordListModelBase::IdRole).toString(), QStringLiteral("saved"));
+    QVERIFY(QAccessible::queryAccessibleInterface(page.rows)->child(2)->state().focused);
 }
 
 QTEST_MAIN(TestRecordRowsView)

@@ -9,6 +9,8 @@
 #include "ui/records/location_screen.h"
 #include "ui/kit/record_card.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +163,19 @@ void TestLocationScreens::chipsOfferOtherLocationsRoads()
     auto *editing = f.open(new LocationEditScreen(f.services(), f.row(f.db->storageLocations(), own)));
     QTRY_VERIFY(editing->hasLoadedLocations());
     QCOMPARE(editing->chips(), (QStringList{"acacia Avenue", "Station Road"}));
+    // Tab goes through the chips where they stand: after the road, before the notes; each
+    // says the heading above them.
+    const QList<QPushButton *> chips = editing->chipButtons();
+    editing->roadEdit()->setFocus();
+    QTRY_VERIFY(editing->roadEdit()->hasFocus());
+    for (QPushButton *chip : chips) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chip));
+        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Description),
+                 QStringLiteral("Used with this postcode:"));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editing->notesEdit()));
     QTest::mouseClick(editing->chipButtons().at(1), Qt::LeftButton);
     QCOMPARE(editing->roadEdit()->text(), QStringLiteral("Station Road"));
 

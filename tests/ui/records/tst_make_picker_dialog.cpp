@@ -118,6 +118,7 @@ void TestMakePickerDialog::pickingGivesTheMake_data()
     QTest::addColumn<QVariant>("chosen"); // nothing for no answer
     QTest::newRow("click a row") << "click" << QVariant("Rolls-Royce");
     QTest::newRow("down and enter") << "keys" << QVariant("Rover");
+    QTest::newRow("tab into the list") << "tab" << QVariant("Rolls-Royce");
     QTest::newRow("escape") << "escape" << QVariant();
     QTest::newRow("cancel") << "cancel" << QVariant();
     QTest::newRow("caller gone") << "gone" << QVariant();
@@ -139,6 +140,13 @@ void TestMakePickerDialog::pickingGivesTheMake()
         QTest::keyClick(picker->searchField(), Qt::Key_Down);
         QTest::keyClick(picker->searchField(), Qt::Key_Down);
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    } else if (how == QLatin1String("tab")) {
+        // Tab from the search reaches the list, and the keys choose there.
+        QTRY_VERIFY(picker->searchField()->hasFocus());
+        QTest::keyClick(picker->searchField(), Qt::Key_Tab);
+        QTRY_VERIFY(picker->list()->hasFocus());
+        QTest::keyClick(picker->list(), Qt::Key_Down);
+        QTest::keyClick(picker->list(), Qt::Key_Return);
     } else if (how == QLatin1String("escape")) {
         QTest::keyClick(picker->searchField(), Qt::Key_Escape);
     } else if (how == QLatin1String("cancel")) {

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void twoPanesFrom720_data();
     void twoPanesFrom720();
     void untickingTheLastOwnedShowsTheMessage();
+    void aNewVehicleTakesTheKeyboardOnItsRow();
     void aFailedOwnedSaveSaysSoAndKeepsTheTick();
     void selectingShowsTheDetailAndDeletingClearsIt();
     void emptySaveNamesTheFailedFieldsInOrder();
@@ -159,6 +161,27 @@ void TestVehicleScreens::untickingTheLastOwnedShowsTheMessage()
     screen->ownedOnlyBox()->click();
     QCOMPARE(screen->body(), VehicleListScreen::Body::rows);
     QCOMPARE(screen->row(id)->subtitle()->text(), QStringLiteral("No reg. • 2019 • Not owned"));
+}
+
+void TestVehicleScreens::aNewVehicleTakesTheKeyboardOnItsRow()
+{
+    RecordScreenFixture f;
+    addVehicle(f, vehicleDraft(QStringLiteral("Audi"), QStringLiteral("A3")));
+    auto *list = f.open(new VehicleListScreen(f.services(), {}));
+    QTRY_COMPARE(list->rows().size(), 1);
+    list->addVehicle();
+    VehicleEditScreen *form = nullptr;
+    QTRY_VERIFY((form = f.top<VehicleEditScreen>()));
+    fillRequired(form);
+    form->submit();
+    QTRY_COMPARE(f.stack->top(), static_cast<QWidget *>(list));
+    QTRY_COMPARE(list->rows().size(), 2);
+    QString saved;
+    for (const Vehicle &v : f.allRows(f.db->vehicles()))
+        if (v.make == QLatin1String("Ford"))
+            saved = v.id;
+    QVERIFY(list->row(saved));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list->row(saved)));
 }
 
 void TestVehicleScreens::aFailedOwnedSaveSaysSoAndKeepsTheTick()
@@ -336,6 +359,16 @@ void TestVehicleScreens::electricDropsTheEngineCapacity()
     QCOMPARE(screen->field(QStringLiteral("engineCapacityCc"))->message(), QStringLiteral("Enter a value in cc"));
     screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
     QVERIFY(!screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
+    // Coming back with a fuel that has one, the field is said to be there.
+    const auto announced = [screen] {
+        auto *announcer = screen->window()->findChild<QWidget *>(QStringLiteral("announcer"));
+        return announcer && announcer->isVisible() ? announcer->accessibleName() : QString();
+    };
+    QVERIFY(announced() != QLatin1String("Engine capacity field shown below"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("Diesel"));
+    QVERIFY(screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
+    QTRY_COMPARE(announced(), QStringLiteral("Engine capacity field shown below"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
     QCOMPARE(saveNew(f, screen).engineCapacityCc, std::nullopt);
 }
 
