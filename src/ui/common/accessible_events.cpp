@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace peld {
 
 namespace {
@@ -42,8 +44,20 @@ bool neverShown(const QObject *object)
 
 // The control whose focus-in is being handled: a text field moves its caret and selects
 // its text before Qt tells the bridge of the focus, and a screen reader that hears of the
-// caret first takes the field as already focused and leaves the focus unspoken.
+// caret first takes the field as already focused and leaves the focus unspoken. Those
+// moves wait until the focus has been told.
 QPointer<QObject> gainingFocus;
+
+struct HeldTextMove {
+    QAccessible::Event type;
+    int cursor = 0;
+    int start = 0;
+    int end = 0;
+};
+QList<HeldTextMove> heldMoves;
+
+void release();
+void passOn(QAccessibleEvent *event);
 
 class FocusWatch final : public QObject {
 public:
@@ -52,13 +66,31 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            release();
             gainingFocus = watched;
-            // The focus event follows in the same turn; should none come, forget it then.
-            QTimer::singleShot(0, this, [] { gainingFocus = nullptr; });
+            // The focus event follows in the same turn; should none come, let them go then.
+            QTimer::singleShot(0, this, [] { release(); });
         }
         return false;
     }
 };
+
+bool heldForTheFocus(const QAccessibleEvent *event)
+{
+    if (!gainingFocus || event->object() != gainingFocus)
+        return false;
+    if (event->type() == QAccessible::TextCaretMoved) {
+        heldMoves.append({event->type(), static_cast<const QAccessibleTextCursorEvent *>(event)->cursorPosition()});
+        return true;
+    }
+    if (event->type() == QAccessible::TextSelectionChanged) {
+        const auto *selection = static_cast<const QAccessibleTextSelectionEvent *>(event);
+        heldMoves.append({event->type(), selection->cursorPosition(), selection->selectionStart(),
+                          selection->selectionEnd()});
+        return true;
+    }
+    return false;
+}
 
 bool movesToACell(QAccessible::Event type)
 {
@@ -89,9 +121,6 @@ bool dropped(const QAccessibleEvent *event)
     const QAccessible::Event type = event->type();
     if (type == QAccessible::DescriptionChanged)
         return true;
-    if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) && gainingFocus &&
-        event->object() == gainingFocus)
-        return true;
     if (cellOfAViewWithoutTheKeyboard(event))
         return true;
     // A screen builds hundreds of controls at once; their names and states said at birth
@@ -102,16 +131,41 @@ bool dropped(const QAccessibleEvent *event)
     return carriesText(type) && hidesText(event->object());
 }
 
-void passOn(QAccessibleEvent *event)
+void toTheBridge(QAccessibleEvent *event)
 {
-    if (dropped(event))
-        return;
     // With no handler installed, the platform's bridge takes the event.
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(&passOn);
+}
+
+// The text moves held for a control that has taken the focus, told after it.
+void release()
+{
+    QPointer<QObject> object = gainingFocus;
+    const QList<HeldTextMove> moves = std::exchange(heldMoves, {});
+    gainingFocus = nullptr;
+    for (const HeldTextMove &move : moves) {
+        if (!object)
+            return;
+        if (move.type == QAccessible::TextCaretMoved) {
+            QAccessibleTextCursorEvent event(object, move.cursor);
+            passOn(&event);
+        } else {
+            QAccessibleTextSelectionEvent event(object, move.start, move.end);
+            event.setCursorPosition(move.cursor);
+            passOn(&event);
+        }
+    }
+}
+
+void passOn(QAccessibleEvent *event)
+{
+    if (dropped(event) || heldForTheFocus(event))
+        return;
+    toTheBridge(event);
     if (event->type() == QAccessible::Focus && event->object() == gainingFocus)
-        gainingFocus = nullptr;
+        release();
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace peld {
 //   new text, and a screen reader speaking it fails. What a changed description says
 //   is announced (announce.h) where it matters, and read with the control as it takes
 //   the focus.
-// - A control taking the focus sends no caret or selection change before the focus
-//   itself: a screen reader hearing of the caret first would not speak the focus.
+// - A control taking the focus tells its caret and selection moves after the focus,
+//   not before: a screen reader hearing of the caret first would not speak the focus.
 // - A table or list without the keyboard sends no focus or selection of its cells: the
 //   calendar under a typed date follows each keystroke, and a screen reader would read
 //   its cells one by one over what is typed. With the keyboard in it they are sent.

@@ -28,6 +28,9 @@ public:
         setGeometry(0, 0, 1, 1);
         exposeAccessibleControl();
         hide();
+        flush_.setSingleShot(true);
+        flush_.setInterval(0);
+        connect(&flush_, &QTimer::timeout, this, [this] { flush(); });
     }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Notification; }
@@ -40,18 +43,23 @@ public:
     {
         if (!pending_.contains(text))
             pending_.append(text);
-        if (pending_.size() == 1)
-            QTimer::singleShot(0, this, [this] {
-                hide();
-                setAccessibleName(pending_.join(QStringLiteral(". ")));
-                pending_.clear();
-                show();
-                lower();
-            });
+        flush_.start();
     }
 
 private:
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        hide();
+        setAccessibleName(pending_.join(QStringLiteral(". ")));
+        pending_.clear();
+        show();
+        lower();
+    }
+
     QStringList pending_;
+    QTimer flush_;
 };
 
 QString spokenText(QWidget *widget)
