@@ -824,7 +824,7 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
     QVERIFY(box->currentIndex() != before);
     QWidget *spoken = box->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
     QVERIFY(spoken);
-    QVERIFY(spoken->isVisible());
+    QTRY_VERIFY(spoken->isVisible());
     QCOMPARE(accessibleOf(spoken)->role(), QAccessible::Notification);
     QCOMPARE(accessibleOf(spoken)->text(QAccessible::Name), box->currentText());
 
