@@ -309,3 +309,26 @@ class OrcaDesktop:
     def _xdo(self, *args):
         subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
+
+
+def run_walk(walk, argv, usage="", walked=None):
+    """The main of a walk script: `walk(desk)` under Orca over PELD at argv[1], in a fresh
+    PELD_HOME. Returns the exit code: 0 walked, 77 skipped, 2 wrong use; a failed walk
+    raises, leaving failed.png of the screen in the log folder kept by PELD_ORCA_KEEP=1."""
+    if len(argv) != 2:
+        print(usage)
+        return 2
+    with tempfile.TemporaryDirectory(prefix="peld-home.") as home:
+        try:
+            with OrcaDesktop(peld=argv[1], home=home) as desk:
+                try:
+                    walk(desk)
+                except AssertionError:
+                    desk.shot(desk.dir / "failed.png")
+                    raise
+        except Skip as why:
+            print("skipped: %s" % why)
+            return 77
+    if walked:
+        print("walked: %s" % walked)
+    return 0

@@ -3,11 +3,10 @@
 column headers, and on the way out; the add-vehicle form's drop-downs heard with their label
 and choice, and a choice moved with the arrows; its empty fields by their labels; a record list entered says its current row."""
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import NotSaid, OrcaDesktop, Skip
+from orca_desktop import NotSaid, run_walk
 
 
 def move_to(desk, pattern, key="Tab", most=12, what=None):
@@ -61,20 +60,5 @@ def walk(desk):
     desk.step("Tab", expect=r"Fuel\W+List with \d+ items?\W+\d+ \w+ \d{4}", what="Tab into the fill-ups")
 
 
-def main(argv):
-    with tempfile.TemporaryDirectory() as home:
-        try:
-            with OrcaDesktop(peld=argv[1], home=home) as desk:
-                try:
-                    walk(desk)
-                except AssertionError:
-                    desk.shot(Path(home) / "failed.png")
-                    raise
-        except Skip as why:
-            print("skipped:", why)
-            return 77
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run_walk(walk, sys.argv, __doc__))

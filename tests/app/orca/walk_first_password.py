@@ -9,11 +9,10 @@ and readable, an outcome notice, and the lock screen after Log out.
 """
 import re
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import OrcaDesktop, Skip  # noqa: E402
+from orca_desktop import run_walk  # noqa: E402
 
 FIRST = "Quokka lantern 7"
 WRONG = "Wombat kettle 3"
@@ -81,20 +80,5 @@ def walk(desk):
     desk.never_said(SECRET)
 
 
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    with tempfile.TemporaryDirectory(prefix="peld-home.") as home:
-        try:
-            with OrcaDesktop(peld=argv[1], home=home) as desk:
-                walk(desk)
-        except Skip as why:
-            print("skipped: %s" % why)
-            return 77
-    print("walked: first password, recovery code, locking")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run_walk(walk, sys.argv, __doc__, walked="first password, recovery code, locking"))

@@ -7,11 +7,10 @@ Checks what Orca says: entering Reports says its first control, and an arrow pre
 "Print / save as PDF" goes into the screen's content, never onto Log out.
 """
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import OrcaDesktop, Skip  # noqa: E402
+from orca_desktop import run_walk  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 
@@ -33,16 +32,5 @@ def walk(desk):
     desk.never_said(r"Log out", since=m)
 
 
-def main(argv):
-    with tempfile.TemporaryDirectory() as home:
-        try:
-            with OrcaDesktop(peld=argv[1], home=home) as desk:
-                walk(desk)
-        except Skip as why:
-            print("skipped:", why)
-            return 77
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run_walk(walk, sys.argv, __doc__))
