@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Under Orca, with the sample data: a report table heard on the way in, cell by cell with its
 column headers, and on the way out; the add-vehicle form's drop-downs heard with their label
-and choice, and a choice moved with the arrows; its empty fields by their labels; a record list entered says its current row."""
+and choice, and a choice moved with the arrows; its empty fields by their labels; the field a
+choice brings, announced; a refused save heard as it appears; a record list entered says its
+current row."""
 import sys
 from pathlib import Path
 
@@ -48,6 +50,9 @@ def walk(desk):
     desk.step("Tab", expect=r"Model text", what="Tab into the empty Model field")
     move_to(desk, r"Fuel type combo box\W+Choose", most=8)
     desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
+    desk.expect(r"Engine capacity field shown below", what="the field a fuel choice brings")
+    # A save refused is heard as it appears, with what to put right.
+    desk.step("ctrl+s", expect=r"Not saved\W+dash\W+please check colon\W+Registration, Make", what="Ctrl+S on the unfinished form")
     desk.never_said(r"star")
     desk.step("Escape", expect=r"Discard changes")
     desk.step("Tab", expect=r"Discard push button")
