@@ -15,6 +15,7 @@
 #include "sync/stored_file_rows.h"
 #include "sync/sync_log.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 
