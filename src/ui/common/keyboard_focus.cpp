@@ -276,7 +276,14 @@ private:
 
 class FocusKeeper final : public QObject {
 public:
-    explicit FocusKeeper(QWidget *control) : QObject(control), control_(control) { control->installEventFilter(this); }
+    explicit FocusKeeper(QWidget *control) : QObject(control), control_(control)
+    {
+        // Found again by name: a class without its own meta-object would match any child.
+        setObjectName(objectNameOfKeeper());
+        control->installEventFilter(this);
+    }
+
+    static QString objectNameOfKeeper() { return QStringLiteral("peldFocusKeeper"); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -378,7 +385,7 @@ void keepArrowsOffTitleBarActions()
 
 void keepFocusThroughWork(QWidget *control)
 {
-    if (control && !control->findChild<FocusKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+    if (control && !control->findChild<QObject *>(FocusKeeper::objectNameOfKeeper(), Qt::FindDirectChildrenOnly))
         new FocusKeeper(control);
 }
 

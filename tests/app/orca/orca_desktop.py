@@ -120,6 +120,10 @@ class OrcaDesktop:
         env = dict(self.env, PELD_HOME=self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
         env.update(self.extra_env)
+        # Under AddressSanitizer: the X keyboard library hands strndup a buffer without a
+        # closing nul, which strict string checks report although strndup stops at its bound.
+        if "strict_string_checks=1" in env.get("ASAN_OPTIONS", ""):
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
         self.app = self._popen([self.peld] + self.args, group=True, log="peld", env=env)
 
     def close(self):
