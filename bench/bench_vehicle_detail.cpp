@@ -57,7 +57,21 @@
 #include "raw_fuel_insert.h"
 #include "stall_probe.h"
 #include "frame/format/date_format.h"
+#include "core/delay.h"
+#include "core/settings_store.h"
+#include "frame/preferences/lead_times.h"
+#include "frame/sample/sample_mode.h"
+#include "platform/desktop_notifier.h"
+#include "records/document_service.h"
+#include "records/location_type_service.h"
 #include "records/photo_service.h"
+#include "records/vehicle_make_service.h"
+#include "records/vehicle_type_service.h"
+#include "reminders/desktop_notification_service.h"
+#include "store/db_safety.h"
+#include "sync/sync_busy.h"
+#include "sync/sync_service.h"
+#include "ui/vehicles/photo_image_cache.h"
 #include "store/app_database.h"
 #include "store/sqlite_vehicle_repository.h"
 #include "ui/common/dialog_file_picker.h"
@@ -105,12 +119,85 @@ constexpr int kFuelRecords = 5000;
 constexpr int kPhotos = 200;
 
 // A database and repository in a folder of their own, with the preferences a screen reads.
+// What a task gives, once it is through.
+template <typename T>
+T finished(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    [](std::optional<T> &into, QCoro::Task<T> running) -> QCoro::Task<void> {
+        into = co_await std::move(running);
+    }(result, std::move(task));
+    waitUntil([&] { return result.has_value(); });
+    return std::move(*result);
+}
+
+// A notifier that shows nothing: the benchmarks never start the notifications.
+class SilentNotifier final : public DesktopNotifier {
+public:
+    QCoro::Task<void> setUp(const QString &) override { co_return; }
+    QCoro::Task<void> show(const QString &, const QString &) override { co_return; }
+};
+
+// The services the shell is given beside the records and the photos, real ones in `folder`.
+struct ShellRest {
+    ShellRest(SqliteVehicleRepository &repository, AppDatabase &database, const QString &folder, const Clock &clock,
+              const PhotoService &photos)
+        : paths(AppPaths::under(folder)), settings(QDir(folder).filePath(QStringLiteral("settings.json"))),
+          documents(finished(DocumentService::createIn(repository, QDir(folder).filePath(QStringLiteral("documents"))))),
+          notifications(finished(DesktopNotificationService::create({.repository = repository,
+                                                                     .settings = settings,
+                                                                     .notifier = notifier,
+                                                                     .leadTimes = leadTimes,
+                                                                     .clock = clock,
+                                                                     .delay = Delay::system()}))),
+          vehicleTypes(settings, clock), locationTypes(settings, clock), vehicleMakes(settings, vehicleTypes, clock),
+          sync(database, vehicleTypes, locationTypes, &vehicleMakes,
+               SyncService::Folders{photos.folder(), documents->folder(), DbSafety::backupsFolder(paths)}, syncBusy,
+               clock),
+          safety(paths)
+    {
+    }
+    ~ShellRest() { notifications->dispose(); }
+
+    ShellServices::Parts parts(PhotoService &photos)
+    {
+        return {.photos = photos,
+                .documents = *documents,
+                .notifications = *notifications,
+                .vehicleTypes = vehicleTypes,
+                .locationTypes = locationTypes,
+                .vehicleMakes = vehicleMakes,
+                .sync = sync,
+                .photoImages = photoImages,
+                .settings = settings,
+                .sampleMode = sampleMode,
+                .dbSafety = safety};
+    }
+
+    AppPaths paths;
+    SettingsStore settings;
+    std::unique_ptr<DocumentService> documents;
+    SilentNotifier notifier;
+    LeadTimes leadTimes;
+    std::unique_ptr<DesktopNotificationService> notifications;
+    VehicleTypeService vehicleTypes;
+    LocationTypeService locationTypes;
+    VehicleMakeService vehicleMakes;
+    SyncBusy syncBusy;
+    SyncService sync;
+    PhotoImageCache photoImages;
+    SampleMode sampleMode;
+    DbSafety safety;
+};
+
 struct BenchStore {
     QTemporaryDir dir;
     SystemClock clock;
     AppPreferences preferences;
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<SqliteVehicleRepository> repo;
+    std::unique_ptr<PhotoService> noPhotos; // the photo service of a store that has none
+    std::unique_ptr<ShellRest> rest;
 
     BenchStore()
         : db(std::make_unique<AppDatabase>(AppPaths::under(dir.path()), SystemClock::instance())),
@@ -202,12 +289,21 @@ PlatformPickers realPlatform()
     return PlatformPickers(clipboard, files, saveLocation, opener, folders, openWithPlatform);
 }
 
-ShellServices servicesOf(Garage &g)
+// What the shell is given over `store`, its photos those of `photos` (an empty folder
+// when none).
+ShellServices servicesOver(BenchStore &store, PhotoService *photos = nullptr)
 {
-    ShellServices services(*g.repo, g.clock, g.preferences, realPlatform());
-    services.photoService = g.photos.get();
-    return services;
+    if (!photos) {
+        if (!store.noPhotos)
+            store.noPhotos = store.makePhotos();
+        photos = store.noPhotos.get();
+    }
+    if (!store.rest)
+        store.rest = std::make_unique<ShellRest>(*store.repo, *store.db, store.dir.path(), store.clock, *photos);
+    return ShellServices(*store.repo, store.clock, store.preferences, realPlatform(), store.rest->parts(*photos));
 }
+
+ShellServices servicesOf(Garage &g) { return servicesOver(g, g.photos.get()); }
 
 // What the application has done before the owner opens a vehicle: the list of vehicles
 // painted once (one pane, so that it opens no page of its own). The milliseconds it took.
@@ -246,7 +342,8 @@ void BM_OpenDetailScreen(benchmark::State &state)
         clock.start();
         sinceTick.start();
         probe.start();
-        // A fresh screen decodes afresh: it makes its own picture store without the shell's.
+        // A fresh screen decodes afresh: the shared picture store is emptied first.
+        services.photoImages().clear();
         auto screen = std::make_unique<VehicleDetailScreen>(services, g.vehicleId, std::function<void()>());
         screen->resize(1000, 800);
         screen->show();
@@ -461,7 +558,7 @@ Baseline plainListView(const QStringList &rows)
 void BM_OpenLongHistory(benchmark::State &state)
 {
     LongHistory &h = longHistory();
-    const ShellServices services(*h.repo, h.clock, h.preferences, realPlatform());
+    const ShellServices services = servicesOver(h);
     showTheListFirst(services);
     double firstFrame = 0, baselineFrame = 0, longest = 0, busy = 0, showAll = 0, oldest = 0, baselineOldest = 0;
     double openStall = 0, showAllStall = 0, lists = 0;
@@ -540,7 +637,7 @@ BENCHMARK(BM_OpenLongHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_AddOneServiceRecord(benchmark::State &state)
 {
     LongHistory &h = longHistory();
-    const ShellServices services(*h.repo, h.clock, h.preferences, realPlatform());
+    const ShellServices services = servicesOver(h);
     auto screen = std::make_unique<VehicleDetailScreen>(services, h.vehicleId, std::function<void()>());
     screen->resize(1000, 800);
     screen->show();
@@ -660,12 +757,7 @@ ManyFiles &manyFiles()
     return *manyMade;
 }
 
-ShellServices servicesOf(ManyFiles &m)
-{
-    ShellServices services(*m.repo, m.clock, m.preferences, realPlatform());
-    services.photoService = m.photos.get();
-    return services;
-}
+ShellServices servicesOf(ManyFiles &m) { return servicesOver(m, m.photos.get()); }
 
 // The detail screen of the vehicle, open with both of its long lists in.
 std::unique_ptr<VehicleDetailScreen> openManyFiles(ManyFiles &m, const ShellServices &services)
@@ -693,6 +785,7 @@ void BM_OpenManyFiles(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         probe.start();
+        services.photoImages().clear(); // every run decodes afresh, as a screen of its own did
         std::unique_ptr<VehicleDetailScreen> screen = openManyFiles(m, services);
         const double frame = double(clock.elapsed());
         QCoreApplication::processEvents();
@@ -812,8 +905,7 @@ struct ListedVehicles : BenchStore {
 void BM_VehicleListPhotoDelivery(benchmark::State &state)
 {
     ListedVehicles listed;
-    ShellServices services(*listed.repo, listed.clock, listed.preferences, realPlatform());
-    services.photoService = listed.photos.get();
+    const ShellServices services = servicesOver(listed, listed.photos.get());
     auto list = std::make_unique<VehicleListScreen>(services, LockAction());
     list->resize(600, 800);
     list->show();

@@ -44,6 +44,7 @@
 #include "ui/app/upgrade_failed_app.h"
 #include "ui/app/vehicle_app.h"
 #include "ui/app/window_place.h"
+#include "ui/vehicles/photo_image_cache.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -106,6 +107,8 @@ struct Running {
     std::unique_ptr<SyncService> sync;
     std::unique_ptr<CloudServices> cloud;
     std::unique_ptr<AutoSync> autoSync;
+    // The decoded photos the screens share, over the live and the sample records alike.
+    PhotoImageCache photoImages;
     DialogSaveLocationPicker saveLocationPicker{&lastFolders};
     std::unique_ptr<VehicleApp> root;
     std::unique_ptr<UpgradeFailedApp> upgradeFailed;
@@ -302,24 +305,26 @@ void makeSync(Running &run)
 
 VehicleApp::Services rootServices(Running &run)
 {
+    const ShellServices::Parts parts{.photos = *run.photos,
+                                     .documents = *run.documents,
+                                     .notifications = *run.notifications,
+                                     .vehicleTypes = *run.vehicleTypes,
+                                     .locationTypes = *run.locationTypes,
+                                     .vehicleMakes = *run.vehicleMakes,
+                                     .sync = *run.sync,
+                                     .photoImages = run.photoImages,
+                                     .settings = *run.settings,
+                                     .sampleMode = run.sampleMode,
+                                     .dbSafety = run.safety};
     VehicleApp::Services services{{*run.repository, run.clock, run.preferences,
                                    {run.clipboard, run.filePicker, run.saveLocationPicker, run.documentOpener,
-                                    run.lastFolders, openWithPlatform}},
+                                    run.lastFolders, openWithPlatform},
+                                   parts},
                                   *run.database};
-    services.photoService = run.photos.get();
-    services.documentService = run.documents.get();
-    services.notificationService = run.notifications.get();
-    services.vehicleTypeService = run.vehicleTypes.get();
-    services.locationTypeService = run.locationTypes.get();
-    services.vehicleMakeService = run.vehicleMakes.get();
     services.lookupService = run.lookup.get();
-    services.settings = run.settings.get();
     services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
-    services.syncService = run.sync.get();
     services.syncBusy = run.syncBusy.get();
     services.cloud = CloudDrives(run.cloud->oneDrive(), run.cloud->googleDrive(), *run.autoSync);
-    services.sampleMode = &run.sampleMode;
-    services.dbSafety = &run.safety;
     return services;
 }
 
@@ -330,7 +335,7 @@ VehicleApp::Environment rootEnvironment(Running &run)
     env.openSample = [&run] { return DiskSampleSession::open(run.paths, run.sampleMode, run.clock); };
     env.makeEraseService = [&run](const VehicleApp::Services &live) -> std::unique_ptr<EraseService> {
         return std::make_unique<DeviceEraseService>(run.database->database(), eraseFolders(run), *run.settings,
-                                                    run.preferences, *run.secrets, live.notificationService,
+                                                    run.preferences, *run.secrets, &live.notificationService(),
                                                     live.cloud ? &live.cloud->autoSync() : nullptr);
     };
     return env;

@@ -4,11 +4,9 @@
 // was asked into one shared log so tests can check the order across services.
 
 #include "frame/startup/record_database.h"
-#include "frame/sample/sample_session.h"
 #include "sync/erase_service.h"
 
 #include "core/errors.h"
-#include "support/repository_fixture.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -98,28 +96,6 @@ public:
 
 private:
     QStringList &log_;
-};
-
-// Its records are a real empty database of their own; the steps the root drives on it go
-// through the logging double.
-class FakeSampleSession final : public SampleSession {
-public:
-    explicit FakeSampleSession(QStringList &log) : log_(log), database_(log, QStringLiteral("sampleDb")) {}
-
-    RecordDatabase &database() override { return database_; }
-    VehicleRepository &repository() override { return records_.repo; }
-    PhotoService *photoService() override { return nullptr; }
-    DocumentService *documentService() override { return nullptr; }
-    QCoro::Task<void> close() override
-    {
-        log_ << QStringLiteral("sample.close");
-        co_return;
-    }
-
-private:
-    QStringList &log_;
-    FakeRecordDatabase database_;
-    RepositoryFixture records_;
 };
 
 } // namespace peld::test

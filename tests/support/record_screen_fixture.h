@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/settings_store.h"
 #include "frame/preferences/app_preferences.h"
 #include "support/fake_platform.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "ui/common/screen_stack.h"
 #include "ui/shell/shell_services.h"
 
@@ -15,11 +15,13 @@
 namespace peld::test {
 
 // A window with a screen stack over a real temporary database, and the services the
-// record screens take, with doubles for the platform. The preferences are the fixture's
-// own (no store), so a test may switch the unit or the currency.
+// record screens take, real ones in the temporary folder, with doubles for the platform.
+// The preferences are the fixture's own (no store), so a test may switch the unit or the
+// currency.
 struct RecordScreenFixture : RepositoryFixture, FakePlatform {
     AppPreferences preferences;
-    SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
+    ShellPartsFixture live{*this};
+    SettingsStore &settings = live.settings;
     QStringList customLocationTypes;
     QWidget window;
     ScreenStack *stack = new ScreenStack;
@@ -37,8 +39,7 @@ struct RecordScreenFixture : RepositoryFixture, FakePlatform {
 
     ShellServices services()
     {
-        ShellServices s(repo, clock, preferences, pickers());
-        s.settings = &settings;
+        ShellServices s(repo, clock, preferences, pickers(), live.parts());
         s.customLocationTypes = [this] { return customLocationTypes; };
         return s;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "records/document_service.h"
-#include "records/photo_service.h"
 #include "support/record_screen_fixture.h"
 #include "support/test_files.h"
 
@@ -11,22 +9,12 @@
 
 namespace peld::test {
 
-// The record-screen fixture with real photo and document folders in the temporary
-// folder, one vehicle, and makers of real source files.
+// The record-screen fixture with one vehicle, its photo and document services at hand,
+// and makers of real source files.
 struct VehicleFilesFixture : RecordScreenFixture {
-    std::unique_ptr<PhotoService> photos =
-        await(PhotoService::createIn(repo, dir.filePath(QStringLiteral("stored-photos"))));
-    std::unique_ptr<DocumentService> documents =
-        await(DocumentService::createIn(repo, dir.filePath(QStringLiteral("stored-documents"))));
+    PhotoService *photos = live.photos.get();
+    DocumentService *documents = live.documents.get();
     QString vehicleId = await(repo.saveVehicle(vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")), std::nullopt));
-
-    ShellServices services()
-    {
-        ShellServices s = RecordScreenFixture::services();
-        s.photoService = photos.get();
-        s.documentService = documents.get();
-        return s;
-    }
 
     // A real picture file named `name` in the temporary folder (its format from the name).
     QString picture(const QString &name, QColor colour = Qt::red, QSize size = {64, 48})

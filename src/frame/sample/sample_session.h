@@ -27,8 +27,8 @@ public:
 
     virtual RecordDatabase &database() = 0;
     virtual VehicleRepository &repository() = 0;
-    virtual PhotoService *photoService() = 0;
-    virtual DocumentService *documentService() = 0;
+    virtual PhotoService &photoService() = 0;
+    virtual DocumentService &documentService() = 0;
 
     // Clears the sample-mode flag, closes the database and deletes the folder. Never fails.
     virtual QCoro::Task<void> close() = 0;

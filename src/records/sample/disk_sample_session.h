@@ -31,8 +31,8 @@ public:
 
     RecordDatabase &database() override;
     VehicleRepository &repository() override;
-    PhotoService *photoService() override { return photos_.get(); }
-    DocumentService *documentService() override { return documents_.get(); }
+    PhotoService &photoService() override { return *photos_; }
+    DocumentService &documentService() override { return *documents_; }
     const QString &folder() const { return folder_; }
 
     QCoro::Task<void> close() override;

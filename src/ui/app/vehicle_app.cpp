@@ -26,6 +26,7 @@
 #include "ui/shell/app_shell.h"
 #include "ui/lock/lock_screen.h"
 #include "ui/shell/sample_banner.h"
+#include "ui/vehicles/photo_image_cache.h"
 #include "ui/settings/update_offer_dialog.h"
 
 #include <QCoroFuture>
@@ -111,9 +112,9 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
     eraseParts.syncBusy = services_.syncBusy;
     eraseParts.drives = cloudDrives(services_);
     eraseParts.lookup = services_.lookupService;
-    eraseParts.vehicleTypes = services_.vehicleTypeService;
-    eraseParts.locationTypes = services_.locationTypeService;
-    eraseParts.vehicleMakes = services_.vehicleMakeService;
+    eraseParts.vehicleTypes = &services_.vehicleTypeService();
+    eraseParts.locationTypes = &services_.locationTypeService();
+    eraseParts.vehicleMakes = &services_.vehicleMakeService();
     eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
 
     auto *layout = new QVBoxLayout(this);
@@ -212,6 +213,8 @@ void VehicleApp::rebuild()
         auto *shell = qobject_cast<AppShell *>(first);
         const bool overSample = sampleSession_ != nullptr;
         if (!shell || shell->property("overSample").toBool() != overSample) {
+            // The pictures the last shell decoded go with it.
+            services_.photoImages().clear();
             shell = new AppShell(shellServices(), [this] { lock(); }, eraseAction());
             shell->setProperty("overSample", overSample);
             stack_->resetTo(shell);
@@ -242,8 +245,7 @@ void VehicleApp::onUnlocked()
     // only the control the keyboard lands on: the screen's title is said with it.
     if (auto *shell = qobject_cast<AppShell *>(stack_->widget(0)))
         announceText(this, AppShell::destinations().value(shell->selectedIndex()).label);
-    if (services_.notificationService)
-        services_.notificationService->start();
+    services_.notificationService().start();
     if (services_.cloud)
         services_.cloud->autoSync().runOnUnlock();
 }
@@ -258,8 +260,7 @@ void VehicleApp::lock()
         closeDialogs();
         stack_->popToFirst();
     }
-    if (services_.notificationService)
-        services_.notificationService->stop();
+    services_.notificationService().stop();
     unlocked_ = false;
     rebuild();
 }
@@ -404,8 +405,7 @@ QFuture<void> VehicleApp::dispose()
 {
     if (disposed_)
         return *disposed_;
-    if (services_.notificationService)
-        services_.notificationService->dispose();
+    services_.notificationService().dispose();
     QFuture<void> databaseClosed = services_.database.close();
     closingSamples_.removeIf([](const QFuture<void> &closing) { return closing.isFinished(); });
     disposed_ = closingSamples_.isEmpty() ? databaseClosed

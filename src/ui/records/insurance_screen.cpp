@@ -83,8 +83,7 @@ InsuranceScreen::InsuranceScreen(const ShellServices &services, LockAction onLoc
             onLock_();
     });
 
-    if (services_.settings)
-        onlyCurrent_ = services_.settings->flag(QString::fromLatin1(onlyCurrentKey)).value_or(false);
+    onlyCurrent_ = services_.settings().flag(QString::fromLatin1(onlyCurrentKey)).value_or(false);
     switch_->setValue(onlyCurrent_);
 
     showList(model_, [this](int row) { return makeCard(model_->at(row)); });
@@ -178,8 +177,7 @@ void InsuranceScreen::setOnlyCurrent(bool on)
     switch_->setValue(on);
     refresh();
     // A flag that cannot be written stays set for as long as the screen is open.
-    if (services_.settings)
-        services_.settings->setFlag(QString::fromLatin1(onlyCurrentKey), on);
+    services_.settings().setFlag(QString::fromLatin1(onlyCurrentKey), on);
 }
 
 RecordCard *InsuranceScreen::makeCard(const InsuranceEntry &entry)

@@ -136,7 +136,7 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
                     .clock = services.clock(),
                     .preferences = services.preferences(),
                     .lastFolders = services.platform().lastFolders(),
-                    .vehicleTypeService = services.vehicleTypeService};
+                    .vehicleTypeService = &services.vehicleTypeService()};
 }
 
 ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *parent)

@@ -62,11 +62,11 @@ QString notificationsDescription(bool available)
 }
 
 PreferencesScreen::PreferencesScreen(const ShellServices &services, QWidget *parent)
-    : QWidget(parent), prefs_(services.preferences()), notifications_(services.notificationService),
+    : QWidget(parent), prefs_(services.preferences()), notifications_(services.notificationService()),
       autoSync_(services.cloud ? &services.cloud->autoSync() : nullptr)
 {
     setObjectName(QStringLiteral("preferencesScreen"));
-    const bool sample = services.sampleMode && services.sampleMode->active();
+    const bool sample = services.sampleMode().active();
     QVBoxLayout *layout = underAppBar(this, new AppBar(tr("Preferences")));
     const CentredColumn body = makeCentredColumn(700, Spacing::padding::none);
     body.column->setSpacing(Spacing::gap::none);
@@ -221,22 +221,18 @@ QWidget *PreferencesScreen::makeNotificationsGroup()
     testRow_->setObjectName(QStringLiteral("sendTestNotification"));
     connect(testRow_, &ListRow::clicked, this, [this] { sendTest(); });
 
-    if (notifications_)
-        connect(notifications_, &NotificationService::changed, this, &PreferencesScreen::refreshNotifications);
+    connect(&notifications_, &NotificationService::changed, this, &PreferencesScreen::refreshNotifications);
     refreshNotifications();
     return stackedColumn({notificationsSwitch_, leadBlock, testRow_});
 }
 
 void PreferencesScreen::refreshNotifications()
 {
-    const bool available = notifications_ && notifications_->available();
+    const bool available = notifications_.available();
     notificationsSwitch_->setDescription(notificationsDescription(available));
-    notificationsSwitch_->setValue(available && notifications_->enabled());
+    notificationsSwitch_->setValue(available && notifications_.enabled());
     if (available) {
-        notificationsSwitch_->setOnChanged([service = notifications_](bool on) {
-            if (service)
-                service->setEnabled(on);
-        });
+        notificationsSwitch_->setOnChanged([service = &notifications_](bool on) { service->setEnabled(on); });
     } else {
         notificationsSwitch_->setOnChanged({});
     }
@@ -251,14 +247,14 @@ void PreferencesScreen::refreshLeadTimes()
 
 void PreferencesScreen::sendTest()
 {
-    if (!notifications_ || !notifications_->available())
+    if (!notifications_.available())
         return;
     const auto shown = [this](bool sent) {
         if (isVisible())
             showNotice(this, sent ? tr("Test notification sent") : tr("Could not show a notification"),
                        sent ? NoticeKind::info : NoticeKind::failure);
     };
-    bindResult(this, notifications_->sendTest(), shown, [shown](const std::exception &) { shown(false); });
+    bindResult(this, notifications_.sendTest(), shown, [shown](const std::exception &) { shown(false); });
 }
 
 QWidget *PreferencesScreen::makeReportsGroup()

@@ -59,7 +59,7 @@ private:
     void sendTest();
 
     AppPreferences &prefs_;
-    QPointer<NotificationService> notifications_;
+    NotificationService &notifications_;
     QPointer<AutoSync> autoSync_;
     QList<QWidget *> blocks_;
     SettingSwitchBlock *notificationsSwitch_ = nullptr;

@@ -17,7 +17,6 @@
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/list_row.h"
 #include "ui/common/notice_host.h"
-#include "ui/common/placeholder_page.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/theme.h"
 #include "ui/settings/delete_all_dialog.h"
@@ -67,7 +66,7 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
     setObjectName(QStringLiteral("settingsScreen"));
     if (!options_.openAddress)
         options_.openAddress = openWithPlatform;
-    const bool sample = services_.sampleMode && services_.sampleMode->active();
+    const bool sample = services_.sampleMode().active();
     const auto lock = [this] {
         if (onLock_)
             onLock_();
@@ -128,18 +127,15 @@ void SettingsScreen::addListRows(bool sample)
     if (!sample) {
         addRow(QStringLiteral("category"), tr("Vehicle types"), tr("Add your own entries to the Type drop-down"),
                chevron, [this] {
-                   if (services_.vehicleTypeService)
-                       push(new VehicleTypesScreen(*services_.vehicleTypeService, services_.repository()));
+                   push(new VehicleTypesScreen(services_.vehicleTypeService(), services_.repository()));
                });
-        if (services_.vehicleMakeService && services_.vehicleTypeService)
-            addRow(QStringLiteral("factory"), tr("Vehicle manufacturers"), tr("Add your own makes to the Make list"),
-                   chevron, [this] {
-                       push(new VehicleMakesScreen(*services_.vehicleMakeService, *services_.vehicleTypeService));
-                   });
+        addRow(QStringLiteral("factory"), tr("Vehicle manufacturers"), tr("Add your own makes to the Make list"),
+               chevron, [this] {
+                   push(new VehicleMakesScreen(services_.vehicleMakeService(), services_.vehicleTypeService()));
+               });
         addRow(QStringLiteral("local_parking"), tr("Location types"),
                tr("Add your own entries to the Location type drop-down"), chevron, [this] {
-                   if (services_.locationTypeService)
-                       push(new LocationTypesScreen(*services_.locationTypeService, services_.repository()));
+                   push(new LocationTypesScreen(services_.locationTypeService(), services_.repository()));
                });
     }
     addRow(QStringLiteral("search"), tr("Vehicle lookup - for future version"),
@@ -151,30 +147,22 @@ void SettingsScreen::addDataRows(bool sample)
 {
     if (sample)
         return;
-    // Without a sync service (a build or test without one) the sync row opens a plain page.
-    const auto plainPage = [this](const QString &title) { return [this, title] { push(new PlaceholderPage(title)); }; };
     ListRow *syncRow = addRow(QStringLiteral("sync"), tr("Sync between devices"),
-                              tr("Export or merge a sync file (PC and phone)"), chevron,
-                              [this, placeholder = plainPage(tr("Sync between devices"))] {
-                                  if (!services_.syncService) {
-                                      placeholder();
-                                      return;
-                                  }
+                              tr("Export or merge a sync file (PC and phone)"), chevron, [this] {
                                   SyncScreen::Options sync;
                                   if (services_.cloud) {
                                       sync.oneDrive = &services_.cloud->oneDrive();
                                       sync.googleDrive = &services_.cloud->googleDrive();
                                   }
                                   const PlatformPickers &platform = services_.platform();
-                                  push(new SyncScreen(*services_.syncService,
+                                  push(new SyncScreen(services_.syncService(),
                                                       {platform.saveLocationPicker(), platform.filePicker(),
                                                        platform.clipboard()},
                                                       sync));
                               });
     syncRow->setObjectName(QStringLiteral("syncBetweenDevices"));
-    const DbSafety *safety = services_.dbSafety;
-    const QString databaseLine = safety ? databaseLineText(safety->databasePath(), safety->backupsDirectory())
-                                        : databaseLineText(std::nullopt, std::nullopt);
+    const DbSafety &safety = services_.dbSafety();
+    const QString databaseLine = databaseLineText(safety.databasePath(), safety.backupsDirectory());
     const QList<std::pair<QString, std::pair<QString, QString>>> places = {
         {QStringLiteral("photo_library"), {tr("Photo storage folder"), options_.photoFolder}},
         {QStringLiteral("folder"), {tr("Document storage folder"), options_.documentFolder}},

@@ -10,7 +10,6 @@
 #include "ui/shell/navigation_rail.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/reminders/reminders_screen.h"
-#include "ui/vehicles/photo_image_cache.h"
 #include "ui/vehicles/vehicle_list_screen.h"
 #include "ui/reports/reports_screen.h"
 
@@ -29,9 +28,6 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
       pages_(new QStackedWidget), rail_(new NavigationRail(destinations())), bar_(new BottomBar(destinations()))
 {
     setObjectName(QStringLiteral("appShell"));
-    // The shell's screens share one store of decoded photos, gone with the shell on lock.
-    if (!services_.photoImages)
-        services_.photoImages = new PhotoImageCache(this);
     pages_->addWidget(new VehicleListScreen(services_, [this] {
         if (onLock_)
             onLock_();
@@ -43,10 +39,8 @@ AppShell::AppShell(const ShellServices &services, LockAction onLock, EraseAllAct
             onLock_();
     }));
     SettingsScreen::Options settings;
-    if (services_.photoService)
-        settings.photoFolder = QDir::toNativeSeparators(services_.photoService->folder());
-    if (services_.documentService)
-        settings.documentFolder = QDir::toNativeSeparators(services_.documentService->folder());
+    settings.photoFolder = QDir::toNativeSeparators(services_.photoService().folder());
+    settings.documentFolder = QDir::toNativeSeparators(services_.documentService().folder());
     pages_->addWidget(new SettingsScreen(services_, onLock_, onEraseAll_, settings));
     pages_->addWidget(new MoreScreen(services_, [this] {
         if (onLock_)

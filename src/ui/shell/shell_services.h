@@ -103,16 +103,39 @@ private:
 
 // What the shell hands on to its screens. Not owned.
 //
-// The records, the clock, the owner's choices and the platform's pickers are always
-// there: a ShellServices is made with them and screens use them without a check. In the sample mode the records,
-// the photo service and the document service are the sample session's, the rest are
-// always the live ones. Every other member may be absent, as its comment says; a feature
-// whose parts come together is one member, present or absent as a whole.
+// The records, the clock, the owner's choices, the platform's pickers and the services
+// over the owner's data are always there: a ShellServices is made with them and screens use
+// them without a check. In the sample mode the records, the photo service and the document
+// service are the sample session's, the rest are always the live ones. The members below
+// them may be absent, as each comment says; a feature whose parts come together is one
+// member, present or absent as a whole.
 class ShellServices {
 public:
+    // The services over the owner's data that every run has. Not owned.
+    struct Parts {
+        PhotoService &photos;
+        DocumentService &documents;
+        NotificationService &notifications;
+        VehicleTypeService &vehicleTypes;
+        LocationTypeService &locationTypes;
+        VehicleMakeService &vehicleMakes;
+        SyncService &sync;
+        // Decoded photos, shared by every screen that shows them.
+        PhotoImageCache &photoImages;
+        // The screens' own flags.
+        SettingsStore &settings;
+        const SampleMode &sampleMode;
+        // The database and safety-copy line.
+        const DbSafety &dbSafety;
+    };
+
     ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences,
-                  PlatformPickers platform)
-        : repository_(&repository), clock_(&clock), preferences_(&preferences), platform_(std::move(platform))
+                  PlatformPickers platform, const Parts &parts)
+        : repository_(&repository), clock_(&clock), preferences_(&preferences), platform_(std::move(platform)),
+          photos_(&parts.photos), documents_(&parts.documents), notifications_(&parts.notifications),
+          vehicleTypes_(&parts.vehicleTypes), locationTypes_(&parts.locationTypes),
+          vehicleMakes_(&parts.vehicleMakes), sync_(&parts.sync), photoImages_(&parts.photoImages),
+          settings_(&parts.settings), sampleMode_(&parts.sampleMode), dbSafety_(&parts.dbSafety)
     {
     }
 
@@ -122,45 +145,55 @@ public:
     AppPreferences &preferences() const { return *preferences_; }
     const PlatformPickers &platform() const { return platform_; }
 
+    PhotoService &photoService() const { return *photos_; }
+    DocumentService &documentService() const { return *documents_; }
+    NotificationService &notificationService() const { return *notifications_; }
+    VehicleTypeService &vehicleTypeService() const { return *vehicleTypes_; }
+    LocationTypeService &locationTypeService() const { return *locationTypes_; }
+    VehicleMakeService &vehicleMakeService() const { return *vehicleMakes_; }
+    SyncService &syncService() const { return *sync_; }
+    PhotoImageCache &photoImages() const { return *photoImages_; }
+    SettingsStore &settings() const { return *settings_; }
+    const SampleMode &sampleMode() const { return *sampleMode_; }
+    const DbSafety &dbSafety() const { return *dbSafety_; }
+
     // The same services over other records: the sample session's.
-    ShellServices overRecords(VehicleRepository &repository, PhotoService *photos, DocumentService *documents) const
+    ShellServices overRecords(VehicleRepository &repository, PhotoService &photos, DocumentService &documents) const
     {
         ShellServices over = *this;
         over.repository_ = &repository;
-        over.photoService = photos;
-        over.documentService = documents;
+        over.photos_ = &photos;
+        over.documents_ = &documents;
         return over;
     }
 
-    PhotoService *photoService = nullptr;       // pictures show as missing, none added, when absent
-    DocumentService *documentService = nullptr; // documents neither opened nor added when absent
-    NotificationService *notificationService = nullptr;
-    VehicleTypeService *vehicleTypeService = nullptr;
-    LocationTypeService *locationTypeService = nullptr;
-    VehicleMakeService *vehicleMakeService = nullptr; // absent until the makes are loaded
-    SyncService *syncService = nullptr;
-    // Decoded photos kept for the screens; each picture decodes afresh when absent.
-    PhotoImageCache *photoImages = nullptr;
     // The cloud drives and the automatic sync; absent where there are none.
     std::optional<CloudDrives> cloud;
-
-    SettingsStore *settings = nullptr; // screens' own flags; none kept when absent
     // The owner's own location types, in their order (none when empty).
     std::function<QStringList()> customLocationTypes;
     // Opens the insurance policy of a vehicle (or the form for its first one) over
     // `parent`; done once the owner has come back. Empty while there is no such screen.
     std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
-    const SampleMode *sampleMode = nullptr; // the sample mode is never open when absent
     // The lock's services, for the lock's rows in the settings; the root fills them. No
     // such rows when absent.
     std::optional<LockServices> lock;
-    const DbSafety *dbSafety = nullptr; // the database and safety-copy line; unknown when absent
 
 private:
     VehicleRepository *repository_;
     const Clock *clock_;
     AppPreferences *preferences_;
     PlatformPickers platform_;
+    PhotoService *photos_;
+    DocumentService *documents_;
+    NotificationService *notifications_;
+    VehicleTypeService *vehicleTypes_;
+    LocationTypeService *locationTypes_;
+    VehicleMakeService *vehicleMakes_;
+    SyncService *sync_;
+    PhotoImageCache *photoImages_;
+    SettingsStore *settings_;
+    const SampleMode *sampleMode_;
+    const DbSafety *dbSafety_;
 };
 
 // The cloud drives there are, OneDrive first.

@@ -104,9 +104,7 @@ void importDroppedDocuments(QWidget *from, DocumentService &documents, const QSt
 void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
                       const std::function<void()> &confirmed)
 {
-    DocumentService *documents = services.documentService;
-    if (!documents)
-        return;
+    DocumentService *documents = &services.documentService();
     pickLocalFiles(
         from, services.platform().filePicker(), QStringLiteral("documents"), QObject::tr("Add document"),
         {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))},
@@ -127,9 +125,7 @@ void addDocumentsFlow(QWidget *from, const ShellServices &services, const QStrin
 
 void openDocument(QWidget *from, const ShellServices &services, const VehicleDocument &document)
 {
-    if (!services.documentService)
-        return;
-    const std::optional<QString> file = services.documentService->fileFor(document);
+    const std::optional<QString> file = services.documentService().fileFor(document);
     std::optional<QString> problem;
     if (!file) {
         problem = QObject::tr("The stored file name is not one this application made.");
@@ -256,9 +252,7 @@ void DocumentSection::edit(const VehicleDocument &document)
 
 void DocumentSection::remove(const VehicleDocument &document)
 {
-    DocumentService *documents = services_.documentService;
-    if (!documents)
-        return;
+    DocumentService *documents = &services_.documentService();
     askAndDelete(this, tr("Delete \"%1\"?").arg(isolated(document.title)),
                  [documents, document] { return toFuture(documents->deleteDocument(document)); });
 }

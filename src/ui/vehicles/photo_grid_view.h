@@ -25,7 +25,7 @@ class PhotoService;
 // Keys: the arrows, Home and End move between photos (the page follows), Tab and Shift+Tab
 // leave the grid, Enter and Space open the current photo. A click opens the photo under it.
 //
-//     auto *grid = new PhotoGridView(model, services.photoImages, services.photoService,
+//     auto *grid = new PhotoGridView(model, &services.photoImages(), &services.photoService(),
 //                                    [model](int row) { return model->at(row).photo; },
 //                                    [this](int row) { return isMain(row); });
 class PhotoGridView final : public PageListView {

@@ -9,7 +9,7 @@ namespace peld {
 // A widget showing one stored photo (see PhotoPicture): the detail screen's header, the
 // viewer, the list's avatars.
 //
-//     auto *header = new PhotoImage(services.photoImages, services.photoService, photo,
+//     auto *header = new PhotoImage(&services.photoImages(), &services.photoService(), photo,
 //                                   PhotoImage::headerWidth, PhotoImage::Fit::cover);
 class PhotoImage : public QWidget {
     Q_OBJECT

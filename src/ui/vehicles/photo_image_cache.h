@@ -18,7 +18,7 @@ namespace peld {
 // in front of a background decoder, so that showing a photo never decodes on the
 // interface thread and a screen drawn again shows its photos at once. Stored files keep
 // their names for good, so a kept picture never goes stale. Lives on the interface
-// thread; the shell owns one for its screens.
+// thread; start-up makes one for every screen.
 class PhotoImageCache final : public QObject {
     Q_OBJECT
 

@@ -34,9 +34,7 @@ void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehi
 void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
                    const std::function<void()> &picked)
 {
-    PhotoService *photos = services.photoService;
-    if (!photos)
-        return;
+    PhotoService *photos = &services.photoService();
     pickLocalFiles(from, services.platform().filePicker(), QStringLiteral("photos"), QObject::tr("Add photos"),
                    {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
                     QObject::tr("All files (*)")},
@@ -70,7 +68,7 @@ PhotoSection::PhotoSection(const ShellServices &services, QString vehicleId, QWi
     // A screen reader hears which photo is the main one.
     model_ = new RecordListModel<Thumb>(
         [this](const Thumb &thumb) { return main_ && main_->id == thumb.id ? tr("Main photo") : tr("Photo"); }, this);
-    view_ = new PhotoGridView(model_, services_.photoImages, services_.photoService,
+    view_ = new PhotoGridView(model_, &services_.photoImages(), &services_.photoService(),
                               [this](int row) { return model_->at(row).photo; },
                               [this](int row) { return isMain(row); });
     view_->setAccessibleName(tr("Photos"));

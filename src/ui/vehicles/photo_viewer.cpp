@@ -175,7 +175,7 @@ void PhotoViewerScreen::redraw()
     star_->setAccessibleName(star_->toolTip());
     if (!image_ || image_->photo().id != shown->id || image_->photo().fileName != shown->fileName) {
         delete image_;
-        image_ = new PhotoImage(services_.photoImages, services_.photoService, *shown, PhotoImage::viewerWidth,
+        image_ = new PhotoImage(&services_.photoImages(), &services_.photoService(), *shown, PhotoImage::viewerWidth,
                                 PhotoImage::Fit::contain, body_);
         image_->setObjectName(QStringLiteral("viewerImage"));
         image_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -223,8 +223,8 @@ void PhotoViewerScreen::setAsMain()
 void PhotoViewerScreen::deleteShown()
 {
     const std::optional<VehiclePhoto> shown = shownPhoto();
-    PhotoService *photos = services_.photoService;
-    if (!shown || !photos)
+    PhotoService *photos = &services_.photoService();
+    if (!shown)
         return;
     askAndDelete(this, tr("Delete this photo?"),
                  [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); });

@@ -196,8 +196,6 @@ VehicleDetailScreen::VehicleDetailScreen(const ShellServices &services, QString 
       addRecord_(new QPushButton(tr("Service record")))
 {
     setObjectName(QStringLiteral("vehicleDetailScreen"));
-    if (!services_.photoImages)
-        services_.photoImages = new PhotoImageCache(this);
     // The vehicle first: the page waits for it, the lists below it do not.
     watchVehicle();
     buildSections();
@@ -537,7 +535,7 @@ PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
 {
     const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
     // Kept pictures come back at once, so drawing the page again does not flicker.
-    return main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
+    return main ? new PhotoImage(&services_.photoImages(), &services_.photoService(), *main, PhotoImage::headerWidth,
                                  PhotoImage::Fit::cover)
                 : nullptr;
 }
@@ -735,10 +733,10 @@ VehicleDetailScreen::DropRoute VehicleDetailScreen::routeDrop(const QStringList 
 void VehicleDetailScreen::handleDrop(const QStringList &paths)
 {
     const DropRoute route = routeDrop(localFilePaths(paths));
-    if (!route.photos.isEmpty() && services_.photoService)
-        importDroppedFiles(this, *services_.photoService, id_, route.photos);
-    if (!route.documents.isEmpty() && services_.documentService)
-        importDroppedDocuments(this, *services_.documentService, id_, route.documents);
+    if (!route.photos.isEmpty())
+        importDroppedFiles(this, services_.photoService(), id_, route.photos);
+    if (!route.documents.isEmpty())
+        importDroppedDocuments(this, services_.documentService(), id_, route.documents);
 }
 
 void VehicleDetailScreen::resizeEvent(QResizeEvent *event)

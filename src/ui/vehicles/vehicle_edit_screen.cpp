@@ -203,8 +203,7 @@ void VehicleEditScreen::buildTypeAndMake(const Vehicle *v)
 {
     // The type: the built-ins, the owner's own, then a stored type that is in neither.
     QStringList types = VehicleTypeNames::builtIn();
-    if (services_.vehicleTypeService)
-        types += services_.vehicleTypeService->custom();
+    types += services_.vehicleTypeService().custom();
     const QString storedType = v ? VehicleTypeService::canonical(v->vehicleType) : QStringLiteral("Car");
     if (!storedType.isEmpty() && !types.contains(storedType))
         types.append(storedType);
@@ -532,7 +531,7 @@ void VehicleEditScreen::refreshCapacity()
 void VehicleEditScreen::refreshMakes()
 {
     const std::optional<QString> type = chosen(type_);
-    makes_ = services_.vehicleMakeService ? services_.vehicleMakeService->makesFor(type) : makesForType(type);
+    makes_ = services_.vehicleMakeService().makesFor(type);
     refreshMakeHint();
 }
 

@@ -242,10 +242,6 @@ VehicleListScreen::VehicleListScreen(const ShellServices &services, LockAction o
       detailStack_(new QStackedWidget), selectHint_(centredMessage())
 {
     setObjectName(QStringLiteral("vehicleListScreen"));
-    // The avatars and the detail pane share the decoded photos.
-    if (!services_.photoImages)
-        services_.photoImages = new PhotoImageCache(this);
-
     buildAppBarActions();
     buildBody();
     auto *bottom = new QFrame;
@@ -439,7 +435,7 @@ void VehicleListScreen::rebuild()
 VehicleRow *VehicleListScreen::makeRow(int row)
 {
     const Entry &entry = model_->at(row);
-    auto *avatar = new VehicleAvatar(entry.vehicle, services_.photoImages, services_.photoService, entry.mainPhoto);
+    auto *avatar = new VehicleAvatar(entry.vehicle, &services_.photoImages(), &services_.photoService(), entry.mainPhoto);
     auto *r = new VehicleRow(entry.vehicle, avatar);
     r->setSelected(twoPane_ && selected_ == entry.id);
     r->setDivided(row > 0);

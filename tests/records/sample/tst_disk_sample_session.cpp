@@ -49,11 +49,11 @@ void TestDiskSampleSession::opensWithTheMadeUpRecordsAndPictures()
     QCOMPARE(await(db.select(db.vehiclePhotos())).size(), size_t(11));
 
     // Each photo record has its drawn picture.
-    const QStringList pictures = QDir(session->photoService()->folder()).entryList(QDir::Files);
+    const QStringList pictures = QDir(session->photoService().folder()).entryList(QDir::Files);
     QCOMPARE(pictures.size(), 11);
-    QImage golf(QDir(session->photoService()->folder()).filePath(QStringLiteral("sample-golf-0.png")));
+    QImage golf(QDir(session->photoService().folder()).filePath(QStringLiteral("sample-golf-0.png")));
     QCOMPARE(golf.size(), QSize(640, 400));
-    QVERIFY(QFileInfo(session->documentService()->folder()).isDir());
+    QVERIFY(QFileInfo(session->documentService().folder()).isDir());
 
     await(session->close());
     QVERIFY(!sampleMode_.active());
@@ -66,7 +66,7 @@ void TestDiskSampleSession::openingTwiceStartsClean()
     const AppPaths paths = AppPaths::under(home.path());
     std::unique_ptr<SampleSession> first = await(DiskSampleSession::open(paths, sampleMode_, clock_), 60000);
     await(first->repository().deleteVehicle(QStringLiteral("sample-golf")));
-    QFile stray(QDir(first->documentService()->folder()).filePath(QStringLiteral("stray.pdf")));
+    QFile stray(QDir(first->documentService().folder()).filePath(QStringLiteral("stray.pdf")));
     QVERIFY(stray.open(QIODevice::WriteOnly));
     stray.close();
     await(first->close());
@@ -77,7 +77,7 @@ void TestDiskSampleSession::openingTwiceStartsClean()
     QCOMPARE(vehicles.size(), size_t(10));
     for (const Vehicle &v : vehicles)
         QVERIFY(!v.deletedAt);
-    QVERIFY(QDir(second->documentService()->folder()).isEmpty());
+    QVERIFY(QDir(second->documentService().folder()).isEmpty());
     await(second->close());
 }
 

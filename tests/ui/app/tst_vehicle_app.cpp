@@ -12,6 +12,8 @@
 #include "support/fake_network_connection.h"
 #include "support/fake_notification_service.h"
 #include "support/fake_root_services.h"
+#include "support/fake_sample_session.h"
+#include "support/shell_parts_fixture.h"
 #include "support/fixed_clock.h"
 #include "support/manual_delay.h"
 #include "support/memory_secret_store.h"
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<AppPreferences> preferences;
     test::FakePlatform platform;
     std::unique_ptr<test::RepositoryFixture> records; // the live records the shell shows
+    std::unique_ptr<test::ShellPartsFixture> live;     // the services over them
     std::unique_ptr<test::MemorySecretStore> secrets;
     std::unique_ptr<test::FakeRecordDatabase> database;
     std::unique_ptr<test::FakeNotificationService> notifications;
@@ -140,6 +143,7 @@ void TestVehicleApp::init()
         AutoSync::Parts{{oneDrive.get(), googleDrive.get()}, autoSyncOn, network, clock});
     preferences = std::make_unique<AppPreferences>();
     records = std::make_unique<test::RepositoryFixture>();
+    live = std::make_unique<test::ShellPartsFixture>(*records);
     server = std::make_unique<test::FakeHttpServer>();
     QVERIFY(server->listen());
     server->respond("/latest.json", test::FakeResponse::json(R"({"windows": {"version": "0.1.0", "url": "https://x.example"}})"));
@@ -154,13 +158,14 @@ void TestVehicleApp::cleanup()
 {
     app.reset();
     autoSync.reset();
+    live.reset();
     records.reset();
 }
 
 void TestVehicleApp::open(bool withSample)
 {
-    VehicleApp::Services services{{records->repo, clock, *preferences, platform.pickers()}, *database};
-    services.notificationService = notifications.get();
+    VehicleApp::Services services{
+        {records->repo, clock, *preferences, platform.pickers(), live->parts(*notifications)}, *database};
     services.lookupService = lookup.get();
     services.syncBusy = &syncBusy;
     services.cloud = CloudDrives(*oneDrive, *googleDrive, *autoSync);

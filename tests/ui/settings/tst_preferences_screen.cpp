@@ -12,6 +12,7 @@
 #include "support/fake_notification_service.h"
 #include "support/memory_secret_store.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "support/shown_notice.h"
 #include "sync/auto_sync.h"
 #include "ui/common/icons.h"
@@ -118,20 +119,18 @@ private Q_SLOTS:
     void followsChangesMadeElsewhere();
     void wheelScrollsThePageUnlessTheControlHasFocus();
     void wifiOnlyWaitsForAutomaticSync();
-    void notificationsNotAvailable_data();
     void notificationsNotAvailable();
     void notificationsAvailable_data();
     void notificationsAvailable();
 
 private:
-    PreferencesScreen *open(NotificationService *service);
+    PreferencesScreen *open(NotificationService &service);
     QString storedFile() const { return dir.filePath(QStringLiteral("settings.json")); }
 
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<AppPreferences> preferences;
     test::FakePlatform platform;
-    SampleMode sampleMode;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
     test::FakeBiometricService biometric;
@@ -145,6 +144,8 @@ private:
     test::FakeCloudDrive googleDrive{QStringLiteral("Google Drive")};
     test::FakeNotificationService notifications;
     test::RepositoryFixture records;
+    test::ShellPartsFixture live{records};
+    SampleMode &sampleMode = live.sampleMode;
     std::unique_ptr<PreferencesScreen> screen;
 };
 
@@ -175,11 +176,9 @@ void TestPreferencesScreen::cleanup()
     screen.reset();
 }
 
-PreferencesScreen *TestPreferencesScreen::open(NotificationService *service)
+PreferencesScreen *TestPreferencesScreen::open(NotificationService &service)
 {
-    ShellServices services(records.repo, clock, *preferences, platform.pickers());
-    services.notificationService = service;
-    services.sampleMode = &sampleMode;
+    ShellServices services(records.repo, clock, *preferences, platform.pickers(), live.parts(service));
     services.lock = LockServices(*auth, biometric);
     services.cloud = CloudDrives(oneDrive, googleDrive, autoSync);
     screen = std::make_unique<PreferencesScreen>(services);
@@ -204,7 +203,7 @@ void TestPreferencesScreen::blocksInOrder()
     QFETCH(bool, sample);
     QFETCH(QStringList, blocks);
     sampleMode.setActive(sample);
-    open(&notifications);
+    open(notifications);
     QCOMPARE(blockNames(screen.get()), blocks);
     QCOMPARE(qobject_cast<SettingBlock *>(part(screen.get(), "distance"))->title(), QStringLiteral("Distance units"));
     QCOMPARE(qobject_cast<SettingBlock *>(part(screen.get(), "autoLock"))->title(), QStringLiteral("Lock after"));
@@ -212,7 +211,7 @@ void TestPreferencesScreen::blocksInOrder()
 
 void TestPreferencesScreen::choicesAreWrittenToTheSettingsFile()
 {
-    open(&notifications);
+    open(notifications);
     SettingDropdown *currency = dropdownOf(part(screen.get(), "currency"));
     QStringList kr;
     for (const SettingDropdown::Item &item : currency->items()) {
@@ -259,7 +258,7 @@ void TestPreferencesScreen::theCurrencyRowShowsTheChosenSign()
     QFETCH(QString, choice);
     QFETCH(QString, icon);
     preferences->currency.set(currencyFromCode(QStringLiteral("SEK")));
-    open(&notifications);
+    open(notifications);
     auto *block = qobject_cast<SettingBlock *>(part(screen.get(), "currency"));
     QVERIFY(block);
     QCOMPARE(block->iconName(), QStringLiteral("payments"));
@@ -270,7 +269,7 @@ void TestPreferencesScreen::theCurrencyRowShowsTheChosenSign()
 
 void TestPreferencesScreen::leadDaysPerKind()
 {
-    open(&notifications);
+    open(notifications);
     const QList<SettingDropdown *> days = leadDayDropdowns(screen.get());
     QCOMPARE(days.size(), 4);
     for (SettingDropdown *d : days)
@@ -291,7 +290,7 @@ void TestPreferencesScreen::leadDaysPerKind()
 
 void TestPreferencesScreen::followsChangesMadeElsewhere()
 {
-    open(&notifications);
+    open(notifications);
     preferences->leadTimes.set(ReminderType::service, 7);
     QCOMPARE(leadDayDropdowns(screen.get()).at(3)->shownText(), QStringLiteral("7 days"));
     preferences->autoLock.set(30);
@@ -309,7 +308,7 @@ void TestPreferencesScreen::followsChangesMadeElsewhere()
 
 void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
 {
-    open(&notifications);
+    open(notifications);
     screen->resize(600, 400);
     QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
     const QByteArray before = [this] {
@@ -348,7 +347,7 @@ void TestPreferencesScreen::wheelScrollsThePageUnlessTheControlHasFocus()
 
 void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
 {
-    open(&notifications);
+    open(notifications);
     SettingSwitchBlock *wifi = part<SettingSwitchBlock>(screen.get(), "wifiOnlySwitch");
     QVERIFY(!wifi->isBlockEnabled());
     QCOMPARE(wifi->word()->text(), QStringLiteral("On")); // still shows its position
@@ -366,18 +365,10 @@ void TestPreferencesScreen::wifiOnlyWaitsForAutomaticSync()
     QCOMPARE(reread.flag("pref.sync.wifiOnly"), false);
 }
 
-void TestPreferencesScreen::notificationsNotAvailable_data()
-{
-    QTest::addColumn<bool>("withService");
-    QTest::newRow("set-up failed") << true;
-    QTest::newRow("no service") << false;
-}
-
 void TestPreferencesScreen::notificationsNotAvailable()
 {
-    QFETCH(bool, withService);
     notifications.isAvailable = false;
-    open(withService ? &notifications : nullptr);
+    open(notifications);
     SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
     QCOMPARE(toggle->description(), QStringLiteral("Notifications are not available on this device yet"));
     QVERIFY(!toggle->isBlockEnabled());
@@ -404,7 +395,7 @@ void TestPreferencesScreen::notificationsAvailable()
     QFETCH(bool, testAnswer);
     QFETCH(QString, notice);
     notifications.testAnswer = testAnswer;
-    open(&notifications);
+    open(notifications);
     SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
     QCOMPARE(toggle->description(), QStringLiteral("Shown while the app is open and unlocked"));
     QCOMPARE(toggle->word()->text(), QStringLiteral("On"));

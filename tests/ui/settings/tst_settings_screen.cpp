@@ -21,6 +21,7 @@
 #include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "support/shown_notice.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/busy_dialog.h"
@@ -93,16 +94,11 @@ private:
 
     QTemporaryDir dir;
     test::RepositoryFixture records;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<VehicleTypeService> vehicleTypes;
-    std::unique_ptr<LocationTypeService> locationTypes;
-    std::unique_ptr<VehicleMakeService> vehicleMakes;
-    std::optional<ShellServices> services;
     std::unique_ptr<AppPreferences> preferences;
     test::FakePlatform platform;
-    std::unique_ptr<DbSafety> safety;
-    SampleMode sampleMode;
     test::FixedClock clock;
+    std::unique_ptr<test::ShellPartsFixture> live; // over `dir`, made afresh for every test
+    std::optional<ShellServices> services;
     test::MemorySecretStore secrets;
     std::unique_ptr<LocalAuthService> auth;
     test::FakeBiometricService biometric;
@@ -116,12 +112,7 @@ private:
 
 void TestSettingsScreen::initTestCase()
 {
-    safety = std::make_unique<DbSafety>(AppPaths::under(dir.path()));
     auth = std::make_unique<LocalAuthService>(secrets, Pbkdf2(1000));
-    settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
-    vehicleTypes = std::make_unique<VehicleTypeService>(*settings, clock);
-    locationTypes = std::make_unique<LocationTypeService>(*settings, clock);
-    vehicleMakes = std::make_unique<VehicleMakeService>(*settings, *vehicleTypes, clock);
 }
 
 void TestSettingsScreen::init()
@@ -132,14 +123,10 @@ void TestSettingsScreen::init()
     erases.clear();
     erase = [](bool) -> QCoro::Task<void> { co_return; };
     preferences = std::make_unique<AppPreferences>();
-    sampleMode.setActive(false);
-    services.emplace(records.repo, clock, *preferences, platform.pickers());
-    services->sampleMode = &sampleMode;
+    services.reset();
+    live = std::make_unique<test::ShellPartsFixture>(records.repo, *records.db, dir.path(), clock);
+    services.emplace(records.repo, clock, *preferences, platform.pickers(), live->parts());
     services->lock = LockServices(*auth, biometric);
-    services->dbSafety = safety.get();
-    services->vehicleTypeService = vehicleTypes.get();
-    services->locationTypeService = locationTypes.get();
-    services->vehicleMakeService = vehicleMakes.get();
 }
 
 void TestSettingsScreen::cleanup()
@@ -170,10 +157,9 @@ SettingsScreen *TestSettingsScreen::open(SettingsScreen::Options options)
 void TestSettingsScreen::rowsInOrder_data()
 {
     QTest::addColumn<bool>("sample");
-    QTest::addColumn<bool>("makes");
     QTest::addColumn<QStringList>("rows");
     const QStringList tail{"User guide", "Release notes", "Third-party notices", "versionTile", "makerLine"};
-    QTest::newRow("normal") << false << true
+    QTest::newRow("normal") << false
                             << QStringList{"Log out",
                                            "Preferences",
                                            "Request a feature / report an issue",
@@ -188,14 +174,7 @@ void TestSettingsScreen::rowsInOrder_data()
                                            "Database and safety copies",
                                            "Delete all data"}
                                    + tail;
-    QTest::newRow("normal, makes not loaded")
-        << false << false
-        << QStringList{"Log out",        "Preferences",    "Request a feature / report an issue",
-                       "recoveryCode",   "Vehicle types",  "Location types",
-                       "Vehicle lookup - for future version", "Sync between devices", "Photo storage folder",
-                       "Document storage folder", "Database and safety copies", "Delete all data"}
-               + tail;
-    QTest::newRow("sample") << true << true
+    QTest::newRow("sample") << true
                             << QStringList{"Log out", "Preferences", "Sample data", "Request a feature / report an issue",
                                            "Vehicle lookup - for future version"}
                                    + tail;
@@ -204,11 +183,8 @@ void TestSettingsScreen::rowsInOrder_data()
 void TestSettingsScreen::rowsInOrder()
 {
     QFETCH(bool, sample);
-    QFETCH(bool, makes);
     QFETCH(QStringList, rows);
-    sampleMode.setActive(sample);
-    if (!makes)
-        services->vehicleMakeService = nullptr;
+    live->sampleMode.setActive(sample);
     SettingsScreen *screen = open();
     QCOMPARE(rowNames(*screen), rows);
     QCOMPARE(screen->appBar()->title(), QStringLiteral("Settings"));
@@ -245,7 +221,7 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
 
 void TestSettingsScreen::placesOnDisk()
 {
-    safety->setDatabasePath(dir.filePath(QStringLiteral("tessaly.sqlite")));
+    live->safety.setDatabasePath(dir.filePath(QStringLiteral("tessaly.sqlite")));
     SettingsScreen::Options options;
     options.photoFolder = dir.filePath(QStringLiteral("tessaly_photos"));
     options.documentFolder = dir.filePath(QStringLiteral("tessaly_documents"));
@@ -254,12 +230,11 @@ void TestSettingsScreen::placesOnDisk()
     QCOMPARE(screen->row(QStringLiteral("Document storage folder"))->subtitle(), options.documentFolder);
     ListRow *database = screen->row(QStringLiteral("Database and safety copies"));
     QCOMPARE(database->subtitle(),
-             databaseLineText(safety->databasePath(), safety->backupsDirectory()));
+             databaseLineText(live->safety.databasePath(), live->safety.backupsDirectory()));
     QVERIFY(database->subtitle().startsWith(QStringLiteral("Database: ") + dir.filePath("tessaly.sqlite") + u'\n'));
     QVERIFY(database->subtitleLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QTest::mouseClick(database, Qt::LeftButton);
     QCOMPARE(stack->depth(), 1);
-    safety = std::make_unique<DbSafety>(AppPaths::under(dir.path()));
 }
 
 void TestSettingsScreen::rowsOpenTheirScreens_data()
@@ -273,7 +248,7 @@ void TestSettingsScreen::rowsOpenTheirScreens_data()
     QTest::newRow("vehicle types") << "Vehicle types" << "vehicleTypesScreen";
     QTest::newRow("vehicle makes") << "Vehicle manufacturers" << "vehicleMakesScreen";
     QTest::newRow("location types") << "Location types" << "locationTypesScreen";
-    QTest::newRow("sync") << "Sync between devices" << "Sync between devices";
+    QTest::newRow("sync") << "Sync between devices" << "syncScreen";
 }
 
 void TestSettingsScreen::rowsOpenTheirScreens()

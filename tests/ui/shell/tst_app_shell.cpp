@@ -1,6 +1,7 @@
 #include "frame/preferences/app_preferences.h"
 #include "support/fake_platform.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/list_row.h"
 #include "ui/common/screen_stack.h"
@@ -46,6 +47,7 @@ private:
     MoreScreen *more() const { return qobject_cast<MoreScreen *>(shell()->screen(AppShell::more)); }
 
     test::RepositoryFixture records;
+    test::ShellPartsFixture live{records};
     AppPreferences preferences;
     test::FakePlatform platform;
     std::unique_ptr<ScreenStack> stack;
@@ -59,7 +61,7 @@ void TestAppShell::cleanup() { stack.reset(); }
 void TestAppShell::open(int width)
 {
     stack = std::make_unique<ScreenStack>();
-    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences, platform.pickers()), [this] { ++locks; },
+    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences, platform.pickers(), live.parts()), [this] { ++locks; },
                              [](bool) -> QCoro::Task<void> { co_return; }));
     stack->resize(width, 700);
     stack->show();

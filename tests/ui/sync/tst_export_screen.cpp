@@ -4,6 +4,7 @@
 #include "frame/preferences/app_preferences.h"
 #include "support/fake_platform.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "support/test_files.h"
 #include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
@@ -58,6 +59,7 @@ private:
     void addRecords();
 
     std::unique_ptr<RepositoryFixture> fixture_;
+    std::unique_ptr<ShellPartsFixture> live_;
     std::unique_ptr<QTemporaryDir> out_;
     std::unique_ptr<AppPreferences> preferences_;
     FakePlatform platform_;
@@ -70,6 +72,7 @@ void TestExportScreen::init()
 {
     fixture_ = std::make_unique<RepositoryFixture>();
     fixture_->clock.setLocalToday(QDate(2026, 3, 14));
+    live_ = std::make_unique<ShellPartsFixture>(*fixture_);
     out_ = std::make_unique<QTemporaryDir>();
     QVERIFY(out_->isValid());
     preferences_ = std::make_unique<AppPreferences>();
@@ -82,13 +85,13 @@ void TestExportScreen::cleanup()
 {
     stack_.reset();
     settle(*fixture_->db);
+    live_.reset();
     fixture_.reset();
 }
 
 ShellServices TestExportScreen::services()
 {
-    ShellServices services(fixture_->repo, fixture_->clock, *preferences_, platform_.pickers());
-    return services;
+    return ShellServices(fixture_->repo, fixture_->clock, *preferences_, platform_.pickers(), live_->parts());
 }
 
 ExportScreen *TestExportScreen::show()

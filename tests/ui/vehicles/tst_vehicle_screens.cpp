@@ -587,9 +587,6 @@ void TestVehicleScreens::droppedFilesGoToPhotosOrDocuments()
     QCOMPARE(route.documents, (QStringList{QStringLiteral("/x/b.pdf"), QStringLiteral("/x/c.heic")}));
 
     RecordScreenFixture f;
-    std::unique_ptr<PhotoService> photos = await(PhotoService::createIn(f.repo, f.dir.filePath(QStringLiteral("photos"))));
-    std::unique_ptr<DocumentService> documents =
-        await(DocumentService::createIn(f.repo, f.dir.filePath(QStringLiteral("documents"))));
     const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -600,10 +597,7 @@ void TestVehicleScreens::droppedFilesGoToPhotosOrDocuments()
     QVERIFY(pdf.open(QIODevice::WriteOnly));
     pdf.write("%PDF-1.4\n%%EOF\n");
     pdf.close();
-    ShellServices services = f.services();
-    services.photoService = photos.get();
-    services.documentService = documents.get();
-    auto *detail = f.open(new VehicleDetailScreen(services, id, {}));
+    auto *detail = f.open(new VehicleDetailScreen(f.services(), id, {}));
     detail->handleDrop({a, b});
     QTRY_VERIFY_WITH_TIMEOUT(f.allRows(f.db->vehiclePhotos()).size() == 1 &&
                                  f.allRows(f.db->vehicleDocuments()).size() == 1,
