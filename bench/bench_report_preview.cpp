@@ -24,6 +24,8 @@
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/last_folders.h"
 #include "qt_benchmark.h"
+#include "core/settings_store.h"
+#include "records/vehicle_type_service.h"
 #include "stall_probe.h"
 #include "store/app_database.h"
 #include "store/session.h"
@@ -65,6 +67,8 @@ struct Garage {
     std::unique_ptr<SqliteVehicleRepository> repo;
     AppPreferences preferences;
     LastFolders lastFolders{QDir::tempPath()};
+    SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
+    VehicleTypeService vehicleTypes{settings, SystemClock::instance()};
 
     int rows;
 
@@ -166,7 +170,8 @@ std::unique_ptr<ReportsScreen> openScreen(Garage &g, int width)
     ReportsScreen::Services services{.repository = *g.repo,
                                      .clock = SystemClock::instance(),
                                      .preferences = g.preferences,
-                                     .lastFolders = g.lastFolders};
+                                     .lastFolders = g.lastFolders,
+                                     .vehicleTypeService = g.vehicleTypes};
     auto screen = std::make_unique<ReportsScreen>(services, LockAction());
     screen->resize(width, 900);
     screen->show();

@@ -436,8 +436,8 @@ void BM_SalePackStall(benchmark::State &state)
         SalePackScreen::Services services{.repository = repository,
                                           .clock = SystemClock::instance(),
                                           .preferences = preferences,
-                                          .lastFolders = lastFolders};
-        services.photoService = photos.get();
+                                          .lastFolders = lastFolders,
+                                          .photoService = *photos};
         services.printDialog = dialog;
         SalePackScreen screen(services);
         screen.resize(700, 700);

@@ -136,7 +136,7 @@ ReportsScreen::Services ReportsScreen::fromShell(const ShellServices &services)
                     .clock = services.clock(),
                     .preferences = services.preferences(),
                     .lastFolders = services.platform().lastFolders(),
-                    .vehicleTypeService = &services.vehicleTypeService()};
+                    .vehicleTypeService = services.vehicleTypeService()};
 }
 
 ReportsScreen::ReportsScreen(Services services, LockAction onLock, QWidget *parent)
@@ -274,8 +274,7 @@ void ReportsScreen::followSettings()
         chosenVehicle_.reset();
         scheduleRefresh();
     });
-    if (services_.vehicleTypeService)
-        connect(services_.vehicleTypeService, &TypeListService::changed, this, &ReportsScreen::scheduleRefresh);
+    connect(&services_.vehicleTypeService, &TypeListService::changed, this, &ReportsScreen::scheduleRefresh);
 }
 
 ReportsScreen::~ReportsScreen() = default;
@@ -330,8 +329,7 @@ QStringList ReportsScreen::typeChoices() const
 {
     QStringList choices{allTypes()};
     choices += VehicleTypeNames::builtIn();
-    if (services_.vehicleTypeService)
-        choices += services_.vehicleTypeService->custom();
+    choices += services_.vehicleTypeService.custom();
     if (vehicleList_)
         for (const Vehicle &v : *vehicleList_)
             choices.append(v.vehicleType);

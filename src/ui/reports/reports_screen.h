@@ -39,7 +39,7 @@ public:
         // The unit, the currency and the report defaults, followed as they change.
         AppPreferences &preferences;
         LastFolders &lastFolders; // where the platform's print dialog starts
-        VehicleTypeService *vehicleTypeService = nullptr; // optional
+        VehicleTypeService &vehicleTypeService; // the owner's own types, offered in the type choice
         // The platform's print dialog when absent, starting where PDFs were last saved.
         std::shared_ptr<ReportPrintDialog> printDialog;
     };

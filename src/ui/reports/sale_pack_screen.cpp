@@ -87,7 +87,7 @@ QCoro::Task<PackOutcome> makeAndPrint(VehicleRepository &repository, PhotoServic
         const std::vector<VehicleDocument> documents = co_await firstOf(repository.watchDocuments(nullptr, vehicle.id));
         ReportData pack = buildSalePack(vehicle, services, documents, includeCosts, unit, currency, clock);
         SalePackPhotos pictures;
-        if (includePhotos && photos) {
+        if (includePhotos) {
             std::vector<VehiclePhoto> list = co_await firstOf(repository.watchPhotos(nullptr, vehicle.id));
             pictures = co_await shrinkSalePackPhotos(std::move(list),
                                                      [photos](const VehiclePhoto &p) { return photos->fileFor(p); });
@@ -248,7 +248,7 @@ void SalePackScreen::make()
     const DistanceUnit unit = services_.preferences.distance.unit();
     const Currency currency = services_.preferences.currency.currency();
     bindResult(this,
-               makeAndPrint(services_.repository, services_.photoService, services_.printDialog, *it,
+               makeAndPrint(services_.repository, &services_.photoService, services_.printDialog, *it,
                             includeCosts_->isChecked(), includePhotos_->isChecked(), unit, currency, services_.clock),
                [this](const PackOutcome &outcome) {
                    busy_ = false;

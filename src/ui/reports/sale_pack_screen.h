@@ -34,7 +34,7 @@ public:
         const Clock &clock; // the pack's "Prepared" day
         AppPreferences &preferences; // the unit and the currency
         LastFolders &lastFolders;    // where the platform's dialog starts
-        PhotoService *photoService = nullptr; // none: no photos
+        PhotoService &photoService; // the vehicle's photos, when they are included
         std::shared_ptr<ReportPrintDialog> printDialog; // the platform's when absent
     };
 

@@ -67,7 +67,7 @@ QList<MoreScreen::Entry> MoreScreen::makeEntries(const ShellServices &services, 
                                         .clock = services.clock(),
                                         .preferences = services.preferences(),
                                         .lastFolders = services.platform().lastFolders(),
-                                        .photoService = &services.photoService()});
+                                        .photoService = services.photoService()});
          }},
     };
 }

@@ -449,7 +449,11 @@ void TestLongRecordText::choices()
     dialog->reject();
 
     SalePackScreen::Services pack{
-        .repository = f.repo, .clock = f.clock, .preferences = f.preferences, .lastFolders = f.lastFolders};
+        .repository = f.repo,
+        .clock = f.clock,
+        .preferences = f.preferences,
+        .lastFolders = f.lastFolders,
+        .photoService = *f.live.photos};
     auto *sale = f.open(new SalePackScreen(pack));
     QTRY_COMPARE(sale->vehicleBox()->count(), 2);
     sale->vehicleBox()->setCurrentIndex(sale->vehicleBox()->findData(vehicleId));

@@ -7,6 +7,7 @@
 #include "frame/preferences/last_folders.h"
 #include "support/sample_records.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "support/recording_print_dialog.h"
 #include "support/shown_notice.h"
 #include "ui/reports/report_preview.h"
@@ -65,6 +66,7 @@ private:
     void settleScreen();
 
     std::unique_ptr<RepositoryFixture> fx_;
+    std::unique_ptr<ShellPartsFixture> live_;
     std::unique_ptr<AppPreferences> preferences_;
     LastFolders lastFolders_{QDir::tempPath()};
     std::shared_ptr<RecordingPrintDialog> dialog_;
@@ -74,6 +76,7 @@ private:
 void TestReportsScreen::init()
 {
     fx_ = std::make_unique<RepositoryFixture>();
+    live_ = std::make_unique<ShellPartsFixture>(*fx_);
     preferences_ = std::make_unique<AppPreferences>();
     dialog_ = std::make_shared<RecordingPrintDialog>();
 }
@@ -81,6 +84,7 @@ void TestReportsScreen::init()
 void TestReportsScreen::cleanup()
 {
     screen_.reset();
+    live_.reset();
     fx_.reset();
 }
 
@@ -105,7 +109,11 @@ void TestReportsScreen::addVehicles()
 void TestReportsScreen::open()
 {
     ReportsScreen::Services s{
-        .repository = fx_->repo, .clock = fx_->clock, .preferences = *preferences_, .lastFolders = lastFolders_};
+        .repository = fx_->repo,
+        .clock = fx_->clock,
+        .preferences = *preferences_,
+        .lastFolders = lastFolders_,
+        .vehicleTypeService = live_->vehicleTypes};
     s.printDialog = dialog_;
     screen_ = std::make_unique<ReportsScreen>(s, LockAction());
     screen_->resize(1200, 800);
@@ -123,7 +131,11 @@ void TestReportsScreen::settleScreen()
 void TestReportsScreen::waitsForTheVehicles()
 {
     ReportsScreen::Services s{
-        .repository = fx_->repo, .clock = fx_->clock, .preferences = *preferences_, .lastFolders = lastFolders_};
+        .repository = fx_->repo,
+        .clock = fx_->clock,
+        .preferences = *preferences_,
+        .lastFolders = lastFolders_,
+        .vehicleTypeService = live_->vehicleTypes};
     ReportsScreen screen(s, LockAction());
     QVERIFY(!screen.printButton()->isEnabled());
     QVERIFY(!screen.hasReport());

@@ -5,6 +5,7 @@
 #include "support/sample_records.h"
 #include "support/recording_print_dialog.h"
 #include "support/repository_fixture.h"
+#include "support/shell_parts_fixture.h"
 #include "support/shown_notice.h"
 #include "ui/common/progress_ring.h"
 #include "ui/reports/sale_pack_screen.h"
@@ -27,14 +28,19 @@ private Q_SLOTS:
     void failureShowsTheError();
 
 private:
-    std::unique_ptr<SalePackScreen> openWith(RepositoryFixture &fx, std::shared_ptr<RecordingPrintDialog> dialog)
+    std::unique_ptr<SalePackScreen> openWith(RepositoryFixture &fx, ShellPartsFixture &live,
+                                             std::shared_ptr<RecordingPrintDialog> dialog)
     {
         Vehicle v = costVehicle("v", "Audi", "A3");
         v.registration.clear();
         v.createdAt = v.updatedAt = fx.now();
         await(fx.db->insert(fx.db->vehicles(), v));
         SalePackScreen::Services s{
-            .repository = fx.repo, .clock = fx.clock, .preferences = preferences_, .lastFolders = lastFolders_};
+            .repository = fx.repo,
+            .clock = fx.clock,
+            .preferences = preferences_,
+            .lastFolders = lastFolders_,
+            .photoService = *live.photos};
         s.printDialog = std::move(dialog);
         auto screen = std::make_unique<SalePackScreen>(s);
         screen->resize(700, 700);
@@ -49,8 +55,9 @@ private:
 void TestSalePackScreen::choosesAndPrints()
 {
     RepositoryFixture fx;
+    ShellPartsFixture live{fx};
     auto dialog = std::make_shared<RecordingPrintDialog>();
-    auto screen = openWith(fx, dialog);
+    auto screen = openWith(fx, live, dialog);
     QTRY_COMPARE(screen->vehicleBox()->count(), 1);
     QVERIFY(!screen->makeButton()->isEnabled());
     QCOMPARE(screen->vehicleBox()->itemText(0), QStringLiteral("Audi A3 (No reg.)"));
@@ -76,8 +83,9 @@ void TestSalePackScreen::choosesAndPrints()
 void TestSalePackScreen::busyShowsTheRingInPlaceOfTheIcon()
 {
     RepositoryFixture fx;
+    ShellPartsFixture live{fx};
     auto dialog = std::make_shared<RecordingPrintDialog>();
-    auto screen = openWith(fx, dialog);
+    auto screen = openWith(fx, live, dialog);
     QTRY_COMPARE(screen->vehicleBox()->count(), 1);
     QPushButton *button = screen->makeButton();
     // A PDF icon, drawn also for the disabled button.
@@ -106,9 +114,10 @@ void TestSalePackScreen::busyShowsTheRingInPlaceOfTheIcon()
 void TestSalePackScreen::failureShowsTheError()
 {
     RepositoryFixture fx;
+    ShellPartsFixture live{fx};
     auto dialog = std::make_shared<RecordingPrintDialog>();
     dialog->failure = QStringLiteral("The printer went away.");
-    auto screen = openWith(fx, dialog);
+    auto screen = openWith(fx, live, dialog);
     QTRY_COMPARE(screen->vehicleBox()->count(), 1);
     screen->vehicleBox()->setCurrentIndex(0);
     Q_EMIT screen->vehicleBox()->activated(0);
