@@ -157,7 +157,6 @@ struct ShellRest {
           safety(paths)
     {
     }
-    ~ShellRest() { notifications->dispose(); }
 
     ShellServices::Parts parts(PhotoService &photos)
     {

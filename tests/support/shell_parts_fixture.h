@@ -57,7 +57,6 @@ struct ShellPartsFixture {
         : ShellPartsFixture(records.repo, *records.db, records.dir.path(), records.clock)
     {
     }
-    ~ShellPartsFixture() { notifications->dispose(); }
 
     ShellServices::Parts parts() { return parts(*notifications); }
     // With `given` for the notifications (a double that tells what it was asked).
