@@ -189,19 +189,21 @@ void VehicleEditScreen::buildEngine(const Vehicle *v)
 
 void VehicleEditScreen::buildDrivetrain(const Vehicle *v)
 {
-    gearbox_ = choiceEditor({QStringLiteral("Manual"), QStringLiteral("Auto")}, v ? std::optional<QString>(v->gearbox) : std::nullopt);
+    gearbox_ = choiceEditor({QStringLiteral("Manual"), QStringLiteral("Auto")},
+                            v ? std::optional<QString>(v->gearbox) : std::nullopt);
     gearbox_->setObjectName(QStringLiteral("gearbox"));
     addLabelled(fieldNameOf(&Vehicle::gearbox), tr("Gearbox"), gearbox_, FormField::required)
         ->setCheck([this] { return requiredChoice(gearbox_); });
     drive_ = choiceEditor({QStringLiteral("FWD"), QStringLiteral("RWD"), QStringLiteral("AWD")},
-                    v ? std::optional<QString>(v->drive) : std::nullopt);
+                          v ? std::optional<QString>(v->drive) : std::nullopt);
     drive_->setObjectName(QStringLiteral("drive"));
     addLabelled(fieldNameOf(&Vehicle::drive), tr("Drive"), drive_, FormField::required)
         ->setCheck([this] { return requiredChoice(drive_); });
     QStringList doorCounts;
     for (int i = 0; i <= 6; ++i)
         doorCounts << QString::number(i);
-    doors_ = choiceEditor(doorCounts, v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
+    doors_ = choiceEditor(doorCounts,
+                          v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
     doors_->setObjectName(QStringLiteral("doors"));
     addLabelled(fieldNameOf(&Vehicle::doors), tr("Doors"), doors_, FormField::required)
         ->setCheck([this] { return requiredChoice(doors_); });

@@ -104,6 +104,7 @@ private:
     void buildOwnershipDates(const Vehicle *v);
     // MOT, tax, insurance renewal and service dates, and the service mileage.
     void buildDueDates(const Vehicle *v);
+    // The record store's insurance renewal, which opens the insurance policy.
     void buildInsuranceRenewal();
     // The storage location, following the live list.
     void buildLocation();
@@ -111,6 +112,7 @@ private:
     // Each field is kept under `key`, its column's field name ("motDue"), and shows `label`.
     FormField *addLabelled(const QString &key, const QString &label, QWidget *editor,
                            FormField::Need need = FormField::optional);
+    // Adds a field made elsewhere and keeps it under `key`.
     FormField *keep(const QString &key, FormField *field);
     DateField *addDate(const QString &key, const QString &label, const std::optional<QDateTime> &stored);
     QLineEdit *moneyRow(const QString &key, const QString &label, std::optional<qint64> pence, QLineEdit **edit);
