@@ -1,19 +1,66 @@
 #include "ui/kit/form_field.h"
 
+#include "frame/format/money_input_formatter.h"
 #include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
+#include "ui/common/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace peld {
+
+namespace {
+
+// Opens a picked-only field on a click and on the keys that open its kind.
+class TapOpener : public QObject {
+public:
+    TapOpener(QLineEdit *line, Opens what, std::function<void()> open)
+        : QObject(line), what_(what), open_(std::move(open))
+    {
+        line->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            open_();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && opensOn(*static_cast<QKeyEvent *>(event))) {
+            open_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool opensOn(const QKeyEvent &key) const
+    {
+        switch (key.key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return true;
+        case Qt::Key_F4: return what_ == Opens::list;
+        case Qt::Key_Down: return what_ == Opens::list && key.modifiers() & Qt::AltModifier;
+        default: return false;
+        }
+    }
+
+    Opens what_;
+    std::function<void()> open_;
+};
+
+} // namespace
 
 FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *parent)
     : QWidget(parent), editor_(editor), need_(need), label_(paragraph(QString())),
@@ -157,6 +204,92 @@ QLineEdit *lineEditor(const QString &text)
     auto *editor = new QLineEdit(text);
     editor->setClearButtonEnabled(false);
     return editor;
+}
+
+QLineEdit *digitsEditor(const QString &text)
+{
+    QLineEdit *edit = lineEditor(text);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    return edit;
+}
+
+QLineEdit *moneyEditor(const QString &text, const QString &sign)
+{
+    QLineEdit *edit = lineEditor(text);
+    edit->setValidator(new MoneyInputFormatter(edit));
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    addMoneySign(edit, sign);
+    return edit;
+}
+
+std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+QComboBox *choiceEditor(const QStringList &items, const std::optional<QString> &current)
+{
+    auto *box = new QComboBox;
+    box->addItems(items);
+    box->setPlaceholderText(QObject::tr("Choose"));
+    box->setCurrentIndex(current ? int(items.indexOf(*current)) : -1);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setFocusPolicy(Qt::StrongFocus);
+    takeWheelOnlyWhenFocused(box);
+    return box;
+}
+
+std::optional<QString> chosenItem(const QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return std::nullopt;
+    return box->currentText();
+}
+
+std::optional<QString> requiredChoice(const QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return QObject::tr("Required");
+    return std::nullopt;
+}
+
+QWidget *withUnitBeside(QLineEdit *number, QComboBox *unit)
+{
+    unit->setFixedWidth(104);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    noMargins(layout);
+    layout->setSpacing(Spacing::gap::normal);
+    layout->addWidget(number, 1);
+    layout->addWidget(unit);
+    row->setFocusProxy(number);
+    return row;
+}
+
+QWidget *withUnder(QWidget *editor, QWidget *under)
+{
+    // Under the editor, not beside it: a tall control there would hold the editor away
+    // from its label.
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    noMargins(layout);
+    layout->setSpacing(Spacing::gap::none);
+    layout->addWidget(editor);
+    layout->addWidget(under, 0, Qt::AlignLeft);
+    column->setFocusProxy(editor);
+    return column;
+}
+
+void openOnTap(QLineEdit *line, Opens what, std::function<void()> open)
+{
+    line->setReadOnly(true);
+    line->setCursor(Qt::PointingHandCursor);
+    new TapOpener(line, what, std::move(open));
 }
 
 QPlainTextEdit *linesEditor(int lines, const QString &text)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -84,5 +85,34 @@ QLineEdit *lineEditor(const QString &text = {});
 // money field of the forms shows it.
 void addMoneySign(QLineEdit *edit, const QString &sign);
 QPlainTextEdit *linesEditor(int lines, const QString &text = {});
+// A one-line field that takes the digits 0 to 9 only.
+QLineEdit *digitsEditor(const QString &text = {});
+// An amount of money, with the currency `sign` inside the field.
+QLineEdit *moneyEditor(const QString &text, const QString &sign);
+// The whole number the text holds when it lies within low..high; nothing otherwise, blank
+// included.
+std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high);
+
+// A drop-down of `items` showing "Choose" until one is picked; `current` starts chosen when
+// it is one of them. Inside a scrolling form it takes the wheel only while focused.
+QComboBox *choiceEditor(const QStringList &items, const std::optional<QString> &current);
+// The item chosen, or nothing while none is.
+std::optional<QString> chosenItem(const QComboBox *box);
+// "Required" while no item is chosen.
+std::optional<QString> requiredChoice(const QComboBox *box);
+
+// Editors of two parts, given to one FormField; the field's keyboard focus goes to the
+// first part. A number with the drop-down of its unit beside it:
+QWidget *withUnitBeside(QLineEdit *number, QComboBox *unit);
+// An editor with a control under it, at its start (a tick box that changes what the field
+// asks for):
+QWidget *withUnder(QWidget *editor, QWidget *under);
+
+// A one-line field that shows what is picked elsewhere (a list, another screen): it cannot
+// be typed into, the pointer is a hand over it, and a click, Space or Enter calls `open`.
+// A field that opens a list also opens on F4 and Alt+Down, as a drop-down does. Enter opens
+// rather than saving the form.
+enum class Opens { screen, list };
+void openOnTap(QLineEdit *line, Opens what, std::function<void()> open);
 
 } // namespace peld

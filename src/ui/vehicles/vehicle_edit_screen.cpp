@@ -6,48 +6,34 @@
 #include "core/task_future.h"
 #include "core/vehicle_type_names.h"
 #include "frame/preferences/app_preferences.h"
-#include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
 #include "frame/format/form_text.h"
 #include "frame/format/money_format.h"
-#include "frame/format/money_input_formatter.h"
 #include "frame/format/pressure_format.h"
 #include "frame/format/registration_format.h"
 #include "frame/format/registration_input_formatter.h"
-#include "records/vehicle_make_service.h"
 #include "records/vehicle_type_service.h"
 #include "store/table_schema.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/announce.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
-#include "ui/common/icons.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/record_text.h"
-#include "ui/common/theme.h"
 #include "ui/common/wheel_guard.h"
-#include "ui/records/make_picker_dialog.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/kit/record_list_model.h"
 
-#include <QAbstractItemView>
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoroFuture>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace peld {
 
@@ -59,50 +45,6 @@ QStringList fuelTypes()
 {
     return {QStringLiteral("Petrol"), QStringLiteral("Diesel"), QStringLiteral("Hydrogen"), QStringLiteral("BEV"),
             QStringLiteral("Hybrid")};
-}
-
-QComboBox *choice(const QStringList &items, const std::optional<QString> &current)
-{
-    auto *box = new QComboBox;
-    box->addItems(items);
-    box->setPlaceholderText(QObject::tr("Choose"));
-    box->setCurrentIndex(current ? int(items.indexOf(*current)) : -1);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    box->setFocusPolicy(Qt::StrongFocus);
-    takeWheelOnlyWhenFocused(box);
-    return box;
-}
-
-std::optional<QString> chosen(const QComboBox *box)
-{
-    if (box->currentIndex() < 0)
-        return std::nullopt;
-    return box->currentText();
-}
-
-std::optional<QString> required(const QComboBox *box)
-{
-    if (box->currentIndex() < 0)
-        return QObject::tr("Required");
-    return std::nullopt;
-}
-
-QLineEdit *digitsEditor(const QString &text)
-{
-    QLineEdit *edit = lineEditor(text);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    return edit;
-}
-
-// A whole number within the range, else nothing (blank included).
-std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < low || value > high)
-        return std::nullopt;
-    return value;
 }
 
 std::optional<QString> upper(const std::optional<QString> &text)
@@ -139,7 +81,6 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
 {
     setObjectName(QStringLiteral("vehicleEditScreen"));
     const Vehicle *v = vehicle_ ? &*vehicle_ : nullptr;
-    insuranceDue_ = v ? v->insuranceDue : std::nullopt;
     locationId_ = v ? v->locationId : std::nullopt;
     buildRegistration(v);
     buildOwned(v);
@@ -159,8 +100,8 @@ VehicleEditScreen::VehicleEditScreen(const ShellServices &services, std::optiona
     refreshRegistration();
     refreshCapacity();
     refreshSoldNote();
-    connect(type_, &QComboBox::currentIndexChanged, this, &VehicleEditScreen::refreshMakes);
-    refreshMakes();
+    connect(type_, &QComboBox::currentIndexChanged, this, [this] { make_->offerFor(chosenItem(type_)); });
+    make_->offerFor(chosenItem(type_));
 }
 
 void VehicleEditScreen::buildRegistration(const Vehicle *v)
@@ -174,17 +115,8 @@ void VehicleEditScreen::buildRegistration(const Vehicle *v)
     unknown_->setObjectName(QStringLiteral("registrationUnknown"));
     unknown_->setChecked(v && startsUnknown(v->registration));
     unknown_->setMinimumHeight(56);
-    // The tall box goes under the field: beside it, it would hold the field away from its label.
-    auto *regRow = new QWidget;
-    auto *regLayout = new QVBoxLayout(regRow);
-    noMargins(regLayout);
-    regLayout->setSpacing(Spacing::gap::none);
-    regLayout->addWidget(reg_);
-    regLayout->addWidget(unknown_, 0, Qt::AlignLeft);
-    regRow->setFocusProxy(reg_);
-    addLabelled(fieldNameOf(&Vehicle::registration), registrationLabel, regRow, FormField::required)->setCheck([this] {
-        return registrationProblem(reg_->text(), unknown_->isChecked());
-    });
+    addLabelled(fieldNameOf(&Vehicle::registration), registrationLabel, withUnder(reg_, unknown_), FormField::required)
+        ->setCheck([this] { return registrationProblem(reg_->text(), unknown_->isChecked()); });
     connect(reg_, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
     connect(unknown_, &QCheckBox::toggled, this, &VehicleEditScreen::refreshRegistration);
 }
@@ -207,29 +139,15 @@ void VehicleEditScreen::buildTypeAndMake(const Vehicle *v)
     const QString storedType = v ? VehicleTypeService::canonical(v->vehicleType) : QStringLiteral("Car");
     if (!storedType.isEmpty() && !types.contains(storedType))
         types.append(storedType);
-    type_ = choice(types, storedType.isEmpty() ? std::nullopt : std::optional<QString>(storedType));
+    type_ = choiceEditor(types, storedType.isEmpty() ? std::nullopt : std::optional<QString>(storedType));
     type_->setObjectName(QStringLiteral("vehicleType"));
     FormField *type = addLabelled(fieldNameOf(&Vehicle::vehicleType), tr("Type"), type_, FormField::required);
-    type->setCheck([this] { return required(type_); });
+    type->setCheck([this] { return requiredChoice(type_); });
     type->setHint(tr("Not in the list? Add your own types in Settings > Vehicle types."));
 
-    // The make: read-only, picked from the list offered for the type.
-    make_ = lineEditor(v ? v->make : QString());
-    make_->setObjectName(QStringLiteral("make"));
-    make_->setReadOnly(true);
-    // An Arabic or Hebrew make stays at the start of the field, where its label points.
-    make_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    make_->setPlaceholderText(tr("Choose a make"));
-    make_->setCursor(Qt::PointingHandCursor);
-    make_->installEventFilter(this);
-    QAction *openPicker =
-        make_->addAction(materialIcon(QStringLiteral("arrow_drop_down"), Theme::current().onSurface), QLineEdit::TrailingPosition);
-    openPicker->setText(tr("Choose a make"));
-    openPicker->setToolTip(tr("Choose a make"));
-    connect(openPicker, &QAction::triggered, this, [this] { pickMake(); });
-    addLabelled(fieldNameOf(&Vehicle::make), tr("Make"), make_, FormField::required)
-        ->setCheck([this] { return requiredText(make_->text()); });
-    connect(make_, &QLineEdit::textChanged, this, &VehicleEditScreen::refreshMakeHint);
+    // The make: picked from the list offered for the type.
+    make_ = std::make_unique<MakeField>(services_, this, v ? v->make : QString());
+    keep(fieldNameOf(&Vehicle::make), make_->field());
 }
 
 void VehicleEditScreen::buildModelAndVariant(const Vehicle *v)
@@ -251,15 +169,15 @@ void VehicleEditScreen::buildModelAndVariant(const Vehicle *v)
 
 void VehicleEditScreen::buildEngine(const Vehicle *v)
 {
-    fuel_ = choice(fuelTypes(), v ? std::optional<QString>(v->engineType) : std::nullopt);
+    fuel_ = choiceEditor(fuelTypes(), v ? std::optional<QString>(v->engineType) : std::nullopt);
     fuel_->setObjectName(QStringLiteral("fuelType"));
     addLabelled(fieldNameOf(&Vehicle::engineType), tr("Fuel type"), fuel_, FormField::required)
-        ->setCheck([this] { return required(fuel_); });
+        ->setCheck([this] { return requiredChoice(fuel_); });
     capacity_ = digitsEditor(v && v->engineCapacityCc ? QString::number(*v->engineCapacityCc) : QString());
     capacity_->setObjectName(QStringLiteral("engineCapacity"));
     addLabelled(fieldNameOf(&Vehicle::engineCapacityCc), tr("Engine capacity (cc)"), capacity_)
         ->setCheck([this]() -> std::optional<QString> {
-        if (!hasEngineCapacity(chosen(fuel_)) || capacity_->text().trimmed().isEmpty())
+        if (!hasEngineCapacity(chosenItem(fuel_)) || capacity_->text().trimmed().isEmpty())
             return std::nullopt;
         if (!wholeNumber(capacity_->text(), 1, 20000))
             return tr("Enter a value in cc");
@@ -270,22 +188,24 @@ void VehicleEditScreen::buildEngine(const Vehicle *v)
 
 void VehicleEditScreen::buildDrivetrain(const Vehicle *v)
 {
-    gearbox_ = choice({QStringLiteral("Manual"), QStringLiteral("Auto")}, v ? std::optional<QString>(v->gearbox) : std::nullopt);
+    gearbox_ = choiceEditor({QStringLiteral("Manual"), QStringLiteral("Auto")},
+                            v ? std::optional<QString>(v->gearbox) : std::nullopt);
     gearbox_->setObjectName(QStringLiteral("gearbox"));
     addLabelled(fieldNameOf(&Vehicle::gearbox), tr("Gearbox"), gearbox_, FormField::required)
-        ->setCheck([this] { return required(gearbox_); });
-    drive_ = choice({QStringLiteral("FWD"), QStringLiteral("RWD"), QStringLiteral("AWD")},
-                    v ? std::optional<QString>(v->drive) : std::nullopt);
+        ->setCheck([this] { return requiredChoice(gearbox_); });
+    drive_ = choiceEditor({QStringLiteral("FWD"), QStringLiteral("RWD"), QStringLiteral("AWD")},
+                          v ? std::optional<QString>(v->drive) : std::nullopt);
     drive_->setObjectName(QStringLiteral("drive"));
     addLabelled(fieldNameOf(&Vehicle::drive), tr("Drive"), drive_, FormField::required)
-        ->setCheck([this] { return required(drive_); });
+        ->setCheck([this] { return requiredChoice(drive_); });
     QStringList doorCounts;
     for (int i = 0; i <= 6; ++i)
         doorCounts << QString::number(i);
-    doors_ = choice(doorCounts, v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
+    doors_ = choiceEditor(doorCounts,
+                          v && v->doors ? std::optional<QString>(QString::number(*v->doors)) : std::nullopt);
     doors_->setObjectName(QStringLiteral("doors"));
     addLabelled(fieldNameOf(&Vehicle::doors), tr("Doors"), doors_, FormField::required)
-        ->setCheck([this] { return required(doors_); });
+        ->setCheck([this] { return requiredChoice(doors_); });
 }
 
 void VehicleEditScreen::buildYear(const Vehicle *v)
@@ -376,24 +296,10 @@ void VehicleEditScreen::buildDueDates(const Vehicle *v)
 
 void VehicleEditScreen::buildInsuranceRenewal()
 {
-    insuranceText_ = lineEditor();
-    insuranceText_->setObjectName(QStringLiteral("insuranceRenewal"));
-    insuranceText_->setReadOnly(true);
-    insuranceText_->setCursor(Qt::PointingHandCursor);
-    insuranceText_->installEventFilter(this);
-    QAction *openPolicy = insuranceText_->addAction(QIcon(), QLineEdit::TrailingPosition);
-    followTheme(insuranceText_, [openPolicy] {
-        openPolicy->setIcon(materialIcon(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant));
-    });
-    openPolicy->setText(tr("Open the insurance policy"));
-    openPolicy->setToolTip(openPolicy->text());
-    connect(openPolicy, &QAction::triggered, this, [this] { openInsurance(); });
-    FormField *insurance =
-        addLabelled(fieldNameOf(&Vehicle::insuranceDue), tr("Insurance renewal (policy end date)"), insuranceText_);
-    if (services_.openInsuranceForVehicle)
-        insurance->setHint(vehicle_ ? tr("Tap to open or add the insurance policy")
-                                    : tr("Save the vehicle first, then add its insurance policy"));
-    showInsurance();
+    insurance_ = std::make_unique<InsuranceRenewalField>(
+        services_, this, vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt,
+        vehicle_ ? vehicle_->insuranceDue : std::nullopt);
+    keep(fieldNameOf(&Vehicle::insuranceDue), insurance_->field());
 }
 
 void VehicleEditScreen::buildLocation()
@@ -420,8 +326,12 @@ void VehicleEditScreen::buildLocation()
 FormField *VehicleEditScreen::addLabelled(const QString &key, const QString &label, QWidget *editor,
                                           FormField::Need need)
 {
-    FormField *field = addField(new FormField(label, editor, need));
-    fields_.insert(key, field);
+    return keep(key, new FormField(label, editor, need));
+}
+
+FormField *VehicleEditScreen::keep(const QString &key, FormField *field)
+{
+    fields_.insert(key, addField(field));
     return field;
 }
 
@@ -441,11 +351,8 @@ DateField *VehicleEditScreen::addDate(const QString &key, const QString &label, 
 QLineEdit *VehicleEditScreen::moneyRow(const QString &key, const QString &label, std::optional<qint64> pence,
                                        QLineEdit **edit)
 {
-    *edit = lineEditor(priceToEditText(pence).value_or(QString()));
-    (*edit)->setValidator(new MoneyInputFormatter(*edit));
-    (*edit)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    *edit = moneyEditor(priceToEditText(pence).value_or(QString()), services_.preferences().currency.sign());
     (*edit)->setAccessibleName(label);
-    addMoneySign(*edit, services_.preferences().currency.sign());
     QLineEdit *field = *edit;
     addLabelled(key, label, field)->setCheck([field] { return priceProblem(field->text()); });
     connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
@@ -460,19 +367,11 @@ void VehicleEditScreen::pressureRow(const QString &key, const QString &label, st
     (*edit)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     (*edit)->setAccessibleName(label);
     const QString startUnit = unit == QLatin1String("Bar") ? QStringLiteral("Bar") : QStringLiteral("PSI");
-    *unitChoice = choice({QStringLiteral("PSI"), QStringLiteral("Bar")}, startUnit);
-    (*unitChoice)->setFixedWidth(104);
+    *unitChoice = choiceEditor({QStringLiteral("PSI"), QStringLiteral("Bar")}, startUnit);
     (*unitChoice)->setAccessibleName(tr("%1 unit").arg(label));
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    noMargins(layout);
-    layout->setSpacing(Spacing::gap::normal);
-    layout->addWidget(*edit, 1);
-    layout->addWidget(*unitChoice);
-    row->setFocusProxy(*edit);
     QLineEdit *field = *edit;
     QComboBox *units = *unitChoice;
-    addLabelled(key, label, row)->setCheck(
+    addLabelled(key, label, withUnitBeside(field, units))->setCheck(
         [field, units] { return validatePressure(field->text(), units->currentText()); });
     connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
 }
@@ -516,7 +415,7 @@ void VehicleEditScreen::refreshCapacity()
     FormField *field = fields_.value(fieldNameOf(&Vehicle::engineCapacityCc));
     if (!field)
         return;
-    const bool asked = hasEngineCapacity(chosen(fuel_));
+    const bool asked = hasEngineCapacity(chosenItem(fuel_));
     // A field that comes with the fuel chosen is told, after the choice itself: the owner
     // moving on with Tab lands on it.
     const bool appears = asked && field->isHidden() && isVisible();
@@ -526,110 +425,6 @@ void VehicleEditScreen::refreshCapacity()
             if (field->isVisible())
                 announceText(this, tr("Engine capacity field shown below"));
         });
-}
-
-void VehicleEditScreen::refreshMakes()
-{
-    const std::optional<QString> type = chosen(type_);
-    makes_ = services_.vehicleMakeService().makesFor(type);
-    refreshMakeHint();
-}
-
-void VehicleEditScreen::refreshMakeHint()
-{
-    const QString make = make_->text().trimmed();
-    const bool listed = make.isEmpty() || std::any_of(makes_.begin(), makes_.end(), [&make](const QString &m) {
-                            return m.compare(make, Qt::CaseInsensitive) == 0;
-                        });
-    if (FormField *field = fields_.value(fieldNameOf(&Vehicle::make)))
-        field->setHint(listed ? QString()
-                              : tr("Not in the list for this type. It is kept as it is. To add it to the list, use "
-                                   "Settings > Vehicle manufacturers."));
-}
-
-QCoro::Task<void> VehicleEditScreen::pickMake()
-{
-    const LifeGuard alive = guardedBy(this);
-    const std::optional<QString> picked = co_await showMakePicker(this, make_->text(), makes_);
-    if (!alive)
-        co_return;
-    if (picked)
-        make_->setText(*picked);
-    make_->setFocus(Qt::OtherFocusReason);
-}
-
-bool VehicleEditScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == make_) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            pickMake();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            // Enter opens the list here rather than saving the form.
-            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 || key->key() == Qt::Key_Return ||
-                key->key() == Qt::Key_Enter || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
-                pickMake();
-                return true;
-            }
-        }
-    }
-    if (watched == insuranceText_) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            openInsurance();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                openInsurance();
-                return true;
-            }
-        }
-    }
-    return RecordFormScreen::eventFilter(watched, event);
-}
-
-void VehicleEditScreen::showInsurance()
-{
-    insuranceText_->setText(insuranceDue_ ? formatDate(*insuranceDue_) : tr("Not set"));
-}
-
-QCoro::Task<void> VehicleEditScreen::openInsurance()
-{
-    if (!vehicle_) {
-        showNotice(this, tr("Save the vehicle first, then add its insurance policy."), NoticeKind::failure);
-        co_return;
-    }
-    if (!services_.openInsuranceForVehicle)
-        co_return;
-    const LifeGuard alive = guardedBy(this);
-    try {
-        co_await services_.openInsuranceForVehicle(this, vehicle_->id);
-    } catch (const std::exception &) {
-        // The insurance screens say what went wrong; the field keeps its date.
-        co_return;
-    }
-    if (!alive)
-        co_return;
-    try {
-        co_await refreshInsurance();
-    } catch (const std::exception &) {
-    }
-}
-
-QCoro::Task<void> VehicleEditScreen::refreshInsurance()
-{
-    if (!vehicle_)
-        co_return;
-    const LifeGuard alive = guardedBy(this);
-    const std::optional<Vehicle> stored =
-        co_await firstDelivery(services_.repository().watchVehicle(this, vehicle_->id));
-    if (!alive)
-        co_return;
-    insuranceDue_ = stored ? stored->insuranceDue : std::nullopt;
-    showInsurance();
 }
 
 void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locations)
@@ -689,7 +484,7 @@ VehicleDraft VehicleEditScreen::draft() const
     const DistanceUnit unit = services_.preferences().distance.unit();
     VehicleDraft d;
     d.vehicleType = type_->currentText();
-    d.make = make_->text().trimmed();
+    d.make = make_->edit()->text().trimmed();
     d.model = model_->text().trimmed();
     d.variant = emptyToNull(variant_->text());
     d.engineType = fuel_->currentText();
@@ -705,7 +500,7 @@ VehicleDraft VehicleEditScreen::draft() const
     d.motDue = dateOf(fieldNameOf(&Vehicle::motDue));
     d.taxDue = dateOf(fieldNameOf(&Vehicle::taxDue));
     d.serviceDue = dateOf(fieldNameOf(&Vehicle::serviceDue));
-    d.insuranceDue = vehicle_ ? insuranceDue_ : std::nullopt;
+    d.insuranceDue = vehicle_ ? insurance_->due() : std::nullopt;
     d.serviceDueMileage = parseDistanceToMiles(mileage_->text(), unit);
     d.soldDate = dateOf(fieldNameOf(&Vehicle::soldDate));
     d.sornDate = dateOf(fieldNameOf(&Vehicle::sornDate));
@@ -729,7 +524,7 @@ QCoro::Task<QString> VehicleEditScreen::write()
 {
     const LifeGuard alive = guardedBy(this);
     // The policies may have moved the renewal date since the form opened.
-    co_await refreshInsurance();
+    co_await insurance_->refresh();
     if (!alive)
         throw std::runtime_error("closed");
     co_return co_await services_.repository().saveVehicle(

@@ -5,6 +5,8 @@
 #include "store/vehicle.h"
 #include "ui/shell/shell_services.h"
 #include "ui/kit/record_form_screen.h"
+#include "ui/vehicles/insurance_renewal_field.h"
+#include "ui/vehicles/make_field.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -43,7 +45,7 @@ public:
     QCheckBox *unknownBox() const { return unknown_; }
     QCheckBox *ownedBox() const { return owned_; }
     QComboBox *typeChoice() const { return type_; }
-    QLineEdit *makeEdit() const { return make_; }
+    QLineEdit *makeEdit() const { return make_->edit(); }
     QLineEdit *modelEdit() const { return model_; }
     QComboBox *fuelChoice() const { return fuel_; }
     QLineEdit *capacityEdit() const { return capacity_; }
@@ -59,7 +61,7 @@ public:
     QComboBox *locationChoice() const { return location_; }
     // The insurance renewal field: the date or "Not set"; a click, Space or Enter opens
     // the insurance policy.
-    QLineEdit *insuranceText() const { return insuranceText_; }
+    QLineEdit *insuranceText() const { return insurance_->edit(); }
     QLabel *soldNote() const { return soldNote_; }
     // The date field of a column ("motDue"); it also has that object name.
     DateField *dateField(const QString &key) const { return dates_.value(key); }
@@ -69,16 +71,15 @@ public:
     // when it is today or earlier).
     void setDate(const QString &key, std::optional<QDate> day);
     // Opens the make picker (a tap on the make field).
-    QCoro::Task<void> pickMake();
+    QCoro::Task<void> pickMake() { return make_->pick(); }
     // A tap on the insurance renewal field.
-    QCoro::Task<void> openInsurance();
+    QCoro::Task<void> openInsurance() { return insurance_->open(); }
 
     VehicleDraft draft() const;
 
 protected:
     QFuture<QString> save() override;
     void checkFailed(const QList<FormField *> &failing) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The form's groups of fields, top to bottom; `v` is the vehicle changed (null when adding).
@@ -103,8 +104,7 @@ private:
     void buildOwnershipDates(const Vehicle *v);
     // MOT, tax, insurance renewal and service dates, and the service mileage.
     void buildDueDates(const Vehicle *v);
-    // The record store's insurance renewal, in a field that opens the insurance policy
-    // and cannot be typed into.
+    // The record store's insurance renewal, which opens the insurance policy.
     void buildInsuranceRenewal();
     // The storage location, following the live list.
     void buildLocation();
@@ -112,18 +112,16 @@ private:
     // Each field is kept under `key`, its column's field name ("motDue"), and shows `label`.
     FormField *addLabelled(const QString &key, const QString &label, QWidget *editor,
                            FormField::Need need = FormField::optional);
+    // Adds a field made elsewhere and keeps it under `key`.
+    FormField *keep(const QString &key, FormField *field);
     DateField *addDate(const QString &key, const QString &label, const std::optional<QDateTime> &stored);
     QLineEdit *moneyRow(const QString &key, const QString &label, std::optional<qint64> pence, QLineEdit **edit);
     void pressureRow(const QString &key, const QString &label, std::optional<double> value,
                      const std::optional<QString> &unit, QLineEdit **edit, QComboBox **choice);
-    void refreshMakes();
-    void refreshMakeHint();
     void refreshCapacity();
     void refreshRegistration();
     void refreshSoldNote();
-    void showInsurance();
     void fillLocations(const std::vector<StorageLocation> &locations);
-    QCoro::Task<void> refreshInsurance();
     QCoro::Task<QString> write();
     std::optional<QDateTime> dateOf(const QString &key) const;
 
@@ -134,8 +132,6 @@ private:
     QHash<QString, DateField *> dates_;
     QHash<QString, std::optional<QDate>> dayOf_;
     QStringList failed_;
-    QStringList makes_;
-    std::optional<QDateTime> insuranceDue_;
     std::optional<QString> locationId_;
     bool locationsLoaded_ = false;
 
@@ -143,7 +139,7 @@ private:
     QCheckBox *unknown_;
     QCheckBox *owned_;
     QComboBox *type_;
-    QLineEdit *make_ = nullptr;
+    std::unique_ptr<MakeField> make_;
     QLineEdit *model_;
     QLineEdit *variant_;
     QComboBox *fuel_;
@@ -164,7 +160,7 @@ private:
     QLineEdit *salePrice_ = nullptr;
     QLineEdit *mileage_;
     QComboBox *location_;
-    QLineEdit *insuranceText_ = nullptr; // the event filter may see events before it is made
+    std::unique_ptr<InsuranceRenewalField> insurance_;
     QLabel *soldNote_;
 };
 

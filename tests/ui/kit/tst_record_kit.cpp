@@ -101,6 +101,8 @@ private Q_SLOTS:
     void cardLinksOnlySafeAddresses();
     void cardTextIsPlain();
     void formCheckGivesFailingFieldsInOrder();
+    void aPickedFieldOpensOnItsKeys_data();
+    void aPickedFieldOpensOnItsKeys();
     void flowLayoutWraps();
     void rowWidgetsMakeALongListABatchAtATime();
     void navigatorHandsBackTheResult();
@@ -422,6 +424,48 @@ void TestRecordKit::cardTextIsPlain()
     QTest::mouseClick(&card, Qt::LeftButton);
     QCOMPARE(activated.size(), 2);
     QCOMPARE(deleting.size(), 1);
+}
+
+void TestRecordKit::aPickedFieldOpensOnItsKeys_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    for (const bool list : {false, true}) {
+        const char *kind = list ? "list" : "screen";
+        QTest::addRow("%s Space", kind) << list << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::addRow("%s Return", kind) << list << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::addRow("%s Enter", kind) << list << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::addRow("%s F4", kind) << list << int(Qt::Key_F4) << int(Qt::NoModifier) << list;
+        QTest::addRow("%s Alt+Down", kind) << list << int(Qt::Key_Down) << int(Qt::AltModifier) << list;
+        QTest::addRow("%s Down", kind) << list << int(Qt::Key_Down) << int(Qt::NoModifier) << false;
+        QTest::addRow("%s a letter", kind) << list << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    }
+}
+
+void TestRecordKit::aPickedFieldOpensOnItsKeys()
+{
+    QFETCH(bool, list);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, opens);
+    QLineEdit *line = lineEditor(QStringLiteral("Ford"));
+    const std::unique_ptr<QLineEdit> owner(line);
+    int opened = 0;
+    openOnTap(line, list ? Opens::list : Opens::screen, [&opened] { ++opened; });
+    QSignalSpy sent(line, &QLineEdit::returnPressed);
+    line->show();
+    QVERIFY(QTest::qWaitForWindowExposed(line));
+
+    QTest::keyClick(line, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(opened, opens ? 1 : 0);
+    // Enter opens rather than sending the form, and nothing is typed in.
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(line->text(), QStringLiteral("Ford"));
+    QVERIFY(line->isReadOnly());
+    QTest::mouseClick(line, Qt::LeftButton);
+    QCOMPARE(opened, opens ? 2 : 1);
 }
 
 void TestRecordKit::formCheckGivesFailingFieldsInOrder()
