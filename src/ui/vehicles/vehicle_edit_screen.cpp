@@ -355,7 +355,6 @@ QLineEdit *VehicleEditScreen::moneyRow(const QString &key, const QString &label,
     (*edit)->setAccessibleName(label);
     QLineEdit *field = *edit;
     addLabelled(key, label, field)->setCheck([field] { return priceProblem(field->text()); });
-    connect(field, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
     return field;
 }
 

@@ -4,6 +4,7 @@
 #include "records/photo_service.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
+#include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/common/elided_label.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void aFailedOwnedSaveSaysSoAndKeepsTheTick();
     void selectingShowsTheDetailAndDeletingClearsIt();
     void emptySaveNamesTheFailedFieldsInOrder();
+    void enterInAPriceFieldChecksTheFormOnce();
     void unknownRegistration_data();
     void unknownRegistration();
     void soldDate_data();
@@ -236,6 +238,19 @@ void TestVehicleScreens::selectingShowsTheDetailAndDeletingClearsIt()
     QTRY_VERIFY_WITH_TIMEOUT(!screen->selectedId().has_value(), 30000);
     QVERIFY(!screen->detailPane());
     QVERIFY(f.stack->top() == screen);
+}
+
+void TestVehicleScreens::enterInAPriceFieldChecksTheFormOnce()
+{
+    RecordScreenFixture f;
+    auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
+    QLineEdit *price = screen->purchasePriceEdit();
+    price->setFocus();
+    QTest::keyClick(price, Qt::Key_Return);
+    settle(*f.db);
+    // One check, one first problem heard: a second run would say it again over the first.
+    QCOMPARE(announcementsOf(screen->field(QStringLiteral("registration"))->messageLabel()), 1);
+    QVERIFY(screen->registrationEdit()->hasFocus());
 }
 
 void TestVehicleScreens::emptySaveNamesTheFailedFieldsInOrder()
