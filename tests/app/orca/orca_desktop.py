@@ -50,13 +50,18 @@ def free_display(first=None, count=100):
 
 
 class OrcaDesktop:
-    def __init__(self, peld, home, size="1400x900", env=None, args=()):
+    def __init__(self, peld, home, size="1400x900", env=None, args=(), pace=None):
         self.peld, self.home, self.size = str(peld), str(home), size
+        # pace: seconds per character the voice takes, as a real one does; an utterance
+        # then reaches heard() only when nothing cut it off before its end.
+        self.pace = pace
         self.extra_env, self.args = dict(env or {}), list(args)
         self.procs, self.groups, self.dbus_pid, self.app = [], [], 0, None
         self.dir = Path(tempfile.mkdtemp(prefix="peld-orca."))
         self.spoken = self.dir / "spoken.log"
         self.spoken.touch()
+        self.heard_log = self.dir / "heard.log"
+        self.heard_log.touch()
         self.display = None
 
     # ---- starting and stopping ------------------------------------------------------------
@@ -174,6 +179,10 @@ class OrcaDesktop:
     def lines(self):
         return [l.strip() for l in self.spoken.read_text(errors="replace").splitlines() if l.strip()]
 
+    def heard(self):
+        """With a paced voice: the utterances spoken to their end, in order."""
+        return [l.strip() for l in self.heard_log.read_text(errors="replace").splitlines() if l.strip()]
+
     def mark(self):
         """A point in the speech; said_since, expect and quiet take one."""
         return len(self.lines())
@@ -270,10 +279,16 @@ class OrcaDesktop:
     def _start_speech(self):
         conf = self.dir / "spd"
         shutil.copytree("/etc/speech-dispatcher", conf)
-        # $DATA is the utterance, already quoted by speech-dispatcher for the shell.
+        # $DATA is the utterance, already quoted by speech-dispatcher for the shell. A paced
+        # voice writes it when it starts, takes its time and writes it again at its end; a
+        # cancel (Orca's on a key or a move of the focus) ends it before.
+        voice = self.dir / "voice.sh"
+        voice.write_text('printf \'%%s\\n\' "$1" >> %s\n' % self.spoken + (
+            'sleep "$(awk -v n=${#1} \'BEGIN { printf "%%.2f", n * %f }\')"\n'
+            'printf \'%%s\\n\' "$1" >> %s\n' % (self.pace, self.heard_log) if self.pace else ""))
         (conf / "modules" / "logger.conf").write_text(
-            'GenericExecuteSynth "printf \'%%s\\\\n\' \\\'$DATA\\\' >> %s"\n'
-            'GenericCmdDependency "printf"\nAddVoice "en" "MALE1" "en"\nDefaultVoice "en"\n' % self.spoken)
+            'GenericExecuteSynth "sh %s \\\'$DATA\\\'"\n'
+            'GenericCmdDependency "sh"\nAddVoice "en" "MALE1" "en"\nDefaultVoice "en"\n' % voice)
         main = conf / "speechd.conf"
         text = re.sub(r"(?m)^\s*(AddModule|DefaultModule|AudioOutputMethod).*$", "", main.read_text())
         main.write_text(text + '\nAddModule "logger" "sd_generic" "logger.conf"\nDefaultModule logger\n'
