@@ -330,16 +330,16 @@ class OrcaDesktop:
                        stderr=subprocess.DEVNULL, check=True)
 
 
-def run_walk(walk, argv, usage="", walked=None):
+def run_walk(walk, argv, usage="", walked=None, **desktop):
     """The main of a walk script: `walk(desk)` under Orca over PELD at argv[1], in a fresh
-    PELD_HOME. Returns the exit code: 0 walked, 77 skipped, 2 wrong use; a failed walk
+    PELD_HOME (`desktop`: more arguments of OrcaDesktop, such as pace). Returns the exit code: 0 walked, 77 skipped, 2 wrong use; a failed walk
     raises, leaving failed.png of the screen in the log folder kept by PELD_ORCA_KEEP=1."""
     if len(argv) != 2:
         print(usage)
         return 2
     with tempfile.TemporaryDirectory(prefix="peld-home.") as home:
         try:
-            with OrcaDesktop(peld=argv[1], home=home) as desk:
+            with OrcaDesktop(peld=argv[1], home=home, **desktop) as desk:
                 try:
                     walk(desk)
                 except AssertionError:
