@@ -224,6 +224,21 @@ class OrcaDesktop:
             self.expect(expect, after=m, timeout=timeout, what=what)
         return self.said_since(m)
 
+    def move_to(self, pattern, key="Tab", most=20):
+        """Presses key until Orca says something matching pattern. Each press waits for
+        what Orca says of the control it lands on (a full stop ends a part of that; the
+        rest may follow in the next moment)."""
+        m = self.mark()
+        for _ in range(most):
+            m = self.mark()
+            try:
+                self.step(key, expect=r"%s|\.$" % pattern, timeout=4)
+                self.expect(pattern, after=m, timeout=0.8)
+                return
+            except NotSaid:
+                continue
+        raise NotSaid("%s never reached /%s/; last heard: %s" % (key, pattern, self.said_since(m)))
+
     def never_said(self, pattern, since=0):
         """Fails when anything said since `since` matches pattern."""
         rx = re.compile(pattern, re.I)

@@ -9,21 +9,10 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import NotSaid, run_walk  # noqa: E402
+from orca_desktop import run_walk  # noqa: E402
 
 # Seconds a character takes to say: about a real voice's pace.
 PACE = 0.02
-
-
-def move_to(desk, pattern, key="Tab", most=12):
-    """Presses key until Orca says something matching pattern."""
-    for _ in range(most):
-        try:
-            desk.step(key, expect=pattern, timeout=2)
-            return
-        except NotSaid:
-            continue
-    desk.expect(pattern, timeout=1, what="%s to /%s/" % (key, pattern))
 
 
 def heard_in_order(desk, since, patterns, timeout=30):
@@ -49,10 +38,10 @@ def heard_in_order(desk, since, patterns, timeout=30):
 
 def walk(desk):
     desk.expect(r"Password", timeout=40, what="the first screen")
-    move_to(desk, r"Try with sample data push button", most=8)
+    desk.move_to(r"Try with sample data push button", most=8)
     desk.step("Return", expect=r"Add vehicle push button", timeout=30, what="the vehicle list")
     desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the form")
-    move_to(desk, r"Fuel type combo box\W+Choose", most=14)
+    desk.move_to(r"Fuel type combo box\W+Choose", most=14)
     desk.quiet()
     since = len(desk.heard())
     # The choice, and the save at once: the field the fuel brings is told half a second

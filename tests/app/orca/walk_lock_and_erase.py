@@ -13,32 +13,16 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import NotSaid, run_walk  # noqa: E402
+from orca_desktop import run_walk  # noqa: E402
 
 RIGHT = "Quokka lantern 7"
 WRONG = "Wombat kettle 3"
 SECRET = r"quokka|lantern|wombat|kettle"
 
 
-def move_to(desk, pattern, key="Tab", most=20):
-    """Presses key until Orca says something matching pattern. Each press waits for the
-    control it lands on to be said (a full stop ends what Orca says of it)."""
-    rx = re.compile(pattern, re.I)
-    for _ in range(most):
-        m = desk.mark()
-        try:
-            desk.step(key, expect=r"%s|\.$" % pattern, timeout=4)
-        except NotSaid:
-            continue
-        if rx.search(desk.said_since(m)):
-            desk.expect(pattern, after=m, timeout=1)
-            return
-    raise AssertionError("%s never reached /%s/; last heard: %s" % (key, pattern, desk.said_since(m)))
-
-
 def to_settings(desk):
-    move_to(desk, r"page tab", key="Tab", most=4)
-    move_to(desk, r"Settings page tab", key="Down", most=5)
+    desk.move_to(r"page tab", key="Tab", most=4)
+    desk.move_to(r"Settings page tab", key="Down", most=5)
     desk.step("Return", expect=r"Preferences", what="Settings' first control")
 
 
@@ -52,7 +36,7 @@ def walk(desk):
 
     # Locked from Settings' Log out row.
     to_settings(desk)
-    move_to(desk, r"(^|\| )Log out push button")
+    desk.move_to(r"(^|\| )Log out push button")
     m = desk.mark()
     desk.step("Return", expect=r"^Unlock$", timeout=20, what="the lock screen's title")
     desk.expect(r"Password password text", after=m, what="the unlock field")
@@ -72,12 +56,12 @@ def walk(desk):
 
     # Delete all data by keys.
     to_settings(desk)
-    move_to(desk, r"Delete all data", most=40)
+    desk.move_to(r"Delete all data", most=40)
     m = desk.mark()
     desk.step("Return", expect=r"Delete all data\? dialog", timeout=20, what="the dialog")
     desk.expect(r"Type ERASE to confirm\W+(colon\W+)?text", after=m, what="its field")
     desk.step(text="ERASE")
-    move_to(desk, r"Delete all data push button", most=6)
+    desk.move_to(r"Delete all data push button", most=6)
     m = desk.mark()
     desk.step("Return", expect=r"Create a password", timeout=40, what="the first screen again, once all is erased")
     desk.expect(r"Password", after=m, what="its field")
