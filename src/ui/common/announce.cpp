@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -15,30 +16,54 @@ namespace {
 constexpr const char *ownDescriptionProperty = "peldDescriptionBeforeError";
 constexpr const char *announcedProperty = "peldAnnouncements";
 
-// What a window says through screen readers: an object in the role of a notification
-// that shows anew, named by the text, each time something is to be heard. A screen
-// reader speaks such an object as it shows (this Qt passes no alert event on).
-class Announcer final : public QWidget, public AccessibleControl {
+// How long an utterance's object stays after a newer one: a screen reader reads an object's
+// name when it comes to the object's showing, which may be well after it happened.
+constexpr int keptAfterwardMs = 30000;
+
+// One thing said: an object in the role of a notification, named by the text, that shows
+// once. A screen reader speaks such an object as it shows (this Qt passes no alert event
+// on). Each utterance has an object of its own: a screen reader takes a second showing of
+// the same object for a repeat of the first and reads only its newest name, so the earlier
+// text would never be heard.
+class Utterance final : public QWidget, public AccessibleControl {
 public:
-    explicit Announcer(QWidget *window) : QWidget(window)
+    Utterance(QWidget *window, const QString &text) : QWidget(window)
     {
         setObjectName(QStringLiteral("announcer"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
         exposeAccessibleControl();
-        hide();
-        flush_.setSingleShot(true);
-        flush_.setInterval(0);
-        connect(&flush_, &QTimer::timeout, this, [this] { flush(); });
+        setAccessibleName(text);
     }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Notification; }
     bool acceptsAccessiblePress() const override { return false; }
 
-    // What is said in one turn of the event loop (a field's problem, then the form's
-    // notice) is heard as one utterance: a screen reader reads the name when the object
-    // shows, so a second showing in the same turn would drown the first.
+    // A newer utterance is the window's announcer now; this one goes once a screen reader
+    // has had time to read it.
+    void retire()
+    {
+        setObjectName(QStringLiteral("announced"));
+        QTimer::singleShot(keptAfterwardMs, this, [this] {
+            hide();
+            deleteLater();
+        });
+    }
+};
+
+// What a window says through screen readers. What is said in one turn of the event loop (a
+// field's problem, then the form's notice) is heard as one utterance; what is said in a
+// later turn is an utterance of its own, heard after the one before, in order.
+class Announcer final : public QObject {
+public:
+    explicit Announcer(QWidget *window) : QObject(window), window_(window)
+    {
+        flush_.setSingleShot(true);
+        flush_.setInterval(0);
+        connect(&flush_, &QTimer::timeout, this, [this] { flush(); });
+    }
+
     void say(const QString &text)
     {
         if (!pending_.contains(text))
@@ -51,13 +76,23 @@ private:
     {
         if (pending_.isEmpty())
             return;
-        hide();
-        setAccessibleName(pending_.join(QStringLiteral(". ")));
+        if (last_)
+            last_->retire();
+        QString text;
+        for (const QString &part : std::as_const(pending_)) {
+            // Each part ends as a sentence: a full stop of its own unless it has one.
+            if (!text.isEmpty())
+                text += text.back().isPunct() ? QStringLiteral(" ") : QStringLiteral(". ");
+            text += part;
+        }
+        last_ = new Utterance(window_, text);
         pending_.clear();
-        show();
-        lower();
+        last_->show();
+        last_->lower();
     }
 
+    QWidget *window_;
+    QPointer<Utterance> last_;
     QStringList pending_;
     QTimer flush_;
 };
@@ -87,7 +122,11 @@ void announceText(QWidget *where, const QString &text)
     QWidget *window = where ? where->window() : nullptr;
     if (!window || text.trimmed().isEmpty())
         return;
-    auto *announcer = window->findChild<Announcer *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
+    Announcer *announcer = nullptr;
+    for (QObject *child : window->children()) {
+        if ((announcer = dynamic_cast<Announcer *>(child)))
+            break;
+    }
     if (!announcer)
         announcer = new Announcer(window);
     announcer->say(text);

@@ -109,14 +109,21 @@ void repolish(QWidget *widget)
     widget->update();
 }
 
+constexpr int fieldRingWidth = 3;
+
+bool isManyLines(const QWidget *widget)
+{
+    return widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"));
+}
+
 // The ring of a field or drop-down with the keyboard: three pixels over the border line and
 // the pixels either side of it, each of which changes from the surface, the thin outline or
-// the field's own background to the ring's colour (3:1 or more against each in both modes).
+// the field's own background to the ring's colour.
 void drawFieldRing(QPainter &painter, const QRect &rect)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(focusRingColour(), 3));
+    painter.setPen(QPen(fieldRingColour(), fieldRingWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
     painter.restore();
@@ -129,6 +136,15 @@ void drawFieldRing(QPainter &painter, const QRect &rect)
 class ThemeStyle final : public QProxyStyle {
 public:
     ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    // A text field of several lines keeps room for the whole ring round its text, with or
+    // without the keyboard, so that nothing moves when the ring comes.
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_DefaultFrameWidth && isManyLines(widget))
+            return fieldRingWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -207,11 +223,13 @@ public:
             return;
         case PE_Frame:
             // The frame of a text field of several lines.
-            if (widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"))) {
-                if (focused)
+            if (isManyLines(widget)) {
+                if (focused) {
                     drawFieldRing(*painter, r);
-                else
+                } else {
+                    painter->fillRect(r, option->palette.base());
                     border(outline, 0, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+                }
             }
             return;
         default:
@@ -453,6 +471,24 @@ void followTheme(QWidget *widget, std::function<void()> apply)
 }
 
 QColor focusRingColour() { return Theme::current().primary; }
+
+QColor fieldRingColour()
+{
+    // The ring covers the outline too: the primary taken darker (lighter in dark mode) until
+    // it stands out 3:1 from the outline as well as from every surface a field sits on.
+    const Theme &t = Theme::current();
+    const std::initializer_list<QColor> under{t.outline, t.surface, t.screenBackground, t.cardBackground,
+                                              t.dialogBackground};
+    // Measured as the screen shows it, in whole steps of each channel.
+    const auto standsOut = [&under](const QColor &c) {
+        const QColor shown(c.rgb());
+        return std::all_of(under.begin(), under.end(),
+                           [&shown](const QColor &u) { return contrastRatio(shown, u) >= 3.0; });
+    };
+    const QColor ring = QColor(adjustedUntil(t.primary, t.dark ? 0.01 : -0.01, standsOut).rgb());
+    // A light outline in dark mode may leave room only for white itself.
+    return standsOut(ring) ? ring : (t.dark ? white : black);
+}
 
 void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
 {

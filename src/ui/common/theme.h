@@ -64,6 +64,9 @@ double contrastRatio(const QColor &foreground, const QColor &background);
 // just inside `rect`, for the controls that paint themselves.
 QColor focusRingColour();
 void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius = 4);
+// The colour of the thicker ring of a text field or drop-down, drawn over its outline: 3:1 or
+// more against that outline as well.
+QColor fieldRingColour();
 
 // The style sheet applyTheme installs (exposed for tests and previews).
 QString themeStyleSheet(const Theme &theme);

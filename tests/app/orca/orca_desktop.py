@@ -50,13 +50,18 @@ def free_display(first=None, count=100):
 
 
 class OrcaDesktop:
-    def __init__(self, peld, home, size="1400x900", env=None, args=()):
+    def __init__(self, peld, home, size="1400x900", env=None, args=(), pace=None):
         self.peld, self.home, self.size = str(peld), str(home), size
+        # pace: seconds per character the voice takes, as a real one does; an utterance
+        # then reaches heard() only when nothing cut it off before its end.
+        self.pace = pace
         self.extra_env, self.args = dict(env or {}), list(args)
         self.procs, self.groups, self.dbus_pid, self.app = [], [], 0, None
         self.dir = Path(tempfile.mkdtemp(prefix="peld-orca."))
         self.spoken = self.dir / "spoken.log"
         self.spoken.touch()
+        self.heard_log = self.dir / "heard.log"
+        self.heard_log.touch()
         self.display = None
 
     # ---- starting and stopping ------------------------------------------------------------
@@ -174,6 +179,10 @@ class OrcaDesktop:
     def lines(self):
         return [l.strip() for l in self.spoken.read_text(errors="replace").splitlines() if l.strip()]
 
+    def heard(self):
+        """With a paced voice: the utterances spoken to their end, in order."""
+        return [l.strip() for l in self.heard_log.read_text(errors="replace").splitlines() if l.strip()]
+
     def mark(self):
         """A point in the speech; said_since, expect and quiet take one."""
         return len(self.lines())
@@ -214,6 +223,21 @@ class OrcaDesktop:
         if expect:
             self.expect(expect, after=m, timeout=timeout, what=what)
         return self.said_since(m)
+
+    def move_to(self, pattern, key="Tab", most=20):
+        """Presses key until Orca says something matching pattern. Each press waits for
+        what Orca says of the control it lands on (a full stop ends a part of that; the
+        rest may follow in the next moment)."""
+        m = self.mark()
+        for _ in range(most):
+            m = self.mark()
+            try:
+                self.step(key, expect=r"%s|\.$" % pattern, timeout=4)
+                self.expect(pattern, after=m, timeout=0.8)
+                return
+            except NotSaid:
+                continue
+        raise NotSaid("%s never reached /%s/; last heard: %s" % (key, pattern, self.said_since(m)))
 
     def never_said(self, pattern, since=0):
         """Fails when anything said since `since` matches pattern."""
@@ -270,10 +294,16 @@ class OrcaDesktop:
     def _start_speech(self):
         conf = self.dir / "spd"
         shutil.copytree("/etc/speech-dispatcher", conf)
-        # $DATA is the utterance, already quoted by speech-dispatcher for the shell.
+        # $DATA is the utterance, already quoted by speech-dispatcher for the shell. A paced
+        # voice writes it when it starts, takes its time and writes it again at its end; a
+        # cancel (Orca's on a key or a move of the focus) ends it before.
+        voice = self.dir / "voice.sh"
+        voice.write_text('printf \'%%s\\n\' "$1" >> %s\n' % self.spoken + (
+            'sleep "$(awk -v n=${#1} \'BEGIN { printf "%%.2f", n * %f }\')"\n'
+            'printf \'%%s\\n\' "$1" >> %s\n' % (self.pace, self.heard_log) if self.pace else ""))
         (conf / "modules" / "logger.conf").write_text(
-            'GenericExecuteSynth "printf \'%%s\\\\n\' \\\'$DATA\\\' >> %s"\n'
-            'GenericCmdDependency "printf"\nAddVoice "en" "MALE1" "en"\nDefaultVoice "en"\n' % self.spoken)
+            'GenericExecuteSynth "sh %s \\\'$DATA\\\'"\n'
+            'GenericCmdDependency "sh"\nAddVoice "en" "MALE1" "en"\nDefaultVoice "en"\n' % voice)
         main = conf / "speechd.conf"
         text = re.sub(r"(?m)^\s*(AddModule|DefaultModule|AudioOutputMethod).*$", "", main.read_text())
         main.write_text(text + '\nAddModule "logger" "sd_generic" "logger.conf"\nDefaultModule logger\n'
@@ -315,16 +345,16 @@ class OrcaDesktop:
                        stderr=subprocess.DEVNULL, check=True)
 
 
-def run_walk(walk, argv, usage="", walked=None):
+def run_walk(walk, argv, usage="", walked=None, **desktop):
     """The main of a walk script: `walk(desk)` under Orca over PELD at argv[1], in a fresh
-    PELD_HOME. Returns the exit code: 0 walked, 77 skipped, 2 wrong use; a failed walk
+    PELD_HOME (`desktop`: more arguments of OrcaDesktop, such as pace). Returns the exit code: 0 walked, 77 skipped, 2 wrong use; a failed walk
     raises, leaving failed.png of the screen in the log folder kept by PELD_ORCA_KEEP=1."""
     if len(argv) != 2:
         print(usage)
         return 2
     with tempfile.TemporaryDirectory(prefix="peld-home.") as home:
         try:
-            with OrcaDesktop(peld=argv[1], home=home) as desk:
+            with OrcaDesktop(peld=argv[1], home=home, **desktop) as desk:
                 try:
                     walk(desk)
                 except AssertionError:

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void everyTabStopShowsTheKeyboardAndComesIntoView();
     void selfDrawnRowsShowTheKeyboard_data();
     void selfDrawnRowsShowTheKeyboard();
+    void everyPixelOfAFieldsRingChanges_data();
+    void everyPixelOfAFieldsRingChanges();
 
 private:
     std::unique_ptr<VehicleFilesFixture> f;
@@ -231,6 +233,78 @@ void TestFocusShown::selfDrawnRowsShowTheKeyboard()
     for (const QColor &surface : {Theme::current().screenBackground, Theme::current().cardBackground,
                                   Theme::current().dialogBackground, Theme::current().surface})
         QVERIFY2(contrastRatio(focusRingColour(), surface) >= 3.0, qPrintable(surface.name()));
+}
+
+void TestFocusShown::everyPixelOfAFieldsRingChanges_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dark");
+    for (const char *kind : {"text field", "drop-down", "text of several lines"})
+        for (const bool dark : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), dark ? "dark" : "light")))
+                << QString::fromLatin1(kind) << dark;
+}
+
+// The ring of a field with the keyboard lies over the others' outline as well as the
+// page and the field: each of its pixels, whatever it covers, changes 3:1 or more, and
+// nothing moves.
+void TestFocusShown::everyPixelOfAFieldsRingChanges()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dark);
+    applyTheme(dark ? buildDarkTheme() : buildAppTheme());
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    auto *before = new QLineEdit;
+    QWidget *field = nullptr;
+    if (kind == QLatin1String("drop-down")) {
+        auto *box = new QComboBox;
+        box->addItems({QStringLiteral("Petrol"), QStringLiteral("Diesel")});
+        field = box;
+    } else if (kind == QLatin1String("text field")) {
+        field = new QLineEdit;
+    } else {
+        field = new QPlainTextEdit;
+    }
+    layout->addWidget(before);
+    layout->addWidget(field);
+    holder.resize(600, 240);
+    holder.show();
+    holder.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&holder));
+    before->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QRect was = field->geometry();
+    const QImage without = field->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(focused(), field);
+    QApplication::processEvents();
+    const QImage with = field->grab().toImage();
+    QCOMPARE(field->geometry(), was);
+    QCOMPARE(with.size(), without.size());
+
+    const QRgb ring = fieldRingColour().rgb();
+    int ringPixels = 0;
+    double weakest = 21;
+    QPoint at;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != ring)
+                continue;
+            ++ringPixels;
+            const double change = contrastRatio(QColor(with.pixel(x, y)), QColor(without.pixel(x, y)));
+            if (change < weakest) {
+                weakest = change;
+                at = QPoint(x, y);
+            }
+        }
+    // Three pixels all round.
+    QVERIFY2(ringPixels >= 0.95 * 3 * 2 * (with.width() + with.height()), qPrintable(QString::number(ringPixels)));
+    QVERIFY2(weakest >= 3.0, qPrintable(QStringLiteral("%1:1 at %2,%3 over %4")
+                                            .arg(weakest)
+                                            .arg(at.x())
+                                            .arg(at.y())
+                                            .arg(QColor(without.pixel(at)).name())));
 }
 
 QTEST_MAIN(TestFocusShown)

@@ -822,9 +822,9 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
     const int before = box->currentIndex();
     QTest::keyClick(box, Qt::Key_Down);
     QVERIFY(box->currentIndex() != before);
-    QWidget *spoken = box->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
-    QVERIFY(spoken);
-    QTRY_VERIFY(spoken->isVisible());
+    QWidget *spoken = nullptr;
+    QTRY_VERIFY((spoken = box->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly))
+                && spoken->isVisible());
     QCOMPARE(accessibleOf(spoken)->role(), QAccessible::Notification);
     QCOMPARE(accessibleOf(spoken)->text(QAccessible::Name), box->currentText());
 
