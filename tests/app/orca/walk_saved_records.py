@@ -14,7 +14,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import create_first_password, move_to  # noqa: E402
+from orca_steps import create_first_password, move_to, type_in  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 
@@ -53,21 +53,25 @@ def choose_first(desk, label, value):
 
 def add_vehicle(desk):
     desk.step("Return", expect=r"Registration text", timeout=20, what="the Add vehicle form's first field")
-    desk.step(text="ZZ99ZZZ")
+    type_in(desk, "ZZ99ZZZ")
     move_to(desk, r"Make read only text", most=6)
     desk.step("Return", expect=r"Search makes text", what="the make picker")
-    desk.step(text="Ford")
+    type_in(desk, "Ford")
+    m = desk.mark()
     desk.step("Return", expect=r"Make read only text.*Ford", what="the make taken")
+    # The field's text is read whole, not without its last letter.
+    desk.expect(r"^Ford\.$", after=m, what="the make's field read back")
+    desk.never_said(r"^For\.$", since=m)
     desk.step("Tab", expect=r"Model text")
-    desk.step(text="Walkabout")
+    type_in(desk, "Walkabout")
     choose_first(desk, "Fuel type", r"Petrol")
     choose_first(desk, "Gearbox", r"Manual")
     choose_first(desk, "Drive", r"FWD")
     choose_first(desk, "Doors", r"\b\d\b")
     move_to(desk, r"Year manufactured text", most=3)
-    desk.step(text="2019")
+    type_in(desk, "2019")
     move_to(desk, r"Colour text", most=4)
-    desk.step(text="Blue")
+    type_in(desk, "Blue")
     # Saved, the list is back with the keyboard on the new vehicle's row.
     desk.step("ctrl+s", expect=r"Ford Walkabout push button\W+ZZ99ZZZ\W+bullet\W+2019", timeout=20,
               what="the new vehicle's row after Save")
@@ -77,7 +81,7 @@ def pick_file(desk, button, dialog, path):
     """Presses `button`, types `path` into the file dialog's name field and opens it."""
     move_to(desk, r"%s push button" % button, most=8)
     desk.step("Return", expect=r"%s dialog.*File name colon\W+text" % dialog, timeout=20, what="the file dialog")
-    desk.step(text=str(path))
+    type_in(desk, str(path))
     desk.key("Return")
 
 
@@ -98,6 +102,7 @@ def walk(desk):
     # The document: picked, titled by its file name, then its row has the keyboard.
     pick_file(desk, "Add document", "Add document", pdf)
     desk.expect(r"Title text", timeout=20, what="the document's details")
+    desk.expect(r"^logbook selected", what="the title offered, read whole")
     m = desk.mark()
     desk.key("Return")
     desk.expect(r"Documents\W+List with 1 item\W+logbook, Other\W+bullet", after=m, timeout=20,
