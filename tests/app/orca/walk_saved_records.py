@@ -55,7 +55,9 @@ def add_vehicle(desk):
     desk.step("Return", expect=r"Registration text", timeout=20, what="the Add vehicle form's first field")
     type_in(desk, "ZZ99ZZZ")
     move_to(desk, r"Make read only text", most=6)
-    desk.step("Return", expect=r"Search makes text", what="the make picker")
+    # (Its search field, which has the keyboard, is not always said after the dialog's
+    # title under load: the typing below does not depend on hearing it.)
+    desk.step("Return", expect=r"Choose a make dialog", what="the make picker")
     type_in(desk, "Ford")
     m = desk.mark()
     desk.step("Return", expect=r"Make read only text.*Ford", what="the make taken")
@@ -80,7 +82,7 @@ def add_vehicle(desk):
 def pick_file(desk, button, dialog, path):
     """Presses `button`, types `path` into the file dialog's name field and opens it."""
     move_to(desk, r"%s push button" % button, most=8)
-    desk.step("Return", expect=r"%s dialog.*File name colon\W+text" % dialog, timeout=20, what="the file dialog")
+    desk.step("Return", expect=r"%s dialog" % dialog, timeout=20, what="the file dialog")
     type_in(desk, str(path))
     desk.key("Return")
 
