@@ -116,12 +116,26 @@ bool cellOfAViewWithoutTheKeyboard(const QAccessibleEvent *event)
     return view && !view->hasFocus();
 }
 
+// A caret or selection moved in a field the keyboard is not in (the program filling it).
+bool moveInAFieldWithoutTheKeyboard(const QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
+        return false;
+    const QObject *object = event->object();
+    if (!object || !object->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(object);
+    const QWidget *focus = widget->window()->focusWidget();
+    // A drop-down's own field counts as the drop-down's.
+    return !focus || (focus != widget && !widget->isAncestorOf(focus) && !focus->isAncestorOf(widget));
+}
+
 bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
     if (type == QAccessible::DescriptionChanged)
         return true;
-    if (cellOfAViewWithoutTheKeyboard(event))
+    if (cellOfAViewWithoutTheKeyboard(event) || moveInAFieldWithoutTheKeyboard(event))
         return true;
     // A screen builds hundreds of controls at once; their names and states said at birth
     // flood a screen reader, which then drops what comes next (the focus).

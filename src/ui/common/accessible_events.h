@@ -12,6 +12,9 @@ namespace peld {
 //   the focus.
 // - A control taking the focus tells its caret and selection moves after the focus,
 //   not before: a screen reader hearing of the caret first would not speak the focus.
+// - A field the keyboard is not in sends no caret or selection move: filled just before
+//   the keyboard goes to it (a road chip pressed), a screen reader hearing of its caret
+//   would take it as focused already and leave the focus unspoken.
 // - A table or list without the keyboard sends no focus or selection of its cells: the
 //   calendar under a typed date follows each keystroke, and a screen reader would read
 //   its cells one by one over what is typed. With the keyboard in it they are sent.

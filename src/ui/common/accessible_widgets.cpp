@@ -5,7 +5,11 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QValidator>
 
 namespace peld {
 
@@ -126,6 +130,185 @@ public:
     }
 };
 
+// A one-line text field, as Qt's own form of it but for the run of text attributes: Qt
+// answers an empty run at every offset, and Orca, joining the runs to find the text's
+// language, then speaks the field's text without its last character ("For" for "Ford").
+// The field's text is one run. A field that hides what is typed hands out no text, only
+// as many masking characters as its value.
+class AccessibleField final : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+public:
+    explicit AccessibleField(QLineEdit *field) : QAccessibleWidget(field, QAccessible::EditableText)
+    {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    QLineEdit *field() const { return static_cast<QLineEdit *>(widget()); }
+    bool shows() const { return field()->echoMode() == QLineEdit::Normal; }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString said;
+        if (t == QAccessible::Value) {
+            if (shows())
+                said = field()->text();
+            else if (field()->echoMode() != QLineEdit::NoEcho)
+                said = QString(field()->text().size(), QLatin1Char('*'));
+        }
+        if (said.isEmpty())
+            said = QAccessibleWidget::text(t);
+        if (said.isEmpty() && t == QAccessible::Description)
+            said = field()->placeholderText();
+        return said;
+    }
+
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        if (field()->isReadOnly())
+            return;
+        QString taken = text;
+        int at = 0;
+        if (field()->validator() && field()->validator()->validate(taken, at) != QValidator::Acceptable)
+            return;
+        field()->setText(taken);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.readOnly = field()->isReadOnly();
+        state.passwordEdit = !shows();
+        state.selectableText = true;
+        return state;
+    }
+
+    // Text.
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        if (!shows() || characterCount() == 0) {
+            *start = *end = offset;
+            return {};
+        }
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    int cursorPosition() const override { return field()->cursorPosition(); }
+    QRect characterRect(int offset) const override
+    {
+        const QString one = text(offset, offset + 1);
+        if (one.isEmpty())
+            return {};
+        // From the caret's place, by the width of the text between it and the offset.
+        const QFontMetrics metrics(field()->font());
+        // (The field's caret box reaches a few pixels either side of the caret.)
+        const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int cursor = field()->cursorPosition();
+        const QString between = field()->text().mid(std::min(cursor, offset), std::abs(offset - cursor));
+        const int x = caret.center().x() + (offset >= cursor ? 1 : -1) * metrics.horizontalAdvance(between);
+        QRect r(x, caret.y(), metrics.horizontalAdvance(one), metrics.height());
+        r.moveTo(field()->mapToGlobal(r.topLeft()));
+        return r;
+    }
+    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return field()->cursorPositionAt(field()->mapFromGlobal(point));
+    }
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index != 0 || !field()->hasSelectedText())
+            return;
+        *start = field()->selectionStart();
+        *end = *start + field()->selectionLength();
+    }
+    QString text(int start, int end) const override
+    {
+        if (start > end || !shows())
+            return {};
+        return field()->text().mid(start, end - start);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        if (!shows())
+            return hidden(start, end);
+        return QAccessibleTextInterface::textBeforeOffset(at(offset), type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        if (!shows())
+            return hidden(start, end);
+        return QAccessibleTextInterface::textAfterOffset(at(offset), type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        if (!shows())
+            return hidden(start, end);
+        return QAccessibleTextInterface::textAtOffset(at(offset), type, start, end);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            field()->deselect();
+    }
+    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            field()->setSelection(start, end - start);
+    }
+    int characterCount() const override { return int(field()->text().size()); }
+    void scrollToSubstring(int start, int end) override
+    {
+        field()->setCursorPosition(end);
+        field()->setCursorPosition(start);
+    }
+
+    // Editable text.
+    void deleteText(int start, int end) override
+    {
+        if (!field()->isReadOnly())
+            field()->setText(field()->text().remove(start, end - start));
+    }
+    void insertText(int offset, const QString &text) override
+    {
+        if (!field()->isReadOnly())
+            field()->setText(field()->text().insert(offset, text));
+    }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (!field()->isReadOnly())
+            field()->setText(field()->text().replace(start, end - start, text));
+    }
+
+private:
+    // -2 stands for the caret.
+    int at(int offset) const { return offset == -2 ? cursorPosition() : offset; }
+    static QString hidden(int *start, int *end)
+    {
+        *start = *end = -1;
+        return {};
+    }
+};
+
 void followChoice(QComboBox *box)
 {
     if (box->property("peldChoiceFollowed").toBool())
@@ -148,6 +331,8 @@ QAccessibleInterface *accessibleWidgetsFactory(const QString &className, QObject
     // derived class up).
     if (className == QLatin1String("QFrame"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+    if (className == QLatin1String("QLineEdit"))
+        return new AccessibleField(static_cast<QLineEdit *>(object));
     if (auto *box = qobject_cast<QComboBox *>(object)) {
         if (box->isEditable())
             return nullptr;

@@ -6,7 +6,7 @@ class QComboBox;
 
 namespace peld {
 
-// Qt's accessible forms of two kinds of widget, mended for screen readers on Linux.
+// Qt's accessible forms of three kinds of widget, mended for screen readers on Linux.
 //
 // A plain frame (a card, a divider) is a grouping, not a window: Qt calls it a border,
 // which reaches the screen reader as a frame, the role of a window, and Orca then drops
@@ -18,6 +18,9 @@ namespace peld {
 // the keys while it is closed spoken at once. Qt's own drop-down hands its choice over as
 // its name, relates only a label beside it in the same parent, and tells a changed choice
 // in a way Orca does not speak.
+//
+// A one-line text field hands its text over as one run of attributes: Qt's own hands an
+// empty run at every offset, and Orca then reads the text without its last character.
 // Installs them, once; each widget made afterwards takes them.
 void exposeAccessibleWidgets();
 

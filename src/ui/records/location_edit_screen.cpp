@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoroFuture>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,7 +39,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
       repository_(&services.repository()), id_(location ? std::optional<QString>(location->id) : std::nullopt),
       name_(lineEditor(location ? location->name : QString())), type_(new QComboBox),
       postcode_(lineEditor(location ? location->postcode.value_or(QString()) : QString())),
-      road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QWidget),
+      road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QFrame),
       chipRow_(new FlowLayout(Spacing::gap::normal)),
       notes_(linesEditor(4, location ? location->notes.value_or(QString()) : QString()))
 {
@@ -73,6 +74,9 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
     chipLayout->setSpacing(Spacing::gap::lines);
     chipHeading_ = paragraph(tr("Used with this postcode:"), "secondary");
     chipLayout->addWidget(chipHeading_);
+    // A group named by its heading: a screen reader says the heading once as the keyboard
+    // enters the chips, not again with each chip.
+    chipBox_->setAccessibleName(chipHeading_->text());
     chipLayout->addLayout(chipRow_);
     chipBox_->hide();
     addWidget(chipBox_);
@@ -123,8 +127,6 @@ void LocationEditScreen::refreshChips()
             road_->setFocus();
         });
         chipRow_->addWidget(chip);
-        // Heard with each chip, as the heading above them reads.
-        chip->setAccessibleDescription(chipHeading_->text());
         // Made after the form, the chips would come last in the Tab order: they come where
         // they stand, after the road and before the notes.
         setTabOrder(previous, chip);

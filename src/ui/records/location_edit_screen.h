@@ -11,6 +11,7 @@
 #include <vector>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,7 +61,7 @@ private:
     QComboBox *type_;
     QLineEdit *postcode_;
     QLineEdit *road_;
-    QWidget *chipBox_;
+    QFrame *chipBox_;
     QLabel *chipHeading_ = nullptr;
     FlowLayout *chipRow_;
     QStringList chipNames_;

@@ -8,18 +8,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import NotSaid, run_walk
-
-
-def move_to(desk, pattern, key="Tab", most=12, what=None):
-    """Presses key until Orca says something matching pattern."""
-    for _ in range(most):
-        try:
-            desk.step(key, expect=pattern, timeout=2)
-            return
-        except NotSaid:
-            continue
-    desk.expect(pattern, timeout=1, what=what or "%s to /%s/" % (key, pattern))
+from orca_desktop import run_walk  # noqa: E402
+from orca_steps import move_to  # noqa: E402
 
 
 def walk(desk):

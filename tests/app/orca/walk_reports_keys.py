@@ -11,16 +11,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
+from orca_steps import create_first_password  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 
 
 def walk(desk):
-    desk.expect(r"Create a password", timeout=40, what="the first screen's title")
-    desk.step(text=PASSWORD)
-    desk.step("Tab", expect=r"Confirm password")
-    desk.step(text=PASSWORD)
-    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after the password")
+    create_first_password(desk, PASSWORD)
     desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
     desk.step(["Down", "Down"], expect=r"Reports page tab")
     desk.step("Return", expect=r"Report combo box", timeout=20, what="Reports' first control")

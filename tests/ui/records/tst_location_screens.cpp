@@ -163,17 +163,30 @@ void TestLocationScreens::chipsOfferOtherLocationsRoads()
     auto *editing = f.open(new LocationEditScreen(f.services(), f.row(f.db->storageLocations(), own)));
     QTRY_VERIFY(editing->hasLoadedLocations());
     QCOMPARE(editing->chips(), (QStringList{"acacia Avenue", "Station Road"}));
-    // Tab goes through the chips where they stand: after the road, before the notes; each
-    // says the heading above them.
+    // Tab goes through the chips where they stand: after the road, before the notes. They
+    // sit in one group named by the heading above them, heard as the keyboard enters it;
+    // a chip does not repeat it.
     const QList<QPushButton *> chips = editing->chipButtons();
     editing->roadEdit()->setFocus();
     QTRY_VERIFY(editing->roadEdit()->hasFocus());
+    QAccessibleInterface *group = nullptr;
     for (QPushButton *chip : chips) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chip));
-        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Description),
-                 QStringLiteral("Used with this postcode:"));
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(chip);
+        QCOMPARE(shown->text(QAccessible::Description), QString());
+        QAccessibleInterface *around = shown->parent();
+        while (around && around->role() != QAccessible::Grouping)
+            around = around->parent();
+        QVERIFY(around);
+        QCOMPARE(around->text(QAccessible::Name), QStringLiteral("Used with this postcode:"));
+        QVERIFY(!group || group == around);
+        group = around;
     }
+    // The road field is outside the group.
+    for (QAccessibleInterface *up = QAccessible::queryAccessibleInterface(editing->roadEdit())->parent(); up;
+         up = up->parent())
+        QVERIFY(up != group);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editing->notesEdit()));
     QTest::mouseClick(editing->chipButtons().at(1), Qt::LeftButton);

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""A vehicle, a photo and a document added by keys under Orca: after each save the keyboard
+is on the new record's row or card, and Orca says it.
+
+    walk_saved_records.py PATH/TO/peld
+
+The vehicle is added on its form (its drop-downs by the arrows, its make from the picker);
+the photo and the document are picked in the real file dialog by typing their paths.
+"""
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from orca_desktop import run_walk  # noqa: E402
+from orca_steps import create_first_password, move_to, type_in  # noqa: E402
+
+PASSWORD = "Quokka lantern 7"
+
+
+def write_picture(path, width=64, height=48):
+    """A small true-colour PNG, a gradient."""
+    rows = b"".join(b"\0" + b"".join(bytes([(x * 4) % 256, (y * 5) % 256, 128]) for x in range(width))
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def write_pdf(path):
+    """A one-page PDF."""
+    objects = [b"<</Type/Catalog/Pages 2 0 R>>", b"<</Type/Pages/Kids[3 0 R]/Count 1>>",
+               b"<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>"]
+    out, offsets = bytearray(b"%PDF-1.4\n"), []
+    for n, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (n, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<</Size %d/Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    path.write_bytes(bytes(out))
+
+
+def choose_first(desk, label, value):
+    """Tab to the drop-down `label`, then Down to its first choice."""
+    move_to(desk, r"%s combo box" % label, most=4)
+    desk.step("Down", expect=value, what="Down on %s" % label)
+
+
+def add_vehicle(desk):
+    desk.step("Return", expect=r"Registration text", timeout=20, what="the Add vehicle form's first field")
+    type_in(desk, "ZZ99ZZZ")
+    move_to(desk, r"Make read only text", most=6)
+    # (Its search field, which has the keyboard, is not always said after the dialog's
+    # title under load: the typing below does not depend on hearing it.)
+    desk.step("Return", expect=r"Choose a make dialog", what="the make picker")
+    type_in(desk, "Ford")
+    m = desk.mark()
+    desk.step("Return", expect=r"Make read only text.*Ford", what="the make taken")
+    # The field's text is read whole, not without its last letter.
+    desk.expect(r"^Ford\.$", after=m, what="the make's field read back")
+    desk.never_said(r"^For\.$", since=m)
+    desk.step("Tab", expect=r"Model text")
+    type_in(desk, "Walkabout")
+    choose_first(desk, "Fuel type", r"Petrol")
+    choose_first(desk, "Gearbox", r"Manual")
+    choose_first(desk, "Drive", r"FWD")
+    choose_first(desk, "Doors", r"\b\d\b")
+    move_to(desk, r"Year manufactured text", most=3)
+    type_in(desk, "2019")
+    move_to(desk, r"Colour text", most=4)
+    type_in(desk, "Blue")
+    # Saved, the list is back with the keyboard on the new vehicle's row.
+    desk.step("ctrl+s", expect=r"Ford Walkabout push button\W+ZZ99ZZZ\W+bullet\W+2019", timeout=20,
+              what="the new vehicle's row after Save")
+
+
+def pick_file(desk, button, dialog, path):
+    """Presses `button`, types `path` into the file dialog's name field and opens it."""
+    move_to(desk, r"%s push button" % button, most=8)
+    desk.step("Return", expect=r"%s dialog" % dialog, timeout=20, what="the file dialog")
+    type_in(desk, str(path))
+    desk.key("Return")
+
+
+def walk(desk):
+    picture, pdf = desk.dir / "front.png", desk.dir / "logbook.pdf"
+    write_picture(picture)
+    write_pdf(pdf)
+
+    create_first_password(desk, PASSWORD)
+    add_vehicle(desk)
+
+    # The vehicle opens beside the list; its photo is picked and lands with the keyboard.
+    desk.key("Return")
+    m = desk.mark()
+    pick_file(desk, "Add photo", "Add photos", picture)
+    desk.expect(r"Photos\W+List with 1 item\W+Main photo", after=m, timeout=20, what="the keyboard on the new photo")
+
+    # The document: picked, titled by its file name, then its row has the keyboard.
+    pick_file(desk, "Add document", "Add document", pdf)
+    desk.expect(r"Title text", timeout=20, what="the document's details")
+    desk.expect(r"^logbook selected", what="the title offered, read whole")
+    m = desk.mark()
+    desk.key("Return")
+    desk.expect(r"Documents\W+List with 1 item\W+logbook, Other\W+bullet", after=m, timeout=20,
+                what="the keyboard on the new document's row")
+
+
+if __name__ == "__main__":
+    sys.exit(run_walk(walk, sys.argv, __doc__, walked="a vehicle, a photo and a document saved"))
