@@ -1,17 +1,4 @@
-"""Steps several walks take: reaching a control by keys, and getting past the first screen."""
-from orca_desktop import NotSaid
-
-
-def move_to(desk, pattern, key="Tab", most=12, what=None):
-    """Presses key until Orca says something matching pattern."""
-    for _ in range(most):
-        try:
-            desk.step(key, expect=pattern, timeout=2)
-            return
-        except NotSaid:
-            continue
-    desk.expect(pattern, timeout=1, what=what or "%s to /%s/" % (key, pattern))
-
+"""Steps several walks take: getting past the first screen, and typing that Orca has finished echoing."""
 
 def create_first_password(desk, password):
     """From the first screen to the vehicle list, creating the password by keys."""

@@ -9,16 +9,15 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import move_to  # noqa: E402
 
 
 def walk(desk):
     desk.expect(r"Password", timeout=40, what="the first screen")
-    move_to(desk, r"Try with sample data push button", most=8)
+    desk.move_to(r"Try with sample data push button", most=8)
     desk.step("Return", expect=r"Add vehicle push button", timeout=30, what="the vehicle list")
 
     # Reports: the table is heard as the keyboard enters it, moves in it and leaves it.
-    move_to(desk, r"Vehicles page tab", key="shift+Tab", most=4)
+    desk.move_to(r"Vehicles page tab", key="shift+Tab", most=4)
     desk.step(["Down", "Down"], expect=r"Reports page tab")
     desk.step("Return", expect=r"Report combo box\W+MOT due by vehicle", what="the report drop-down")
     desk.step("Tab", expect=r"Vehicle type combo box\W+All types")
@@ -28,17 +27,17 @@ def walk(desk):
     desk.step("Tab", expect=r"push button", what="Tab out of the table")
 
     # Add vehicle: label and choice, a choice moved with the arrows.
-    move_to(desk, r"Reports page tab", key="shift+Tab", most=6)
+    desk.move_to(r"Reports page tab", key="shift+Tab", most=6)
     desk.step(["Up", "Up"], expect=r"Vehicles page tab")
     desk.step("Return", expect=r"Add vehicle push button", timeout=20)
     desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the pushed form: its title, then its first field")
-    move_to(desk, r"Type combo box\W+Car", most=10)
+    desk.move_to(r"Type combo box\W+Car", most=10)
     desk.step("Down", expect=r"Motorcycle", what="Down on the closed Type drop-down")
     desk.step("Up", expect=r"\bCar\b", what="Up on the closed Type drop-down")
     # Empty text fields entered by Tab say their label and role.
     desk.step("Tab", expect=r"Make read only text", what="Tab into Make")
     desk.step("Tab", expect=r"Model text", what="Tab into the empty Model field")
-    move_to(desk, r"Fuel type combo box\W+Choose", most=8)
+    desk.move_to(r"Fuel type combo box\W+Choose", most=8)
     desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
     desk.expect(r"Engine capacity field shown below", what="the field a fuel choice brings")
     # A save refused is heard as it appears, with what to put right.
@@ -49,9 +48,9 @@ def walk(desk):
     desk.step("Return", expect=r"Add vehicle push button", timeout=20)
 
     # A fill-up list: entered, it says its current record, not only how many it holds.
-    move_to(desk, r"Volkswagen Golf push button", key="shift+Tab", most=6)
+    desk.move_to(r"Volkswagen Golf push button", key="shift+Tab", most=6)
     desk.step("Return")
-    move_to(desk, r"Add fill.{0,8}up push button", most=20)
+    desk.move_to(r"Add fill.{0,8}up push button", most=20)
     desk.step("Tab", expect=r"Fuel\W+List with \d+ items?\W+\d+ \w+ \d{4}", what="Tab into the fill-ups")
 
 

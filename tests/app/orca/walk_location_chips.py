@@ -10,7 +10,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import create_first_password, move_to, type_in  # noqa: E402
+from orca_steps import create_first_password, type_in  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 POSTCODE = "SW1A 1AA"
@@ -18,7 +18,7 @@ HEADING = r"Used with this postcode colon"
 
 
 def open_add_location(desk):
-    move_to(desk, r"Add location push button", key="shift+Tab", most=4)
+    desk.move_to(r"Add location push button", key="shift+Tab", most=4)
     desk.step("Return", expect=r"Add location\W+Name text", timeout=20, what="the location form")
 
 
@@ -29,7 +29,7 @@ def add_location(desk, name, road):
     desk.step("Down", expect=r"Roadside")
     desk.step("Tab", expect=r"Postcode text")
     type_in(desk, POSTCODE)
-    move_to(desk, r"Road\W+slash\W+site name text", most=3)
+    desk.move_to(r"Road\W+slash\W+site name text", most=3)
     type_in(desk, road)
     desk.step("ctrl+s", expect=r"%s push button" % name, timeout=20, what="the saved location's card")
 
@@ -39,7 +39,7 @@ def walk(desk):
     desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
     desk.step("Up", expect=r"More page tab")
     desk.step("Return", expect=r"Breakdown push button", timeout=20)
-    move_to(desk, r"Locations push button", most=4)
+    desk.move_to(r"Locations push button", most=4)
     desk.step("Return", expect=r"Locations\W+Add location push button", timeout=20)
     add_location(desk, "Home", "Acacia Avenue")
     add_location(desk, "Work", "Baker Street")

@@ -14,7 +14,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import create_first_password, move_to, type_in  # noqa: E402
+from orca_steps import create_first_password, type_in  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 
@@ -47,14 +47,14 @@ def write_pdf(path):
 
 def choose_first(desk, label, value):
     """Tab to the drop-down `label`, then Down to its first choice."""
-    move_to(desk, r"%s combo box" % label, most=4)
+    desk.move_to(r"%s combo box" % label, most=4)
     desk.step("Down", expect=value, what="Down on %s" % label)
 
 
 def add_vehicle(desk):
     desk.step("Return", expect=r"Registration text", timeout=20, what="the Add vehicle form's first field")
     type_in(desk, "ZZ99ZZZ")
-    move_to(desk, r"Make read only text", most=6)
+    desk.move_to(r"Make read only text", most=6)
     # (Its search field, which has the keyboard, is not always said after the dialog's
     # title under load: the typing below does not depend on hearing it.)
     desk.step("Return", expect=r"Choose a make dialog", what="the make picker")
@@ -70,9 +70,9 @@ def add_vehicle(desk):
     choose_first(desk, "Gearbox", r"Manual")
     choose_first(desk, "Drive", r"FWD")
     choose_first(desk, "Doors", r"\b\d\b")
-    move_to(desk, r"Year manufactured text", most=3)
+    desk.move_to(r"Year manufactured text", most=3)
     type_in(desk, "2019")
-    move_to(desk, r"Colour text", most=4)
+    desk.move_to(r"Colour text", most=4)
     type_in(desk, "Blue")
     # Saved, the list is back with the keyboard on the new vehicle's row.
     desk.step("ctrl+s", expect=r"Ford Walkabout push button\W+ZZ99ZZZ\W+bullet\W+2019", timeout=20,
@@ -81,7 +81,7 @@ def add_vehicle(desk):
 
 def pick_file(desk, button, dialog, path):
     """Presses `button`, types `path` into the file dialog's name field and opens it."""
-    move_to(desk, r"%s push button" % button, most=8)
+    desk.move_to(r"%s push button" % button, most=8)
     desk.step("Return", expect=r"%s dialog" % dialog, timeout=20, what="the file dialog")
     type_in(desk, str(path))
     desk.key("Return")
