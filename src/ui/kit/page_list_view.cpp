@@ -5,6 +5,8 @@
 
 #include <QAccessibleWidget>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -230,6 +232,38 @@ bool PageListView::viewportEvent(QEvent *event)
     }
     return QListView::viewportEvent(event);
 }
+
+void PageListView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool opens = key == Qt::Key_Return || key == Qt::Key_Enter || (spaceOpens_ && key == Qt::Key_Space);
+    if (opens && currentIndex().isValid()) {
+        Q_EMIT opened(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PageListView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
+    QListView::mousePressEvent(event);
+    viewport()->update();
+}
+
+void PageListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    const int row = std::exchange(pressedRow_, -1);
+    viewport()->update();
+    const QModelIndex index = indexAt(at);
+    if (row >= 0 && index.isValid() && index.row() == row && event->button() == Qt::LeftButton)
+        rowClicked(row, at);
+}
+
+void PageListView::rowClicked(int row, const QPoint &) { Q_EMIT opened(row); }
 
 void PageListView::focusInEvent(QFocusEvent *event)
 {

@@ -145,7 +145,7 @@ public:
             const QRect at = view_->endButtonRect(row);
             if (view_->hoverRow_ == row && view_->hoverButton_) {
                 QColor shade = theme.onSurface;
-                shade.setAlphaF(view_->pressedRow_ == row && view_->pressedButton_ ? 0.12f : 0.06f);
+                shade.setAlphaF(view_->pressedRow() == row && view_->pressedButton_ ? 0.12f : 0.06f);
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(shade);
                 painter->drawRoundedRect(at, 4, 4);
@@ -362,10 +362,6 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = currentIndex();
     if (current.isValid()) {
         switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Q_EMIT opened(current.row());
-            return;
         case Qt::Key_Delete:
             if (end_ != End::none) {
                 Q_EMIT deleteRequested(current.row());
@@ -383,31 +379,22 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    QListView::keyPressEvent(event);
+    PageListView::keyPressEvent(event);
 }
 
 void RecordRowsView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
-    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
-    pressedButton_ = pressedRow_ >= 0 && endButtonRect(pressedRow_).contains(at);
-    QListView::mousePressEvent(event);
-    viewport()->update();
+    pressedButton_ = index.isValid() && event->button() == Qt::LeftButton && endButtonRect(index.row()).contains(at);
+    PageListView::mousePressEvent(event);
 }
 
-void RecordRowsView::mouseReleaseEvent(QMouseEvent *event)
+void RecordRowsView::rowClicked(int row, const QPoint &at)
 {
-    QListView::mouseReleaseEvent(event);
-    const QPoint at = event->position().toPoint();
-    const int row = std::exchange(pressedRow_, -1);
-    const bool onButton = std::exchange(pressedButton_, false);
-    viewport()->update();
-    const QModelIndex index = indexAt(at);
-    if (row < 0 || !index.isValid() || index.row() != row || event->button() != Qt::LeftButton)
-        return;
-    if (!onButton) {
-        Q_EMIT opened(row);
+    // A press on the end button acts only when it is let go over the button too.
+    if (!pressedButton_) {
+        PageListView::rowClicked(row, at);
         return;
     }
     if (!endButtonRect(row).contains(at))

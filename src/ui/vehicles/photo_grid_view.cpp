@@ -5,7 +5,7 @@
 #include "ui/vehicles/photo_picture.h"
 
 #include <QHelpEvent>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -100,6 +100,7 @@ PhotoGridView::PhotoGridView(QAbstractItemModel *model, PhotoImageCache *cache, 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    setSpaceOpens(true);
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -216,39 +217,6 @@ bool PhotoGridView::viewportEvent(QEvent *event)
         return true;
     }
     return PageListView::viewportEvent(event);
-}
-
-void PhotoGridView::keyPressEvent(QKeyEvent *event)
-{
-    const QModelIndex current = currentIndex();
-    if (current.isValid()) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            Q_EMIT opened(current.row());
-            return;
-        default:
-            break;
-        }
-    }
-    QListView::keyPressEvent(event);
-}
-
-void PhotoGridView::mousePressEvent(QMouseEvent *event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
-    QListView::mousePressEvent(event);
-}
-
-void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QListView::mouseReleaseEvent(event);
-    const int row = std::exchange(pressedRow_, -1);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (row >= 0 && index.isValid() && index.row() == row && event->button() == Qt::LeftButton)
-        Q_EMIT opened(row);
 }
 
 void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
