@@ -1,6 +1,7 @@
 #include "ui/kit/page_list_view.h"
 
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/theme.h"
 #include "ui/kit/record_list_model.h"
 
 #include <QAccessibleWidget>
@@ -171,6 +172,18 @@ PageListView::PageListView(QWidget *parent) : QListView(parent)
         return true;
     }();
     Q_UNUSED(installed);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // The page shows through: the rows lie on it as its other rows do.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    followTheme(this, [this] { viewport()->update(); });
 }
 
 void PageListView::focusNewRowOnceShown()

@@ -25,6 +25,8 @@ class PageListView : public QListView {
     Q_OBJECT
 
 public:
+    // Drawn on the page (no frame, no background of its own, no scroll bars), keyboard by
+    // Tab and a click, no selection of its own; repainted as the theme changes.
     explicit PageListView(QWidget *parent = nullptr);
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -41,6 +43,11 @@ Q_SIGNALS:
     void opened(int row);
 
 protected:
+    // Taller than this (a widget with a layout is at most about half a million pixels high,
+    // and a page holds several lists), the list is a box of its own this high that scrolls.
+    static constexpr qint64 tallestList = 150000;
+    static constexpr int longListHeight = 640;
+
     // Space opens the current row too (the photo grid), instead of selecting it.
     void setSpaceOpens(bool opens) { spaceOpens_ = opens; }
     // The row a left press is held on now, or -1.

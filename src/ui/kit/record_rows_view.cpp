@@ -54,8 +54,6 @@ int endRoomOf(RecordRowsView::End end)
     const EndButton button = endButtonOf(end);
     return button.width > 0 ? button.width + button.gap + button.inset : 0;
 }
-constexpr qint64 tallestList = 150000;
-constexpr int longListHeight = 640;
 
 QString endIcon(RecordRowsView::End end)
 {
@@ -169,20 +167,8 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     setItemDelegate(new Delegate(this));
     setModel(model);
     setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
     describeKeys();
-    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // The page shows through: the rows lie on it as its other rows do.
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    followTheme(this, [this] { viewport()->update(); });
 
     looks_.resize(std::size_t(model->rowCount()));
     followRows(model, this, looks_, [this] {

@@ -23,10 +23,6 @@ constexpr int starSize = 22;
 constexpr int starInset = 4;
 constexpr qreal cornerRadius = 8;
 constexpr int pitch = PhotoGridView::side + PhotoGridView::gap;
-// As for the record rows: a widget with a layout is at most about half a million pixels
-// high, and the page holds several lists.
-constexpr qint64 tallestList = 150000;
-constexpr int longListHeight = 640;
 // Pictures held before those far from view are let go, and how far "far" is, in photos.
 constexpr int keptPictures = 240;
 constexpr int keptAround = 60;
@@ -93,22 +89,10 @@ PhotoGridView::PhotoGridView(QAbstractItemModel *model, PhotoImageCache *cache, 
     setUniformItemSizes(true);
     setGridSize(QSize(pitch, pitch));
     setSpacing(0);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
     setSpaceOpens(true);
-    setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // The page shows through between the thumbnails.
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    followTheme(this, [this] { viewport()->update(); });
 
     pictures_.resize(std::size_t(model->rowCount()));
     followRows(model, this, pictures_, [this] { takeHeight(); });
