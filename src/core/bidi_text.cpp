@@ -63,13 +63,6 @@ QString isolated(const QString &text)
     return out;
 }
 
-QString withoutIsolates(const QString &text)
-{
-    QString out = text;
-    out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
-    return out;
-}
-
 QString oneLine(const QString &text)
 {
     QString line = text;

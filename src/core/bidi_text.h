@@ -14,8 +14,6 @@ namespace peld {
 // Text that holds no right-to-left letter and no direction mark comes back as it is (it
 // cannot turn anything); any other text comes back between U+2068 and U+2069.
 QString isolated(const QString &text);
-// The text without the isolates above, for output that has no use for them (the PDF).
-QString withoutIsolates(const QString &text);
 
 // For one-line places (a title, a list row, a drop-down entry, a notification line): each
 // line break a space.

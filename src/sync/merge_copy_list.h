@@ -22,8 +22,6 @@ public:
     // Puts `name` on the list, on the disk, before its file is copied; throws
     // FileWriteError when it cannot.
     void note(const QString &name);
-    // The names this merge noted.
-    const QStringList &noted() const { return noted_; }
     // Once the merge is over, committed or not: removes the files it copied that `live`
     // does not name (all of them when its rows were undone), then the list.
     void clear(const QSet<QString> &live);

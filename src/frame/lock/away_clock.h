@@ -25,7 +25,6 @@ public:
     // Inactive, hidden and paused start the clock unless it already runs; resumed stops it
     // and gives the milliseconds away (nothing when it was not running).
     std::optional<qint64> note(AppLifecycle event);
-    bool isRunning() const { return since_.has_value(); }
 
     // Away strictly longer than the auto-lock delay; exactly the delay is not too long.
     static bool awayTooLong(qint64 awayMs, std::chrono::minutes delay);

@@ -39,7 +39,6 @@ public:
     // 5 s to connect, 8 s of silence at most, 30 s in all.
     static HttpTimeouts feedTimeouts();
 
-    QUrl feedUri() const { return feedUri_; }
 
     QFuture<UpdateFetch> fetch();
 

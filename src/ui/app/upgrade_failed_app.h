@@ -33,7 +33,6 @@ public:
     // The light theme seeded from the brand teal that this window uses.
     static void applyOwnTheme();
 
-    const QString &error() const { return error_; }
     const std::optional<QString> &backup() const { return backup_; }
     QPushButton *restoreButton() const { return restoreButton_; }
     // The outcome of the last restore, empty before the first.

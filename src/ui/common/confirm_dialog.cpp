@@ -1,7 +1,7 @@
 #include "ui/common/confirm_dialog.h"
 
 #include "ui/common/dialog_answer.h"
-#include "ui/common/keyboard_focus.h"
+#include "ui/common/dialog_focus_return.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"

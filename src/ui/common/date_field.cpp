@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "frame/format/date_format.h"
 #include "ui/common/date_picker_dialog.h"
+#include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"
-#include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 #include "ui/common/spacing.h"
 

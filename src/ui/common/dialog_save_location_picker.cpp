@@ -2,7 +2,7 @@
 
 #include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
-#include "ui/common/keyboard_focus.h"
+#include "ui/common/dialog_focus_return.h"
 
 #include <QDir>
 #include <QFileDialog>

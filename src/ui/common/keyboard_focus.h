@@ -3,7 +3,6 @@
 #include <Qt>
 
 class QAbstractItemView;
-class QDialog;
 class QModelIndex;
 class QScrollArea;
 class QLineEdit;
@@ -47,11 +46,6 @@ void keepArrowsOffTitleBarActions();
 // content still loading or not yet built), the first control of its content takes the
 // keyboard as it shows, unless the owner moved the keyboard meanwhile.
 void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::OtherFocusReason);
-
-// When `dialog` closes, its window gives the keyboard back: to the control that had the
-// focus when the dialog opened, or, when that control is gone by then or goes with what
-// the dialog did, into the screen it was on. Call it just before opening the dialog.
-void returnFocusAfter(QDialog *dialog);
 
 // Whether `widget` can take the keyboard focus as `scope` shows it now.
 bool canTakeFocus(const QWidget *widget, const QWidget *scope);

@@ -48,12 +48,6 @@ void SettingBlock::setIconName(const QString &iconName)
     refreshLook();
 }
 
-void SettingBlock::setTitle(const QString &title)
-{
-    title_->setText(title);
-    labelChild();
-}
-
 void SettingBlock::labelChild()
 {
     // A drop-down under the title is named by it; one that has a name of its own keeps it.

@@ -21,7 +21,6 @@ public:
 
     void setIconName(const QString &iconName);
     QString iconName() const { return iconName_; }
-    void setTitle(const QString &title);
     QString title() const;
     void setDescription(const QString &description);
     QString description() const;

@@ -1,10 +1,13 @@
 #include "ui/kit/page_list_view.h"
 
 #include "ui/common/keyboard_focus.h"
+#include "ui/common/theme.h"
 #include "ui/kit/record_list_model.h"
 
 #include <QAccessibleWidget>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -169,6 +172,18 @@ PageListView::PageListView(QWidget *parent) : QListView(parent)
         return true;
     }();
     Q_UNUSED(installed);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // The page shows through: the rows lie on it as its other rows do.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    followTheme(this, [this] { viewport()->update(); });
 }
 
 void PageListView::focusNewRowOnceShown()
@@ -230,6 +245,38 @@ bool PageListView::viewportEvent(QEvent *event)
     }
     return QListView::viewportEvent(event);
 }
+
+void PageListView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool opens = key == Qt::Key_Return || key == Qt::Key_Enter || (spaceOpens_ && key == Qt::Key_Space);
+    if (opens && currentIndex().isValid()) {
+        Q_EMIT opened(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PageListView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
+    QListView::mousePressEvent(event);
+    viewport()->update();
+}
+
+void PageListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    const int row = std::exchange(pressedRow_, -1);
+    viewport()->update();
+    const QModelIndex index = indexAt(at);
+    if (row >= 0 && index.isValid() && index.row() == row && event->button() == Qt::LeftButton)
+        rowClicked(row, at);
+}
+
+void PageListView::rowClicked(int row, const QPoint &) { Q_EMIT opened(row); }
 
 void PageListView::focusInEvent(QFocusEvent *event)
 {

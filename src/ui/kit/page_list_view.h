@@ -18,12 +18,15 @@ namespace peld {
 // rows, the photo grid): the row the keys move to comes into the page's view, the keyboard
 // lands on the first row, and the current row is drawn as such only while the view has the
 // focus. The wheel over it scrolls the page unless the list has the keyboard (a list
-// long enough to scroll in a box of its own then scrolls itself). A screen reader finds each row as a list item that answers press (opens it, as
-// Enter or a click does).
+// long enough to scroll in a box of its own then scrolls itself). Enter on the current row
+// and a left click released on the row it was pressed on open the row; a screen reader
+// finds each row as a list item that answers press (opens it, as Enter or a click does).
 class PageListView : public QListView {
     Q_OBJECT
 
 public:
+    // Drawn on the page (no frame, no background of its own, no scroll bars), keyboard by
+    // Tab and a click, no selection of its own; repainted as the theme changes.
     explicit PageListView(QWidget *parent = nullptr);
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -40,7 +43,23 @@ Q_SIGNALS:
     void opened(int row);
 
 protected:
+    // Taller than this (a widget with a layout is at most about half a million pixels high,
+    // and a page holds several lists), the list is a box of its own this high that scrolls.
+    static constexpr qint64 tallestList = 150000;
+    static constexpr int longListHeight = 640;
+
+    // Space opens the current row too (the photo grid), instead of selecting it.
+    void setSpaceOpens(bool opens) { spaceOpens_ = opens; }
+    // The row a left press is held on now, or -1.
+    int pressedRow() const { return pressedRow_; }
+    // A left click on `row`, released at `at` (in the viewport) on the row it was pressed
+    // on: opens it. A view with buttons on its rows tells them apart here.
+    virtual void rowClicked(int row, const QPoint &at);
+
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -48,6 +67,8 @@ protected:
 private:
     void focusNewRow();
 
+    bool spaceOpens_ = false;
+    int pressedRow_ = -1;
     QPersistentModelIndex pageRow_;
     // The ids the list held before the record came; empty when no record is awaited.
     std::optional<QSet<QString>> heldBefore_;

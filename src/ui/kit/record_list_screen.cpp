@@ -92,9 +92,9 @@ namespace peld {
 QCoro::Task<void> RecordListScreen::openForm(QWidget *form)
 {
     savedId_.clear();
-    const QPointer<RecordListScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<QString> saved = co_await Navigator::pushForResult(this, form);
-    if (!self || !saved || saved->isEmpty())
+    if (!alive || !saved || saved->isEmpty())
         co_return;
     savedId_ = *saved;
     focusSavedCard();

@@ -54,8 +54,6 @@ int endRoomOf(RecordRowsView::End end)
     const EndButton button = endButtonOf(end);
     return button.width > 0 ? button.width + button.gap + button.inset : 0;
 }
-constexpr qint64 tallestList = 150000;
-constexpr int longListHeight = 640;
 
 QString endIcon(RecordRowsView::End end)
 {
@@ -145,7 +143,7 @@ public:
             const QRect at = view_->endButtonRect(row);
             if (view_->hoverRow_ == row && view_->hoverButton_) {
                 QColor shade = theme.onSurface;
-                shade.setAlphaF(view_->pressedRow_ == row && view_->pressedButton_ ? 0.12f : 0.06f);
+                shade.setAlphaF(view_->pressedRow() == row && view_->pressedButton_ ? 0.12f : 0.06f);
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(shade);
                 painter->drawRoundedRect(at, 4, 4);
@@ -169,20 +167,8 @@ RecordRowsView::RecordRowsView(QAbstractItemModel *model, Look look, End end, QW
     setItemDelegate(new Delegate(this));
     setModel(model);
     setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
     describeKeys();
-    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // The page shows through: the rows lie on it as its other rows do.
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    followTheme(this, [this] { viewport()->update(); });
 
     looks_.resize(std::size_t(model->rowCount()));
     followRows(model, this, looks_, [this] {
@@ -362,10 +348,6 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = currentIndex();
     if (current.isValid()) {
         switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Q_EMIT opened(current.row());
-            return;
         case Qt::Key_Delete:
             if (end_ != End::none) {
                 Q_EMIT deleteRequested(current.row());
@@ -383,31 +365,22 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    QListView::keyPressEvent(event);
+    PageListView::keyPressEvent(event);
 }
 
 void RecordRowsView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
-    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
-    pressedButton_ = pressedRow_ >= 0 && endButtonRect(pressedRow_).contains(at);
-    QListView::mousePressEvent(event);
-    viewport()->update();
+    pressedButton_ = index.isValid() && event->button() == Qt::LeftButton && endButtonRect(index.row()).contains(at);
+    PageListView::mousePressEvent(event);
 }
 
-void RecordRowsView::mouseReleaseEvent(QMouseEvent *event)
+void RecordRowsView::rowClicked(int row, const QPoint &at)
 {
-    QListView::mouseReleaseEvent(event);
-    const QPoint at = event->position().toPoint();
-    const int row = std::exchange(pressedRow_, -1);
-    const bool onButton = std::exchange(pressedButton_, false);
-    viewport()->update();
-    const QModelIndex index = indexAt(at);
-    if (row < 0 || !index.isValid() || index.row() != row || event->button() != Qt::LeftButton)
-        return;
-    if (!onButton) {
-        Q_EMIT opened(row);
+    // A press on the end button acts only when it is let go over the button too.
+    if (!pressedButton_) {
+        PageListView::rowClicked(row, at);
         return;
     }
     if (!endButtonRect(row).contains(at))

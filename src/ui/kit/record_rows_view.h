@@ -82,7 +82,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void rowClicked(int row, const QPoint &at) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -105,7 +105,7 @@ private:
     int subtitleDrop_ = 1;
     int hoverRow_ = -1;
     bool hoverButton_ = false;
-    int pressedRow_ = -1;
+    // Whether the last left press was on its row's end button.
     bool pressedButton_ = false;
 };
 

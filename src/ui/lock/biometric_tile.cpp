@@ -5,7 +5,7 @@
 #include "frame/lock/auth_service.h"
 #include "platform/biometric_service.h"
 #include "ui/common/dialog_answer.h"
-#include "ui/common/keyboard_focus.h"
+#include "ui/common/dialog_focus_return.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/spacing.h"

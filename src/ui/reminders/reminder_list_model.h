@@ -31,7 +31,6 @@ public:
     explicit ReminderListModel(const Clock &clock, const LeadTimes *leadTimes = nullptr, QObject *parent = nullptr);
 
     void setReminders(std::vector<Reminder> reminders);
-    const std::vector<Reminder> &reminders() const { return reminders_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words.

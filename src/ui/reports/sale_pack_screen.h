@@ -41,7 +41,6 @@ public:
     explicit SalePackScreen(Services services, QWidget *parent = nullptr);
 
     QComboBox *vehicleBox() const { return vehicleBox_; }
-    QCheckBox *includeCostsBox() const { return includeCosts_; }
     QPushButton *makeButton() const { return make_; }
     // Turns in place of the button's PDF icon while the pack is being made.
     ProgressRing *busyRing() const { return ring_; }

@@ -6,6 +6,7 @@
 #include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
 #include "ui/common/dialog_answer.h"
+#include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/spacing.h"

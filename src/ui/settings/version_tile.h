@@ -15,7 +15,6 @@ class VersionTile : public ListRow {
 public:
     explicit VersionTile(const Clock &clock, QWidget *parent = nullptr);
 
-    const TapCounter &counter() const { return counter_; }
 
 private:
     const Clock &clock_;

@@ -27,7 +27,6 @@ public:
 
     MoreScreen(const ShellServices &services, LockAction onLock, QWidget *parent = nullptr);
 
-    const QList<Entry> &entries() const { return entries_; }
     QList<ListRow *> rows() const { return rows_; }
     AppBar *appBar() const { return appBar_; }
 

@@ -48,8 +48,6 @@ public:
     std::optional<QString> progress() const { return progress_; }
     std::optional<QString> message() const { return message_; }
     const std::optional<CloudSyncResult> &result() const { return result_; }
-    // The code dialog while a sign-in shows one.
-    CodeDialog *codeDialog() const { return dialog_; }
 
     // The three buttons.
     void signIn();

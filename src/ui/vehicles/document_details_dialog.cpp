@@ -1,7 +1,7 @@
 #include "ui/vehicles/document_details_dialog.h"
 
 #include "ui/common/dialog_answer.h"
-#include "ui/common/keyboard_focus.h"
+#include "ui/common/dialog_focus_return.h"
 #include "ui/common/save_keys.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"

@@ -20,7 +20,6 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QMenu>
 
 #include <algorithm>
@@ -230,9 +229,9 @@ void DocumentSection::showMenu(int row, const QPoint &at)
 void DocumentSection::addDocuments()
 {
     // The keyboard goes to the new document's row once the list shows it.
-    addDocumentsFlow(this, services_, vehicleId_, [rows = QPointer<RecordRowsView>(rows_)] {
-        if (rows)
-            rows->focusNewRowOnceShown();
+    addDocumentsFlow(this, services_, vehicleId_, [this, alive = guardedBy(this)] {
+        if (alive)
+            rows_->focusNewRowOnceShown();
     });
 }
 

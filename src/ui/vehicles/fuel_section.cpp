@@ -24,7 +24,6 @@
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -293,10 +292,10 @@ void FuelSection::addRecord()
     bindResult(
         this,
         askAndAdd(services_, vehicle_, this,
-                  [rows = QPointer<RecordRowsView>(rows_)] {
+                  [this, alive = guardedBy(this)] {
                       // The keyboard goes to the new record's row once the list shows it.
-                      if (rows)
-                          rows->focusNewRowOnceShown();
+                      if (alive)
+                          rows_->focusNewRowOnceShown();
                   }),
         [] {},
         [this](const std::exception &e) {

@@ -5,7 +5,7 @@
 #include "ui/vehicles/photo_picture.h"
 
 #include <QHelpEvent>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -23,10 +23,6 @@ constexpr int starSize = 22;
 constexpr int starInset = 4;
 constexpr qreal cornerRadius = 8;
 constexpr int pitch = PhotoGridView::side + PhotoGridView::gap;
-// As for the record rows: a widget with a layout is at most about half a million pixels
-// high, and the page holds several lists.
-constexpr qint64 tallestList = 150000;
-constexpr int longListHeight = 640;
 // Pictures held before those far from view are let go, and how far "far" is, in photos.
 constexpr int keptPictures = 240;
 constexpr int keptAround = 60;
@@ -93,21 +89,10 @@ PhotoGridView::PhotoGridView(QAbstractItemModel *model, PhotoImageCache *cache, 
     setUniformItemSizes(true);
     setGridSize(QSize(pitch, pitch));
     setSpacing(0);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
+    setSpaceOpens(true);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // The page shows through between the thumbnails.
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    followTheme(this, [this] { viewport()->update(); });
 
     pictures_.resize(std::size_t(model->rowCount()));
     followRows(model, this, pictures_, [this] { takeHeight(); });
@@ -216,39 +201,6 @@ bool PhotoGridView::viewportEvent(QEvent *event)
         return true;
     }
     return PageListView::viewportEvent(event);
-}
-
-void PhotoGridView::keyPressEvent(QKeyEvent *event)
-{
-    const QModelIndex current = currentIndex();
-    if (current.isValid()) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            Q_EMIT opened(current.row());
-            return;
-        default:
-            break;
-        }
-    }
-    QListView::keyPressEvent(event);
-}
-
-void PhotoGridView::mousePressEvent(QMouseEvent *event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
-    QListView::mousePressEvent(event);
-}
-
-void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QListView::mouseReleaseEvent(event);
-    const int row = std::exchange(pressedRow_, -1);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (row >= 0 && index.isValid() && index.row() == row && event->button() == Qt::LeftButton)
-        Q_EMIT opened(row);
 }
 
 void PhotoGridView::mouseMoveEvent(QMouseEvent *event)

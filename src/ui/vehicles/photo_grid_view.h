@@ -60,9 +60,6 @@ public:
 protected:
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void updateGeometries() override;
 
@@ -85,7 +82,6 @@ private:
     // The rows the last paint drew.
     mutable int firstDrawn_ = -1;
     mutable int lastDrawn_ = -1;
-    int pressedRow_ = -1;
 };
 
 } // namespace peld

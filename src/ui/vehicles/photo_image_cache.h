@@ -44,8 +44,6 @@ public:
 
     // Forgets every kept picture.
     void clear();
-    // Decodes started or waiting.
-    int pendingCount() const { return int(pending_.size()); }
 
     // The decode itself (any thread): the picture at most `width` wide, null on failure.
     static QImage decode(const QString &file, int width);

@@ -12,7 +12,6 @@
 #include "ui/vehicles/photo_viewer.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,9 +86,9 @@ const std::vector<VehiclePhoto> &PhotoSection::photos() const
 void PhotoSection::addPhotos()
 {
     // The keyboard goes to the new photo once the grid shows it.
-    addPhotosFlow(this, services_, vehicleId_, [view = QPointer<PhotoGridView>(view_)] {
-        if (view)
-            view->focusNewRowOnceShown();
+    addPhotosFlow(this, services_, vehicleId_, [this, alive = guardedBy(this)] {
+        if (alive)
+            view_->focusNewRowOnceShown();
     });
 }
 

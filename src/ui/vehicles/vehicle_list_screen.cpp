@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -465,10 +464,10 @@ void VehicleListScreen::addVehicle() { addAndFocus(); }
 QCoro::Task<void> VehicleListScreen::addAndFocus()
 {
     savedId_.reset();
-    const QPointer<VehicleListScreen> self(this);
+    const LifeGuard alive = guardedBy(this);
     const std::optional<QString> saved =
         co_await Navigator::pushForResult(this, new VehicleEditScreen(services_, std::nullopt));
-    if (!self || !saved || saved->isEmpty())
+    if (!alive || !saved || saved->isEmpty())
         co_return;
     // The keyboard goes to the new vehicle's row once the list shows it.
     savedId_ = *saved;

@@ -45,7 +45,6 @@ public:
     // Whether the main photo is shown (decoded); a missing file shows a broken picture.
     bool showsPhoto() const;
     PhotoImage *photo() const { return photo_; }
-    QString iconName() const { return icon_; }
     QSize sizeHint() const override { return {diameter, diameter}; }
 
 protected:
@@ -73,7 +72,6 @@ public:
     bool isSelected() const { return selected_; }
     // The thin line above the row, from the texts' start (every row but the first).
     void setDivided(bool divided);
-    bool isDivided() const { return divided_; }
 
     // "AB12 CDE • 2019", "No reg. • 2019 • Not owned".
     static QString subtitleOf(const Vehicle &vehicle);

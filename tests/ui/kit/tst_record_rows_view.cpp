@@ -104,6 +104,8 @@ private Q_SLOTS:
     void theWheelScrollsThePageUnlessTheListHasTheKeyboard();
     void aDeliveryMakesOnlyTheRowsItChanges();
     void keysStayWithTheRows();
+    void aClickActsWhereItIsLetGo_data();
+    void aClickActsWhereItIsLetGo();
     void everyRowIsNamed();
     void theKeyboardGoesToTheNewRowOnceShown();
 };
@@ -204,6 +206,56 @@ void TestRecordRowsView::aDeliveryMakesOnlyTheRowsItChanges()
     page.rows->remakeAll();
     (void)page.rows->looks();
     QCOMPARE(page.rows->rowsMade(), 203);
+}
+
+void TestRecordRowsView::aClickActsWhereItIsLetGo_data()
+{
+    // Where the press and the release are: on a row's lines or its end button.
+    QTest::addColumn<int>("pressRow");
+    QTest::addColumn<bool>("pressOnButton");
+    QTest::addColumn<int>("releaseRow");
+    QTest::addColumn<bool>("releaseOnButton");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<int>("deletes");
+
+    QTest::newRow("row") << 1 << false << 1 << false << Qt::LeftButton << 1 << -1;
+    QTest::newRow("row, let go on its button") << 1 << false << 1 << true << Qt::LeftButton << 1 << -1;
+    QTest::newRow("row, let go on another") << 1 << false << 2 << false << Qt::LeftButton << -1 << -1;
+    QTest::newRow("button") << 2 << true << 2 << true << Qt::LeftButton << -1 << 2;
+    QTest::newRow("button, let go beside it") << 2 << true << 2 << false << Qt::LeftButton << -1 << -1;
+    QTest::newRow("button, let go on another's") << 2 << true << 3 << true << Qt::LeftButton << -1 << -1;
+    QTest::newRow("right button") << 1 << false << 1 << false << Qt::RightButton << -1 << -1;
+}
+
+void TestRecordRowsView::aClickActsWhereItIsLetGo()
+{
+    QFETCH(int, pressRow);
+    QFETCH(bool, pressOnButton);
+    QFETCH(int, releaseRow);
+    QFETCH(bool, releaseOnButton);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, opens);
+    QFETCH(int, deletes);
+
+    Page page(5);
+    QSignalSpy opened(page.rows, &RecordRowsView::opened);
+    QSignalSpy deleted(page.rows, &RecordRowsView::deleteRequested);
+    const auto pointOn = [&page](int row, bool onButton) {
+        if (onButton)
+            return page.rows->endButtonRect(row).center();
+        const QRect cell = page.rows->visualRect(page.model->index(row, 0));
+        return QPoint(cell.left() + 40, cell.center().y());
+    };
+    QTest::mousePress(page.rows->viewport(), button, {}, pointOn(pressRow, pressOnButton));
+    QTest::mouseRelease(page.rows->viewport(), button, {}, pointOn(releaseRow, releaseOnButton));
+
+    QCOMPARE(opened.size(), opens < 0 ? 0 : 1);
+    if (opens >= 0)
+        QCOMPARE(opened.front().front().toInt(), opens);
+    QCOMPARE(deleted.size(), deletes < 0 ? 0 : 1);
+    if (deletes >= 0)
+        QCOMPARE(deleted.front().front().toInt(), deletes);
 }
 
 void TestRecordRowsView::keysStayWithTheRows()

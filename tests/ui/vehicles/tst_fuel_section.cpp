@@ -109,6 +109,7 @@ private Q_SLOTS:
     void kilometresAreStoredAsWholeMiles();
     void theDraftCarriesEveryField();
     void enterSavesEscapeCancels();
+    void aFillUpSavedAsThePageClosesIsStillStored();
     void aHybridSwitchesKindAndKeepsTyping();
     void theDateCannotBeCleared();
     void cardsSummariseInTheChosenCurrencyAndUnit_data();
@@ -301,6 +302,23 @@ void TestFuelSection::enterSavesEscapeCancels()
     // Drawn and read out as the text it is, not as markup.
     QCOMPARE(test::accessibleRowNames(section->rows()),
              QStringList{QStringLiteral("14 Mar 2026 • 35.00 L, <b>shell</b>")});
+}
+
+void TestFuelSection::aFillUpSavedAsThePageClosesIsStillStored()
+{
+    FuelFixture f;
+    f.openScreen();
+    FuelRecordDialog *dialog = f.openDialog();
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->quantityEdit(), QStringLiteral("35"));
+    dialog->save();
+    // The page goes (the lock closes it) before the save is under way: the record is
+    // still written, and nothing of the gone section is touched (the sanitizer build
+    // reports any use of it).
+    delete f.detail;
+    QTRY_COMPARE(f.stored().size(), size_t(1));
+    QCOMPARE(f.stored().front().quantity, 35.0);
+    settle(*f.db);
 }
 
 void TestFuelSection::aHybridSwitchesKindAndKeepsTyping()
