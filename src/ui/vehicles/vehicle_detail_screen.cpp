@@ -3,7 +3,6 @@
 #include "core/bound_task.h"
 #include "ui/common/keyboard_focus.h"
 
-#include "core/errors.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
 #include "frame/preferences/app_preferences.h"
@@ -15,7 +14,6 @@
 #include "records/photo_service.h"
 #include "store/table_schema.h"
 #include "ui/common/app_bar.h"
-#include "ui/common/confirm_dialog.h"
 #include "ui/common/due_shade.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
@@ -23,29 +21,24 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
-#include "ui/kit/record_list_model.h"
-#include "ui/kit/record_rows_view.h"
-#include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/photo_drop_zone.h"
-#include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_image_cache.h"
 #include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/service_history_section.h"
+#include "ui/vehicles/vehicle_header.h"
 
-#include <QCoroFuture>
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,7 +51,6 @@ namespace peld {
 
 namespace {
 
-constexpr int headerHeight = 220;
 constexpr int bodyWidth = 720;
 // The floating button sits in a band of its own under the page, so no value is ever
 // under it, on the first view or after scrolling.
@@ -66,89 +58,6 @@ constexpr int addButtonHeight = 48;
 constexpr int addButtonMargin = 8;
 
 QColor shadeOf(DueColour colour) { return dueShade(colour, Theme::current()).value_or(QColor()); }
-
-// The shade over the header's photo: black at 26 % at the top, clear in the middle and
-// black at 54 % at the bottom.
-class HeaderShade final : public QWidget {
-public:
-    explicit HeaderShade(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient shade(0, 0, 0, height());
-        shade.setColorAt(0, QColor(0, 0, 0, 66));
-        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-        shade.setColorAt(1, QColor(0, 0, 0, 138));
-        painter.fillRect(rect(), shade);
-    }
-};
-
-// The picture at the top: the main photo under a shade, or the type's icon.
-class VehicleHeader final : public QWidget {
-public:
-    VehicleHeader(PhotoImage *photo, QString icon) : icon_(std::move(icon))
-    {
-        setFixedHeight(headerHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setPhoto(photo);
-    }
-
-    void setIcon(const QString &icon)
-    {
-        if (icon == icon_)
-            return;
-        icon_ = icon;
-        update();
-    }
-
-    // Shows `photo` (taking it over) in place of the one before; null for the icon.
-    void setPhoto(PhotoImage *photo)
-    {
-        delete photo_;
-        photo_ = photo;
-        if (photo_) {
-            photo_->setParent(this);
-            photo_->setGeometry(rect());
-            photo_->show();
-            if (!shade_)
-                shade_ = new HeaderShade(this);
-            shade_->setGeometry(rect());
-            shade_->raise();
-        }
-        if (shade_)
-            shade_->setVisible(photo_ != nullptr);
-        setAccessibleName(photo_ ? tr("Main photo") : tr("Vehicle type"));
-        update();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (photo_)
-            photo_->setGeometry(rect());
-        if (shade_)
-            shade_->setGeometry(rect());
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), Theme::current().appBarBackground);
-        if (photo_)
-            return;
-        QColor white(Qt::white);
-        white.setAlphaF(0.54);
-        const int size = 80;
-        painter.drawPixmap((width() - size) / 2, 40, materialPixmap(icon_, white, size, devicePixelRatioF()));
-    }
-
-private:
-    QPointer<PhotoImage> photo_;
-    QWidget *shade_ = nullptr;
-    QString icon_;
-};
 
 // A detail row that opens something: the whole row is one button, shaded under the
 // mouse and while it has the focus, pressed by a click, Space or Enter.
@@ -226,36 +135,17 @@ void VehicleDetailScreen::buildSections()
     photoSection_ = new PhotoSection(services_, id_, this);
     documentSection_ = new DocumentSection(services_, id_, this);
     fuelSection_ = new FuelSection(services_, id_, this);
-    serviceHistory_ = new QWidget(this);
-    serviceHistory_->setObjectName(QStringLiteral("serviceHistory"));
-    auto *column = new QVBoxLayout(serviceHistory_);
-    packTight(column);
-    noRecords_ = paragraph(tr("No service records yet."), "secondary");
-    noRecords_->setObjectName(QStringLiteral("noServiceRecords"));
-    setMargins(noRecords_, Spacing::none, Spacing::xs);
-    column->addWidget(noRecords_);
-    // A screen reader reads both lines of a row.
-    const auto spoken = [this](const ServiceRecord &record) { return spokenText(serviceLook(record)); };
-    records_ = new RecordListModel<ServiceRecord>(services_.repository().watchServiceRecords(this, id_), spoken, this);
-    recordRows_ = new RecordRowsView(records_, [this](int row) { return serviceLook(records_->at(row)); },
-                                     RecordRowsView::End::remove, serviceHistory_);
-    recordRows_->setObjectName(QStringLiteral("serviceRows"));
-    recordRows_->setAccessibleName(tr("Service history"));
-    column->addWidget(recordRows_);
-    connect(recordRows_, &RecordRowsView::deleteRequested, this,
-            [this](int row) { deleteServiceRecord(records_->at(row).id); });
-    const auto showEmpty = [this] { noRecords_->setVisible(records_->rowCount() == 0); };
-    connect(records_, &QAbstractItemModel::rowsInserted, this, showEmpty);
-    connect(records_, &QAbstractItemModel::rowsRemoved, this, showEmpty);
-    // The rows show distances and money in the owner's unit and currency.
-    connect(&services_.preferences().distance, &PreferenceObject::changed, recordRows_, &RecordRowsView::remakeAll);
-    connect(&services_.preferences().currency, &PreferenceObject::changed, recordRows_, &RecordRowsView::remakeAll);
-    for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
-                             static_cast<QWidget *>(fuelSection_), serviceHistory_})
+    serviceHistory_ = new ServiceHistorySection(services_, id_, this);
+    for (QWidget *section : sections())
         section->hide();
     connect(photoSection_, &PhotoSection::photosChanged, this, &VehicleDetailScreen::showPhotos);
     dropZone_ = new PhotoDropZone(this, [this](const QStringList &paths) { handleDrop(paths); },
                                   [this] { return state_ == State::vehicle; });
+}
+
+QList<QWidget *> VehicleDetailScreen::sections() const
+{
+    return {photoSection_, documentSection_, fuelSection_, serviceHistory_};
 }
 
 void VehicleDetailScreen::buildAppBarActions()
@@ -318,7 +208,7 @@ void VehicleDetailScreen::buildAddButton()
     followTheme(addRecord_, [this] {
         addRecord_->setIcon(materialIcon(QStringLiteral("add"), Theme::current().onPrimary));
     });
-    connect(addRecord_, &QPushButton::clicked, this, [this] { addServiceRecord(); });
+    connect(addRecord_, &QPushButton::clicked, this, [this] { serviceHistory_->addRecord(); });
     stack_->installEventFilter(this);
 }
 
@@ -367,7 +257,9 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     page->setObjectName(QStringLiteral("vehiclePage"));
     auto *pageLayout = new QVBoxLayout(page);
     packTight(pageLayout);
-    pageLayout->addWidget(makeHeader(vehicle));
+    header_ = new VehicleHeader(services_.photoImages, services_.photoService, photoSection_->mainPhoto(),
+                                vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
+    pageLayout->addWidget(header_);
 
     auto *body = new QWidget;
     body->setMaximumWidth(bodyWidth);
@@ -386,16 +278,10 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     column_->addWidget(photoSection_);
     column_->addWidget(documentSection_);
     column_->addWidget(fuelSection_);
-    addDivider(column_);
-    QLabel *heading = plainLabel(tr("Service history"));
-    setRole(heading, "heading");
-    setMargins(heading, Spacing::none, Spacing::s);
-    column_->addWidget(heading);
     column_->addWidget(serviceHistory_);
     column_->addSpacing(Spacing::gap::addButtonRoom);
     pageLayout->addStretch();
-    for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
-                             static_cast<QWidget *>(fuelSection_), serviceHistory_})
+    for (QWidget *section : sections())
         section->show();
 
     static_cast<QScrollArea *>(scrollArea_)->setWidget(page);
@@ -407,7 +293,7 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
     shownVehicle_ = v;
     auto *scroll = static_cast<QScrollArea *>(scrollArea_);
     const int keptScroll = scroll->verticalScrollBar()->value();
-    static_cast<VehicleHeader *>(header_.data())->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
+    header_->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
     fuelSection_->setVehicle(v);
 
     values_.clear();
@@ -514,51 +400,18 @@ void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
     }
 }
 
-void VehicleDetailScreen::addDivider(QVBoxLayout *column)
-{
-    auto *line = new QFrame;
-    setRole(line, "divider");
-    line->setFixedHeight(1);
-    column->addSpacing(Spacing::gap::normal);
-    column->addWidget(line);
-    column->addSpacing(Spacing::gap::normal);
-}
-
-QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
-{
-    headerPhoto_ = makeHeaderPhoto();
-    auto *header = new VehicleHeader(headerPhoto_, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
-    header->setObjectName(QStringLiteral("vehicleHeader"));
-    header_ = header;
-    return header;
-}
-
-PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
-{
-    const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
-    // Kept pictures come back at once, so drawing the page again does not flicker.
-    return main ? new PhotoImage(services_.photoImages, services_.photoService, *main, PhotoImage::headerWidth,
-                                 PhotoImage::Fit::cover)
-                : nullptr;
-}
-
 void VehicleDetailScreen::showPhotos()
 {
     // Only the header and the photo section show photos: the rest of the page stays.
-    if (!header_)
-        return;
-    const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
-    const QString shown = headerPhoto_ ? headerPhoto_->photo().fileName : QString();
-    if ((main ? main->fileName : QString()) == shown)
-        return;
-    headerPhoto_ = makeHeaderPhoto();
-    static_cast<VehicleHeader *>(header_.data())->setPhoto(headerPhoto_);
+    if (header_)
+        header_->showPhoto(photoSection_->mainPhoto());
 }
 
-bool VehicleDetailScreen::headerShowsPhoto() const
-{
-    return headerPhoto_ && headerPhoto_->state() == PhotoImage::State::shown;
-}
+bool VehicleDetailScreen::headerShowsPhoto() const { return header_ && header_->showsPhoto(); }
+
+RecordRowsView *VehicleDetailScreen::serviceRows() const { return serviceHistory_->rows(); }
+
+QList<QStringList> VehicleDetailScreen::serviceLines() const { return serviceHistory_->lines(); }
 
 void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
                                  const QString &value, bool valueBelow, QWidget *row)
@@ -635,56 +488,16 @@ void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &key, con
     });
 }
 
-RowLook VehicleDetailScreen::serviceLook(const ServiceRecord &record) const
-{
-    const DistanceUnit unit = services_.preferences().distance.unit();
-    QString first = formatDate(record.date);
-    if (record.garage && !record.garage->trimmed().isEmpty())
-        first += QStringLiteral(" • ") + isolatedLine(*record.garage);
-    QStringList second;
-    if (record.mileage)
-        second << formatDistanceShort(*record.mileage, unit);
-    if (record.costPence)
-        second << formatMoney(services_.preferences().currency, *record.costPence);
-    if (record.notes && !record.notes->trimmed().isEmpty())
-        second << isolatedLine(*record.notes);
-    return {QString(), first, second.join(QStringLiteral(" • "))};
-}
-
-QList<QStringList> VehicleDetailScreen::serviceLines() const
-{
-    QList<QStringList> lines;
-    for (const RowLook &look : recordRows_->looks())
-        lines.append({look.title, look.subtitle});
-    return lines;
-}
-
 void VehicleDetailScreen::editVehicle()
 {
     if (vehicle_ && vehicle_->hasValue() && vehicle_->value())
         Navigator::push(this, new VehicleEditScreen(services_, *vehicle_->value()));
 }
 
-QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove)
-{
-    const LifeGuard alive = guardedBy(from);
-    const bool yes = co_await confirmDialog(from, question);
-    if (!alive || !yes)
-        co_return false;
-    try {
-        co_await remove();
-    } catch (const std::exception &e) {
-        if (alive)
-            showNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
-        co_return false;
-    }
-    co_return bool(alive);
-}
-
 QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 {
     const LifeGuard alive = guardedBy(this);
-    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
+    const bool deleted = co_await confirmAndRemove(this, tr("Delete this vehicle and hide its service history?"),
                                                [repository = &services_.repository(), id = id_] {
                                                    return repository->deleteVehicle(id);
                                                });
@@ -694,30 +507,6 @@ QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
         onDeleted_();
     else
         Navigator::leave(this);
-}
-
-QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
-{
-    const LifeGuard alive = guardedBy(this);
-    const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
-    if (!alive || !draft)
-        co_return;
-    // The keyboard goes to the new record's row once the list shows it.
-    recordRows_->focusNewRowOnceShown();
-    try {
-        co_await services_.repository().addServiceRecord(id_, *draft);
-    } catch (const std::exception &e) {
-        if (alive)
-            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
-    }
-}
-
-QCoro::Task<void> VehicleDetailScreen::deleteServiceRecord(QString recordId)
-{
-    co_await askAndDelete(this, tr("Delete this service record?"),
-                          [repository = &services_.repository(), recordId] {
-                              return repository->deleteServiceRecord(recordId);
-                          });
 }
 
 VehicleDetailScreen::DropRoute VehicleDetailScreen::routeDrop(const QStringList &paths)

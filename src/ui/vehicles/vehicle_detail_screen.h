@@ -6,7 +6,6 @@
 #include "ui/shell/shell_services.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -14,7 +13,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -27,17 +25,10 @@ class AppBar;
 class DocumentSection;
 class FuelSection;
 class PhotoDropZone;
-class PhotoImage;
 class PhotoSection;
 class RecordRowsView;
-struct RowLook;
-template <typename R>
-class RecordListModel;
-
-// Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
-// "Could not delete: " and the sentence. True when it was deleted and `from` is still
-// there.
-QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove);
+class ServiceHistorySection;
+class VehicleHeader;
 
 // The page of one vehicle, all of it live: its picture, its details, its due dates in
 // their warning colours and its service history; Edit, Delete and "Service record";
@@ -65,7 +56,7 @@ public:
     // The two lines of each service record, in order.
     QList<QStringList> serviceLines() const;
     // The service history: one row per record, each with its delete button.
-    RecordRowsView *serviceRows() const { return recordRows_; }
+    RecordRowsView *serviceRows() const;
     QPushButton *addRecordButton() const { return addRecord_; }
     // Whether the header shows a decoded photo (else the type's icon or a broken picture).
     bool headerShowsPhoto() const;
@@ -83,8 +74,6 @@ public:
     // Starts the imports of dropped files.
     void handleDrop(const QStringList &paths);
 
-    QCoro::Task<void> addServiceRecord();
-    QCoro::Task<void> deleteServiceRecord(QString recordId);
     QCoro::Task<void> deleteVehicle();
     void editVehicle();
 
@@ -95,6 +84,8 @@ protected:
 private:
     void watchVehicle();
     void buildSections();
+    // The lists under the vehicle's own rows, in the page's order.
+    QList<QWidget *> sections() const;
     void buildAppBarActions();
     // Loading, a message, or the page in a scroll area.
     void buildStates();
@@ -107,11 +98,7 @@ private:
     void showVehicle(const Vehicle &vehicle);
     void addDetailRows(QVBoxLayout *column, const Vehicle &vehicle);
     void addDueRows(QVBoxLayout *column, const Vehicle &vehicle);
-    static void addDivider(QVBoxLayout *column);
-    RowLook serviceLook(const ServiceRecord &record) const;
     void placeAddButton();
-    QWidget *makeHeader(const Vehicle &vehicle);
-    PhotoImage *makeHeaderPhoto() const;
     // A new photo list: the header's picture follows it.
     void showPhotos();
     // A row of the column whose field name is `key` ("motDue"), showing `label`; `row`
@@ -145,12 +132,8 @@ private:
     QHash<QString, DueColour> colours_;
     QPushButton *addRecord_;
     FuelSection *fuelSection_ = nullptr;
-    QWidget *serviceHistory_ = nullptr;
-    QLabel *noRecords_ = nullptr;
-    RecordListModel<ServiceRecord> *records_ = nullptr;
-    RecordRowsView *recordRows_ = nullptr;
-    QPointer<QWidget> header_;
-    QPointer<PhotoImage> headerPhoto_;
+    ServiceHistorySection *serviceHistory_ = nullptr;
+    QPointer<VehicleHeader> header_;
     PhotoSection *photoSection_ = nullptr;
     DocumentSection *documentSection_ = nullptr;
     PhotoDropZone *dropZone_ = nullptr;
