@@ -33,10 +33,13 @@ ServiceHistorySection::ServiceHistorySection(const ShellServices &services, cons
     packTight(column);
     // Apart from the fuel records above it, as the sections are from each other.
     addDivider(column);
+    // The gaps around the heading are the column's: a label's own margins do not outlast
+    // the style sheet polishing it again when the page takes this section in.
     QLabel *heading = plainLabel(tr("Service history"));
     setRole(heading, "heading");
-    setMargins(heading, Spacing::none, Spacing::s);
+    column->addSpacing(Spacing::s);
     column->addWidget(heading);
+    column->addSpacing(Spacing::s);
     empty_->setObjectName(QStringLiteral("noServiceRecords"));
     setMargins(empty_, Spacing::none, Spacing::xs);
     column->addWidget(empty_);

@@ -3,21 +3,12 @@
 #include "core/bound_task.h"
 #include "ui/common/keyboard_focus.h"
 
-#include "frame/format/date_format.h"
-#include "frame/format/distance_format.h"
-#include "frame/preferences/app_preferences.h"
-#include "frame/format/money_format.h"
-#include "frame/format/pressure_format.h"
-#include "frame/format/registration_format.h"
 #include "frame/format/vehicle_icon.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
-#include "store/table_schema.h"
 #include "ui/common/app_bar.h"
-#include "ui/common/due_shade.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
-#include "ui/common/record_text.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
@@ -26,19 +17,16 @@
 #include "ui/common/spacing.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
-#include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/photo_drop_zone.h"
 #include "ui/vehicles/photo_image_cache.h"
 #include "ui/vehicles/photo_section.h"
 #include "ui/vehicles/service_history_section.h"
+#include "ui/vehicles/vehicle_detail_rows.h"
 #include "ui/vehicles/vehicle_header.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,45 +44,6 @@ constexpr int bodyWidth = 720;
 // under it, on the first view or after scrolling.
 constexpr int addButtonHeight = 48;
 constexpr int addButtonMargin = 8;
-
-QColor shadeOf(DueColour colour) { return dueShade(colour, Theme::current()).value_or(QColor()); }
-
-// A detail row that opens something: the whole row is one button, shaded under the
-// mouse and while it has the focus, pressed by a click, Space or Enter.
-class OpeningRow final : public QAbstractButton {
-public:
-    OpeningRow()
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        // Its texts read as the other rows' do, not in a button's accent, and it narrows
-        // with the page as they do.
-        setBackgroundRole(QPalette::Window);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!(underMouse() || hasFocus() || isDown()))
-            return;
-        QPainter painter(this);
-        QColor shade = Theme::current().onSurface;
-        shade.setAlphaF(isDown() ? 0.12f : 0.06f);
-        painter.fillRect(rect(), shade);
-        if (hasFocus())
-            drawFocusRing(painter, rect());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-};
 
 } // namespace
 
@@ -272,9 +221,7 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     centring->addWidget(body, 1, Qt::AlignTop);
     pageLayout->addLayout(centring);
 
-    // The vehicle's own rows take the first place (showVehicle fills it).
-    details_ = new QWidget;
-    column_->addWidget(details_);
+    // The vehicle's own rows take the first place when showVehicle makes them.
     column_->addWidget(photoSection_);
     column_->addWidget(documentSection_);
     column_->addWidget(fuelSection_);
@@ -296,108 +243,21 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
     header_->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
     fuelSection_->setVehicle(v);
 
-    values_.clear();
-    colours_.clear();
-    noReminders_ = nullptr;
-    auto *details = new QWidget;
-    auto *column = new QVBoxLayout(details);
-    packTight(column);
-    addDetailRows(column, v);
-    addDivider(column);
-    addDueRows(column, v);
-    addDivider(column);
-    delete column_->replaceWidget(details_, details);
-    delete details_;
+    std::function<void()> openInsurance;
+    if (services_.openInsuranceForVehicle)
+        openInsurance = [this] {
+            if (services_.openInsuranceForVehicle)
+                services_.openInsuranceForVehicle(this, id_);
+        };
+    auto *details = new VehicleDetailRows(services_, v, std::move(openInsurance));
+    if (details_) {
+        delete column_->replaceWidget(details_, details);
+        delete details_;
+    } else {
+        column_->insertWidget(0, details);
+    }
     details_ = details;
     scroll->verticalScrollBar()->setValue(keptScroll);
-}
-
-void VehicleDetailScreen::addDetailRows(QVBoxLayout *column, const Vehicle &v)
-{
-    addRow(column, fieldNameOf(&Vehicle::vehicleType), QStringLiteral("category"), tr("Type"), v.vehicleType);
-    addRow(column, fieldNameOf(&Vehicle::registration), QStringLiteral("label"), tr("Registration"),
-           regOrNoReg(v.registration));
-    if (v.variant && !v.variant->trimmed().isEmpty())
-        addRow(column, fieldNameOf(&Vehicle::variant), QStringLiteral("tune"), tr("Gen/Variant/Trim/Edition/Engine"),
-               v.variant->trimmed(), true);
-    addRow(column, fieldNameOf(&Vehicle::engineType), QStringLiteral("local_gas_station"), tr("Fuel type"),
-           v.engineType);
-    if (v.engineCapacityCc)
-        addRow(column, fieldNameOf(&Vehicle::engineCapacityCc), QStringLiteral("speed"), tr("Engine capacity"),
-               tr("%1 cc").arg(*v.engineCapacityCc));
-    addRow(column, fieldNameOf(&Vehicle::gearbox), QStringLiteral("settings"), tr("Gearbox"), v.gearbox);
-    addRow(column, fieldNameOf(&Vehicle::drive), QStringLiteral("alt_route"), tr("Drive"), v.drive);
-    if (v.doors)
-        addRow(column, fieldNameOf(&Vehicle::doors), QStringLiteral("sensor_door"), tr("Doors"),
-               QString::number(*v.doors));
-    addRow(column, fieldNameOf(&Vehicle::yearManufactured), QStringLiteral("calendar_today"), tr("Year"),
-           QString::number(v.yearManufactured));
-    addRow(column, fieldNameOf(&Vehicle::colour), QStringLiteral("palette"), tr("Colour"), v.colour);
-    if (v.vin)
-        addRow(column, fieldNameOf(&Vehicle::vin), QStringLiteral("fingerprint"), tr("VIN"), *v.vin);
-    const auto tyres = [](const std::optional<QString> &size, std::optional<double> pressure,
-                          const std::optional<QString> &unit) {
-        QStringList parts;
-        if (size && !size->trimmed().isEmpty())
-            parts << *size;
-        if (pressure)
-            parts << formatPressure(pressure, unit);
-        return parts.join(QStringLiteral("  -  "));
-    };
-    if (const QString front = tyres(v.tyreSizeFront, v.tyrePressureFront, v.tyrePressureFrontUnit); !front.isEmpty())
-        addRow(column, fieldNameOf(&Vehicle::tyreSizeFront), QStringLiteral("tire_repair"), tr("Tyres front"), front);
-    if (const QString rear = tyres(v.tyreSizeRear, v.tyrePressureRear, v.tyrePressureRearUnit); !rear.isEmpty())
-        addRow(column, fieldNameOf(&Vehicle::tyreSizeRear), QStringLiteral("tire_repair"), tr("Tyres rear"), rear);
-    if (v.purchasePricePence)
-        addRow(column, fieldNameOf(&Vehicle::purchasePricePence), QStringLiteral("payments"), tr("Purchase price"),
-               formatMoney(services_.preferences().currency, *v.purchasePricePence));
-    if (v.salePricePence)
-        addRow(column, fieldNameOf(&Vehicle::salePricePence), QStringLiteral("sell"), tr("Sale price"),
-               formatMoney(services_.preferences().currency, *v.salePricePence));
-    if (v.purchaseDate)
-        addRow(column, fieldNameOf(&Vehicle::purchaseDate), QStringLiteral("shopping_cart"), tr("Purchased"),
-               formatDate(*v.purchaseDate));
-    if (v.soldDate)
-        addRow(column, fieldNameOf(&Vehicle::soldDate), QStringLiteral("sell"), tr("Sold"), formatDate(*v.soldDate));
-    if (v.sornDate)
-        addRow(column, fieldNameOf(&Vehicle::sornDate), QStringLiteral("do_not_disturb_on"), tr("SORN"),
-               formatDate(*v.sornDate));
-}
-
-void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
-{
-    if (!v.motDue && !v.taxDue && !v.insuranceDue && !v.serviceDue && !v.serviceDueMileage) {
-        noReminders_ = plainLabel(tr("No reminders set"));
-        noReminders_->setObjectName(QStringLiteral("noReminders"));
-        noReminders_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont strong = noReminders_->font();
-        strong.setWeight(QFont::DemiBold);
-        noReminders_->setFont(strong);
-        QPalette palette = noReminders_->palette();
-        palette.setColor(QPalette::WindowText, shadeOf(DueColour::orange));
-        noReminders_->setPalette(palette);
-        noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(shadeOf(DueColour::orange).name()));
-        setMargins(noReminders_, Spacing::none, Spacing::s);
-        column->addWidget(noReminders_);
-        return;
-    }
-    if (v.motDue)
-        addDueRow(column, fieldNameOf(&Vehicle::motDue), QStringLiteral("verified"), tr("MOT due"),
-                  *v.motDue, ReminderType::mot, false);
-    if (v.taxDue)
-        addDueRow(column, fieldNameOf(&Vehicle::taxDue), QStringLiteral("receipt_long"), tr("Tax due"),
-                  *v.taxDue, ReminderType::tax, false);
-    if (v.insuranceDue)
-        addDueRow(column, fieldNameOf(&Vehicle::insuranceDue), QStringLiteral("shield"), tr("Insurance renewal"),
-                  *v.insuranceDue, ReminderType::insurance, true);
-    if (v.serviceDue)
-        addDueRow(column, fieldNameOf(&Vehicle::serviceDue), QStringLiteral("build"), tr("Service due"),
-                  *v.serviceDue, ReminderType::service, false);
-    if (v.serviceDueMileage) {
-        const DistanceUnit unit = services_.preferences().distance.unit();
-        addRow(column, fieldNameOf(&Vehicle::serviceDueMileage), QStringLiteral("speed"), tr("Service due at"),
-               formatDistance(*v.serviceDueMileage, unit));
-    }
 }
 
 void VehicleDetailScreen::showPhotos()
@@ -407,86 +267,20 @@ void VehicleDetailScreen::showPhotos()
         header_->showPhoto(photoSection_->mainPhoto());
 }
 
+QLabel *VehicleDetailScreen::value(const QString &key) const { return details_ ? details_->value(key) : nullptr; }
+
+DueColour VehicleDetailScreen::dueColourOf(const QString &key) const
+{
+    return details_ ? details_->dueColourOf(key) : DueColour::none;
+}
+
+QLabel *VehicleDetailScreen::noReminders() const { return details_ ? details_->noReminders() : nullptr; }
+
 bool VehicleDetailScreen::headerShowsPhoto() const { return header_ && header_->showsPhoto(); }
 
 RecordRowsView *VehicleDetailScreen::serviceRows() const { return serviceHistory_->rows(); }
 
 QList<QStringList> VehicleDetailScreen::serviceLines() const { return serviceHistory_->lines(); }
-
-void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                                 const QString &value, bool valueBelow, QWidget *row)
-{
-    if (!row)
-        row = new QWidget;
-    auto *grid = new QHBoxLayout(row);
-    setMargins(grid, Spacing::none, Spacing::gap::lines);
-    grid->setSpacing(Spacing::gap::items);
-    auto *glyph = new QLabel;
-    glyph->setFixedSize(24, 24);
-    followTheme(glyph, [glyph, icon] {
-        glyph->setPixmap(materialPixmap(icon, Theme::current().onSurfaceVariant, 24, glyph->devicePixelRatioF()));
-    });
-    QLabel *name = plainLabel(label);
-    // A word pasted by mistake wraps within the row rather than widen the page.
-    auto *shown = new QLabel;
-    setWrappingText(shown, value);
-    // "valueMotDue": the value of the row of "motDue", for the automation hook.
-    shown->setObjectName(QStringLiteral("value") + key.left(1).toUpper() + key.mid(1));
-    // Read out as the value itself; what it is goes in the description.
-    shown->setAccessibleDescription(label);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    keepAlignment(shown);
-    grid->addWidget(glyph, 0, Qt::AlignTop);
-    if (valueBelow) {
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(Spacing::gap::tight);
-        texts->addWidget(name);
-        texts->addWidget(shown);
-        grid->addLayout(texts, 1);
-    } else {
-        grid->addWidget(name);
-        grid->addWidget(shown, 1);
-    }
-    values_.insert(key, shown);
-    column->addWidget(row);
-}
-
-void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                                    const QDateTime &due, ReminderType type, bool opensInsurance)
-{
-    const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
-    OpeningRow *opener = opens ? new OpeningRow : nullptr;
-    addRow(column, key, icon, label, formatDate(due), false, opener);
-    QLabel *shown = values_.value(key);
-    const int leadDays = services_.preferences().leadTimes.daysFor(type);
-    const DueColour colour = dueColour(due, leadDays, services_.clock());
-    colours_.insert(key, colour);
-    if (colour != DueColour::none) {
-        QFont strong = shown->font();
-        strong.setWeight(QFont::DemiBold);
-        shown->setFont(strong);
-        shown->setStyleSheet(QStringLiteral("color: %1;").arg(shadeOf(colour).name()));
-    }
-    if (!opener)
-        return;
-    // The whole row opens the policy; it ends in a chevron.
-    opener->setObjectName(QStringLiteral("openInsurance"));
-    setPlainToolTip(opener, tr("Open the insurance policy"));
-    opener->setAccessibleName(tr("%1: %2").arg(label, formatDate(due)));
-    shown->setTextInteractionFlags(Qt::NoTextInteraction);
-    auto *chevron = new QLabel;
-    chevron->setFixedSize(20, 20);
-    followTheme(chevron, [chevron] {
-        chevron->setPixmap(materialPixmap(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant, 20,
-                                          chevron->devicePixelRatioF()));
-    });
-    static_cast<QHBoxLayout *>(opener->layout())->addWidget(chevron, 0, Qt::AlignVCenter);
-    connect(opener, &QAbstractButton::clicked, this, [this] {
-        if (services_.openInsuranceForVehicle)
-            services_.openInsuranceForVehicle(this, id_);
-    });
-}
 
 void VehicleDetailScreen::editVehicle()
 {

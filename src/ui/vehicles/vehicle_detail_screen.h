@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/reminder_type.h"
 #include "frame/format/due_colour.h"
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -28,6 +26,7 @@ class PhotoDropZone;
 class PhotoSection;
 class RecordRowsView;
 class ServiceHistorySection;
+class VehicleDetailRows;
 class VehicleHeader;
 
 // The page of one vehicle, all of it live: its picture, its details, its due dates in
@@ -49,10 +48,10 @@ public:
     // The value shown in a detail or due row, by the field name of its column ("motDue");
     // null when the row is absent. The label's object name is "value" and the capitalised
     // field name ("valueMotDue").
-    QLabel *value(const QString &key) const { return values_.value(key); }
+    QLabel *value(const QString &key) const;
     // The warning colour of a due row, by its column's field name.
-    DueColour dueColourOf(const QString &key) const { return colours_.value(key, DueColour::none); }
-    QLabel *noReminders() const { return noReminders_; }
+    DueColour dueColourOf(const QString &key) const;
+    QLabel *noReminders() const;
     // The two lines of each service record, in order.
     QList<QStringList> serviceLines() const;
     // The service history: one row per record, each with its delete button.
@@ -96,17 +95,9 @@ private:
     void buildPage(const Vehicle &vehicle);
     // The vehicle's own rows (details, due dates) and header, made again when it changes.
     void showVehicle(const Vehicle &vehicle);
-    void addDetailRows(QVBoxLayout *column, const Vehicle &vehicle);
-    void addDueRows(QVBoxLayout *column, const Vehicle &vehicle);
     void placeAddButton();
     // A new photo list: the header's picture follows it.
     void showPhotos();
-    // A row of the column whose field name is `key` ("motDue"), showing `label`; `row`
-    // holds the row's parts (a plain widget when null).
-    void addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                const QString &value, bool valueBelow = false, QWidget *row = nullptr);
-    void addDueRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                   const QDateTime &due, ReminderType type, bool opensInsurance);
 
     ShellServices services_;
     QString id_;
@@ -125,11 +116,7 @@ private:
     QWidget *scrollArea_;
     QWidget *page_ = nullptr;
     QVBoxLayout *column_ = nullptr;
-    QWidget *details_ = nullptr;
-    QLabel *noReminders_ = nullptr;
-    // By the rows' field names.
-    QHash<QString, QLabel *> values_;
-    QHash<QString, DueColour> colours_;
+    VehicleDetailRows *details_ = nullptr;
     QPushButton *addRecord_;
     FuelSection *fuelSection_ = nullptr;
     ServiceHistorySection *serviceHistory_ = nullptr;
