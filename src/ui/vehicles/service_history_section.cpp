@@ -33,25 +33,31 @@ ServiceHistorySection::ServiceHistorySection(const ShellServices &services, cons
     packTight(column);
     // Apart from the fuel records above it, as the sections are from each other.
     addDivider(column);
-    // The gaps around the heading are the column's: a label's own margins do not outlast
-    // the style sheet polishing it again when the page takes this section in.
+    // The gaps around the heading are the column's: margins set on a label straight inside
+    // this section are lost when the style sheet polishes it again as the page takes the
+    // section in.
     QLabel *heading = plainLabel(tr("Service history"));
     setRole(heading, "heading");
     column->addSpacing(Spacing::s);
     column->addWidget(heading);
     column->addSpacing(Spacing::s);
+    // The body: "No service records yet." or the rows.
+    auto *body = new QWidget(this);
+    auto *bodyColumn = new QVBoxLayout(body);
+    packTight(bodyColumn);
     empty_->setObjectName(QStringLiteral("noServiceRecords"));
     setMargins(empty_, Spacing::none, Spacing::xs);
-    column->addWidget(empty_);
+    bodyColumn->addWidget(empty_);
     // A screen reader reads both lines of a row.
     const auto spoken = [this](const ServiceRecord &record) { return spokenText(lookOf(record)); };
     model_ = new RecordListModel<ServiceRecord>(services_.repository().watchServiceRecords(this, vehicleId_), spoken,
                                                 this);
     rows_ = new RecordRowsView(model_, [this](int row) { return lookOf(model_->at(row)); }, RecordRowsView::End::remove,
-                               this);
+                               body);
     rows_->setObjectName(QStringLiteral("serviceRows"));
     rows_->setAccessibleName(tr("Service history"));
-    column->addWidget(rows_);
+    bodyColumn->addWidget(rows_);
+    column->addWidget(body);
     connect(rows_, &RecordRowsView::deleteRequested, this, [this](int row) { deleteRecord(model_->at(row).id); });
     const auto showEmpty = [this] { empty_->setVisible(model_->rowCount() == 0); };
     connect(model_, &QAbstractItemModel::rowsInserted, this, showEmpty);
