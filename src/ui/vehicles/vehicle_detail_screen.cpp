@@ -245,10 +245,7 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
 
     std::function<void()> openInsurance;
     if (services_.openInsuranceForVehicle)
-        openInsurance = [this] {
-            if (services_.openInsuranceForVehicle)
-                services_.openInsuranceForVehicle(this, id_);
-        };
+        openInsurance = [this] { services_.openInsuranceForVehicle(this, id_); };
     auto *details = new VehicleDetailRows(services_, v, std::move(openInsurance));
     if (details_) {
         delete column_->replaceWidget(details_, details);
@@ -292,9 +289,9 @@ QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 {
     const LifeGuard alive = guardedBy(this);
     const bool deleted = co_await confirmAndRemove(this, tr("Delete this vehicle and hide its service history?"),
-                                               [repository = &services_.repository(), id = id_] {
-                                                   return repository->deleteVehicle(id);
-                                               });
+                                                   [repository = &services_.repository(), id = id_] {
+                                                       return repository->deleteVehicle(id);
+                                                   });
     if (!alive || !deleted)
         co_return;
     if (onDeleted_)
