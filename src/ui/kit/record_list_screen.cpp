@@ -1,13 +1,10 @@
 #include "ui/kit/record_list_screen.h"
 
 #include "core/bound_task.h"
-#include "core/errors.h"
 #include "ui/common/app_bar.h"
-#include "ui/common/confirm_dialog.h"
 #include "ui/kit/card_list.h"
 #include "ui/kit/floating_add_button.h"
 #include "ui/kit/list_scaffold.h"
-#include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_list_model.h"
@@ -112,20 +109,6 @@ void RecordListScreen::focusSavedCard()
             saved->setFocus(Qt::OtherFocusReason);
         }
         return;
-    }
-}
-
-QCoro::Task<void> RecordListScreen::confirmAndRemove(QString question, std::function<QFuture<void>()> remove)
-{
-    const LifeGuard alive = guardedBy(this);
-    try {
-        const bool yes = co_await confirmDialog(this, question);
-        if (!yes || !alive)
-            co_return;
-        co_await remove();
-    } catch (const std::exception &e) {
-        if (alive)
-            showNotice(this, tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -53,12 +52,6 @@ public:
 protected:
     // Shows the model's rows with one RecordCard each, made by `makeCard`.
     void showList(RecordListModelBase *model, std::function<RecordCard *(int row)> makeCard);
-
-    // Asks `question` (confirmDialog: "Cancel" / "Delete"); only on "Delete" runs
-    // `remove`. A failure shows "Could not delete: " and the sentence; nothing escapes.
-    //
-    //     confirmAndRemove(tr("Delete %1?").arg(g.name), [repo, id = g.id] { return repo->deleteGarage(id); });
-    QCoro::Task<void> confirmAndRemove(QString question, std::function<QFuture<void>()> remove);
 
     // Opens `form`, a screen that adds or changes one of these records; once it saved, the
     // keyboard goes to the saved record's card as soon as the list shows it.

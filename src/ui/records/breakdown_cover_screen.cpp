@@ -10,6 +10,7 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/status_colour.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_card.h"
 
@@ -85,7 +86,8 @@ void BreakdownCoverScreen::openRecord(int row)
 void BreakdownCoverScreen::deleteRecord(int row)
 {
     const BreakdownCover &cover = model_->at(row);
-    confirmAndRemove(tr("Delete %1 membership %2?").arg(isolated(cover.provider), isolated(cover.membershipNumber)),
+    confirmAndRemove(this,
+                     tr("Delete %1 membership %2?").arg(isolated(cover.provider), isolated(cover.membershipNumber)),
                      [repository = &services_.repository(), id = cover.id] {
                          return repository->deleteBreakdownCover(id);
                      });

@@ -17,6 +17,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
@@ -231,7 +232,7 @@ void InsuranceScreen::openRecord(int row)
 void InsuranceScreen::deleteRecord(int row)
 {
     const InsurancePolicyRecord &policy = model_->at(row).policy;
-    confirmAndRemove(tr("Delete the %1 policy %2?").arg(isolated(policy.company), isolated(policy.policyNumber)),
+    confirmAndRemove(this, tr("Delete the %1 policy %2?").arg(isolated(policy.company), isolated(policy.policyNumber)),
                      [repository = &services_.repository(), id = policy.id] {
                          return repository->deleteInsurancePolicy(id);
                      });

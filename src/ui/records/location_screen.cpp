@@ -5,6 +5,7 @@
 #include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
 #include "ui/records/location_edit_screen.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/record_text.h"
 #include "ui/common/notice_host.h"
@@ -69,7 +70,7 @@ QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
         co_return;
     const auto kept = std::count_if(vehicles.begin(), vehicles.end(),
                                     [&location](const Vehicle &vehicle) { return vehicle.locationId == location.id; });
-    co_await confirmAndRemove(deleteQuestion(location.name, int(kept)),
+    co_await confirmAndRemove(this, deleteQuestion(location.name, int(kept)),
                               [repository = &services_.repository(), id = location.id] {
                                   return repository->deleteLocation(id);
                               });

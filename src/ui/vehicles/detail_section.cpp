@@ -18,6 +18,18 @@
 
 namespace peld {
 
+namespace {
+
+QFrame *dividerLine()
+{
+    auto *line = new QFrame;
+    setRole(line, "divider");
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace
+
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action)
 {
     auto *outer = new QVBoxLayout(section);
@@ -35,13 +47,17 @@ QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton 
     body->setContentsMargins(Spacing::none, Spacing::gap::compact, Spacing::none, Spacing::none);
     body->setSpacing(Spacing::gap::none);
     outer->addLayout(body);
-    auto *line = new QFrame;
-    setRole(line, "divider");
-    line->setFixedHeight(1);
     outer->addSpacing(Spacing::gap::items);
-    outer->addWidget(line);
+    outer->addWidget(dividerLine());
     outer->addSpacing(Spacing::gap::normal);
     return body;
+}
+
+void addDivider(QVBoxLayout *column)
+{
+    column->addSpacing(Spacing::gap::normal);
+    column->addWidget(dividerLine());
+    column->addSpacing(Spacing::gap::normal);
 }
 
 QPushButton *sectionButton(const QString &text, const QString &iconName)

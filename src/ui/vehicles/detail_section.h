@@ -19,6 +19,9 @@ class FilePicker;
 // the section's body, then a divider. Gives the column the body goes into.
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action);
 
+// A divider between two parts of the page, with a gap above and below it.
+void addDivider(QVBoxLayout *column);
+
 // The button at the end of a section heading: a text button with `iconName`.
 QPushButton *sectionButton(const QString &text, const QString &iconName);
 

@@ -14,10 +14,10 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
-#include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -252,8 +252,8 @@ void DocumentSection::edit(const VehicleDocument &document)
 void DocumentSection::remove(const VehicleDocument &document)
 {
     DocumentService *documents = &services_.documentService();
-    askAndDelete(this, tr("Delete \"%1\"?").arg(isolated(document.title)),
-                 [documents, document] { return toFuture(documents->deleteDocument(document)); });
+    confirmAndRemove(this, tr("Delete \"%1\"?").arg(isolated(document.title)),
+                     [documents, document] { return toFuture(documents->deleteDocument(document)); });
 }
 
 } // namespace peld

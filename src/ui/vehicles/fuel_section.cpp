@@ -16,10 +16,10 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/fuel_record_dialog.h"
-#include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -305,7 +305,7 @@ void FuelSection::addRecord()
 
 void FuelSection::deleteRecord(const QString &recordId)
 {
-    askAndDelete(this, tr("Delete this record?"), [repository = &services_.repository(), recordId] {
+    confirmAndRemove(this, tr("Delete this record?"), [repository = &services_.repository(), recordId] {
         return repository->deleteFuelRecord(recordId);
     });
 }

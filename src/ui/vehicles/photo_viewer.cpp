@@ -5,11 +5,11 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
 #include "ui/common/screen_stack.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/photo_image.h"
-#include "ui/vehicles/vehicle_detail_screen.h"
 
 #include <QGesture>
 #include <QGestureEvent>
@@ -226,8 +226,8 @@ void PhotoViewerScreen::deleteShown()
     PhotoService *photos = &services_.photoService();
     if (!shown)
         return;
-    askAndDelete(this, tr("Delete this photo?"),
-                 [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); });
+    confirmAndRemove(this, tr("Delete this photo?"),
+                     [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); });
 }
 
 void PhotoViewerScreen::zoomBy(qreal factor)

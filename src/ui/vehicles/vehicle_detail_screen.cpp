@@ -3,49 +3,30 @@
 #include "core/bound_task.h"
 #include "ui/common/keyboard_focus.h"
 
-#include "core/errors.h"
-#include "frame/format/date_format.h"
-#include "frame/format/distance_format.h"
-#include "frame/preferences/app_preferences.h"
-#include "frame/format/money_format.h"
-#include "frame/format/pressure_format.h"
-#include "frame/format/registration_format.h"
 #include "frame/format/vehicle_icon.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
-#include "store/table_schema.h"
 #include "ui/common/app_bar.h"
-#include "ui/common/confirm_dialog.h"
-#include "ui/common/due_shade.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
-#include "ui/common/record_text.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
-#include "ui/kit/record_list_model.h"
-#include "ui/kit/record_rows_view.h"
-#include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/records/service_record_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
-#include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/photo_drop_zone.h"
-#include "ui/vehicles/photo_image.h"
 #include "ui/vehicles/photo_image_cache.h"
 #include "ui/vehicles/photo_section.h"
+#include "ui/vehicles/service_history_section.h"
+#include "ui/vehicles/vehicle_detail_rows.h"
+#include "ui/vehicles/vehicle_header.h"
 
-#include <QCoroFuture>
-#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,134 +39,11 @@ namespace peld {
 
 namespace {
 
-constexpr int headerHeight = 220;
 constexpr int bodyWidth = 720;
 // The floating button sits in a band of its own under the page, so no value is ever
 // under it, on the first view or after scrolling.
 constexpr int addButtonHeight = 48;
 constexpr int addButtonMargin = 8;
-
-QColor shadeOf(DueColour colour) { return dueShade(colour, Theme::current()).value_or(QColor()); }
-
-// The shade over the header's photo: black at 26 % at the top, clear in the middle and
-// black at 54 % at the bottom.
-class HeaderShade final : public QWidget {
-public:
-    explicit HeaderShade(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient shade(0, 0, 0, height());
-        shade.setColorAt(0, QColor(0, 0, 0, 66));
-        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-        shade.setColorAt(1, QColor(0, 0, 0, 138));
-        painter.fillRect(rect(), shade);
-    }
-};
-
-// The picture at the top: the main photo under a shade, or the type's icon.
-class VehicleHeader final : public QWidget {
-public:
-    VehicleHeader(PhotoImage *photo, QString icon) : icon_(std::move(icon))
-    {
-        setFixedHeight(headerHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setPhoto(photo);
-    }
-
-    void setIcon(const QString &icon)
-    {
-        if (icon == icon_)
-            return;
-        icon_ = icon;
-        update();
-    }
-
-    // Shows `photo` (taking it over) in place of the one before; null for the icon.
-    void setPhoto(PhotoImage *photo)
-    {
-        delete photo_;
-        photo_ = photo;
-        if (photo_) {
-            photo_->setParent(this);
-            photo_->setGeometry(rect());
-            photo_->show();
-            if (!shade_)
-                shade_ = new HeaderShade(this);
-            shade_->setGeometry(rect());
-            shade_->raise();
-        }
-        if (shade_)
-            shade_->setVisible(photo_ != nullptr);
-        setAccessibleName(photo_ ? tr("Main photo") : tr("Vehicle type"));
-        update();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (photo_)
-            photo_->setGeometry(rect());
-        if (shade_)
-            shade_->setGeometry(rect());
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), Theme::current().appBarBackground);
-        if (photo_)
-            return;
-        QColor white(Qt::white);
-        white.setAlphaF(0.54);
-        const int size = 80;
-        painter.drawPixmap((width() - size) / 2, 40, materialPixmap(icon_, white, size, devicePixelRatioF()));
-    }
-
-private:
-    QPointer<PhotoImage> photo_;
-    QWidget *shade_ = nullptr;
-    QString icon_;
-};
-
-// A detail row that opens something: the whole row is one button, shaded under the
-// mouse and while it has the focus, pressed by a click, Space or Enter.
-class OpeningRow final : public QAbstractButton {
-public:
-    OpeningRow()
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        // Its texts read as the other rows' do, not in a button's accent, and it narrows
-        // with the page as they do.
-        setBackgroundRole(QPalette::Window);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!(underMouse() || hasFocus() || isDown()))
-            return;
-        QPainter painter(this);
-        QColor shade = Theme::current().onSurface;
-        shade.setAlphaF(isDown() ? 0.12f : 0.06f);
-        painter.fillRect(rect(), shade);
-        if (hasFocus())
-            drawFocusRing(painter, rect());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-};
 
 } // namespace
 
@@ -224,36 +82,17 @@ void VehicleDetailScreen::buildSections()
     photoSection_ = new PhotoSection(services_, id_, this);
     documentSection_ = new DocumentSection(services_, id_, this);
     fuelSection_ = new FuelSection(services_, id_, this);
-    serviceHistory_ = new QWidget(this);
-    serviceHistory_->setObjectName(QStringLiteral("serviceHistory"));
-    auto *column = new QVBoxLayout(serviceHistory_);
-    packTight(column);
-    noRecords_ = paragraph(tr("No service records yet."), "secondary");
-    noRecords_->setObjectName(QStringLiteral("noServiceRecords"));
-    setMargins(noRecords_, Spacing::none, Spacing::xs);
-    column->addWidget(noRecords_);
-    // A screen reader reads both lines of a row.
-    const auto spoken = [this](const ServiceRecord &record) { return spokenText(serviceLook(record)); };
-    records_ = new RecordListModel<ServiceRecord>(services_.repository().watchServiceRecords(this, id_), spoken, this);
-    recordRows_ = new RecordRowsView(records_, [this](int row) { return serviceLook(records_->at(row)); },
-                                     RecordRowsView::End::remove, serviceHistory_);
-    recordRows_->setObjectName(QStringLiteral("serviceRows"));
-    recordRows_->setAccessibleName(tr("Service history"));
-    column->addWidget(recordRows_);
-    connect(recordRows_, &RecordRowsView::deleteRequested, this,
-            [this](int row) { deleteServiceRecord(records_->at(row).id); });
-    const auto showEmpty = [this] { noRecords_->setVisible(records_->rowCount() == 0); };
-    connect(records_, &QAbstractItemModel::rowsInserted, this, showEmpty);
-    connect(records_, &QAbstractItemModel::rowsRemoved, this, showEmpty);
-    // The rows show distances and money in the owner's unit and currency.
-    connect(&services_.preferences().distance, &PreferenceObject::changed, recordRows_, &RecordRowsView::remakeAll);
-    connect(&services_.preferences().currency, &PreferenceObject::changed, recordRows_, &RecordRowsView::remakeAll);
-    for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
-                             static_cast<QWidget *>(fuelSection_), serviceHistory_})
+    serviceHistory_ = new ServiceHistorySection(services_, id_, this);
+    for (QWidget *section : sections())
         section->hide();
     connect(photoSection_, &PhotoSection::photosChanged, this, &VehicleDetailScreen::showPhotos);
     dropZone_ = new PhotoDropZone(this, [this](const QStringList &paths) { handleDrop(paths); },
                                   [this] { return state_ == State::vehicle; });
+}
+
+QList<QWidget *> VehicleDetailScreen::sections() const
+{
+    return {photoSection_, documentSection_, fuelSection_, serviceHistory_};
 }
 
 void VehicleDetailScreen::buildAppBarActions()
@@ -316,7 +155,7 @@ void VehicleDetailScreen::buildAddButton()
     followTheme(addRecord_, [this] {
         addRecord_->setIcon(materialIcon(QStringLiteral("add"), Theme::current().onPrimary));
     });
-    connect(addRecord_, &QPushButton::clicked, this, [this] { addServiceRecord(); });
+    connect(addRecord_, &QPushButton::clicked, this, [this] { serviceHistory_->addRecord(); });
     stack_->installEventFilter(this);
 }
 
@@ -365,7 +204,9 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     page->setObjectName(QStringLiteral("vehiclePage"));
     auto *pageLayout = new QVBoxLayout(page);
     packTight(pageLayout);
-    pageLayout->addWidget(makeHeader(vehicle));
+    header_ = new VehicleHeader(&services_.photoImages(), &services_.photoService(), photoSection_->mainPhoto(),
+                                vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
+    pageLayout->addWidget(header_);
 
     auto *body = new QWidget;
     body->setMaximumWidth(bodyWidth);
@@ -378,22 +219,14 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     centring->addWidget(body, 1, Qt::AlignTop);
     pageLayout->addLayout(centring);
 
-    // The vehicle's own rows take the first place (showVehicle fills it).
-    details_ = new QWidget;
-    column_->addWidget(details_);
+    // The vehicle's own rows take the first place when showVehicle makes them.
     column_->addWidget(photoSection_);
     column_->addWidget(documentSection_);
     column_->addWidget(fuelSection_);
-    addDivider(column_);
-    QLabel *heading = plainLabel(tr("Service history"));
-    setRole(heading, "heading");
-    setMargins(heading, Spacing::none, Spacing::s);
-    column_->addWidget(heading);
     column_->addWidget(serviceHistory_);
     column_->addSpacing(Spacing::gap::addButtonRoom);
     pageLayout->addStretch();
-    for (QWidget *section : {static_cast<QWidget *>(photoSection_), static_cast<QWidget *>(documentSection_),
-                             static_cast<QWidget *>(fuelSection_), serviceHistory_})
+    for (QWidget *section : sections())
         section->show();
 
     static_cast<QScrollArea *>(scrollArea_)->setWidget(page);
@@ -405,257 +238,44 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
     shownVehicle_ = v;
     auto *scroll = static_cast<QScrollArea *>(scrollArea_);
     const int keptScroll = scroll->verticalScrollBar()->value();
-    static_cast<VehicleHeader *>(header_.data())->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
+    header_->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
     fuelSection_->setVehicle(v);
 
-    values_.clear();
-    colours_.clear();
-    noReminders_ = nullptr;
-    auto *details = new QWidget;
-    auto *column = new QVBoxLayout(details);
-    packTight(column);
-    addDetailRows(column, v);
-    addDivider(column);
-    addDueRows(column, v);
-    addDivider(column);
-    delete column_->replaceWidget(details_, details);
-    delete details_;
+    std::function<void()> openInsurance;
+    if (services_.openInsuranceForVehicle)
+        openInsurance = [this] { services_.openInsuranceForVehicle(this, id_); };
+    auto *details = new VehicleDetailRows(services_, v, std::move(openInsurance));
+    if (details_) {
+        delete column_->replaceWidget(details_, details);
+        delete details_;
+    } else {
+        column_->insertWidget(0, details);
+    }
     details_ = details;
     scroll->verticalScrollBar()->setValue(keptScroll);
-}
-
-void VehicleDetailScreen::addDetailRows(QVBoxLayout *column, const Vehicle &v)
-{
-    addRow(column, fieldNameOf(&Vehicle::vehicleType), QStringLiteral("category"), tr("Type"), v.vehicleType);
-    addRow(column, fieldNameOf(&Vehicle::registration), QStringLiteral("label"), tr("Registration"),
-           regOrNoReg(v.registration));
-    if (v.variant && !v.variant->trimmed().isEmpty())
-        addRow(column, fieldNameOf(&Vehicle::variant), QStringLiteral("tune"), tr("Gen/Variant/Trim/Edition/Engine"),
-               v.variant->trimmed(), true);
-    addRow(column, fieldNameOf(&Vehicle::engineType), QStringLiteral("local_gas_station"), tr("Fuel type"),
-           v.engineType);
-    if (v.engineCapacityCc)
-        addRow(column, fieldNameOf(&Vehicle::engineCapacityCc), QStringLiteral("speed"), tr("Engine capacity"),
-               tr("%1 cc").arg(*v.engineCapacityCc));
-    addRow(column, fieldNameOf(&Vehicle::gearbox), QStringLiteral("settings"), tr("Gearbox"), v.gearbox);
-    addRow(column, fieldNameOf(&Vehicle::drive), QStringLiteral("alt_route"), tr("Drive"), v.drive);
-    if (v.doors)
-        addRow(column, fieldNameOf(&Vehicle::doors), QStringLiteral("sensor_door"), tr("Doors"),
-               QString::number(*v.doors));
-    addRow(column, fieldNameOf(&Vehicle::yearManufactured), QStringLiteral("calendar_today"), tr("Year"),
-           QString::number(v.yearManufactured));
-    addRow(column, fieldNameOf(&Vehicle::colour), QStringLiteral("palette"), tr("Colour"), v.colour);
-    if (v.vin)
-        addRow(column, fieldNameOf(&Vehicle::vin), QStringLiteral("fingerprint"), tr("VIN"), *v.vin);
-    const auto tyres = [](const std::optional<QString> &size, std::optional<double> pressure,
-                          const std::optional<QString> &unit) {
-        QStringList parts;
-        if (size && !size->trimmed().isEmpty())
-            parts << *size;
-        if (pressure)
-            parts << formatPressure(pressure, unit);
-        return parts.join(QStringLiteral("  -  "));
-    };
-    if (const QString front = tyres(v.tyreSizeFront, v.tyrePressureFront, v.tyrePressureFrontUnit); !front.isEmpty())
-        addRow(column, fieldNameOf(&Vehicle::tyreSizeFront), QStringLiteral("tire_repair"), tr("Tyres front"), front);
-    if (const QString rear = tyres(v.tyreSizeRear, v.tyrePressureRear, v.tyrePressureRearUnit); !rear.isEmpty())
-        addRow(column, fieldNameOf(&Vehicle::tyreSizeRear), QStringLiteral("tire_repair"), tr("Tyres rear"), rear);
-    if (v.purchasePricePence)
-        addRow(column, fieldNameOf(&Vehicle::purchasePricePence), QStringLiteral("payments"), tr("Purchase price"),
-               formatMoney(services_.preferences().currency, *v.purchasePricePence));
-    if (v.salePricePence)
-        addRow(column, fieldNameOf(&Vehicle::salePricePence), QStringLiteral("sell"), tr("Sale price"),
-               formatMoney(services_.preferences().currency, *v.salePricePence));
-    if (v.purchaseDate)
-        addRow(column, fieldNameOf(&Vehicle::purchaseDate), QStringLiteral("shopping_cart"), tr("Purchased"),
-               formatDate(*v.purchaseDate));
-    if (v.soldDate)
-        addRow(column, fieldNameOf(&Vehicle::soldDate), QStringLiteral("sell"), tr("Sold"), formatDate(*v.soldDate));
-    if (v.sornDate)
-        addRow(column, fieldNameOf(&Vehicle::sornDate), QStringLiteral("do_not_disturb_on"), tr("SORN"),
-               formatDate(*v.sornDate));
-}
-
-void VehicleDetailScreen::addDueRows(QVBoxLayout *column, const Vehicle &v)
-{
-    if (!v.motDue && !v.taxDue && !v.insuranceDue && !v.serviceDue && !v.serviceDueMileage) {
-        noReminders_ = plainLabel(tr("No reminders set"));
-        noReminders_->setObjectName(QStringLiteral("noReminders"));
-        noReminders_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont strong = noReminders_->font();
-        strong.setWeight(QFont::DemiBold);
-        noReminders_->setFont(strong);
-        QPalette palette = noReminders_->palette();
-        palette.setColor(QPalette::WindowText, shadeOf(DueColour::orange));
-        noReminders_->setPalette(palette);
-        noReminders_->setStyleSheet(QStringLiteral("color: %1;").arg(shadeOf(DueColour::orange).name()));
-        setMargins(noReminders_, Spacing::none, Spacing::s);
-        column->addWidget(noReminders_);
-        return;
-    }
-    if (v.motDue)
-        addDueRow(column, fieldNameOf(&Vehicle::motDue), QStringLiteral("verified"), tr("MOT due"),
-                  *v.motDue, ReminderType::mot, false);
-    if (v.taxDue)
-        addDueRow(column, fieldNameOf(&Vehicle::taxDue), QStringLiteral("receipt_long"), tr("Tax due"),
-                  *v.taxDue, ReminderType::tax, false);
-    if (v.insuranceDue)
-        addDueRow(column, fieldNameOf(&Vehicle::insuranceDue), QStringLiteral("shield"), tr("Insurance renewal"),
-                  *v.insuranceDue, ReminderType::insurance, true);
-    if (v.serviceDue)
-        addDueRow(column, fieldNameOf(&Vehicle::serviceDue), QStringLiteral("build"), tr("Service due"),
-                  *v.serviceDue, ReminderType::service, false);
-    if (v.serviceDueMileage) {
-        const DistanceUnit unit = services_.preferences().distance.unit();
-        addRow(column, fieldNameOf(&Vehicle::serviceDueMileage), QStringLiteral("speed"), tr("Service due at"),
-               formatDistance(*v.serviceDueMileage, unit));
-    }
-}
-
-void VehicleDetailScreen::addDivider(QVBoxLayout *column)
-{
-    auto *line = new QFrame;
-    setRole(line, "divider");
-    line->setFixedHeight(1);
-    column->addSpacing(Spacing::gap::normal);
-    column->addWidget(line);
-    column->addSpacing(Spacing::gap::normal);
-}
-
-QWidget *VehicleDetailScreen::makeHeader(const Vehicle &vehicle)
-{
-    headerPhoto_ = makeHeaderPhoto();
-    auto *header = new VehicleHeader(headerPhoto_, vehicleIconName(vehicleIcon(vehicle.vehicleType, vehicle.engineType)));
-    header->setObjectName(QStringLiteral("vehicleHeader"));
-    header_ = header;
-    return header;
-}
-
-PhotoImage *VehicleDetailScreen::makeHeaderPhoto() const
-{
-    const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
-    // Kept pictures come back at once, so drawing the page again does not flicker.
-    return main ? new PhotoImage(&services_.photoImages(), &services_.photoService(), *main, PhotoImage::headerWidth,
-                                 PhotoImage::Fit::cover)
-                : nullptr;
 }
 
 void VehicleDetailScreen::showPhotos()
 {
     // Only the header and the photo section show photos: the rest of the page stays.
-    if (!header_)
-        return;
-    const std::optional<VehiclePhoto> &main = photoSection_->mainPhoto();
-    const QString shown = headerPhoto_ ? headerPhoto_->photo().fileName : QString();
-    if ((main ? main->fileName : QString()) == shown)
-        return;
-    headerPhoto_ = makeHeaderPhoto();
-    static_cast<VehicleHeader *>(header_.data())->setPhoto(headerPhoto_);
+    if (header_)
+        header_->showPhoto(photoSection_->mainPhoto());
 }
 
-bool VehicleDetailScreen::headerShowsPhoto() const
+QLabel *VehicleDetailScreen::value(const QString &key) const { return details_ ? details_->value(key) : nullptr; }
+
+DueColour VehicleDetailScreen::dueColourOf(const QString &key) const
 {
-    return headerPhoto_ && headerPhoto_->state() == PhotoImage::State::shown;
+    return details_ ? details_->dueColourOf(key) : DueColour::none;
 }
 
-void VehicleDetailScreen::addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                                 const QString &value, bool valueBelow, QWidget *row)
-{
-    if (!row)
-        row = new QWidget;
-    auto *grid = new QHBoxLayout(row);
-    setMargins(grid, Spacing::none, Spacing::gap::lines);
-    grid->setSpacing(Spacing::gap::items);
-    auto *glyph = new QLabel;
-    glyph->setFixedSize(24, 24);
-    followTheme(glyph, [glyph, icon] {
-        glyph->setPixmap(materialPixmap(icon, Theme::current().onSurfaceVariant, 24, glyph->devicePixelRatioF()));
-    });
-    QLabel *name = plainLabel(label);
-    // A word pasted by mistake wraps within the row rather than widen the page.
-    auto *shown = new QLabel;
-    setWrappingText(shown, value);
-    // "valueMotDue": the value of the row of "motDue", for the automation hook.
-    shown->setObjectName(QStringLiteral("value") + key.left(1).toUpper() + key.mid(1));
-    // Read out as the value itself; what it is goes in the description.
-    shown->setAccessibleDescription(label);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    keepAlignment(shown);
-    grid->addWidget(glyph, 0, Qt::AlignTop);
-    if (valueBelow) {
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(Spacing::gap::tight);
-        texts->addWidget(name);
-        texts->addWidget(shown);
-        grid->addLayout(texts, 1);
-    } else {
-        grid->addWidget(name);
-        grid->addWidget(shown, 1);
-    }
-    values_.insert(key, shown);
-    column->addWidget(row);
-}
+QLabel *VehicleDetailScreen::noReminders() const { return details_ ? details_->noReminders() : nullptr; }
 
-void VehicleDetailScreen::addDueRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                                    const QDateTime &due, ReminderType type, bool opensInsurance)
-{
-    const bool opens = opensInsurance && bool(services_.openInsuranceForVehicle);
-    OpeningRow *opener = opens ? new OpeningRow : nullptr;
-    addRow(column, key, icon, label, formatDate(due), false, opener);
-    QLabel *shown = values_.value(key);
-    const int leadDays = services_.preferences().leadTimes.daysFor(type);
-    const DueColour colour = dueColour(due, leadDays, services_.clock());
-    colours_.insert(key, colour);
-    if (colour != DueColour::none) {
-        QFont strong = shown->font();
-        strong.setWeight(QFont::DemiBold);
-        shown->setFont(strong);
-        shown->setStyleSheet(QStringLiteral("color: %1;").arg(shadeOf(colour).name()));
-    }
-    if (!opener)
-        return;
-    // The whole row opens the policy; it ends in a chevron.
-    opener->setObjectName(QStringLiteral("openInsurance"));
-    setPlainToolTip(opener, tr("Open the insurance policy"));
-    opener->setAccessibleName(tr("%1: %2").arg(label, formatDate(due)));
-    shown->setTextInteractionFlags(Qt::NoTextInteraction);
-    auto *chevron = new QLabel;
-    chevron->setFixedSize(20, 20);
-    followTheme(chevron, [chevron] {
-        chevron->setPixmap(materialPixmap(QStringLiteral("chevron_right"), Theme::current().onSurfaceVariant, 20,
-                                          chevron->devicePixelRatioF()));
-    });
-    static_cast<QHBoxLayout *>(opener->layout())->addWidget(chevron, 0, Qt::AlignVCenter);
-    connect(opener, &QAbstractButton::clicked, this, [this] {
-        if (services_.openInsuranceForVehicle)
-            services_.openInsuranceForVehicle(this, id_);
-    });
-}
+bool VehicleDetailScreen::headerShowsPhoto() const { return header_ && header_->showsPhoto(); }
 
-RowLook VehicleDetailScreen::serviceLook(const ServiceRecord &record) const
-{
-    const DistanceUnit unit = services_.preferences().distance.unit();
-    QString first = formatDate(record.date);
-    if (record.garage && !record.garage->trimmed().isEmpty())
-        first += QStringLiteral(" • ") + isolatedLine(*record.garage);
-    QStringList second;
-    if (record.mileage)
-        second << formatDistanceShort(*record.mileage, unit);
-    if (record.costPence)
-        second << formatMoney(services_.preferences().currency, *record.costPence);
-    if (record.notes && !record.notes->trimmed().isEmpty())
-        second << isolatedLine(*record.notes);
-    return {QString(), first, second.join(QStringLiteral(" • "))};
-}
+RecordRowsView *VehicleDetailScreen::serviceRows() const { return serviceHistory_->rows(); }
 
-QList<QStringList> VehicleDetailScreen::serviceLines() const
-{
-    QList<QStringList> lines;
-    for (const RowLook &look : recordRows_->looks())
-        lines.append({look.title, look.subtitle});
-    return lines;
-}
+QList<QStringList> VehicleDetailScreen::serviceLines() const { return serviceHistory_->lines(); }
 
 void VehicleDetailScreen::editVehicle()
 {
@@ -663,59 +283,19 @@ void VehicleDetailScreen::editVehicle()
         Navigator::push(this, new VehicleEditScreen(services_, *vehicle_->value()));
 }
 
-QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove)
-{
-    const LifeGuard alive = guardedBy(from);
-    const bool yes = co_await confirmDialog(from, question);
-    if (!alive || !yes)
-        co_return false;
-    try {
-        co_await remove();
-    } catch (const std::exception &e) {
-        if (alive)
-            showNotice(from, QObject::tr("Could not delete: %1").arg(errorText(e)), NoticeKind::failure);
-        co_return false;
-    }
-    co_return bool(alive);
-}
-
 QCoro::Task<void> VehicleDetailScreen::deleteVehicle()
 {
     const LifeGuard alive = guardedBy(this);
-    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
-                                               [repository = &services_.repository(), id = id_] {
-                                                   return repository->deleteVehicle(id);
-                                               });
+    const bool deleted = co_await confirmAndRemove(this, tr("Delete this vehicle and hide its service history?"),
+                                                   [repository = &services_.repository(), id = id_] {
+                                                       return repository->deleteVehicle(id);
+                                                   });
     if (!alive || !deleted)
         co_return;
     if (onDeleted_)
         onDeleted_();
     else
         Navigator::leave(this);
-}
-
-QCoro::Task<void> VehicleDetailScreen::addServiceRecord()
-{
-    const LifeGuard alive = guardedBy(this);
-    const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
-    if (!alive || !draft)
-        co_return;
-    // The keyboard goes to the new record's row once the list shows it.
-    recordRows_->focusNewRowOnceShown();
-    try {
-        co_await services_.repository().addServiceRecord(id_, *draft);
-    } catch (const std::exception &e) {
-        if (alive)
-            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
-    }
-}
-
-QCoro::Task<void> VehicleDetailScreen::deleteServiceRecord(QString recordId)
-{
-    co_await askAndDelete(this, tr("Delete this service record?"),
-                          [repository = &services_.repository(), recordId] {
-                              return repository->deleteServiceRecord(recordId);
-                          });
 }
 
 VehicleDetailScreen::DropRoute VehicleDetailScreen::routeDrop(const QStringList &paths)

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "core/reminder_type.h"
 #include "frame/format/due_colour.h"
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
 
 #include <QCoroTask>
-#include <QFuture>
-#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -27,17 +23,11 @@ class AppBar;
 class DocumentSection;
 class FuelSection;
 class PhotoDropZone;
-class PhotoImage;
 class PhotoSection;
 class RecordRowsView;
-struct RowLook;
-template <typename R>
-class RecordListModel;
-
-// Asks `question` (confirmDialog) and only on "Delete" runs `remove`; a failure shows
-// "Could not delete: " and the sentence. True when it was deleted and `from` is still
-// there.
-QCoro::Task<bool> askAndDelete(QWidget *from, QString question, std::function<QFuture<void>()> remove);
+class ServiceHistorySection;
+class VehicleDetailRows;
+class VehicleHeader;
 
 // The page of one vehicle, all of it live: its picture, its details, its due dates in
 // their warning colours and its service history; Edit, Delete and "Service record";
@@ -58,14 +48,14 @@ public:
     // The value shown in a detail or due row, by the field name of its column ("motDue");
     // null when the row is absent. The label's object name is "value" and the capitalised
     // field name ("valueMotDue").
-    QLabel *value(const QString &key) const { return values_.value(key); }
+    QLabel *value(const QString &key) const;
     // The warning colour of a due row, by its column's field name.
-    DueColour dueColourOf(const QString &key) const { return colours_.value(key, DueColour::none); }
-    QLabel *noReminders() const { return noReminders_; }
+    DueColour dueColourOf(const QString &key) const;
+    QLabel *noReminders() const;
     // The two lines of each service record, in order.
     QList<QStringList> serviceLines() const;
     // The service history: one row per record, each with its delete button.
-    RecordRowsView *serviceRows() const { return recordRows_; }
+    RecordRowsView *serviceRows() const;
     QPushButton *addRecordButton() const { return addRecord_; }
     // Whether the header shows a decoded photo (else the type's icon or a broken picture).
     bool headerShowsPhoto() const;
@@ -83,8 +73,6 @@ public:
     // Starts the imports of dropped files.
     void handleDrop(const QStringList &paths);
 
-    QCoro::Task<void> addServiceRecord();
-    QCoro::Task<void> deleteServiceRecord(QString recordId);
     QCoro::Task<void> deleteVehicle();
     void editVehicle();
 
@@ -95,6 +83,8 @@ protected:
 private:
     void watchVehicle();
     void buildSections();
+    // The lists under the vehicle's own rows, in the page's order.
+    QList<QWidget *> sections() const;
     void buildAppBarActions();
     // Loading, a message, or the page in a scroll area.
     void buildStates();
@@ -105,21 +95,9 @@ private:
     void buildPage(const Vehicle &vehicle);
     // The vehicle's own rows (details, due dates) and header, made again when it changes.
     void showVehicle(const Vehicle &vehicle);
-    void addDetailRows(QVBoxLayout *column, const Vehicle &vehicle);
-    void addDueRows(QVBoxLayout *column, const Vehicle &vehicle);
-    static void addDivider(QVBoxLayout *column);
-    RowLook serviceLook(const ServiceRecord &record) const;
     void placeAddButton();
-    QWidget *makeHeader(const Vehicle &vehicle);
-    PhotoImage *makeHeaderPhoto() const;
     // A new photo list: the header's picture follows it.
     void showPhotos();
-    // A row of the column whose field name is `key` ("motDue"), showing `label`; `row`
-    // holds the row's parts (a plain widget when null).
-    void addRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                const QString &value, bool valueBelow = false, QWidget *row = nullptr);
-    void addDueRow(QVBoxLayout *column, const QString &key, const QString &icon, const QString &label,
-                   const QDateTime &due, ReminderType type, bool opensInsurance);
 
     ShellServices services_;
     QString id_;
@@ -138,19 +116,11 @@ private:
     QWidget *scrollArea_;
     QWidget *page_ = nullptr;
     QVBoxLayout *column_ = nullptr;
-    QWidget *details_ = nullptr;
-    QLabel *noReminders_ = nullptr;
-    // By the rows' field names.
-    QHash<QString, QLabel *> values_;
-    QHash<QString, DueColour> colours_;
+    VehicleDetailRows *details_ = nullptr;
     QPushButton *addRecord_;
     FuelSection *fuelSection_ = nullptr;
-    QWidget *serviceHistory_ = nullptr;
-    QLabel *noRecords_ = nullptr;
-    RecordListModel<ServiceRecord> *records_ = nullptr;
-    RecordRowsView *recordRows_ = nullptr;
-    QPointer<QWidget> header_;
-    QPointer<PhotoImage> headerPhoto_;
+    ServiceHistorySection *serviceHistory_ = nullptr;
+    QPointer<VehicleHeader> header_;
     PhotoSection *photoSection_ = nullptr;
     DocumentSection *documentSection_ = nullptr;
     PhotoDropZone *dropZone_ = nullptr;

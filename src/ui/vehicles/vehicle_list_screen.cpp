@@ -15,6 +15,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
+#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/floating_add_button.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_list_model.h"
@@ -505,10 +506,10 @@ void VehicleListScreen::select(const std::optional<QString> &vehicleId)
 QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
 {
     const LifeGuard alive = guardedBy(this);
-    const bool deleted = co_await askAndDelete(this, tr("Delete this vehicle and hide its service history?"),
-                                               [repository = &services_.repository(), vehicleId] {
-                                                   return repository->deleteVehicle(vehicleId);
-                                               });
+    const bool deleted = co_await confirmAndRemove(this, tr("Delete this vehicle and hide its service history?"),
+                                                   [repository = &services_.repository(), vehicleId] {
+                                                       return repository->deleteVehicle(vehicleId);
+                                                   });
     if (alive && deleted && selected_ == vehicleId)
         select(std::nullopt);
 }
