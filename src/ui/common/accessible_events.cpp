@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace peld {
@@ -56,6 +57,11 @@ struct HeldTextMove {
 };
 QList<HeldTextMove> heldMoves;
 
+// Controls whose focus is kept from screen readers, once per mark.
+QList<QPointer<QObject>> untoldFocus;
+// The control screen readers were told of last as taking the keyboard.
+QPointer<QObject> lastToldFocus;
+
 void release();
 void passOn(QAccessibleEvent *event);
 
@@ -66,6 +72,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            // Qt tells the bridge of the focus right after this event.
+            if (!untoldFocus.contains(watched))
+                lastToldFocus = watched;
             release();
             gainingFocus = watched;
             // The focus event follows in the same turn; should none come, let them go then.
@@ -120,6 +129,9 @@ bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
     if (type == QAccessible::DescriptionChanged)
+        return true;
+    if (type == QAccessible::Focus && event->object() && event->object()->isWidgetType() &&
+        isFocusUntold(static_cast<const QWidget *>(event->object())))
         return true;
     if (cellOfAViewWithoutTheKeyboard(event))
         return true;
@@ -179,5 +191,24 @@ void filterAccessibleEvents()
     }();
     Q_UNUSED(installed);
 }
+
+void setFocusUntold(QWidget *widget, bool untold)
+{
+    untoldFocus.removeAll(nullptr);
+    if (!widget)
+        return;
+    if (untold)
+        untoldFocus.append(widget);
+    else
+        untoldFocus.removeOne(widget);
+}
+
+bool isFocusUntold(const QWidget *widget)
+{
+    return widget && std::any_of(untoldFocus.cbegin(), untoldFocus.cend(),
+                                 [widget](const QPointer<QObject> &w) { return w.data() == widget; });
+}
+
+bool focusLastToldIs(const QWidget *widget) { return widget && lastToldFocus.data() == widget; }
 
 } // namespace peld
