@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -64,6 +65,8 @@ QPointer<QObject> lastToldFocus;
 
 void release();
 void passOn(QAccessibleEvent *event);
+void toTheBridge(QAccessibleEvent *event);
+bool dropped(const QAccessibleEvent *event);
 
 class FocusWatch final : public QObject {
 public:
@@ -125,6 +128,35 @@ bool cellOfAViewWithoutTheKeyboard(const QAccessibleEvent *event)
     return view && !view->hasFocus();
 }
 
+// A drop-down without the keyboard whose choice follows something else (a file dialog's
+// folder follows each key typed into the file name) tells only its last choice, once its
+// changes have stopped for a moment: one change a key floods a screen reader, which then
+// drops what comes next (the outcome said once the dialog has closed).
+QList<QPointer<QComboBox>> choicesHeld;
+QTimer *choicesTimer = nullptr;
+
+bool heldAsChoice(const QAccessibleEvent *event)
+{
+    auto *box = qobject_cast<QComboBox *>(event->object());
+    if (event->type() != QAccessible::ValueChanged || !box || box->hasFocus() || !choicesTimer)
+        return false;
+    if (!choicesHeld.contains(box))
+        choicesHeld.append(box);
+    choicesTimer->start();
+    return true;
+}
+
+void tellHeldChoices()
+{
+    for (const QPointer<QComboBox> &box : std::exchange(choicesHeld, {})) {
+        if (!box)
+            continue;
+        QAccessibleValueChangeEvent event(box, box->currentText());
+        if (!dropped(&event))
+            toTheBridge(&event);
+    }
+}
+
 bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
@@ -173,7 +205,7 @@ void release()
 
 void passOn(QAccessibleEvent *event)
 {
-    if (dropped(event) || heldForTheFocus(event))
+    if (dropped(event) || heldForTheFocus(event) || heldAsChoice(event))
         return;
     toTheBridge(event);
     if (event->type() == QAccessible::Focus && event->object() == gainingFocus)
@@ -187,6 +219,10 @@ void filterAccessibleEvents()
     static const bool installed = [] {
         QAccessible::installUpdateHandler(&passOn);
         qApp->installEventFilter(new FocusWatch(qApp));
+        choicesTimer = new QTimer(qApp);
+        choicesTimer->setSingleShot(true);
+        choicesTimer->setInterval(300);
+        QObject::connect(choicesTimer, &QTimer::timeout, qApp, &tellHeldChoices);
         return true;
     }();
     Q_UNUSED(installed);

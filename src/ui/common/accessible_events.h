@@ -19,6 +19,9 @@ namespace peld {
 //   its cells one by one over what is typed. With the keyboard in it they are sent.
 // - A control never shown yet sends no name, state or text change: a screen being built
 //   would flood the screen reader, which then drops the focus moving into it.
+// - A drop-down without the keyboard tells only its last choice, once its changes have
+//   stopped for a moment: a file dialog's folder drop-down follows each key typed into
+//   the file name, and the flood makes a screen reader drop what comes next.
 // - A control marked by setFocusUntold sends no focus (see there).
 void filterAccessibleEvents();
 
