@@ -3,10 +3,12 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace peld {
@@ -56,8 +58,15 @@ struct HeldTextMove {
 };
 QList<HeldTextMove> heldMoves;
 
+// Controls whose focus is kept from screen readers, once per mark.
+QList<QPointer<QObject>> untoldFocus;
+// The control screen readers were told of last as taking the keyboard.
+QPointer<QObject> lastToldFocus;
+
 void release();
 void passOn(QAccessibleEvent *event);
+void toTheBridge(QAccessibleEvent *event);
+bool dropped(const QAccessibleEvent *event);
 
 class FocusWatch final : public QObject {
 public:
@@ -66,6 +75,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            // Qt tells the bridge of the focus right after this event.
+            if (!untoldFocus.contains(watched))
+                lastToldFocus = watched;
             release();
             gainingFocus = watched;
             // The focus event follows in the same turn; should none come, let them go then.
@@ -130,10 +142,42 @@ bool moveInAFieldWithoutTheKeyboard(const QAccessibleEvent *event)
     return !focus || (focus != widget && !widget->isAncestorOf(focus) && !focus->isAncestorOf(widget));
 }
 
+// A drop-down without the keyboard whose choice follows something else (a file dialog's
+// folder follows each key typed into the file name) tells only its last choice, once its
+// changes have stopped for a moment: one change a key floods a screen reader, which then
+// drops what comes next (the outcome said once the dialog has closed).
+QList<QPointer<QComboBox>> choicesHeld;
+QTimer *choicesTimer = nullptr;
+
+bool heldAsChoice(const QAccessibleEvent *event)
+{
+    auto *box = qobject_cast<QComboBox *>(event->object());
+    if (event->type() != QAccessible::ValueChanged || !box || box->hasFocus() || !choicesTimer)
+        return false;
+    if (!choicesHeld.contains(box))
+        choicesHeld.append(box);
+    choicesTimer->start();
+    return true;
+}
+
+void tellHeldChoices()
+{
+    for (const QPointer<QComboBox> &box : std::exchange(choicesHeld, {})) {
+        if (!box)
+            continue;
+        QAccessibleValueChangeEvent event(box, box->currentText());
+        if (!dropped(&event))
+            toTheBridge(&event);
+    }
+}
+
 bool dropped(const QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
     if (type == QAccessible::DescriptionChanged)
+        return true;
+    if (type == QAccessible::Focus && event->object() && event->object()->isWidgetType() &&
+        isFocusUntold(static_cast<const QWidget *>(event->object())))
         return true;
     if (cellOfAViewWithoutTheKeyboard(event) || moveInAFieldWithoutTheKeyboard(event))
         return true;
@@ -175,7 +219,7 @@ void release()
 
 void passOn(QAccessibleEvent *event)
 {
-    if (dropped(event) || heldForTheFocus(event))
+    if (dropped(event) || heldForTheFocus(event) || heldAsChoice(event))
         return;
     toTheBridge(event);
     if (event->type() == QAccessible::Focus && event->object() == gainingFocus)
@@ -189,9 +233,32 @@ void filterAccessibleEvents()
     static const bool installed = [] {
         QAccessible::installUpdateHandler(&passOn);
         qApp->installEventFilter(new FocusWatch(qApp));
+        choicesTimer = new QTimer(qApp);
+        choicesTimer->setSingleShot(true);
+        choicesTimer->setInterval(300);
+        QObject::connect(choicesTimer, &QTimer::timeout, qApp, &tellHeldChoices);
         return true;
     }();
     Q_UNUSED(installed);
 }
+
+void setFocusUntold(QWidget *widget, bool untold)
+{
+    untoldFocus.removeAll(nullptr);
+    if (!widget)
+        return;
+    if (untold)
+        untoldFocus.append(widget);
+    else
+        untoldFocus.removeOne(widget);
+}
+
+bool isFocusUntold(const QWidget *widget)
+{
+    return widget && std::any_of(untoldFocus.cbegin(), untoldFocus.cend(),
+                                 [widget](const QPointer<QObject> &w) { return w.data() == widget; });
+}
+
+bool focusLastToldIs(const QWidget *widget) { return widget && lastToldFocus.data() == widget; }
 
 } // namespace peld

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace peld {
 
 // Filters what reaches the accessibility bus, once for the whole application:
@@ -20,6 +22,19 @@ namespace peld {
 //   its cells one by one over what is typed. With the keyboard in it they are sent.
 // - A control never shown yet sends no name, state or text change: a screen being built
 //   would flood the screen reader, which then drops the focus moving into it.
+// - A drop-down without the keyboard tells only its last choice, once its changes have
+//   stopped for a moment: a file dialog's folder drop-down follows each key typed into
+//   the file name, and the flood makes a screen reader drop what comes next.
+// - A control marked by setFocusUntold sends no focus (see there).
 void filterAccessibleEvents();
+
+// While marked, `widget` taking the keyboard is not told to screen readers: they keep
+// the control they last heard of as the one with the keyboard. For a control the keyboard
+// only waits on while another control's work runs. Marks add up; each is taken back.
+void setFocusUntold(QWidget *widget, bool untold);
+bool isFocusUntold(const QWidget *widget);
+
+// Whether `widget` is the control screen readers were told of last as taking the keyboard.
+bool focusLastToldIs(const QWidget *widget);
 
 } // namespace peld

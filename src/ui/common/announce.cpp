@@ -3,6 +3,7 @@
 #include "ui/common/accessible_control.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
@@ -62,6 +63,13 @@ public:
         flush_.setSingleShot(true);
         flush_.setInterval(0);
         connect(&flush_, &QTimer::timeout, this, [this] { flush(); });
+        inBackground_.setSingleShot(true);
+        inBackground_.setInterval(1000);
+        connect(&inBackground_, &QTimer::timeout, this, [this] {
+            waited_ = true;
+            flush();
+        });
+        window->installEventFilter(this);
     }
 
     void say(const QString &text)
@@ -71,11 +79,32 @@ public:
         flush_.start();
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the window is back in front and its focus told, what waited is said.
+        if (watched == window_ && event->type() == QEvent::WindowActivate && inBackground_.isActive()) {
+            inBackground_.stop();
+            waited_ = true;
+            flush_.start();
+        }
+        return false;
+    }
+
 private:
     void flush()
     {
         if (pending_.isEmpty())
             return;
+        // Said while its window is in the background (a dialog just closed, the window not
+        // yet in front again), it would be cut off by the window's focus as it comes back:
+        // it waits for that, a second at most.
+        if (!window_->isActiveWindow() && !waited_) {
+            if (!inBackground_.isActive())
+                inBackground_.start();
+            return;
+        }
+        waited_ = false;
         if (last_)
             last_->retire();
         QString text;
@@ -95,6 +124,8 @@ private:
     QPointer<Utterance> last_;
     QStringList pending_;
     QTimer flush_;
+    QTimer inBackground_;
+    bool waited_ = false;
 };
 
 QString spokenText(QWidget *widget)

@@ -1,5 +1,6 @@
 #include "ui/common/keyboard_focus.h"
 
+#include "ui/common/accessible_events.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/theme.h"
 
@@ -272,6 +273,12 @@ private:
     bool byKeys_ = false;
 };
 
+// While the work a control started runs (the control disabled), the keyboard waits on the
+// control Qt handed it to as this one was disabled (the next button along, the title bar's
+// Back), or on none: screen readers are not told of that one, so the owner does not hear
+// the keyboard leave. Enabled again with the keyboard still waiting, the control takes it
+// back, unheard when screen readers still have it as the focus. A move by the owner or by
+// the program (Tab, a click, a screen coming in) ends the wait where it leads.
 class FocusKeeper final : public QObject {
 public:
     explicit FocusKeeper(QWidget *control) : QObject(control), control_(control)
@@ -281,39 +288,110 @@ public:
         control->installEventFilter(this);
     }
 
+    ~FocusKeeper() override { unpark(); }
+
     static QString objectNameOfKeeper() { return QStringLiteral("peldFocusKeeper"); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != control_)
-            return false;
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            // Handed on by a control being disabled (the next button along): not its own.
-            handedOn_ = passingOn() && !passingOn()->isEnabled();
-            break;
-        case QEvent::FocusOut:
-            if (!control_->isEnabled() && !handedOn_) {
-                held_ = true;
-                passingOn() = control_;
-            }
-            break;
-        case QEvent::EnabledChange:
-            if (control_->isEnabled() && held_) {
-                held_ = false;
-                if (passingOn() == control_)
-                    passingOn() = nullptr;
-                if (control_->isVisible())
-                    control_->setFocus(Qt::OtherFocusReason);
-            }
-            break;
-        default:
-            break;
-        }
+        if (watched == control_)
+            followControl(event);
+        else if (watched == waitingOn_ && event->type() == QEvent::FocusOut)
+            followWaiting(static_cast<QFocusEvent *>(event)->reason());
         return false;
     }
 
 private:
+    void followControl(QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            hasIt_ = true;
+            // Handed on by a control being disabled (the next button along): not its own.
+            handedOn_ = passingOn() && !passingOn()->isEnabled();
+            break;
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (!control_->isEnabled() && !handedOn_)
+                hold(QApplication::focusWidget());
+            else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                hasIt_ = false;
+            break;
+        }
+        case QEvent::EnabledChange:
+            if (control_->isEnabled() && held_)
+                giveBack();
+            // In a window in the background (a dialog just closed) Qt hands the keyboard on
+            // without telling the control.
+            else if (!control_->isEnabled() && !held_ && hasIt_ && !handedOn_ &&
+                     control_->window()->focusWidget() != control_)
+                hold(control_->window()->focusWidget());
+            break;
+        default:
+            break;
+        }
+    }
+
+    void followWaiting(Qt::FocusReason reason)
+    {
+        // Handed on again, as the one it waited on was disabled in turn.
+        if (!waitingOn_->isEnabled()) {
+            park(QApplication::focusWidget());
+            return;
+        }
+        // A dialog or a list opening over it.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return;
+        held_ = false;
+        hasIt_ = false;
+        unpark();
+        if (passingOn() == control_)
+            passingOn() = nullptr;
+    }
+
+    void hold(QWidget *waitingOn)
+    {
+        held_ = true;
+        passingOn() = control_;
+        park(waitingOn);
+    }
+
+    void giveBack()
+    {
+        held_ = false;
+        hasIt_ = false;
+        if (passingOn() == control_)
+            passingOn() = nullptr;
+        const bool waiting = control_->window()->focusWidget() == waitingOn_.data();
+        unpark();
+        if (!waiting || !control_->isVisible())
+            return;
+        const bool heardThere = focusLastToldIs(control_);
+        setFocusUntold(control_, heardThere);
+        control_->setFocus(Qt::OtherFocusReason);
+        if (heardThere)
+            setFocusUntold(control_, false);
+    }
+
+    void park(QWidget *on)
+    {
+        unpark();
+        if (!on || on == control_)
+            return;
+        waitingOn_ = on;
+        on->installEventFilter(this);
+        setFocusUntold(on, true);
+    }
+
+    void unpark()
+    {
+        if (waitingOn_) {
+            waitingOn_->removeEventFilter(this);
+            setFocusUntold(waitingOn_, false);
+        }
+        waitingOn_ = nullptr;
+    }
+
     // The control whose work holds the keyboard for it now.
     static QPointer<QWidget> &passingOn()
     {
@@ -322,8 +400,11 @@ private:
     }
 
     QWidget *control_;
+    QPointer<QWidget> waitingOn_;
     bool held_ = false;
     bool handedOn_ = false;
+    // Its window's keyboard is on it, as far as the events tell.
+    bool hasIt_ = false;
 };
 
 class ArrowStops final : public QObject {

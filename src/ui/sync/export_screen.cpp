@@ -6,6 +6,7 @@
 #include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/list_row.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/text_blocks.h"
@@ -95,6 +96,8 @@ ListRow *ExportScreen::addRow(ExportKind kind, const QString &icon, const QStrin
     auto *row = new ListRow(icon, title, subtitle, ListRow::Mark::download);
     row->setObjectName(QStringLiteral("export_%1").arg(exportFileKind(kind).kind));
     row->setAccessibleDescription(subtitle);
+    // The outcome is said with the keyboard still on the row that asked for it.
+    keepFocusThroughWork(row);
     connect(row, &ListRow::clicked, this, [this, kind] { runExport(kind); });
     rows_.append(row);
     return row;
@@ -104,9 +107,6 @@ QCoro::Task<void> ExportScreen::runExport(ExportKind kind)
 {
     if (busy_)
         co_return;
-    // Disabling the rows takes the keyboard focus away from the pressed one; it gets it
-    // back afterwards.
-    refocus_ = row(kind)->hasFocus() ? row(kind) : nullptr;
     setBusy(true);
     showMessage(QString());
     const LifeGuard alive = guardedBy(this);
@@ -136,8 +136,6 @@ void ExportScreen::setBusy(bool busy)
     for (ListRow *row : std::as_const(rows_))
         row->setEnabled(!busy);
     progress_->setVisible(busy);
-    if (!busy && refocus_)
-        refocus_->setFocus(Qt::OtherFocusReason);
 }
 
 void ExportScreen::showMessage(const QString &message)

@@ -53,7 +53,6 @@ private:
     bool busy_ = false;
     AppBar *appBar_;
     QList<ListRow *> rows_;
-    QPointer<ListRow> refocus_;
     QPointer<QObject> reading_; // owns the watches of the run in progress
     ProgressRing *progress_;
     QLabel *message_;

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""The Sync and Export screens by keys under Orca, through the real file dialogs.
+
+    walk_sync_outcomes.py PATH/TO/peld
+
+Checks what Orca says: the Sync screen's sign-in buttons by their names; a sync file saved,
+then merged back, and a spreadsheet exported: each outcome heard as it shows, with the
+keyboard still on the button or row that did it (Orca's Where Am I says it) and never heard
+passing through Back meanwhile.
+"""
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from orca_desktop import NotSaid, run_walk  # noqa: E402
+
+PASSWORD = "Quokka lantern 7"
+# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
+WHERE_AM_I = "KP_Enter"
+
+
+def move_to(desk, pattern, key="Tab", most=12):
+    """Presses key until Orca says something matching pattern."""
+    for _ in range(most):
+        try:
+            desk.step(key, expect=pattern, timeout=2)
+            return
+        except NotSaid:
+            continue
+    desk.expect(pattern, timeout=1, what="%s to /%s/" % (key, pattern))
+
+
+def in_file_dialog(desk, name, expect, what):
+    """Types a file name (in the folder the dialog opened on) over the one it proposes,
+    and presses Enter."""
+    desk.step("ctrl+a")
+    desk.type(name)
+    # Orca echoes the keys first: a long queue of its own makes it drop what comes after.
+    desk.quiet()
+    return desk.step("Return", expect=expect, timeout=30, what=what)
+
+
+def stays_on(desk, since, pattern, what):
+    """The keyboard never went to Back since the mark, and is on what matches pattern."""
+    desk.quiet()
+    desk.never_said(r"Back push button", since=since)
+    desk.step(WHERE_AM_I, expect=pattern, what=what)
+
+
+def walk(desk):
+    desk.expect(r"Create a password", timeout=40, what="the first screen's title")
+    desk.step(text=PASSWORD)
+    desk.step("Tab", expect=r"Confirm password")
+    desk.step(text=PASSWORD)
+    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after the password")
+    desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
+    desk.step(["Down", "Down", "Down"], expect=r"Settings page tab")
+    desk.step("Return", expect=r"Preferences push button", timeout=20)
+    move_to(desk, r"Sync between devices push button")
+
+    # The sign-in buttons say their names.
+    desk.step("Return", expect=r"Sign in to OneDrive push button", timeout=20, what="the Sync screen's first control")
+    desk.step("Tab", expect=r"Sign in to Google Drive push button")
+    desk.step("Tab", expect=r"Export sync file push button")
+
+    # A sync file saved through the save dialog.
+    desk.step("Return", expect=r"Save PELD sync file dialog", timeout=20)
+    m = desk.mark()
+    in_file_dialog(desk, "walk.peld", r"notification Sync file saved to .*walk dot peld",
+                   "the export's outcome")
+    stays_on(desk, m, r"Export sync file push button", "Where Am I after the export")
+
+    # The same file merged back.
+    desk.step("Tab", expect=r"Import and merge sync file push button")
+    desk.step("Return", expect=r"Import and merge sync file dialog", timeout=20)
+    in_file_dialog(desk, "walk.peld", r"Merge this file\? dialog", "the merge question")
+    desk.step("Tab", expect=r"Merge push button")
+    m = desk.mark()
+    desk.step("Return", expect=r"notification Already up to date", timeout=30, what="the merge's outcome")
+    stays_on(desk, m, r"Import and merge sync file push button", "Where Am I after the merge")
+
+    # A spreadsheet exported from the Export screen.
+    desk.step("Escape", expect=r"Sync between devices push button", timeout=20)
+    move_to(desk, r"Settings page tab", key="shift+Tab")
+    desk.step("Down", expect=r"More page tab")
+    desk.step("Return", expect=r"Breakdown push button", timeout=20)
+    move_to(desk, r"Export push button")
+    desk.step("Return", expect=r"Vehicles push button", timeout=20, what="the Export screen's first row")
+    desk.step("Return", expect=r"Save CSV file dialog", timeout=20)
+    m = desk.mark()
+    in_file_dialog(desk, "walk.csv", r"notification Saved to .*walk dot csv", "the export's outcome")
+    stays_on(desk, m, r"Vehicles push button", "Where Am I after the spreadsheet")
+
+
+if __name__ == "__main__":
+    sys.exit(run_walk(walk, sys.argv, __doc__, walked="the Sync and Export screens' outcomes"))
