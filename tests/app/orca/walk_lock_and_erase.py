@@ -14,6 +14,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
+from orca_steps import create_first_password  # noqa: E402
 
 RIGHT = "Quokka lantern 7"
 WRONG = "Wombat kettle 3"
@@ -27,12 +28,7 @@ def to_settings(desk):
 
 
 def walk(desk):
-    # The first password, the short way.
-    desk.expect(r"Create a password", timeout=40, what="the first screen")
-    desk.step(text=RIGHT)
-    desk.step("Tab", expect=r"Confirm password")
-    desk.step(text=RIGHT)
-    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after the password")
+    create_first_password(desk, RIGHT)
 
     # Locked from Settings' Log out row.
     to_settings(desk)

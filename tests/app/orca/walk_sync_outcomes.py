@@ -12,22 +12,12 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from orca_desktop import NotSaid, run_walk  # noqa: E402
+from orca_desktop import run_walk  # noqa: E402
+from orca_steps import create_first_password  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 # Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
 WHERE_AM_I = "KP_Enter"
-
-
-def move_to(desk, pattern, key="Tab", most=12):
-    """Presses key until Orca says something matching pattern."""
-    for _ in range(most):
-        try:
-            desk.step(key, expect=pattern, timeout=2)
-            return
-        except NotSaid:
-            continue
-    desk.expect(pattern, timeout=1, what="%s to /%s/" % (key, pattern))
 
 
 def in_file_dialog(desk, name, expect, what):
@@ -48,15 +38,11 @@ def stays_on(desk, since, pattern, what):
 
 
 def walk(desk):
-    desk.expect(r"Create a password", timeout=40, what="the first screen's title")
-    desk.step(text=PASSWORD)
-    desk.step("Tab", expect=r"Confirm password")
-    desk.step(text=PASSWORD)
-    desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after the password")
+    create_first_password(desk, PASSWORD)
     desk.step(["Tab", "Tab"], expect=r"Vehicles page tab", what="the destinations")
     desk.step(["Down", "Down", "Down"], expect=r"Settings page tab")
     desk.step("Return", expect=r"Preferences push button", timeout=20)
-    move_to(desk, r"Sync between devices push button")
+    desk.move_to(r"Sync between devices push button")
 
     # The sign-in buttons say their names.
     desk.step("Return", expect=r"Sign in to OneDrive push button", timeout=20, what="the Sync screen's first control")
@@ -81,10 +67,10 @@ def walk(desk):
 
     # A spreadsheet exported from the Export screen.
     desk.step("Escape", expect=r"Sync between devices push button", timeout=20)
-    move_to(desk, r"Settings page tab", key="shift+Tab")
+    desk.move_to(r"Settings page tab", key="shift+Tab")
     desk.step("Down", expect=r"More page tab")
     desk.step("Return", expect=r"Breakdown push button", timeout=20)
-    move_to(desk, r"Export push button")
+    desk.move_to(r"Export push button")
     desk.step("Return", expect=r"Vehicles push button", timeout=20, what="the Export screen's first row")
     desk.step("Return", expect=r"Save CSV file dialog", timeout=20)
     m = desk.mark()
