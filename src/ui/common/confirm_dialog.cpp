@@ -31,7 +31,6 @@ QFuture<bool> ask(QWidget *parent, const QString &windowTitle, const QString &ti
     dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(windowTitle);
-    dialog->setAccessibleDescription(message);
 
     // The message may quote record text of any length: it wraps anywhere in a long word, and
     // the dialog is never wider than the screen it opens on, so both answers stay in reach.

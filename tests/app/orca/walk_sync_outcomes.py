@@ -59,7 +59,13 @@ def walk(desk):
     # The same file merged back.
     desk.step("Tab", expect=r"Import and merge sync file push button")
     desk.step("Return", expect=r"Import and merge sync file dialog", timeout=20)
+    m = desk.mark()
     in_file_dialog(desk, "walk.peld", r"Merge this file\? dialog", "the merge question")
+    # The question is read once, not once as the dialog's description and again as its text.
+    desk.quiet()
+    heard = sum(line.count("will be merged into this device") for line in desk.lines()[m:])
+    if heard != 1:
+        raise AssertionError("the merge question was read %d times: %s" % (heard, desk.said_since(m)))
     desk.step("Tab", expect=r"Merge push button")
     m = desk.mark()
     desk.step("Return", expect=r"notification Already up to date", timeout=30, what="the merge's outcome")
