@@ -128,7 +128,9 @@ bool cellOfAViewWithoutTheKeyboard(const QAccessibleEvent *event)
     return view && !view->hasFocus();
 }
 
-// A caret or selection moved in a field the keyboard is not in (the program filling it).
+// A caret or selection moved in a field the keyboard is not in: the program filling it, or
+// a window that is still opening placing the caret in the field it will focus. A screen
+// reader told of the caret first takes the field as focused and leaves its focus unspoken.
 bool moveInAFieldWithoutTheKeyboard(const QAccessibleEvent *event)
 {
     if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
@@ -137,7 +139,7 @@ bool moveInAFieldWithoutTheKeyboard(const QAccessibleEvent *event)
     if (!object || !object->isWidgetType())
         return false;
     const auto *widget = static_cast<const QWidget *>(object);
-    const QWidget *focus = widget->window()->focusWidget();
+    const QWidget *focus = QApplication::focusWidget();
     // A drop-down's own field counts as the drop-down's.
     return !focus || (focus != widget && !widget->isAncestorOf(focus) && !focus->isAncestorOf(widget));
 }

@@ -51,10 +51,10 @@ def walk(desk):
     m = desk.mark()
     desk.step("Return", expect=r"Your recovery code dialog", timeout=20, what="the code's dialog")
     desk.expect(r"Recovery code read only text", after=m, what="the code as a Tab stop")
-    said = desk.said_since(m)
-    code = re.search(r"\b([A-Z0-9]{4}(?: dash [A-Z0-9]{4}){4})\b", said)
-    if not code:
-        raise AssertionError("the code was not heard whole: %s" % said)
+    # The field's text may follow its name in an utterance of its own.
+    whole = r"\b([A-Z0-9]{4}(?: dash [A-Z0-9]{4}){4})\b"
+    desk.expect(whole, after=m, what="the code heard whole")
+    code = re.search(whole, desk.said_since(m))
     first, second = code.group(1)[0], code.group(1)[1]
     desk.step("Home", expect=r"^%s$" % re.escape(first), what="the code's first character")
     desk.step("Right", expect=r"^%s$" % re.escape(second), what="the code's second character")
