@@ -93,6 +93,33 @@ void fillDevice(const AppPaths &paths)
     await(secrets.write(QStringLiteral("gdrive_refresh_token"), QStringLiteral("token")));
 }
 
+// A device's own stores under `paths` (settings and secrets in their files) and the erase
+// over them and `db`, as the application makes them.
+struct DeviceOnDisk {
+    DeviceOnDisk(AppDatabase &db, const AppPaths &paths, const DeviceEraseService::Folders &folders)
+        : settings(paths.settingsFile()), secrets(paths.secretsFile()),
+          erase(db, folders, settings, preferences, secrets, nullptr)
+    {
+        preferences.useStore(&settings);
+    }
+
+    // Erases everything; what the owner is told went wrong, if anything did.
+    std::optional<QString> eraseFailure()
+    {
+        try {
+            await(erase.eraseEverything());
+        } catch (const UserError &e) {
+            return e.message();
+        }
+        return std::nullopt;
+    }
+
+    SettingsStore settings;
+    AppPreferences preferences;
+    FileSecretStore secrets;
+    DeviceEraseService erase;
+};
+
 // The exit status of an erase stopped by its step hook.
 constexpr int stoppedExit = 75;
 
@@ -462,18 +489,9 @@ void TestDeviceEraseService::anEraseOnAFullDiskFinishesInOneRun()
     if (QTest::currentTestFailed())
         return;
     AppDatabase db(paths, SystemClock::instance());
-    SettingsStore settings(paths.settingsFile());
-    AppPreferences preferences;
-    preferences.useStore(&settings);
-    FileSecretStore secrets(paths.secretsFile());
-    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    DeviceOnDisk onDisk(db, paths, foldersOf(paths));
     disk.fill();
-    std::optional<QString> failed;
-    try {
-        await(erase.eraseEverything());
-    } catch (const UserError &e) {
-        failed = e.message();
-    }
+    const std::optional<QString> failed = onDisk.eraseFailure();
     disk.release();
     await(db.close());
     QCOMPARE(failed, std::optional<QString>());
@@ -504,18 +522,9 @@ void TestDeviceEraseService::anEraseWithAFewKilobytesFreeFinishesInOneRun()
                                              "SELECT 'g-' || n, printf('%0200d', n), 0, 0 FROM c"),
                               {SqlValue(qint64(4000))}, {QStringLiteral("garages")})),
              4000);
-    SettingsStore settings(paths.settingsFile());
-    AppPreferences preferences;
-    preferences.useStore(&settings);
-    FileSecretStore secrets(paths.secretsFile());
-    DeviceEraseService erase(db, folders, settings, preferences, secrets, nullptr);
+    DeviceOnDisk onDisk(db, paths, folders);
     disk.fill(4096);
-    std::optional<QString> failed;
-    try {
-        await(erase.eraseEverything());
-    } catch (const UserError &e) {
-        failed = e.message();
-    }
+    const std::optional<QString> failed = onDisk.eraseFailure();
     disk.release();
     QCOMPARE(failed, std::optional<QString>());
     QCOMPARE(rowCount(db), qint64(0));
@@ -539,18 +548,9 @@ void TestDeviceEraseService::anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuch
         QSKIP(qPrintable(*why));
     AppDatabase db(paths, SystemClock::instance());
     await(db.rawSelect(QStringLiteral("SELECT 1")));
-    SettingsStore settings(paths.settingsFile());
-    AppPreferences preferences;
-    preferences.useStore(&settings);
-    FileSecretStore secrets(paths.secretsFile());
-    DeviceEraseService erase(db, foldersOf(paths), settings, preferences, secrets, nullptr);
+    DeviceOnDisk onDisk(db, paths, foldersOf(paths));
     disk.fill();
-    std::optional<QString> failed;
-    try {
-        await(erase.eraseEverything());
-    } catch (const UserError &e) {
-        failed = e.message();
-    }
+    const std::optional<QString> failed = onDisk.eraseFailure();
     disk.release();
     QVERIFY(failed);
     QVERIFY2(failed->startsWith(QStringLiteral("The disk that holds %1 is full: free at least ")

@@ -66,13 +66,7 @@ def walk(desk):
     desk.step("space", expect=r"Recovery code", what="the keyboard back on the tile")
 
     # Locking is spoken: the Unlock screen and its field.
-    said = ""
-    for _ in range(20):
-        said = desk.step("Tab", expect=r"\w\.$")
-        if re.search(r"(^|\| )Log out push button", said):
-            break
-    else:
-        raise AssertionError("Tab never reached Log out; last heard: %s" % said)
+    desk.move_to(r"(^|\| )Log out push button")
     m = desk.mark()
     desk.step("space", expect=r"^Unlock$", timeout=20, what="the lock screen's title")
     desk.expect(r"Unlock \| Password password text", after=m, what="the unlock screen's title, then its field")

@@ -62,6 +62,7 @@ private Q_SLOTS:
 
 private:
     void addVehicles();
+    ReportsScreen::Services services();
     void open();
     void settleScreen();
 
@@ -106,7 +107,7 @@ void TestReportsScreen::addVehicles()
     }
 }
 
-void TestReportsScreen::open()
+ReportsScreen::Services TestReportsScreen::services()
 {
     ReportsScreen::Services s{
         .repository = fx_->repo,
@@ -115,7 +116,12 @@ void TestReportsScreen::open()
         .lastFolders = lastFolders_,
         .vehicleTypeService = live_->vehicleTypes};
     s.printDialog = dialog_;
-    screen_ = std::make_unique<ReportsScreen>(s, LockAction());
+    return s;
+}
+
+void TestReportsScreen::open()
+{
+    screen_ = std::make_unique<ReportsScreen>(services(), LockAction());
     screen_->resize(1200, 800);
     screen_->show();
     settleScreen();
@@ -130,13 +136,7 @@ void TestReportsScreen::settleScreen()
 
 void TestReportsScreen::waitsForTheVehicles()
 {
-    ReportsScreen::Services s{
-        .repository = fx_->repo,
-        .clock = fx_->clock,
-        .preferences = *preferences_,
-        .lastFolders = lastFolders_,
-        .vehicleTypeService = live_->vehicleTypes};
-    ReportsScreen screen(s, LockAction());
+    ReportsScreen screen(services(), LockAction());
     QVERIFY(!screen.printButton()->isEnabled());
     QVERIFY(!screen.hasReport());
     screen.show();
