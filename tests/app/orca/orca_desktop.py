@@ -213,6 +213,19 @@ class OrcaDesktop:
             self._alive()
             time.sleep(0.05)
 
+    def expect_landing(self, context, name, after, window=r"^PELD\.$", timeout=20, what=None):
+        """Waits for Orca to say `name`, the control the keyboard lands on once a dialog has
+        closed, with `context` (the list around it) before it. Orca leaves the context out
+        when the closing dialog took its focus with it and it never heard the main window
+        come back: that is taken only when Orca said no `window` since `after`."""
+        end = self.expect(name, after=after, timeout=timeout, what=what)
+        said = " | ".join(self.lines()[after:end])
+        if re.search(r"%s\W+(?:%s)" % (context, name), said, re.I):
+            return end
+        if re.search(window, said.replace(" | ", "\n"), re.I | re.M):
+            raise NotSaid("heard /%s/ without /%s/ (%s); Orca said: %s" % (name, context, what or "speech", said))
+        return end
+
     def step(self, keys=(), text=None, expect=None, timeout=15, what=None):
         """Presses keys (and types text), then waits for expect; returns what was said."""
         m = self.mark()

@@ -99,7 +99,7 @@ def walk(desk):
     desk.key("Return")
     m = desk.mark()
     pick_file(desk, "Add photo", "Add photos", picture)
-    desk.expect(r"Photos\W+List with 1 item\W+Main photo", after=m, timeout=20, what="the keyboard on the new photo")
+    desk.expect_landing(r"Photos\W+List with 1 item", r"Main photo", after=m, what="the keyboard on the new photo")
 
     # The document: picked, titled by its file name, then its row has the keyboard.
     pick_file(desk, "Add document", "Add document", pdf)
@@ -107,8 +107,8 @@ def walk(desk):
     desk.expect(r"^logbook selected", what="the title offered, read whole")
     m = desk.mark()
     desk.key("Return")
-    desk.expect(r"Documents\W+List with 1 item\W+logbook, Other\W+bullet", after=m, timeout=20,
-                what="the keyboard on the new document's row")
+    desk.expect_landing(r"Documents\W+List with 1 item", r"logbook, Other\W+bullet", after=m,
+                        what="the keyboard on the new document's row")
 
 
 if __name__ == "__main__":
