@@ -219,10 +219,11 @@ class OrcaDesktop:
         when the closing dialog took its focus with it and it never heard the main window
         come back: that is taken only when Orca said no `window` since `after`."""
         end = self.expect(name, after=after, timeout=timeout, what=what)
-        said = " | ".join(self.lines()[after:end])
+        lines = self.lines()[after:end]
+        said = " | ".join(lines)
         if re.search(r"%s\W+(?:%s)" % (context, name), said, re.I):
             return end
-        if re.search(window, said.replace(" | ", "\n"), re.I | re.M):
+        if any(re.search(window, line, re.I) for line in lines):
             raise NotSaid("heard /%s/ without /%s/ (%s); Orca said: %s" % (name, context, what or "speech", said))
         return end
 
