@@ -49,6 +49,7 @@
 // (at most 30), rows_made (1) and longest_stall_ms.
 
 #include "core/task_future.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/last_folders.h"
 #include "platform/clipboard.h"
@@ -80,7 +81,7 @@
 #include "ui/common/theme.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_rows_view.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/document_section.h"
 #include "ui/vehicles/photo_grid_view.h"
@@ -299,7 +300,8 @@ ShellServices servicesOver(BenchStore &store, PhotoService *photos = nullptr)
     }
     if (!store.rest)
         store.rest = std::make_unique<ShellRest>(*store.repo, *store.db, store.dir.path(), store.clock, *photos);
-    return ShellServices(*store.repo, store.clock, store.preferences, realPlatform(), store.rest->parts(*photos));
+    return ShellServices(*store.repo, store.clock, store.preferences, realPlatform(), store.rest->parts(*photos),
+                         &openInsuranceForVehicle);
 }
 
 ShellServices servicesOf(Garage &g) { return servicesOver(g, g.photos.get()); }

@@ -69,3 +69,39 @@ includes() {
     }
   }
 '
+
+# Inside the widgets layer, the feature folders (ui/vehicles, ui/shell, ...) form no
+# circle: when ui/a includes ui/b, nothing under ui/b leads back to ui/a.
+includes src/ui | awk -F'\t' '
+  function folder(path,   parts) { split(path, parts, "/"); return parts[2] }
+  {
+    if ($3 !~ /^ui\//) next
+    from = folder(substr($1, 5)); to = folder($3)
+    if (from == to) next
+    if (!((from, to) in edge)) { edge[from, to] = $1 ":" $2; out[from] = out[from] " " to }
+    nodes[from] = 1; nodes[to] = 1
+  }
+  # Depth-first; state 1 while on the path, 2 once done. Prints the first circle found.
+  function visit(n,   m, k, i, next_) {
+    state[n] = 1; path[++depth] = n
+    k = split(out[n], next_, " ")
+    for (i = 1; i <= k; ++i) {
+      m = next_[i]
+      if (state[m] == 1) { report(m, n); return 1 }
+      if (!state[m] && visit(m)) return 1
+    }
+    state[n] = 2; --depth
+    return 0
+  }
+  function report(start, last,   i, j, line) {
+    for (i = 1; path[i] != start; ++i) {}
+    line = "ui/" start
+    for (j = i + 1; j <= depth; ++j) line = line " -> ui/" path[j]
+    print "check-layers: the ui folders include each other in a circle: " line " -> ui/" start
+    for (j = i; j < depth; ++j) print "  " edge[path[j], path[j + 1]] " (ui/" path[j] " -> ui/" path[j + 1] ")"
+    print "  " edge[last, start] " (ui/" last " -> ui/" start ")"
+  }
+  END {
+    for (n in nodes) if (!state[n] && visit(n)) exit 1
+  }
+'

@@ -43,6 +43,7 @@
 #include "ui/app/desktop_identity.h"
 #include "ui/app/upgrade_failed_app.h"
 #include "ui/app/vehicle_app.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "ui/app/window_place.h"
 #include "ui/vehicles/photo_image_cache.h"
 
@@ -319,11 +320,10 @@ VehicleApp::Services rootServices(Running &run)
     VehicleApp::Services services{{*run.repository, run.clock, run.preferences,
                                    {run.clipboard, run.filePicker, run.saveLocationPicker, run.documentOpener,
                                     run.lastFolders, openWithPlatform},
-                                   parts},
-                                  *run.database};
-    services.lookupService = run.lookup.get();
-    services.customLocationTypes = [types = run.locationTypes.get()] { return types->custom(); };
-    services.syncBusy = run.syncBusy.get();
+                                   parts, &openInsuranceForVehicle},
+                                  *run.database,
+                                  *run.lookup,
+                                  *run.syncBusy};
     services.cloud = CloudDrives(run.cloud->oneDrive(), run.cloud->googleDrive(), *run.autoSync);
     return services;
 }

@@ -27,7 +27,7 @@ QCoro::Task<EraseOutcome> EraseAllFlow::runWith(std::shared_ptr<State> state, bo
 {
     const Parts &parts = state->parts;
     // Refused before anything is touched while a merge, export or cloud run works on the data.
-    if (parts.syncBusy && parts.syncBusy->isBusy())
+    if (parts.syncBusy.isBusy())
         throw SyncError(SyncBusy::refusalText());
     const QList<CloudSyncService *> drives = parts.drives;
     if (deleteCloud) {
@@ -48,20 +48,14 @@ QCoro::Task<EraseOutcome> EraseAllFlow::runWith(std::shared_ptr<State> state, bo
     if (!parts.erase)
         throw UserError(QObject::tr("Deleting all data is not available in this version."));
     // The cloud removal above takes the flag itself; from here on the erase holds it.
-    std::optional<SyncBusy::Guard> syncGuard;
-    if (parts.syncBusy)
-        syncGuard = parts.syncBusy->acquire();
+    std::optional<SyncBusy::Guard> syncGuard = parts.syncBusy.acquire();
     EraseOutcome outcome = co_await parts.erase->eraseEverything();
     syncGuard.reset();
-    if (parts.lookup)
-        parts.lookup->clearCredentials();
+    parts.lookup.clearCredentials();
     // The lists now read the emptied settings: whoever shows one draws it again.
-    if (parts.vehicleTypes)
-        Q_EMIT parts.vehicleTypes->changed();
-    if (parts.locationTypes)
-        Q_EMIT parts.locationTypes->changed();
-    if (parts.vehicleMakes)
-        Q_EMIT parts.vehicleMakes->changed();
+    Q_EMIT parts.vehicleTypes.changed();
+    Q_EMIT parts.locationTypes.changed();
+    Q_EMIT parts.vehicleMakes.changed();
     co_return outcome;
 }
 

@@ -28,12 +28,12 @@ public:
     // What the flow works on; not owned, except the erase service.
     struct Parts {
         std::unique_ptr<EraseService> erase; // none: not available in this version
-        SyncBusy *syncBusy = nullptr;        // the erase refuses while it is held
+        SyncBusy &syncBusy;                  // the erase refuses while it is held
         QList<CloudSyncService *> drives;    // OneDrive first; their copies and sign-ins go too
-        LookupService *lookup = nullptr;
-        VehicleTypeService *vehicleTypes = nullptr;
-        LocationTypeService *locationTypes = nullptr;
-        VehicleMakeService *vehicleMakes = nullptr;
+        LookupService &lookup;
+        VehicleTypeService &vehicleTypes;
+        LocationTypeService &locationTypes;
+        VehicleMakeService &vehicleMakes;
     };
 
     explicit EraseAllFlow(Parts parts);

@@ -5,7 +5,7 @@
 #include "support/fake_document_opener.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_save_location_picker.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QDir>
 #include <QList>

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "frame/preferences/app_preferences.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "support/fake_platform.h"
 #include "support/repository_fixture.h"
 #include "support/shell_parts_fixture.h"
 #include "ui/common/screen_stack.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QList>
 #include <QUrl>
@@ -22,7 +23,6 @@ struct RecordScreenFixture : RepositoryFixture, FakePlatform {
     AppPreferences preferences;
     ShellPartsFixture live{*this};
     SettingsStore &settings = live.settings;
-    QStringList customLocationTypes;
     QWidget window;
     ScreenStack *stack = new ScreenStack;
     QWidget *home = new QWidget;
@@ -39,9 +39,7 @@ struct RecordScreenFixture : RepositoryFixture, FakePlatform {
 
     ShellServices services()
     {
-        ShellServices s(repo, clock, preferences, pickers(), live.parts());
-        s.customLocationTypes = [this] { return customLocationTypes; };
-        return s;
+        return ShellServices(repo, clock, preferences, pickers(), live.parts(), &openInsuranceForVehicle);
     }
 
     // Pushes `screen` and lets its first deliveries arrive.

@@ -18,7 +18,7 @@
 #include "support/repository_fixture.h"
 #include "sync/sync_busy.h"
 #include "sync/sync_service.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/vehicles/photo_image_cache.h"
 
 #include <QDir>

@@ -106,16 +106,15 @@ VehicleApp::VehicleApp(Services services, Environment environment, QWidget *pare
         env_.openAddress = openWithPlatform;
 
     auth_ = std::make_unique<LocalAuthService>(env_.secrets, env_.passwordKdf);
-    EraseAllFlow::Parts eraseParts;
-    if (env_.makeEraseService)
-        eraseParts.erase = env_.makeEraseService(services_);
-    eraseParts.syncBusy = services_.syncBusy;
-    eraseParts.drives = cloudDrives(services_);
-    eraseParts.lookup = services_.lookupService;
-    eraseParts.vehicleTypes = &services_.vehicleTypeService();
-    eraseParts.locationTypes = &services_.locationTypeService();
-    eraseParts.vehicleMakes = &services_.vehicleMakeService();
-    eraseFlow_ = std::make_unique<EraseAllFlow>(std::move(eraseParts));
+    eraseFlow_ = std::make_unique<EraseAllFlow>(EraseAllFlow::Parts{
+        .erase = env_.makeEraseService ? env_.makeEraseService(services_) : nullptr,
+        .syncBusy = services_.syncBusy,
+        .drives = cloudDrives(services_),
+        .lookup = services_.lookupService,
+        .vehicleTypes = services_.vehicleTypeService(),
+        .locationTypes = services_.locationTypeService(),
+        .vehicleMakes = services_.vehicleMakeService(),
+    });
 
     auto *layout = new QVBoxLayout(this);
     packTight(layout);
@@ -177,10 +176,6 @@ ShellServices VehicleApp::shellServices() const
         s = s.overRecords(sampleSession_->repository(), sampleSession_->photoService(),
                           sampleSession_->documentService());
     s.lock = LockServices(*auth_, *env_.biometric);
-    if (!s.openInsuranceForVehicle)
-        s.openInsuranceForVehicle = [base = s](QWidget *parent, const QString &vehicleId) {
-            return peld::openInsuranceForVehicle(base, parent, vehicleId);
-        };
     return s;
 }
 

@@ -5,7 +5,7 @@
 #include "frame/sample/sample_session.h"
 #include "frame/update/update_check_flow.h"
 #include "ui/common/open_address.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -48,8 +48,8 @@ public:
     // biometric check for the shell, and its away time follows the shell's clock.
     struct Services : ShellServices {
         RecordDatabase &database;
-        LookupService *lookupService = nullptr;
-        SyncBusy *syncBusy = nullptr; // the one sync busy flag; the erase refuses while it is held
+        LookupService &lookupService;
+        SyncBusy &syncBusy; // the one sync busy flag; the erase refuses while it is held
     };
 
     // What the root reaches outside itself; tests put doubles here.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/lock/auth_service.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QCoroTask>
 #include <QFuture>

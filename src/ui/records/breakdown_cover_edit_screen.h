@@ -2,7 +2,7 @@
 
 #include "store/breakdown_cover.h"
 #include "store/record_drafts.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/kit/record_form_screen.h"
 
 #include <QDate>

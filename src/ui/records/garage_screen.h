@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/garage.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_list_screen.h"
 

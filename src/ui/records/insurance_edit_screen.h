@@ -3,7 +3,7 @@
 #include "store/insurance_policy_record.h"
 #include "store/record_drafts.h"
 #include "store/vehicle.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/kit/record_form_screen.h"
 
 #include <QCoroTask>

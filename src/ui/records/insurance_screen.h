@@ -4,7 +4,7 @@
 #include "store/insurance_rules.h"
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_list_screen.h"
 

@@ -3,6 +3,7 @@
 #include "core/bound_task.h"
 #include "frame/format/form_text.h"
 #include "frame/format/location_format.h"
+#include "records/location_type_service.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -47,8 +48,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
 
     // The built-ins, the owner's own, then the stored type when it has left the list.
     QStringList types = builtInTypes();
-    if (services.customLocationTypes)
-        types += services.customLocationTypes();
+    types += services.locationTypeService().custom();
     if (location && !location->locationType.isEmpty() && !types.contains(location->locationType))
         types.append(location->locationType);
     type_->addItems(types);

@@ -5,7 +5,7 @@
 #include "reports/report_kind.h"
 #include "store/vehicle_repository.h"
 #include "ui/reports/report_preview.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QWidget>
 

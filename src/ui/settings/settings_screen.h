@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/common/open_address.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QCoroTask>
 #include <QFuture>

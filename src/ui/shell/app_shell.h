@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/shell/shell_navigation.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QWidget>
 

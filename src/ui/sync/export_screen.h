@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sync/export_run.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QList>
 #include <QPointer>

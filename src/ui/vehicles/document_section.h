@@ -3,7 +3,7 @@
 #include "records/import_result.h"
 #include "store/vehicle_document.h"
 #include "ui/kit/record_list_model.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "store/record_drafts.h"
 #include "store/vehicle.h"
 #include "ui/kit/form_field.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QDate>
 #include "ui/common/dialog_leave_check.h"

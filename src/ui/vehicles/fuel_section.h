@@ -3,7 +3,7 @@
 #include "store/fuel_record.h"
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QList>
 #include <QString>

@@ -30,9 +30,8 @@ InsuranceRenewalField::InsuranceRenewalField(const ShellServices &services, QWid
     openPolicy->setToolTip(openPolicy->text());
     QObject::connect(openPolicy, &QAction::triggered, edit_, [this] { open(); });
     field_ = new FormField(QObject::tr("Insurance renewal (policy end date)"), edit_);
-    if (services_.openInsuranceForVehicle)
-        field_->setHint(vehicleId_ ? QObject::tr("Tap to open or add the insurance policy")
-                                   : QObject::tr("Save the vehicle first, then add its insurance policy"));
+    field_->setHint(vehicleId_ ? QObject::tr("Tap to open or add the insurance policy")
+                               : QObject::tr("Save the vehicle first, then add its insurance policy"));
     show();
 }
 
@@ -45,8 +44,6 @@ QCoro::Task<void> InsuranceRenewalField::open()
                    NoticeKind::failure);
         co_return;
     }
-    if (!services_.openInsuranceForVehicle)
-        co_return;
     const LifeGuard alive = guardedBy(screen_);
     try {
         co_await services_.openInsuranceForVehicle(screen_, *vehicleId_);

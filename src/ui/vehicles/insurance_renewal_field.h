@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "records/import_result.h"
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/service_record.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/reminder_type.h"
 #include "frame/format/due_colour.h"
 #include "store/vehicle.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QDateTime>
 #include <QHash>

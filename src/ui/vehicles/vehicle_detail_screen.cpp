@@ -241,10 +241,7 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
     header_->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
     fuelSection_->setVehicle(v);
 
-    std::function<void()> openInsurance;
-    if (services_.openInsuranceForVehicle)
-        openInsurance = [this] { services_.openInsuranceForVehicle(this, id_); };
-    auto *details = new VehicleDetailRows(services_, v, std::move(openInsurance));
+    auto *details = new VehicleDetailRows(services_, v, [this] { services_.openInsuranceForVehicle(this, id_); });
     if (details_) {
         delete column_->replaceWidget(details_, details);
         delete details_;

@@ -2,7 +2,7 @@
 
 #include "frame/format/due_colour.h"
 #include "store/vehicle_repository.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 
 #include <QCoroTask>
 #include <QPointer>

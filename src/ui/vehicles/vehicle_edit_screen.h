@@ -3,7 +3,7 @@
 #include "store/record_drafts.h"
 #include "store/storage_location.h"
 #include "store/vehicle.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
 #include "ui/kit/record_form_screen.h"
 #include "ui/vehicles/insurance_renewal_field.h"
 #include "ui/vehicles/make_field.h"

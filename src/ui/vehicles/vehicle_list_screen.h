@@ -1,10 +1,11 @@
 #pragma once
 
 #include "store/vehicle.h"
-#include "ui/common/accessible_control.h"
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
-#include "ui/shell/shell_services.h"
+#include "ui/services/shell_services.h"
+#include "ui/vehicles/vehicle_avatar.h"
+#include "ui/vehicles/vehicle_row.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -30,81 +31,6 @@ class PhotoService;
 class RowWidgets;
 template <typename R>
 class RecordListModel;
-
-// The circle that stands for a vehicle: its main photo clipped round, or the icon of
-// its type on teal.
-class VehicleAvatar final : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr int diameter = 44;
-
-    VehicleAvatar(const Vehicle &vehicle, PhotoImageCache *cache, const PhotoService *photos,
-                  const std::optional<VehiclePhoto> &mainPhoto, QWidget *parent = nullptr);
-
-    // Whether the main photo is shown (decoded); a missing file shows a broken picture.
-    bool showsPhoto() const;
-    PhotoImage *photo() const { return photo_; }
-    QSize sizeHint() const override { return {diameter, diameter}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString icon_;
-    PhotoImage *photo_ = nullptr;
-};
-
-// One vehicle in the list: avatar, make and model, the registration line, and the
-// "Owned" tick, which writes at once.
-class VehicleRow final : public QFrame, public AccessibleControl {
-    Q_OBJECT
-
-public:
-    VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *parent = nullptr);
-
-    const QString &vehicleId() const { return id_; }
-    QLabel *title() const { return title_; }
-    QLabel *subtitle() const { return subtitle_; }
-    QCheckBox *ownedBox() const { return owned_; }
-    VehicleAvatar *avatar() const { return avatar_; }
-    void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
-    // The thin line above the row, from the texts' start (every row but the first).
-    void setDivided(bool divided);
-
-    // "AB12 CDE • 2019", "No reg. • 2019 • Not owned".
-    static QString subtitleOf(const Vehicle &vehicle);
-    // Its end after the registration, which stays whole when the line is cut: " • 2019 • Not owned".
-    static QString subtitleEndOf(const Vehicle &vehicle);
-
-    // A button to screen readers: its press action opens the vehicle, as Enter does.
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    void accessiblePress() override { Q_EMIT activated(); }
-
-Q_SIGNALS:
-    void activated();
-    void ownedChanged(bool owned);
-    void deleteRequested();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void restyle();
-
-    QString id_;
-    VehicleAvatar *avatar_;
-    QLabel *title_;
-    QLabel *subtitle_;
-    QCheckBox *owned_;
-    bool selected_ = false;
-    bool divided_ = false;
-};
 
 // The Vehicles destination: the list of the owner's vehicles with the owned-only
 // filter, and from 720 wide the chosen vehicle's page beside it. Ctrl+N adds a vehicle;

@@ -256,8 +256,8 @@ AppShell *TestScreenReader::openShell(int width)
 
 QWidget *TestScreenReader::open(const QString &what)
 {
-    ShellServices services = f->services();
-    services.openInsuranceForVehicle = [](QWidget *, const QString &) { return QtFuture::makeReadyFuture(); };
+    const ShellServices services = f->services().withInsuranceOpener(
+        [](const ShellServices &, QWidget *, const QString &) { return QtFuture::makeReadyFuture(); });
     const auto screen = [&](QWidget *s) -> QWidget * {
         f->open(s);
         QTest::qWait(0);

@@ -32,6 +32,7 @@
 #include "ui/shell/more_screen.h"
 #include "ui/shell/sample_banner.h"
 #include "ui/app/vehicle_app.h"
+#include "ui/records/insurance_edit_screen.h"
 
 #include "ui/common/list_row.h"
 
@@ -164,10 +165,11 @@ void TestVehicleApp::cleanup()
 
 void TestVehicleApp::open(bool withSample)
 {
-    VehicleApp::Services services{
-        {records->repo, clock, *preferences, platform.pickers(), live->parts(*notifications)}, *database};
-    services.lookupService = lookup.get();
-    services.syncBusy = &syncBusy;
+    VehicleApp::Services services{{records->repo, clock, *preferences, platform.pickers(),
+                                   live->parts(*notifications), &openInsuranceForVehicle},
+                                  *database,
+                                  *lookup,
+                                  syncBusy};
     services.cloud = CloudDrives(*oneDrive, *googleDrive, *autoSync);
     VehicleApp::Environment env(*secrets, delay);
     env.passwordKdf = Pbkdf2(1000);

@@ -209,7 +209,7 @@ void TestLocationScreens::aRemovedTypeStaysChosen()
 {
     RecordScreenFixture f;
     const QString id = await(f.repo.saveLocation(place(QStringLiteral("Boat"), QStringLiteral("boathouse")), {}));
-    f.customLocationTypes = {QStringLiteral("Barn"), QStringLiteral("Boathouse")};
+    QVERIFY(!f.live.locationTypes.ensureListed({QStringLiteral("Barn"), QStringLiteral("Boathouse")}));
     auto *screen = f.open(new LocationEditScreen(f.services(), f.row(f.db->storageLocations(), id)));
     QCOMPARE(comboTexts(screen->typeChoice()),
              (QStringList{"Roadside", "Driveway", "Garage", "Car park", "Storage depot", "Lockup", "Barn", "Boathouse",
@@ -223,7 +223,7 @@ void TestLocationScreens::aRemovedTypeStaysChosen()
 void TestLocationScreens::typesOfferTheOwnersOwn()
 {
     RecordScreenFixture f;
-    f.customLocationTypes = {QStringLiteral("Barn")};
+    QVERIFY(!f.live.locationTypes.ensureListed({QStringLiteral("Barn")}));
     auto *screen = f.open(new LocationEditScreen(f.services(), std::nullopt));
     QCOMPARE(comboTexts(screen->typeChoice()).size(), 7);
     QCOMPARE(screen->typeChoice()->currentIndex(), -1);

@@ -1,4 +1,5 @@
 #include "core/settings_store.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/sample/sample_mode.h"
@@ -178,7 +179,8 @@ void TestPreferencesScreen::cleanup()
 
 PreferencesScreen *TestPreferencesScreen::open(NotificationService &service)
 {
-    ShellServices services(records.repo, clock, *preferences, platform.pickers(), live.parts(service));
+    ShellServices services(records.repo, clock, *preferences, platform.pickers(), live.parts(service),
+                           &openInsuranceForVehicle);
     services.lock = LockServices(*auth, biometric);
     services.cloud = CloudDrives(oneDrive, googleDrive, autoSync);
     screen = std::make_unique<PreferencesScreen>(services);

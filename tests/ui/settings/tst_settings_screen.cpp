@@ -1,4 +1,5 @@
 #include "core/app_paths.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "core/errors.h"
 #include "frame/preferences/app_preferences.h"
 #include "frame/preferences/sync_preferences.h"
@@ -125,7 +126,8 @@ void TestSettingsScreen::init()
     preferences = std::make_unique<AppPreferences>();
     services.reset();
     live = std::make_unique<test::ShellPartsFixture>(records.repo, *records.db, dir.path(), clock);
-    services.emplace(records.repo, clock, *preferences, platform.pickers(), live->parts());
+    services.emplace(records.repo, clock, *preferences, platform.pickers(), live->parts(),
+                     &openInsuranceForVehicle);
     services->lock = LockServices(*auth, biometric);
 }
 

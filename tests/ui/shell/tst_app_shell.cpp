@@ -1,4 +1,5 @@
 #include "frame/preferences/app_preferences.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "support/fake_platform.h"
 #include "support/repository_fixture.h"
 #include "support/shell_parts_fixture.h"
@@ -61,7 +62,8 @@ void TestAppShell::cleanup() { stack.reset(); }
 void TestAppShell::open(int width)
 {
     stack = std::make_unique<ScreenStack>();
-    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences, platform.pickers(), live.parts()), [this] { ++locks; },
+    stack->push(new AppShell(ShellServices(records.repo, records.clock, preferences, platform.pickers(), live.parts(),
+                                           &openInsuranceForVehicle), [this] { ++locks; },
                              [](bool) -> QCoro::Task<void> { co_return; }));
     stack->resize(width, 700);
     stack->show();

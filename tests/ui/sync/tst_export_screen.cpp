@@ -1,4 +1,5 @@
 #include "ui/sync/export_screen.h"
+#include "ui/records/insurance_edit_screen.h"
 
 #include "core/currency.h"
 #include "frame/preferences/app_preferences.h"
@@ -91,7 +92,8 @@ void TestExportScreen::cleanup()
 
 ShellServices TestExportScreen::services()
 {
-    return ShellServices(fixture_->repo, fixture_->clock, *preferences_, platform_.pickers(), live_->parts());
+    return ShellServices(fixture_->repo, fixture_->clock, *preferences_, platform_.pickers(), live_->parts(),
+                         &openInsuranceForVehicle);
 }
 
 ExportScreen *TestExportScreen::show()

@@ -744,11 +744,11 @@ void TestVehicleScreens::theInsuranceRowOpensThePolicy()
     d.insuranceDue = due;
     const QString id = addVehicle(f, d);
     QStringList opened;
-    ShellServices services = f.services();
-    services.openInsuranceForVehicle = [&opened](QWidget *, const QString &vehicleId) {
-        opened.append(vehicleId);
-        return QtFuture::makeReadyFuture();
-    };
+    const ShellServices services =
+        f.services().withInsuranceOpener([&opened](const ShellServices &, QWidget *, const QString &vehicleId) {
+            opened.append(vehicleId);
+            return QtFuture::makeReadyFuture();
+        });
     auto *detail = f.open(new VehicleDetailScreen(services, id, {}));
     QLabel *value = detail->value(QStringLiteral("insuranceDue"));
     QVERIFY(value);
@@ -788,11 +788,11 @@ void TestVehicleScreens::theInsuranceFieldOpensThePolicy()
     d.insuranceDue = day(2026, 9, 1);
     const QString id = addVehicle(f, d);
     int opened = 0;
-    ShellServices services = f.services();
-    services.openInsuranceForVehicle = [&opened](QWidget *, const QString &) {
-        ++opened;
-        return QtFuture::makeReadyFuture();
-    };
+    const ShellServices services =
+        f.services().withInsuranceOpener([&opened](const ShellServices &, QWidget *, const QString &) {
+            ++opened;
+            return QtFuture::makeReadyFuture();
+        });
     auto *screen = f.open(new VehicleEditScreen(services, storedVehicle(f, id)));
     QLineEdit *field = screen->insuranceText();
     QCOMPARE(field->text(), formatDate(day(2026, 9, 1)));

@@ -111,6 +111,11 @@ private:
 // member, present or absent as a whole.
 class ShellServices {
 public:
+    // Opens the insurance policy of a vehicle (or the form for its first one) over `parent`,
+    // with these services; done once the owner has come back.
+    using InsuranceOpener =
+        std::function<QFuture<void>(const ShellServices &services, QWidget *parent, const QString &vehicleId)>;
+
     // The services over the owner's data that every run has. Not owned.
     struct Parts {
         PhotoService &photos;
@@ -130,12 +135,13 @@ public:
     };
 
     ShellServices(VehicleRepository &repository, const Clock &clock, AppPreferences &preferences,
-                  PlatformPickers platform, const Parts &parts)
+                  PlatformPickers platform, const Parts &parts, InsuranceOpener openInsurance)
         : repository_(&repository), clock_(&clock), preferences_(&preferences), platform_(std::move(platform)),
           photos_(&parts.photos), documents_(&parts.documents), notifications_(&parts.notifications),
           vehicleTypes_(&parts.vehicleTypes), locationTypes_(&parts.locationTypes),
           vehicleMakes_(&parts.vehicleMakes), sync_(&parts.sync), photoImages_(&parts.photoImages),
-          settings_(&parts.settings), sampleMode_(&parts.sampleMode), dbSafety_(&parts.dbSafety)
+          settings_(&parts.settings), sampleMode_(&parts.sampleMode), dbSafety_(&parts.dbSafety),
+          openInsurance_(std::move(openInsurance))
     {
     }
 
@@ -157,6 +163,20 @@ public:
     const SampleMode &sampleMode() const { return *sampleMode_; }
     const DbSafety &dbSafety() const { return *dbSafety_; }
 
+    // Opens the insurance policy of a vehicle (or the form for its first one) over
+    // `parent`; done once the owner has come back.
+    QFuture<void> openInsuranceForVehicle(QWidget *parent, const QString &vehicleId) const
+    {
+        return openInsurance_(*this, parent, vehicleId);
+    }
+    // The same services with another way to open a vehicle's insurance.
+    ShellServices withInsuranceOpener(InsuranceOpener openInsurance) const
+    {
+        ShellServices with = *this;
+        with.openInsurance_ = std::move(openInsurance);
+        return with;
+    }
+
     // The same services over other records: the sample session's.
     ShellServices overRecords(VehicleRepository &repository, PhotoService &photos, DocumentService &documents) const
     {
@@ -169,11 +189,6 @@ public:
 
     // The cloud drives and the automatic sync; absent where there are none.
     std::optional<CloudDrives> cloud;
-    // The owner's own location types, in their order (none when empty).
-    std::function<QStringList()> customLocationTypes;
-    // Opens the insurance policy of a vehicle (or the form for its first one) over
-    // `parent`; done once the owner has come back. Empty while there is no such screen.
-    std::function<QFuture<void>(QWidget *parent, const QString &vehicleId)> openInsuranceForVehicle;
     // The lock's services, for the lock's rows in the settings; the root fills them. No
     // such rows when absent.
     std::optional<LockServices> lock;
@@ -194,6 +209,7 @@ private:
     SettingsStore *settings_;
     const SampleMode *sampleMode_;
     const DbSafety *dbSafety_;
+    InsuranceOpener openInsurance_;
 };
 
 // The cloud drives there are, OneDrive first.
