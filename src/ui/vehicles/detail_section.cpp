@@ -11,7 +11,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,49 +68,6 @@ QPushButton *sectionButton(const QString &text, const QString &iconName)
         button->setIcon(materialIcon(iconName, Theme::current().primary, 20));
     });
     return button;
-}
-
-namespace {
-
-// Takes the Delete key while it has focus, ahead of the page's own Delete (which
-// deletes the whole vehicle), and answers it as a press.
-class RecordDeleteButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-            event->accept();
-            return true;
-        }
-        return QPushButton::event(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Delete) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
-
-} // namespace
-
-QPushButton *recordDeleteButton(const QString &objectName, const QString &describes)
-{
-    auto *remove = new RecordDeleteButton;
-    remove->setObjectName(objectName);
-    remove->setToolTip(QObject::tr("Delete record"));
-    remove->setAccessibleName(QObject::tr("Delete record"));
-    remove->setAccessibleDescription(describes);
-    remove->setFlat(true);
-    remove->setAutoDefault(false);
-    setVariant(remove, "text");
-    followTheme(remove, [remove] { remove->setIcon(materialIcon(QStringLiteral("delete"), Theme::current().error)); });
-    return remove;
 }
 
 QString importNotice(const ImportResult &result, const QString &noun, const QString &skippedWhy)

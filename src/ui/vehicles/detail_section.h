@@ -25,10 +25,6 @@ void addDivider(QVBoxLayout *column);
 // The button at the end of a section heading: a text button with `iconName`.
 QPushButton *sectionButton(const QString &text, const QString &iconName);
 
-// The delete button at the end of a record's row: "Delete record" in the error colour;
-// `describes` (the row's first line) tells a screen reader which record it deletes.
-QPushButton *recordDeleteButton(const QString &objectName, const QString &describes);
-
 // The notice after an import of `noun`s ("photo"): empty when nothing was given; "No
 // photos added" or "Added N photo(s)", then, for the files skipped without a reason of
 // their own, " (K skipped - " and `skippedWhy` and ")"; then a sentence each for the files

@@ -70,8 +70,6 @@ public:
     // What a picked date does to the form (the sold date also unticks "Currently owned"
     // when it is today or earlier).
     void setDate(const QString &key, std::optional<QDate> day);
-    // Opens the make picker (a tap on the make field).
-    QCoro::Task<void> pickMake() { return make_->pick(); }
     // A tap on the insurance renewal field.
     QCoro::Task<void> openInsurance() { return insurance_->open(); }
 
