@@ -1,7 +1,6 @@
 #include "ui/common/centred_column.h"
 
-#include "ui/common/keyboard_focus.h"
-
+#include "ui/common/scroll_page.h"
 #include "ui/common/spacing.h"
 
 #include <QHBoxLayout>
@@ -12,10 +11,6 @@ namespace peld {
 
 CentredColumn makeCentredColumn(int maxWidth, int margin)
 {
-    auto *area = new QScrollArea;
-    tabStopOnlyWhenBare(area);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
     auto *outer = new QWidget;
     auto *row = new QHBoxLayout(outer);
     row->setContentsMargins(margin, margin, margin, margin);
@@ -27,8 +22,7 @@ CentredColumn makeCentredColumn(int maxWidth, int margin)
     row->addStretch();
     row->addWidget(content, 100);
     row->addStretch();
-    area->setWidget(outer);
-    return {area, content, column};
+    return {scrollPage(outer, {.scrollsSideways = true}), content, column};
 }
 
 } // namespace peld

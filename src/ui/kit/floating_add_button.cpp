@@ -1,6 +1,7 @@
 #include "ui/kit/floating_add_button.h"
 
 #include "ui/common/icons.h"
+#include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
 #include <QEvent>
@@ -9,7 +10,7 @@ namespace peld {
 
 namespace {
 constexpr int diameter = 56;
-constexpr int margin = 16;
+constexpr int margin = Spacing::l; // from the window's edges
 } // namespace
 
 FloatingAddButton::FloatingAddButton(const QString &toolTip, QWidget *parent) : QToolButton(parent)

@@ -1,5 +1,6 @@
 #include "ui/kit/form_dialog.h"
 
+#include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/save_keys.h"
 
@@ -31,16 +32,9 @@ DateField *recordDateField(QDate *day, const Clock &clock)
 void layOutFormDialog(QDialog *dialog, QWidget *title, QWidget *content, int contentWidth, QPushButton *save)
 {
     content->setFixedWidth(contentWidth);
-    auto *scroll = new QScrollArea;
-    tabStopOnlyWhenBare(scroll);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(contentWidth + 16);
     // The fields sit on the dialog's own background.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    QScrollArea *scroll = scrollPage(content, {.onDialogBackground = true});
+    scroll->setMinimumWidth(contentWidth + 16);
 
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QObject::tr("Cancel"));

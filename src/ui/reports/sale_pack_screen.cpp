@@ -121,7 +121,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
 
     CentredColumn body = makeCentredColumn(700, Spacing::padding::page);
     form_ = body.scrollArea;
-    body.column->setSpacing(12);
+    body.column->setSpacing(Spacing::gap::items);
     body.column->addWidget(paragraph(
         tr("One printable document for selling a vehicle: its details, MOT, tax, service and insurance renewal "
            "dates, service history, a list of the receipts and documents you hold (the files themselves are not "

@@ -1,5 +1,6 @@
 #include "ui/settings/dedication_dialog.h"
 
+#include "ui/common/scroll_page.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/keyboard_focus.h"
@@ -105,12 +106,7 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     column->addWidget(text);
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    tabStopOnlyWhenBare(scroll);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    QScrollArea *scroll = scrollPage(content);
     scroll->setMinimumWidth(320);
 
     auto *ok = new QPushButton(QObject::tr("OK"));

@@ -5,6 +5,7 @@
 #include "sync/cloud_auth.h"
 #include "sync/cloud_sync_service.h"
 #include "sync/erase_service.h"
+#include "ui/common/scroll_page.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"
@@ -67,15 +68,8 @@ DeleteAllDialog::DeleteAllDialog(QList<CloudSyncService *> drives, QWidget *pare
     auto *content = new QWidget;
     fillContent(content);
 
-    auto *scroll = new QScrollArea;
-    tabStopOnlyWhenBare(scroll);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
     // The texts sit on the dialog's own background.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    QScrollArea *scroll = scrollPage(content, {.onDialogBackground = true});
 
     auto *buttons = new QHBoxLayout;
     addButtons(buttons);

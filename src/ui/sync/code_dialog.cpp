@@ -1,5 +1,6 @@
 #include "ui/sync/code_dialog.h"
 
+#include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
 
 #include "core/bound_task.h"
@@ -66,14 +67,7 @@ CodeDialog::CodeDialog(const QString &driveName, const DeviceCode &code, const Q
     column->addLayout(waiting);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    tabStopOnlyWhenBare(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = scrollPage(content, {.onDialogBackground = true});
 
     copy_ = new QPushButton(tr("Copy code"));
     copy_->setObjectName(QStringLiteral("copyCode"));

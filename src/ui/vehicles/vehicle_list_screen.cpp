@@ -2,6 +2,7 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
+#include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
 
 #include "frame/format/registration_format.h"
@@ -109,15 +110,9 @@ void VehicleListScreen::buildBody()
     // The saved vehicle's row is made with the delivery that brings it, and shown with it.
     connect(rowWidgets_, &RowWidgets::made, this,
             [this] { QTimer::singleShot(0, this, &VehicleListScreen::focusSavedRow); });
-    auto *scroll = new QScrollArea;
-    tabStopOnlyWhenBare(scroll);
-    scroll->setWidget(rowsBox_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bodyStack_->addWidget(loading);
     bodyStack_->addWidget(message_);
-    bodyStack_->addWidget(scroll);
+    bodyStack_->addWidget(scrollPage(rowsBox_));
 }
 
 void VehicleListScreen::buildOwnedOnlyBar(QFrame *bottom)
