@@ -58,6 +58,12 @@ QJsonObject FileSecretStore::load() const
 
 void FileSecretStore::save(const QJsonObject &values) const
 {
+    // Never a file that `load` would take for a damaged store.
+    const QByteArray data = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    if (data.size() > maxFileSize)
+        throw UserError(QStringLiteral("The secret store could not be written: it would grow past the %1 KB its "
+                                       "file may hold.")
+                            .arg(maxFileSize / 1024));
     const QString dir = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(dir))
         throw UserError(QStringLiteral("The secret store folder could not be created."));
@@ -69,7 +75,6 @@ void FileSecretStore::save(const QJsonObject &values) const
     errno = 0;
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw UserError(QStringLiteral("The secret store could not be written: %1").arg(failureOf(tmp, errno)));
-    const QByteArray data = QJsonDocument(values).toJson(QJsonDocument::Compact);
     std::optional<QString> failure = writeEveryByte(tmp, data);
     if (!failure)
         failure = flushToDisk(tmp);

@@ -190,6 +190,12 @@ private:
             fail(HttpFailure::tooLarge, QStringLiteral("announced body too large"));
             return;
         }
+        if (intoSink && request_.maxSinkBytes && length > *request_.maxSinkBytes
+            && !reply_->hasRawHeader("content-encoding")) {
+            qCDebug(lcHttp) << "download announced at" << length << "bytes refused";
+            fail(HttpFailure::tooLarge, QStringLiteral("announced download too large"));
+            return;
+        }
         if (!extended_ && intoSink)
             extension_ = transferMs(length);
     }
@@ -240,6 +246,11 @@ private:
         const QByteArray chunk = reply_->readAll();
         received_ += chunk.size();
         if (request_.sink && status() == 200) {
+            if (request_.maxSinkBytes && received_ > *request_.maxSinkBytes) {
+                qCDebug(lcHttp) << "download ran past" << *request_.maxSinkBytes << "bytes";
+                fail(HttpFailure::tooLarge, QStringLiteral("download too large"));
+                return false;
+            }
             if (request_.sink->write(chunk) != chunk.size()) {
                 fail(HttpFailure::sink, QStringLiteral("could not write the body"));
                 return false;

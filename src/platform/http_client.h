@@ -58,6 +58,10 @@ struct HttpRequest {
     // A body of status 200 is written here as it arrives instead of being kept, whatever
     // its size; the client holds no more than `sinkBufferBytes` of it at a time.
     QIODevice *sink = nullptr;
+    // The most the sink may take: a body announced longer is refused before any of it is
+    // written, and one that runs past it ends the exchange at once, the bytes past it
+    // unwritten; both with `HttpFailure::tooLarge`. No bound when absent.
+    std::optional<qint64> maxSinkBytes;
     // A longer body that is kept (not written to the sink) ends the exchange with
     // `HttpFailure::tooLarge`, as soon as its announced length or its bytes pass this.
     qint64 maxBodyBytes = 64LL * 1024 * 1024;

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,18 @@ namespace {
 QString lostDownloadText(const QString &driveName)
 {
     return QStringLiteral("Lost the connection to %1 while downloading. Try again.").arg(driveName);
+}
+
+// "324 bytes", "1.5 MB".
+QString amountText(qint64 bytes)
+{
+    constexpr qint64 kilobyte = 1024;
+    constexpr qint64 megabyte = 1024 * kilobyte;
+    if (bytes < kilobyte)
+        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < megabyte)
+        return QStringLiteral("%1 KB").arg((bytes + kilobyte - 1) / kilobyte);
+    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / double(megabyte), 'f', 1));
 }
 
 } // namespace
@@ -60,6 +74,25 @@ QString httpFailureText(HttpFailure failure, const QString &peer)
     return QStringLiteral("Could not save what %1 sent on this computer.").arg(peer);
 }
 
+std::optional<qint64> roomForDownloads(const QString &folder)
+{
+    // The folder may not exist yet: its nearest existing parent is on the same disk.
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QStorageInfo disk(existing);
+    if (!disk.isValid() || disk.bytesAvailable() < 0)
+        return std::nullopt;
+    return std::max<qint64>(0, disk.bytesAvailable() - downloadSpareBytes);
+}
+
+QString noRoomForDownloadsText(const QString &folder, qint64 missing)
+{
+    const QString amount = missing > 0 ? QStringLiteral("at least ") + amountText(missing) : QStringLiteral("some space");
+    return QStringLiteral("The disk that holds %1 is full: free %2 on it, then run the sync again.")
+        .arg(QDir::toNativeSeparators(folder), amount);
+}
+
 std::optional<qint64> listedFileSize(const QJsonValue &value)
 {
     // Below 2^53, where a JSON number still holds every whole value exactly.
@@ -85,6 +118,9 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     if (!part.open())
         throw CloudError(QStringLiteral("Could not save %1 on this computer: %2.").arg(remotePath, part.errorString()));
     request.sink = &part.file();
+    const QString folder = QFileInfo(localPath).absolutePath();
+    const std::optional<qint64> room = listedSize ? std::nullopt : roomForDownloads(folder);
+    request.maxSinkBytes = listedSize ? listedSize : room;
     HttpResponse response;
     std::optional<HttpFailure> failure;
     try {
@@ -94,6 +130,12 @@ QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, Q
     }
     if (failure) {
         qCDebug(lcCloudSend) << driveName << "download failed:" << int(*failure);
+        if (*failure == HttpFailure::tooLarge && listedSize)
+            throw CloudError(QStringLiteral("Downloading %1 stopped: %2 sent more than the %3 it lists for that file, "
+                                            "so none of it was kept.")
+                                 .arg(remotePath, driveName, amountText(*listedSize)));
+        if (*failure == HttpFailure::tooLarge && room)
+            throw CloudError(noRoomForDownloadsText(folder, 0));
         switch (*failure) {
         case HttpFailure::tls:
         case HttpFailure::deadline:

@@ -79,9 +79,23 @@ QString httpFailureText(HttpFailure failure, const QString &peer);
 // any other status but 200 raises "Downloading <remotePath> failed: HTTP <status>". A
 // body of another length than `listedSize` (the size the drive lists for the file, when
 // known) is taken for a lost connection: a reply cut short can end as if it were whole.
-// A failure leaves no ".part" file behind.
+// A body that announces more than `listedSize`, or runs past it, is stopped before those
+// bytes are written and named in the error; without a listed size the body may take no
+// more than the disk's room for downloads. A failure leaves no ".part" file behind.
 QCoro::Task<bool> downloadIntoFile(HttpRequest request, HttpTimeouts timeouts, QString driveName, QString remotePath,
                                    QString localPath, bool missingIsFalse, std::optional<qint64> listedSize);
+
+// Free space a run leaves on the disk when it downloads, for the records file, its journal
+// and the safety copy of the merge that follows.
+inline constexpr qint64 downloadSpareBytes = 64LL * 1024 * 1024;
+
+// Bytes that may still be written into `folder` (its disk's free space less
+// `downloadSpareBytes`, never below 0); nothing when the disk cannot say.
+std::optional<qint64> roomForDownloads(const QString &folder);
+
+// "The disk that holds <folder> is full: free at least <amount> on it, then run the sync
+// again." for `missing` bytes more than the disk has room for ("some space" when 0).
+QString noRoomForDownloadsText(const QString &folder, qint64 missing);
 
 // A file's size as a drive lists it: a JSON whole number (OneDrive) or a string of digits
 // (Google Drive); nothing for anything else.

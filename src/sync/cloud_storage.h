@@ -24,6 +24,13 @@ public:
     // The names directly inside "photos" or "documents", without the folder; empty when
     // the folder does not exist.
     virtual QCoro::Task<QSet<QString>> listNames(QString folder) = 0;
+    // The size of a remote file as the last listing of this run gave it; nothing when it
+    // was not listed with one.
+    virtual std::optional<qint64> listedSize(const QString &remotePath) const
+    {
+        Q_UNUSED(remotePath);
+        return std::nullopt;
+    }
     // The remote "records.json" (malformed UTF-8 replaced), or nothing when there is none.
     // Notes which copy it read, until the next `beginRun`.
     virtual QCoro::Task<std::optional<QString>> downloadText() = 0;

@@ -124,6 +124,18 @@ QString DeviceCodeAuth::describe(const QJsonObject &response, const QString &fal
 
 QCoro::Task<void> DeviceCodeAuth::store(QJsonObject response)
 {
+    // Refused whole: a token this long would only fail in every request, or fill the
+    // secret store.
+    for (const QString &key : {QStringLiteral("access_token"), QStringLiteral("refresh_token")}) {
+        if (textOf(response, key).size() > maxTokenChars) {
+            qCDebug(lcCloudAuth) << provider_.driveName << "sent a" << key << "of" << textOf(response, key).size()
+                                 << "characters";
+            throw CloudAuthError(QStringLiteral("%1 sent a sign-in too large for PELD to keep, so it was not kept. "
+                                                "Try signing in again.")
+                                     .arg(provider_.driveName),
+                                 false);
+        }
+    }
     accessToken_ = textOf(response, QStringLiteral("access_token"));
     expiresAt_ = clock_.nowUtc().addSecs(secondsOf(response, QStringLiteral("expires_in"), 3600));
     const QString refresh = textOf(response, QStringLiteral("refresh_token"));
@@ -309,8 +321,10 @@ QCoro::Task<void> DeviceCodeAuth::fetchAccountName()
         for (const QString &field : provider_.labelFields) {
             if (!profile.contains(field))
                 continue;
-            if (profile.value(field).isString())
+            if (profile.value(field).isString() && profile.value(field).toString().size() <= maxAccountChars)
                 co_await secrets_.write(provider_.accountKey, profile.value(field).toString());
+            else if (profile.value(field).isString())
+                qCDebug(lcCloudAuth) << provider_.driveName << "account label too long to keep";
             break;
         }
     } catch (const std::exception &) {

@@ -36,6 +36,10 @@ public:
     static constexpr int renewalMarginSeconds = 120;
     // The largest answer a sign-in endpoint may send; theirs are a few hundred bytes.
     static constexpr qint64 maxAnswerBytes = 1024 * 1024;
+    // The longest token and account label kept; the providers' are a few hundred to two
+    // thousand characters.
+    static constexpr qsizetype maxTokenChars = 8192;
+    static constexpr qsizetype maxAccountChars = 512;
 
 private:
     QCoro::Task<QJsonObject> postForm(QUrl url, QStringList fieldOrder, QHash<QString, QString> values);

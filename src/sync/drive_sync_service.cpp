@@ -2,6 +2,7 @@
 
 #include "core/background.h"
 #include "core/errors.h"
+#include "sync/cloud_sender.h"
 #include "sync/cloud_storage.h"
 #include "sync/file_access_error.h"
 #include "sync/sync_document.h"
@@ -58,6 +59,19 @@ SyncSummary combined(const SyncSummary &first, const SyncSummary &later)
     sum.filesCopied += first.filesCopied;
     sum.filesRemoved += first.filesRemoved;
     return sum;
+}
+
+// Whether the local copy `file` is to be fetched from the drive, which lists the file at
+// `listedSize` bytes (-1 when it does not say): it is missing, empty, or shorter than the
+// drive's. A stored file never changes, so two copies that differ had one cut short, and
+// a copy longer than the drive's stays.
+bool isLostCopy(const QFileInfo &file, qint64 listedSize)
+{
+    if (!file.exists())
+        return true;
+    if (!file.isFile())
+        return false;
+    return (file.size() == 0 && listedSize != 0) || file.size() < listedSize;
 }
 
 void report(const CloudSyncService::Progress &progress, const QString &text)
@@ -189,16 +203,30 @@ QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy
 QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames,
                                                    Progress progress)
 {
-    const QStringList missing = co_await runInBackground([names, remoteNames, folder = kind.localFolder] {
+    QHash<QString, qint64> listed;
+    for (const QString &name : std::as_const(names)) {
+        if (const std::optional<qint64> size = storage_.listedSize(joined(kind.remoteFolder, name)))
+            listed.insert(name, *size);
+    }
+    // A file that is here but emptied or cut short is fetched again like a missing one.
+    const QStringList missing = co_await runInBackground([names, remoteNames, listed, folder = kind.localFolder] {
         QStringList absent;
         for (const QString &name : names) {
-            if (remoteNames.contains(name) && !absent.contains(name) && !QFileInfo::exists(joined(folder, name)))
+            if (remoteNames.contains(name) && !absent.contains(name)
+                && isLostCopy(QFileInfo(joined(folder, name)), listed.value(name, -1)))
                 absent.append(name);
         }
         return absent;
     });
     if (missing.isEmpty())
         co_return 0;
+    qint64 needed = 0;
+    for (const QString &name : missing)
+        needed += listed.value(name, 0);
+    const std::optional<qint64> room =
+        co_await runInBackground([folder = kind.localFolder] { return roomForDownloads(folder); });
+    if (room && needed > *room)
+        throw CloudError(noRoomForDownloadsText(kind.localFolder, needed - *room));
     const bool made = co_await runInBackground([folder = kind.localFolder] { return QDir().mkpath(folder); });
     if (!made)
         throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.localFolder));
@@ -217,7 +245,11 @@ QCoro::Task<int> DriveSyncService::uploadMissing(Kind kind, QStringList names, Q
 {
     QStringList missing;
     for (const QString &name : std::as_const(names)) {
-        if (!remoteNames.contains(name) && !missing.contains(name))
+        // The drive's copy cut short is sent again, like one the drive lacks.
+        const std::optional<qint64> listed = storage_.listedSize(joined(kind.remoteFolder, name));
+        const bool cut = remoteNames.contains(name) && listed
+                         && *listed < QFileInfo(joined(kind.localFolder, name)).size();
+        if ((!remoteNames.contains(name) || cut) && !missing.contains(name))
             missing.append(name);
     }
     for (qsizetype j = 0; j < missing.size(); ++j) {

@@ -248,6 +248,14 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
     co_return Index(*nameIndex_);
 }
 
+std::optional<qint64> GoogleDriveClient::listedSize(const QString &remotePath) const
+{
+    if (!nameIndex_)
+        return std::nullopt;
+    const auto found = nameIndex_->constFind(remotePath);
+    return found == nameIndex_->constEnd() ? std::nullopt : found->size;
+}
+
 QCoro::Task<QSet<QString>> GoogleDriveClient::listNames(QString folder)
 {
     const Index index = co_await loadIndex();

@@ -28,6 +28,7 @@ public:
 
     void beginRun() override;
     QCoro::Task<QSet<QString>> listNames(QString folder) override;
+    std::optional<qint64> listedSize(const QString &remotePath) const override;
     QCoro::Task<std::optional<QString>> downloadText() override;
     QCoro::Task<bool> uploadText(QString text) override;
     QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;

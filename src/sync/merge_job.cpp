@@ -18,6 +18,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace peld {
 
@@ -44,6 +45,21 @@ MergeJob::MergeJob(const AppDatabase &database, std::shared_ptr<const SyncDocume
 bool MergeJob::bundleHolds(const FileKind &kind, const QString &name) const
 {
     return bundle && bundle->contains(kind.entryName(name));
+}
+
+bool MergeJob::presentHere(const FileKind &kind, const QString &name) const
+{
+    if (!kind.localNames.contains(name))
+        return false;
+    if (!bundle)
+        return true;
+    const auto entry = bundle->entries().constFind(kind.entryName(name));
+    if (entry == bundle->entries().constEnd() || entry->length == 0)
+        return true;
+    // A stored file never changes: a copy here that is empty or shorter than the bundle's
+    // was cut short, and the bundle's takes its place.
+    const QFileInfo here(joined(kind.folder, name));
+    return !here.isFile() || here.size() >= entry->length;
 }
 
 // A photo or document row may come in: its vehicle is known and its name acceptable;
@@ -73,7 +89,7 @@ bool MergeJob::fileStep(const R &row, FileKind &kind)
         kind.localNames.remove(row.fileName);
         return true;
     }
-    if (kind.localNames.contains(row.fileName))
+    if (presentHere(kind, row.fileName))
         return true;
     if (!bundleHolds(kind, row.fileName))
         throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
@@ -92,11 +108,23 @@ bool MergeJob::copyIn(const QString &name, FileKind &kind)
         throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.folder));
     const QString target = joined(kind.folder, name);
     kind.copies.note(name);
-    bundle->extractTo(kind.entryName(name), target);
-    // The check an add makes: a photo that is no picture of its kind stays out.
-    if (kind.picturesOnly && !isPictureOfItsKind(target, FileStore::extensionOf(name))) {
+    if (kind.picturesOnly) {
+        // The check an add makes: a photo that is no picture of its kind stays out, and a
+        // damaged copy it would replace stays as it is.
+        // Ends in ".part", so that one a stop left behind is cleared with the others.
+        const QString incoming = target + QStringLiteral(".check.part");
+        bundle->extractTo(kind.entryName(name), incoming);
+        if (!isPictureOfItsKind(incoming, FileStore::extensionOf(name))) {
+            QFile::remove(incoming);
+            return false;
+        }
         QFile::remove(target);
-        return false;
+        if (!QFile::rename(incoming, target)) {
+            QFile::remove(incoming);
+            throw FileWriteError(target, QStringLiteral("the copied file could not be put in place"));
+        }
+    } else {
+        bundle->extractTo(kind.entryName(name), target);
     }
     kind.localNames.insert(name);
     ++outcome.filesCopied;
@@ -114,7 +142,7 @@ void MergeJob::restoreLostFiles(Session &session, const Table<R> &table, FileKin
         return;
     QSet<QString> tried;
     for (const QString &name : acceptedNames(rowsWhere(session, table, false), *kind.extensions)) {
-        if (kind.localNames.contains(name) || tried.contains(name) || !bundleHolds(kind, name))
+        if (presentHere(kind, name) || tried.contains(name) || !bundleHolds(kind, name))
             continue;
         tried.insert(name);
         if (!copyIn(name, kind))
@@ -254,6 +282,21 @@ SyncSummary MergeJob::summary() const
     summary.photosMissing = photos.missing;
     summary.documentsMissing = documents.missing;
     summary.notPictures = photos.notPictures;
+    // Rows the reading of the document left out for a text too long count as skipped.
+    static const QHash<QString, QString> keyOfLabel{
+        {QStringLiteral("Vehicles"), QStringLiteral("vehicles")},
+        {QStringLiteral("Garages"), QStringLiteral("garages")},
+        {QStringLiteral("Locations"), QStringLiteral("storageLocations")},
+        {QStringLiteral("Service records"), QStringLiteral("serviceRecords")},
+        {QStringLiteral("Insurance policies"), QStringLiteral("insurancePolicies")},
+        {QStringLiteral("Fuel and charging records"), QStringLiteral("fuelRecords")},
+        {QStringLiteral("Breakdown covers"), QStringLiteral("breakdownCovers")},
+        {QStringLiteral("Photos"), QStringLiteral("vehiclePhotos")},
+        {QStringLiteral("Documents"), QStringLiteral("vehicleDocuments")},
+    };
+    for (TableSummary &table : summary.tables)
+        table.skipped += document->leftOut.value(keyOfLabel.value(table.label));
+    summary.recordNotes = document->textLines;
     return summary;
 }
 

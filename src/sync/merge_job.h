@@ -84,6 +84,9 @@ private:
     void clearCopies(Session &session);
 
     bool bundleHolds(const FileKind &kind, const QString &name) const;
+    // Whether the kind's folder holds a whole copy of `name`: one that is there and not
+    // shorter than the bundle's.
+    bool presentHere(const FileKind &kind, const QString &name) const;
     bool copyIn(const QString &name, FileKind &kind);
     template <typename R>
     bool acceptFile(const R &row, FileKind &kind, const QSet<QString> &knownVehicles) const;

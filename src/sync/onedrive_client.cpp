@@ -60,7 +60,7 @@ QCoro::Task<QSet<QString>> OneDriveClient::listNames(QString folder)
 {
     QSet<QString> names;
     QUrl address = itemUrl(folder, QStringLiteral("/children"));
-    address.setQuery(QStringLiteral("$top=200&$select=name,file"));
+    address.setQuery(QStringLiteral("$top=200&$select=name,file,size"));
     const QString action = QStringLiteral("Listing ") + folder;
     for (;;) {
         const HttpResponse response = co_await sender_.send({.url = address});
@@ -74,8 +74,12 @@ QCoro::Task<QSet<QString>> OneDriveClient::listNames(QString folder)
             throw CloudError(action + QStringLiteral(" failed: OneDrive sent an unreadable listing."));
         for (const QJsonValue &entry : page.value(QStringLiteral("value")).toArray()) {
             const QJsonObject item = entry.toObject();
-            if (item.value(QStringLiteral("name")).isString() && item.contains(QStringLiteral("file")))
-                names.insert(item.value(QStringLiteral("name")).toString());
+            if (!item.value(QStringLiteral("name")).isString() || !item.contains(QStringLiteral("file")))
+                continue;
+            const QString name = item.value(QStringLiteral("name")).toString();
+            names.insert(name);
+            if (const std::optional<qint64> size = listedFileSize(item.value(QStringLiteral("size"))))
+                listedSizes_.insert(folder + QLatin1Char('/') + name, *size);
         }
         const QJsonValue next = page.value(QStringLiteral("@odata.nextLink"));
         if (!next.isString())
@@ -86,6 +90,12 @@ QCoro::Task<QSet<QString>> OneDriveClient::listNames(QString folder)
             throw CloudError(action + QStringLiteral(" failed: OneDrive pointed the next page outside Microsoft Graph."));
     }
     co_return names;
+}
+
+std::optional<qint64> OneDriveClient::listedSize(const QString &remotePath) const
+{
+    const auto found = listedSizes_.constFind(remotePath);
+    return found == listedSizes_.constEnd() ? std::nullopt : std::optional<qint64>(*found);
 }
 
 QCoro::Task<std::optional<OneDriveClient::Download>> OneDriveClient::download(QString remotePath)

@@ -3,6 +3,8 @@
 #include "sync/cloud_sender.h"
 #include "sync/cloud_storage.h"
 
+#include <QHash>
+
 namespace peld {
 
 // The file store of OneDrive: the application's own folder ("approot") through Microsoft
@@ -12,8 +14,13 @@ public:
     // `graphBase` is the Graph address of this build, or a test's.
     OneDriveClient(DeviceCodeAuth &auth, Delay &delay, QUrl graphBase, HttpTimeouts timeouts = {});
 
-    void beginRun() override { recordsRead_.reset(); }
+    void beginRun() override
+    {
+        recordsRead_.reset();
+        listedSizes_.clear();
+    }
     QCoro::Task<QSet<QString>> listNames(QString folder) override;
+    std::optional<qint64> listedSize(const QString &remotePath) const override;
     QCoro::Task<std::optional<QString>> downloadText() override;
     QCoro::Task<bool> uploadText(QString text) override;
     QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;
@@ -44,6 +51,8 @@ private:
         QByteArray eTag; // empty when the drive named none
     };
     std::optional<RecordsRead> recordsRead_;
+    // The sizes this run's listings gave, by remote path.
+    QHash<QString, qint64> listedSizes_;
 };
 
 } // namespace peld

@@ -8,6 +8,7 @@
 #include "records/stored_file_name.h"
 #include "store/app_database.h"
 #include "store/session.h"
+#include "sync/incoming_text_limits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +72,7 @@ bool isAbove(const QJsonValue &value, int limit)
 }
 
 template <typename R>
-void decodeRows(const QJsonObject &tables, const char *key, std::vector<R> &rows)
+void decodeRows(const QJsonObject &tables, const char *key, std::vector<R> &rows, IncomingTextLimits &limits)
 {
     const QJsonValue value = tables.value(QLatin1StringView(key));
     if (value.isUndefined() || value.isNull())
@@ -84,8 +85,11 @@ void decodeRows(const QJsonObject &tables, const char *key, std::vector<R> &rows
     for (const QJsonValue &item : items) {
         if (!item.isObject())
             throw SyncError(damaged);
+        QJsonObject row = item.toObject();
+        if (!limits.admit(QLatin1StringView(key), row))
+            continue;
         try {
-            rows.push_back(R::fromJson(item.toObject()));
+            rows.push_back(R::fromJson(row));
         } catch (const std::exception &) {
             throw SyncError(damaged);
         }
@@ -174,7 +178,10 @@ SyncDocument read(const QByteArray &text)
 
     SyncDocument result;
     const QJsonObject tableObject = tables.toObject();
-    SyncTables::forEach(result.tables, [&](const char *key, auto &rows) { decodeRows(tableObject, key, rows); });
+    IncomingTextLimits limits;
+    SyncTables::forEach(result.tables, [&](const char *key, auto &rows) { decodeRows(tableObject, key, rows, limits); });
+    result.leftOut = limits.leftOut();
+    result.textLines = limits.lines();
     result.vehicleTypes = root.value(QLatin1StringView("vehicleTypes"));
     result.vehicleMakes = root.value(QLatin1StringView("vehicleMakes"));
     result.locationTypes = root.value(QLatin1StringView("locationTypes"));

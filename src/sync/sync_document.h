@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonValue>
 #include <QStringList>
 
@@ -68,6 +69,10 @@ struct SyncDocument {
     QJsonValue vehicleTypes;
     QJsonValue vehicleMakes;
     QJsonValue locationTypes;
+    // Rows left out for a text too long, by table key, and the lines that tell what was
+    // cut or left out (IncomingTextLimits).
+    QHash<QString, int> leftOut;
+    QStringList textLines;
 };
 
 namespace sync_document {

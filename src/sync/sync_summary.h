@@ -28,6 +28,8 @@ struct SyncSummary {
     int photosMissing = 0;    // live photo rows of a bundle that lacks their file (skipped)
     int documentsMissing = 0; // the same for documents
     int notPictures = 0;      // photo rows whose file is no picture of its kind (skipped)
+    // One line per record whose texts were cut, or that was left out, for being too long.
+    QStringList recordNotes;
 
     // Rows added plus rows updated, over every table.
     int totalChanges() const;

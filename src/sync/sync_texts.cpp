@@ -70,6 +70,7 @@ QStringList summaryLines(const SyncSummary &summary)
                          : QStringLiteral("%1 photos were not pictures and were left out").arg(summary.notPictures));
     if (!summary.newVehicleTypes.isEmpty())
         lines.append(QStringLiteral("New vehicle types added: ") + summary.newVehicleTypes.join(QStringLiteral(", ")));
+    lines += summary.recordNotes;
     return lines;
 }
 

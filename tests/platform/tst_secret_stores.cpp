@@ -30,6 +30,8 @@ private Q_SLOTS:
     void onlyARegularFileOfASaneSizeIsRead_data();
     void onlyARegularFileOfASaneSizeIsRead();
     void clearingRemovesTheFile();
+    void neverWritesAFileItWouldNotReadBack_data();
+    void neverWritesAFileItWouldNotReadBack();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -203,6 +205,44 @@ void TestSecretStores::clearingRemovesTheFile()
     }
     await(store.clearAll());
     QVERIFY(!QFileInfo::exists(path));
+}
+
+
+void TestSecretStores::neverWritesAFileItWouldNotReadBack_data()
+{
+    QTest::addColumn<qsizetype>("characters");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a token of two thousand characters") << qsizetype(2000) << true;
+    QTest::newRow("a token of 700,000 characters") << qsizetype(700000) << false;
+    QTest::newRow("a value of the file's whole size") << qsizetype(FileSecretStore::maxFileSize) << false;
+}
+
+void TestSecretStores::neverWritesAFileItWouldNotReadBack()
+{
+    QFETCH(qsizetype, characters);
+    QFETCH(bool, kept);
+    const QString path = dir_->filePath(QStringLiteral("secrets.json"));
+    FileSecretStore store(path);
+    await(store.write(QStringLiteral("auth.hash"), QStringLiteral("h")));
+    // Characters that JSON writes as six bytes each, as a token of odd text might hold.
+    const QString value = QString(characters / 2, QChar(0x01)) + QString(characters - characters / 2, u'a');
+    QString failure;
+    try {
+        await(store.write(QStringLiteral("onedrive_refresh_token"), value));
+    } catch (const UserError &e) {
+        failure = e.message();
+    }
+    QCOMPARE(failure.isEmpty(), kept);
+    if (!kept)
+        QCOMPARE(failure, QStringLiteral("The secret store could not be written: it would grow past the 1024 KB its file "
+                                         "may hold."));
+    QVERIFY(QFileInfo(path).size() <= FileSecretStore::maxFileSize);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+    // What the file holds reads back, in this store and in the next start's.
+    FileSecretStore next(path);
+    QCOMPARE(await(next.read(QStringLiteral("auth.hash"))), std::optional<QString>(QStringLiteral("h")));
+    QCOMPARE(await(next.read(QStringLiteral("onedrive_refresh_token"))),
+             kept ? std::optional<QString>(value) : std::optional<QString>());
 }
 
 QTEST_GUILESS_MAIN(TestSecretStores)

@@ -144,6 +144,11 @@ FakeResponse FakeDriveBase::download(const QByteArray &content) const
                                   "application/octet-stream");
 }
 
+qint64 FakeDriveBase::sizeListedFor(const QString &remotePath, const QByteArray &content) const
+{
+    return listedSizes.value(remotePath, content.size());
+}
+
 QByteArray FakeDriveBase::base() const { return server_.url(QString()).toEncoded(); }
 
 // --- Graph ------------------------------------------------------------------------------
@@ -213,7 +218,7 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
     }
     if (item.endsWith(":/children")) {
         const QString folder = QUrl::fromPercentEncoding(item.left(item.size() - 10));
-        if (path.startsWith(root) && request.query != "$top=200&$select=name,file")
+        if (path.startsWith(root) && request.query != "$top=200&$select=name,file,size")
             faults.append(QStringLiteral("listing query ") + QString::fromLatin1(request.query));
         QStringList names;
         for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
@@ -227,9 +232,12 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
         QJsonArray value;
         for (int i = skip; i < qMin<int>(skip + pageSize, int(names.size())); ++i) {
             QJsonObject entry{{QStringLiteral("name"), names.at(i)}};
-            if (names.at(i) != QLatin1String("subfolder"))
+            if (names.at(i) != QLatin1String("subfolder")) {
                 entry.insert(QStringLiteral("file"), QJsonObject{});
-            else
+                if (listsSizes)
+                    entry.insert(QStringLiteral("size"), double(sizeListedFor(folder + QLatin1Char('/') + names.at(i),
+                                                                              files.value(folder + QLatin1Char('/') + names.at(i)))));
+            } else
                 entry.insert(QStringLiteral("folder"), QJsonObject{});
             value.append(entry);
         }
@@ -289,7 +297,7 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
                          {QStringLiteral("@microsoft.graph.downloadUrl"),
                           QString::fromLatin1(base() + "/download/" + encoded)}};
         if (listsSizes)
-            found.insert(QStringLiteral("size"), double(files.value(remote).size()));
+            found.insert(QStringLiteral("size"), double(sizeListedFor(remote, files.value(remote))));
         return jsonOf(found);
     }
     if (request.method == "DELETE") {
@@ -413,7 +421,7 @@ FakeResponse FakeGoogleDrive::list(const RecordedRequest &request)
                           {QStringLiteral("modifiedTime"), QString::fromUtf8(isoTime(inside.at(i)->modified))}};
         // Drive gives a file's size as a string of digits.
         if (listsSizes)
-            entry.insert(QStringLiteral("size"), QString::number(inside.at(i)->content.size()));
+            entry.insert(QStringLiteral("size"), QString::number(sizeListedFor(inside.at(i)->name, inside.at(i)->content)));
         page.append(entry);
     }
     QJsonObject answerObject{{QStringLiteral("files"), page}};

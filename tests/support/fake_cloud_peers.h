@@ -50,6 +50,9 @@ public:
     // Bytes left off the end of each download, which still ends as if it were whole: what
     // a reply cut short by a closed connection can look like.
     qint64 downloadBytesLost = 0;
+    // Sizes listed for these remote paths in place of their true ones: a listing that
+    // lies, or a file whose bytes a test sends itself.
+    QHash<QString, qint64> listedSizes;
 
     // The next `times` requests whose method and path start as given (and that carry a
     // body, with `withBodyOnly`) get `response`.
@@ -62,6 +65,7 @@ protected:
     // A file's bytes as a download sends them.
     FakeResponse download(const QByteArray &content) const;
     QByteArray base() const;
+    qint64 sizeListedFor(const QString &remotePath, const QByteArray &content) const;
     FakeHttpServer &server_;
 
 private:

@@ -287,6 +287,10 @@ void FakeHttpServer::answer(Connection *connection, const RecordedRequest &reque
                       + response.body);
         socket->disconnectFromHost();
         return;
+    case B::endless:
+        socket->write(headerBlock(response, false, -1));
+        sendForever(socket, response.body.isEmpty() ? QByteArray(64 * 1024, 'x') : response.body);
+        return;
     case B::slow:
     case B::slowUnsized:
         socket->write(headerBlock(response, false, response.behaviour == B::slow ? response.body.size() : -1));
@@ -307,6 +311,22 @@ void FakeHttpServer::sendSlowly(QPointer<QTcpSocket> socket, QByteArray rest, in
         else
             sendSlowly(socket, remaining, chunkBytes, delayMs);
     });
+}
+
+void FakeHttpServer::sendForever(QTcpSocket *socket, QByteArray piece)
+{
+    // Topped up whenever the client has taken most of what waits for it.
+    const QPointer<QTcpSocket> guarded(socket);
+    const auto topUp = [this, guarded, piece] {
+        while (guarded && guarded->state() == QAbstractSocket::ConnectedState && guarded->bytesToWrite() < 256 * 1024) {
+            const qint64 written = guarded->write(piece);
+            if (written <= 0)
+                break;
+            endlessBytesSent_ += written;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
 }
 
 } // namespace peld::test

@@ -25,6 +25,8 @@ struct FakeResponse {
         neverAnswer,   // reads the request and keeps the connection open without a word
         dropMidBody,   // announces the whole body, sends half of it, then drops the connection
         brokenChunked, // a chunked body whose chunk claims more bytes than come before the close
+        endless,       // `body` over and over as fast as the client takes it, until it hangs up
+                       // (with no length given unless `announcedLength` is set)
     };
 
     int status = 200;
@@ -100,6 +102,8 @@ public:
     int openConnections() const;
     // Body bytes handed to the sockets by slow answers so far.
     qint64 slowBytesSent() const { return slowBytesSent_; }
+    // Body bytes handed to the sockets by endless answers so far.
+    qint64 endlessBytesSent() const { return endlessBytesSent_; }
 
 signals:
     void requestReceived(const peld::test::RecordedRequest &request);
@@ -111,6 +115,7 @@ private:
     void answer(Connection *connection, const RecordedRequest &request);
     FakeResponse responseFor(const RecordedRequest &request);
     void sendSlowly(QPointer<QTcpSocket> socket, QByteArray rest, int chunkBytes, int delayMs);
+    void sendForever(QTcpSocket *socket, QByteArray piece);
 
     QTcpServer server_;
     quint16 port_ = 0;
@@ -120,6 +125,7 @@ private:
     QList<RecordedRequest> requests_;
     QList<Connection *> connections_;
     qint64 slowBytesSent_ = 0;
+    qint64 endlessBytesSent_ = 0;
 };
 
 } // namespace peld::test

@@ -1,3 +1,4 @@
+#include "platform/file_secret_store.h"
 #include "sync/cloud_errors.h"
 #include "sync/device_code_auth.h"
 
@@ -7,7 +8,9 @@
 #include "support/fake_cloud_peers.h"
 #include "support/memory_secret_store.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace peld;
@@ -330,6 +333,70 @@ private slots:
         // The access token of that answer is not kept either.
         if (earlier.isEmpty())
             QCOMPARE(test::cloudFailureOf(auth_->accessToken()), QStringLiteral("Not signed in to %1.").arg(drive()));
+    }
+
+    // A token past any a provider gives is kept nowhere: the secret store's file stays one
+    // the next start reads, and the sign-in held before holds on.
+    void aSignInTooLargeToKeepIsRefused_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("renewal");
+        QTest::addColumn<QByteArray>("access");
+        QTest::addColumn<QByteArray>("refresh");
+        const QByteArray huge(700000, 'T');
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            const char *drive = kind == Kind::microsoft ? "OneDrive" : "Google Drive";
+            QTest::addRow("%s, sign-in, refresh token", drive) << kind << false << QByteArray("access-1") << huge;
+            QTest::addRow("%s, sign-in, access token", drive) << kind << false << huge << QByteArray("refresh-1");
+            QTest::addRow("%s, renewal, access token", drive) << kind << true << huge << QByteArray();
+            QTest::addRow("%s, renewal, refresh token", drive) << kind << true << QByteArray("access-1") << huge;
+        }
+    }
+    void aSignInTooLargeToKeepIsRefused()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, renewal);
+        QFETCH(QByteArray, access);
+        QFETCH(QByteArray, refresh);
+        makeAuth(kind);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("secrets.json"));
+        FileSecretStore secrets(path);
+        if (renewal)
+            test::await(secrets.write(refreshKey(), QStringLiteral("refresh-0")));
+        DeviceCodeAuth auth(identity_->provider(), secrets, *clock_, *delay_);
+        server_->respond(identity_->tokenPath(), FakeIdentity::token(access, refresh));
+        server_->respond(identity_->profilePath(), FakeResponse::json(R"({"userPrincipalName":"sam@example.com","email":"sam@example.com"})"));
+        const QString failure = renewal ? test::cloudFailureOf(auth.accessToken())
+                                        : test::cloudFailureOf(auth.completeSignIn(codeFor(), {}));
+        QCOMPARE(failure, QStringLiteral("%1 sent a sign-in too large for PELD to keep, so it was not kept. Try signing "
+                                         "in again.")
+                              .arg(drive()));
+        QVERIFY(QFileInfo(path).size() < 4096);
+        FileSecretStore next(path);
+        QCOMPARE(test::await(next.read(refreshKey())),
+                 renewal ? std::optional<QString>(QStringLiteral("refresh-0")) : std::optional<QString>());
+        QCOMPARE(test::await(next.read(accountKey())), std::optional<QString>());
+        QCOMPARE(server_->requestsTo(identity_->profilePath()).size(), 0);
+        // No request carries the huge token afterwards either.
+        QCOMPARE(test::cloudFailureOf(auth.accessToken()),
+                 renewal ? failure : QStringLiteral("Not signed in to %1.").arg(drive()));
+        QCOMPARE(test::await(auth.isSignedIn()), renewal);
+    }
+
+    // An account label past any a provider gives is left out; the sign-in stands.
+    void anAccountLabelTooLongIsLeftOut_data() { test::addBothProviders(); }
+    void anAccountLabelTooLongIsLeftOut()
+    {
+        QFETCH(Kind, kind);
+        makeAuth(kind);
+        server_->respond(identity_->tokenPath(), FakeIdentity::token("access-1", "refresh-1"));
+        const QByteArray label(DeviceCodeAuth::maxAccountChars + 1, 'n');
+        server_->respond(identity_->profilePath(),
+                         FakeResponse::json(R"({"userPrincipalName":")" + label + R"(","email":")" + label + R"("})"));
+        test::await(auth_->completeSignIn(codeFor(), {}));
+        QVERIFY(test::await(auth_->isSignedIn()));
+        QVERIFY(!secrets_->values.contains(accountKey()));
     }
 
     void googleNeedsTheDrivePermission_data()

@@ -69,6 +69,7 @@ QStringList resultLines(const CloudSyncResult &result, const QString &driveName)
                          .arg(result.localRemoved)
                          .arg(result.remoteDeleted)
                          .arg(driveName));
+    lines += summary.recordNotes;
     return lines;
 }
 
