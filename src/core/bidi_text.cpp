@@ -75,4 +75,14 @@ QString oneLine(const QString &text)
 
 QString isolatedLine(const QString &text) { return isolated(oneLine(text)); }
 
+QString withoutDirectionControls(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    });
+    return out;
+}
+
 } // namespace peld

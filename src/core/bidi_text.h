@@ -21,4 +21,9 @@ QString oneLine(const QString &text);
 // Record text set on one line beside PELD's words: oneLine, then isolated.
 QString isolatedLine(const QString &text);
 
+// For places that must hold no direction control at all (a file name): `text` without the
+// marks and controls that turn text (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069). Letters of either direction stay.
+QString withoutDirectionControls(const QString &text);
+
 } // namespace peld

@@ -23,8 +23,9 @@ ReportData Context::start() const
     return report;
 }
 
-// Make and model each isolated: an override in one cannot turn the other or the words after.
-QString vehicleName(const Vehicle &v) { return isolated(v.make) + QLatin1Char(' ') + isolated(v.model); }
+// Make and model each on one line and isolated: an override or a right-to-left name in one
+// cannot turn the other or the words after, also past a line break of its own.
+QString vehicleName(const Vehicle &v) { return isolatedLine(v.make) + QLatin1Char(' ') + isolatedLine(v.model); }
 
 QString nameKey(const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); }
 
@@ -32,7 +33,7 @@ QString registrationCell(const Vehicle &v) { return regOrNoReg(v.registration); 
 
 QString vehicleHeading(const Vehicle &v)
 {
-    return vehicleName(v) + QStringLiteral("  -  ") + isolated(registrationCell(v));
+    return vehicleName(v) + QStringLiteral("  -  ") + isolatedLine(registrationCell(v));
 }
 
 QString textCell(const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }

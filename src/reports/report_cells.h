@@ -30,13 +30,13 @@ struct Context {
     QString money(qint64 pence) const;
 };
 
-// Make, one space, model, as stored.
+// Make, one space, model, each on one line and isolated (isolatedLine, core/bidi_text.h).
 QString vehicleName(const Vehicle &v);
 // The vehicle name in lower case: vehicles sort by it.
 QString nameKey(const Vehicle &v);
 // The trimmed registration, or "No reg.".
 QString registrationCell(const Vehicle &v);
-// Vehicle name, "  -  ", registration cell.
+// Vehicle name, "  -  ", registration cell (on one line and isolated).
 QString vehicleHeading(const Vehicle &v);
 // A required text of a record, or "-" when it is blank.
 QString textCell(const QString &text);

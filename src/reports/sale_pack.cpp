@@ -1,6 +1,8 @@
 #include "reports/sale_pack.h"
 
+#include "core/bidi_text.h"
 #include "reports/report_builder.h"
+#include "reports/report_cells.h"
 #include "frame/format/date_format.h"
 #include "frame/format/distance_format.h"
 #include "frame/format/registration_format.h"
@@ -131,8 +133,8 @@ ReportData buildSalePack(const Vehicle &vehicle, std::span<const ServiceRecord> 
     const QString today = formatDate(clock.localToday());
 
     ReportData pack;
-    pack.title = QStringLiteral("Sale pack - ") + vehicle.make + QLatin1Char(' ') + vehicle.model;
-    pack.subtitle = regOrNoReg(vehicle.registration) + QStringLiteral("  |  Prepared ") + today;
+    pack.title = QStringLiteral("Sale pack - ") + report::vehicleName(vehicle);
+    pack.subtitle = isolatedLine(regOrNoReg(vehicle.registration)) + QStringLiteral("  |  Prepared ") + today;
     pack.sections = detailSections(vehicle, currency, clock);
     pack.sections.append(keyDates(vehicle, unit));
     pack.sections.append(serviceHistory(services, includeCosts, unit, currency));

@@ -206,15 +206,12 @@ ReportData byLocation(const Context &context)
         const auto found = vehiclesAt.constFind(p.location->id);
         if (found == vehiclesAt.constEnd())
             continue;
-        // Name, type, road and postcode each isolated: one cannot turn the brackets or another.
-        QString heading = isolated(p.location->name) + QStringLiteral(" (") + isolated(p.location->locationType)
-                          + QLatin1Char(')');
-        QStringList where;
-        for (const std::optional<QString> &part : {p.location->roadName, p.location->postcode})
-            if (const QString trimmed = part.value_or(QString()).trimmed(); !trimmed.isEmpty())
-                where << isolated(trimmed);
-        if (!where.isEmpty())
-            heading += QStringLiteral(" - ") + where.join(QStringLiteral(", "));
+        // Name, type, road and postcode each on one line and isolated: one cannot turn the
+        // brackets or another, also past a line break of its own.
+        QString heading = isolatedLine(p.location->name) + QStringLiteral(" (")
+                          + isolatedLine(p.location->locationType) + QLatin1Char(')');
+        if (const std::optional<QString> where = locationWhereLine(*p.location))
+            heading += QStringLiteral(" - ") + *where;
         addSection(report, locationSection(std::move(heading), *found));
         // A location listed twice under one id shows its vehicles once.
         vehiclesAt.erase(found);

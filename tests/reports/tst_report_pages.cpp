@@ -386,10 +386,26 @@ void TestReportPages::sheetMarginsMoveNothing()
 
 void TestReportPages::isolatesPrintNothing()
 {
+    // Kept round record text, so the page lays the line out as the screen does, they take
+    // no room and print nothing: the words and their places are those of the bare text.
     const ReportFonts fonts;
     const QString name = QString(QChar(0x2068)) + QStringLiteral("Ford") + QChar(0x2069);
-    QCOMPARE(printableText(name + QStringLiteral("  -  AB12 CDE"), ReportFace::regular, fonts),
-             QStringLiteral("Ford  -  AB12 CDE"));
+    const QString line = name + QStringLiteral("  -  AB12 CDE");
+    QCOMPARE(printableText(line, ReportFace::regular, fonts), line);
+    const ReportFont font{ReportFace::bold, 11};
+    QCOMPARE(fonts.advance(line, font), fonts.advance(QStringLiteral("Ford  -  AB12 CDE"), font));
+    const PdfWords isolated = pdfWords(writeReportPdf(layoutReport(report({table(line, 1, line)}), fonts), fonts));
+    const PdfWords bare = pdfWords(writeReportPdf(
+        layoutReport(report({table(QStringLiteral("Ford  -  AB12 CDE"), 1, QStringLiteral("Ford  -  AB12 CDE"))}), fonts),
+        fonts));
+    QCOMPARE(isolated.words.size(), 1);
+    QCOMPARE(isolated.words.first().size(), bare.words.first().size());
+    for (qsizetype i = 0; i < bare.words.first().size(); ++i) {
+        const PdfWord &a = isolated.words.first().at(i);
+        const PdfWord &b = bare.words.first().at(i);
+        QCOMPARE(a.text, b.text);
+        QVERIFY2(std::abs(a.xMin - b.xMin) < 0.05 && std::abs(a.xMax - b.xMax) < 0.05, qPrintable(a.text));
+    }
 }
 
 void TestReportPages::columnWidthsKeepWordsWhole_data()

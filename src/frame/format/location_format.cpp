@@ -1,5 +1,7 @@
 #include "frame/format/location_format.h"
 
+#include "core/bidi_text.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,17 +26,30 @@ QString postcodeKey(const QString &postcode) { return withoutWhiteSpace(postcode
 
 } // namespace
 
-std::optional<QString> locationWhere(const LocationAddress &location)
+namespace {
+
+std::optional<QString> joinedWhere(const LocationAddress &location, QString (*shown)(const QString &))
 {
     QStringList parts;
     for (const std::optional<QString> &part : {location.roadName, location.postcode}) {
         const QString trimmed = part.value_or(QString()).trimmed();
         if (!trimmed.isEmpty())
-            parts << trimmed;
+            parts << shown(trimmed);
     }
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QStringLiteral(", "));
+}
+
+QString asItIs(const QString &text) { return text; }
+
+} // namespace
+
+std::optional<QString> locationWhere(const LocationAddress &location) { return joinedWhere(location, asItIs); }
+
+std::optional<QString> locationWhereLine(const LocationAddress &location)
+{
+    return joinedWhere(location, isolatedLine);
 }
 
 std::optional<QString> tidyPostcode(const QString &text)

@@ -31,6 +31,16 @@ std::optional<QString> locationWhere(const Location &location)
     return locationWhere(LocationAddress::of(location));
 }
 
+// The same text for one line beside PELD's words (a card's line, a report heading): the
+// road name and the postcode each on one line and isolated (isolatedLine, core/bidi_text.h),
+// so neither can turn the other or the words round them.
+std::optional<QString> locationWhereLine(const LocationAddress &location);
+template <typename Location>
+std::optional<QString> locationWhereLine(const Location &location)
+{
+    return locationWhereLine(LocationAddress::of(location));
+}
+
 // A UK postcode as "SW1A 1AA"; any other postal code trimmed, upper-cased and with each
 // run of white space made one space; nothing when blank.
 std::optional<QString> tidyPostcode(const QString &text);

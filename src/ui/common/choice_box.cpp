@@ -4,6 +4,7 @@
 #include "ui/common/record_text.h"
 
 #include <QAbstractItemView>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -59,19 +60,31 @@ void ChoiceBox::paintEvent(QPaintEvent *)
 void ChoiceBox::showPopup()
 {
     QComboBox::showPopup();
-    // Qt widens the list to its longest entry, up to the screen's width.
+    // Qt widens the list to its longest entry, up to the screen's width, and may lay it
+    // over the box. It goes under the box (over it when there is no room below), no wider
+    // than the window and the screen, its start at the box's where it fits.
     QWidget *popup = view()->window();
     const QWidget *host = window();
     if (!popup || popup == host)
         return;
-    const QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+    QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+    if (const QScreen *shown = screen())
+        area &= shown->availableGeometry();
+    if (area.isEmpty())
+        return;
+    const QRect field(mapToGlobal(QPoint(0, 0)), size());
     QRect placed = popup->geometry();
-    if (placed.width() > area.width())
-        placed.setWidth(area.width());
-    if (placed.right() > area.right())
-        placed.moveRight(area.right());
-    if (placed.left() < area.left())
-        placed.moveLeft(area.left());
+    placed.setWidth(qMin(qMax(placed.width(), field.width()), area.width()));
+    placed.moveLeft(qBound(area.left(), field.left(), area.right() + 1 - placed.width()));
+    const int below = area.bottom() - field.bottom();
+    const int above = field.top() - area.top();
+    if (placed.height() <= below || below >= above) {
+        placed.setHeight(qMin(placed.height(), below));
+        placed.moveTop(field.bottom() + 1);
+    } else {
+        placed.setHeight(qMin(placed.height(), above));
+        placed.moveBottom(field.top() - 1);
+    }
     if (placed != popup->geometry())
         popup->setGeometry(placed);
 }

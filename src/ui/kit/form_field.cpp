@@ -199,10 +199,40 @@ void addMoneySign(QLineEdit *edit, const QString &sign)
     edit->setTextMargins(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text), 0, 0, 0);
 }
 
+namespace {
+
+// A field without the keyboard shows the start of its text, as a form is read, not the
+// end where the caret last stood. Leaving the window or opening a menu keeps the caret.
+class StartShownUnfocused : public QObject {
+public:
+    explicit StartShownUnfocused(QLineEdit *line) : QObject(line), line_(line)
+    {
+        line->setCursorPosition(0);
+        line->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::MenuBarFocusReason)
+                line_->setCursorPosition(0);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *line_;
+};
+
+} // namespace
+
 QLineEdit *lineEditor(const QString &text)
 {
     auto *editor = new QLineEdit(text);
     editor->setClearButtonEnabled(false);
+    new StartShownUnfocused(editor);
     return editor;
 }
 

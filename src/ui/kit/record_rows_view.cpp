@@ -1,5 +1,6 @@
 #include "ui/kit/record_rows_view.h"
 
+#include "ui/common/elided_label.h"
 #include "ui/common/icons.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
@@ -95,6 +96,13 @@ Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics
 
 } // namespace
 
+QString shownSubtitle(const RowLook &look, const QFontMetrics &metrics, int width)
+{
+    if (look.subtitleEnd.isEmpty() || !look.subtitle.endsWith(look.subtitleEnd))
+        return metrics.elidedText(look.subtitle, Qt::ElideRight, width);
+    return elidedKeepingEnd(metrics, look.subtitle.chopped(look.subtitleEnd.size()), look.subtitleEnd, width);
+}
+
 QString spokenText(const RowLook &look)
 {
     return look.subtitle.isEmpty() ? look.title : look.title + QStringLiteral(", ") + look.subtitle;
@@ -137,7 +145,7 @@ public:
         if (!parts.subtitle.isNull()) {
             painter->setPen(theme.onSurfaceVariant);
             painter->drawText(parts.subtitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              metrics.elidedText(look.subtitle, Qt::ElideRight, parts.subtitle.width()));
+                              shownSubtitle(look, metrics, parts.subtitle.width()));
         }
         if (button) {
             const QRect at = view_->endButtonRect(row);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class QFontMetrics;
+
 namespace peld {
 
 // What one row of a record list shows: an optional icon at its start, its first line and
@@ -17,9 +19,15 @@ struct RowLook {
     QString title;
     QString subtitle;
     QString toolTip = {};
+    // PELD's own words at the end of the subtitle (figures after a record's text): when the
+    // row is cut, the text before them gives way and they stay whole.
+    QString subtitleEnd = {};
 
     friend bool operator==(const RowLook &, const RowLook &) = default;
 };
+
+// The subtitle as drawn in `width`: cut at its end, or before its kept end.
+QString shownSubtitle(const RowLook &look, const QFontMetrics &metrics, int width);
 
 // The row as a screen reader reads it: both lines.
 QString spokenText(const RowLook &look);

@@ -77,6 +77,8 @@ public:
         done_->setAutoDefault(false);
         setVariant(done_, "filled");
         done_->setEnabled(false);
+        // The notice after "Copy" leaves the two the owner needs next in view.
+        Notice::keepClearOf(stored_);
         Notice::keepClearOf(done_);
 
         auto *layout = new QVBoxLayout(this);

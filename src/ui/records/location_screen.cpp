@@ -34,7 +34,7 @@ RecordCard *LocationScreen::makeCard(const StorageLocation &location)
 {
     auto *card = new RecordCard(QStringLiteral("local_parking"), location.name);
     card->addLine(QStringLiteral("category"), location.locationType);
-    card->addLine(QStringLiteral("place"), locationWhere(location));
+    card->addLine(QStringLiteral("place"), locationWhereLine(location));
     card->addLine(QStringLiteral("notes"), location.notes);
     return card;
 }

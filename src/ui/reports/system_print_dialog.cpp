@@ -1,6 +1,7 @@
 #include "ui/reports/system_print_dialog.h"
 
 #include "core/background.h"
+#include "core/bidi_text.h"
 #include "core/errors.h"
 #include "frame/preferences/last_folders.h"
 #include "ui/common/dialog_answer.h"
@@ -85,7 +86,8 @@ QList<std::pair<QByteArray, QByteArray>> printOptionsOf(QPrinter &printer)
 QString SystemPrintDialog::proposedFileName(const QString &title)
 {
     static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    QString name = QString(title).replace(unsafe, QStringLiteral("-")).trimmed();
+    // A direction control from a record would turn the name round in a file list.
+    QString name = withoutDirectionControls(title).replace(unsafe, QStringLiteral("-")).trimmed();
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("PELD"));
     const QString extension = QStringLiteral(".pdf");

@@ -34,8 +34,9 @@ public:
     // The kind of file the print dialog saves, for the folder it starts in.
     static QString fileKind() { return QStringLiteral("pdf"); }
     // The file name offered for a document of that title: the title with the characters
-    // a file name cannot hold replaced by "-", then ".pdf"; a title too long for a file
-    // name (255 bytes in UTF-8) loses the end of its record part, marked by "…".
+    // a file name cannot hold replaced by "-" and without direction controls, then ".pdf";
+    // a title too long for a file name (255 bytes in UTF-8) loses the end of its record
+    // part, marked by "…".
     static QString proposedFileName(const QString &title);
 
 private:

@@ -274,15 +274,20 @@ RowLook FuelSection::lookOf(const Row &shown) const
         parts << formatMoneyIn(currency, *record.costPence);
     if (record.place)
         parts << isolatedLine(*record.place);
+    // What follows the place is PELD's: it stays whole when a long place is cut.
+    QStringList after;
     if (!record.isFull)
-        parts << (charge ? tr("part charge") : tr("part fill"));
+        after << (charge ? tr("part charge") : tr("part fill"));
     if (shown.efficiency && kind)
-        parts << efficiencyText(*kind, vehicle_.engineType, distance, *shown.efficiency);
+        after << efficiencyText(*kind, vehicle_.engineType, distance, *shown.efficiency);
+    const QString end = record.place && !after.isEmpty() ? QStringLiteral(" • ") + after.join(QStringLiteral(" • "))
+                                                         : QString();
+    parts << after;
     const QString title = QStringLiteral("%1 • %2 %3")
                               .arg(formatDate(record.date), formatFixed(record.quantity, 2),
                                    quantityUnit(charge ? FuelKind::charge : FuelKind::fuel, vehicle_.engineType));
     return {charge ? QStringLiteral("ev_station") : QStringLiteral("local_gas_station"), title,
-            parts.join(QStringLiteral(" • "))};
+            parts.join(QStringLiteral(" • ")), {}, end};
 }
 
 void FuelSection::addRecord()

@@ -17,6 +17,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/announce.h"
 #include "ui/common/capitals_as_typed.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/date_field.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/record_text.h"
@@ -304,7 +305,7 @@ void VehicleEditScreen::buildInsuranceRenewal()
 
 void VehicleEditScreen::buildLocation()
 {
-    location_ = new QComboBox;
+    location_ = new ChoiceBox;
     location_->setObjectName(QStringLiteral("location"));
     location_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     location_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -437,8 +438,11 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
     location_->addItem(tr("None"), QString());
     int current = 0;
     for (const StorageLocation &place : locations) {
-        const QString text = QStringLiteral("%1 (%2)").arg(place.name, place.locationType);
-        location_->addItem(location_->fontMetrics().elidedText(text, Qt::ElideRight, 420), place.id);
+        // One line, the name and the type each isolated: neither turns the brackets. The
+        // drop-down cuts what does not fit, and the tooltip holds it whole.
+        const QString text = isolatedLine(place.name) + QStringLiteral(" (") + isolatedLine(place.locationType)
+                             + QLatin1Char(')');
+        location_->addItem(text, place.id);
         location_->setItemData(location_->count() - 1, plainToolTip(text), Qt::ToolTipRole);
         if (locationId_ && place.id == *locationId_)
             current = location_->count() - 1;

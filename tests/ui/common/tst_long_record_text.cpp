@@ -2,6 +2,7 @@
 // override left open, Arabic or Hebrew names from another device) keeps to its place on
 // every screen that shows it, and never turns PELD's own words around.
 #include "reports/report_builder.h"
+#include "support/hostile_text.h"
 #include "support/record_text_check.h"
 #include "support/vehicle_files_fixture.h"
 #include "ui/common/choice_box.h"
@@ -47,50 +48,6 @@ using namespace peld;
 using namespace peld::test;
 
 namespace {
-
-const QString longWord = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(7).left(300);
-const QChar rightToLeftOverride(0x202E);
-
-void addTextRows()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("300-character word") << longWord;
-    QTest::newRow("several lines") << QStringLiteral("Transit\nCustom\nDouble cab");
-    QTest::newRow("override left open") << (rightToLeftOverride + QStringLiteral("Ford"));
-    QTest::newRow("Arabic") << QStringLiteral("تويوتا كورولا");
-    QTest::newRow("Hebrew") << QStringLiteral("טויוטה קורולה");
-    QTest::newRow("long word after an override") << (rightToLeftOverride + longWord);
-}
-
-bool rightToLeft(const QString &text)
-{
-    return text.contains(rightToLeftOverride) || text.isRightToLeft();
-}
-
-// Whether `words`, where they last stand in `shown`, are drawn left to right, each
-// character to the right of the one before.
-bool readsLeftToRight(const QString &shown, const QString &words)
-{
-    const qsizetype at = shown.lastIndexOf(words);
-    if (at < 0)
-        return false;
-    QTextLayout layout(shown, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    qreal last = line.cursorToX(int(at + 1));
-    for (qsizetype i = at + 2; i <= at + words.size(); ++i) {
-        const qreal x = line.cursorToX(int(i));
-        if (x <= last)
-            return false;
-        last = x;
-    }
-    return true;
-}
 
 // The widgets of `window` that reach past their place: the window, or across, the view
 // they scroll in (up and down is what a view is for).

@@ -200,6 +200,13 @@ void TestLockSettingsRows::recoveryCodeIsCreatedShownAndReplaced()
 
     auto *done = shown->findChild<QPushButton *>(QStringLiteral("done"));
     auto *stored = shown->findChild<QCheckBox *>();
+    // The notice covers neither the tick nor Done, the two the owner needs next, nor the code.
+    Notice *notice = Notice::of(shown);
+    QVERIFY(notice && notice->isVisible());
+    for (QWidget *next : std::initializer_list<QWidget *>{stored, done, shown->findChild<QLineEdit *>(QStringLiteral("code"))}) {
+        const QRect place(next->mapTo(shown, QPoint(0, 0)), next->size());
+        QVERIFY2(!notice->geometry().intersects(place), qPrintable(next->metaObject()->className()));
+    }
     QVERIFY(!done->isEnabled());
     QTest::keyClick(shown, Qt::Key_Escape); // not without the tick
     QVERIFY(shown->isVisible());
