@@ -5,6 +5,9 @@
 // - scan_ms: opening it and reading one column of every row once; the counter "ratio"
 //   is probe time / that time (goal: at most 3: the check reads every page of the rows
 //   and of their indexes once).
+// - check_ms: opening it and running the page check alone ("PRAGMA quick_check"), as the
+//   probe did before it compared each id index with its table; "ratio_check" is probe
+//   time / that time.
 // Every iteration opens a new connection, as every start does; the file stays in the
 // system's cache throughout, so both sides read from memory.
 
@@ -64,7 +67,13 @@ void BM_StartupProbe(benchmark::State &state)
     double probeSeconds = 0;
     double openSeconds = 0;
     double scanSeconds = 0;
+    double checkSeconds = 0;
     for (auto _ : state) {
+        checkSeconds += secondsOf([&] {
+            AppDatabase db(paths, SystemClock::instance());
+            wait(db.rawSelect(QStringLiteral("PRAGMA quick_check")));
+            wait(db.close());
+        });
         openSeconds += secondsOf([&] {
             AppDatabase db(paths, SystemClock::instance());
             wait(db.rawSelect(QStringLiteral("SELECT 1")));
@@ -85,6 +94,8 @@ void BM_StartupProbe(benchmark::State &state)
     state.counters["probe_ms"] = probeSeconds / n * 1000;
     state.counters["open_ms"] = openSeconds / n * 1000;
     state.counters["scan_ms"] = scanSeconds / n * 1000;
+    state.counters["check_ms"] = checkSeconds / n * 1000;
+    state.counters["ratio_check"] = probeSeconds / checkSeconds;
     state.counters["ratio_open"] = probeSeconds / openSeconds;
     state.counters["ratio"] = probeSeconds / scanSeconds;
 }

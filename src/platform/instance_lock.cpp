@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -21,6 +22,7 @@
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -77,20 +79,69 @@ QString writeFailure(const QString &file)
     return failed ? *failed : QStringLiteral("the system gave no reason");
 }
 
+#if defined(Q_OS_LINUX)
+// Whether the kernel lists a lock on the file at `path`, for a file this process may not
+// open: /proc/locks names every lock by the inode it is on. Nothing when that cannot be
+// read. Only the inode is compared (a layered file system reports another device for the
+// same file), so a lock on a namesake inode elsewhere counts as held: never a live lock
+// as free.
+std::optional<bool> lockListedFor(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953697 0 EOF": the device and the inode.
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        for (const QByteArray &field : line.simplified().split(' ')) {
+            if (field.count(':') == 2 && field.endsWith(inode))
+                return true;
+        }
+    }
+    return false;
+}
+#endif
+
 // Whether a live process holds the lock file: Qt keeps the system's lock on the file of
-// a lock it holds. Without that lock nobody holds it, whatever the file says. A file that
-// cannot be read counts as held, as Qt counts it.
-bool heldByLiveProcess(const QString &file)
+// a lock it holds. Without that lock nobody holds it, whatever the file says. A file this
+// process may not read is no proof of a holder: the owner's own is made readable again
+// and its lock tried; another user's is looked up in the kernel's list of locks. Nothing,
+// with the system's reason in `why`, when it cannot be told.
+std::optional<bool> heldByLiveProcess(const QString &file, QString *why = nullptr)
 {
 #if defined(Q_OS_UNIX)
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
-        return errno != ENOENT;
+    const QByteArray path = QFile::encodeName(file);
+    const auto openIt = [&path] { return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW); };
+    int fd = openIt();
+    if (fd < 0 && errno == EACCES) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && ::chmod(path.constData(), S_IRUSR | S_IWUSR) == 0)
+            fd = openIt();
+        else
+            errno = EACCES;
+    }
+    if (fd < 0) {
+        const int refused = errno;
+        if (refused == ENOENT)
+            return false;
+#if defined(Q_OS_LINUX)
+        if (const std::optional<bool> listed = lockListedFor(file))
+            return listed;
+#endif
+        if (why)
+            *why = systemReason(refused);
+        return std::nullopt;
+    }
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
     ::close(fd);
     return !free;
 #else
     Q_UNUSED(file);
+    Q_UNUSED(why);
     return true;
 #endif
 }
@@ -142,12 +193,18 @@ TakeResult take(QLockFile &lock, const QString &file)
     }
     // Qt gives up on a stale lock it cannot remove (a folder that may not be written, a
     // read-only mount, an immutable file) as if it were held: only a live holder is one.
-    if (!locked && lock.error() == QLockFile::LockFailedError && !isYoung(file) && !heldByLiveProcess(file)) {
-        if (const std::optional<QString> obstacle = removeStale(file))
-            return {Taken::failed, *obstacle};
-        errno = 0;
-        locked = lock.tryLock(std::chrono::milliseconds::zero());
-        errorNumber = errno;
+    if (!locked && lock.error() == QLockFile::LockFailedError && !isYoung(file)) {
+        QString unreadable;
+        const std::optional<bool> held = heldByLiveProcess(file, &unreadable);
+        if (!held)
+            return {Taken::failed, unreadable};
+        if (!*held) {
+            if (const std::optional<QString> obstacle = removeStale(file))
+                return {Taken::failed, *obstacle};
+            errno = 0;
+            locked = lock.tryLock(std::chrono::milliseconds::zero());
+            errorNumber = errno;
+        }
     }
     if (locked)
         return {Taken::taken, {}};

@@ -11,7 +11,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace peld {
 
@@ -141,8 +147,20 @@ void DatabaseWorker::open()
     try {
         makeOwnerOnlyFolder(QFileInfo(filePath_).absolutePath());
         const bool existed = QFileInfo::exists(filePath_);
-        database_ = std::make_unique<SQLite::Database>(filePath_.toStdString(),
-                                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        try {
+            database_ = std::make_unique<SQLite::Database>(filePath_.toStdString(),
+                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        } catch (const SQLite::Exception &) {
+#if defined(Q_OS_UNIX)
+            const int fd = ::open(QFile::encodeName(filePath_).constData(), O_RDONLY | O_CLOEXEC);
+            const int refused = fd < 0 ? errno : 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (existed && refused == EACCES)
+                throw UnreadableDatabaseError(filePath_, QFileInfo(filePath_).ownerId() != uint(::geteuid()));
+#endif
+            throw;
+        }
         // The records are private: a new file is the owner's alone, and SQLite gives its
         // journal and "-wal"/"-shm" companions the same permissions.
         if (!existed)

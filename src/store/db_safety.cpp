@@ -143,6 +143,33 @@ std::optional<qint64> makeWhole(const QString &path, QString *error)
 
 bool isCopyName(const QString &name) { return name.startsWith(QLatin1String("before-upgrade-")); }
 
+// The before-upgrade copies in `folder`, newest first.
+QStringList copiesNewestFirst(const QString &folder)
+{
+    QStringList kept;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("before-upgrade-*.sqlite")}, QDir::Files))
+        if (name.size() > 37)
+            kept << name;
+    std::stable_sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) { return a.right(22) > b.right(22); });
+    return kept;
+}
+
+// What an upgrade without a copy of its own can fall back on: the newest earlier copy that
+// opens and passes the page check, named for the log.
+QString wholeEarlierCopy(const QString &folder)
+{
+    for (const QString &name : copiesNewestFirst(folder)) {
+        const QString path = QDir(folder).filePath(name);
+        try {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            if (db.execAndGet("PRAGMA quick_check").getString() == "ok")
+                return QStringLiteral("the newest whole earlier copy is %1").arg(QDir::toNativeSeparators(path));
+        } catch (const std::exception &) {
+        }
+    }
+    return QStringLiteral("no earlier copy is whole");
+}
+
 } // namespace
 
 struct DbSafety::Known {
@@ -295,6 +322,9 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
     return runInBackground([paths, now, known = known_]() -> std::optional<QString> {
         const QString live = AppDatabase::liveFilePath(paths);
         const QString folder = DbSafety::backupsFolder(paths);
+        // What a restore stopped part-way left beside the live file: its whole copy under
+        // the temporary name, which no start opens.
+        removeWithCompanions(tempName(live));
         const bool liveExists = QFileInfo(live).isFile();
         {
             QMutexLocker lock(&known->mutex);
@@ -317,8 +347,10 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
         // A copy that could not be made: start-up goes on, and tells the owner why when the
         // file is known to be upgraded next.
         const bool upgradeDue = isOlder(headerVersion);
-        const auto failed = [&known, upgradeDue](const QString &why) -> std::optional<QString> {
-            qCWarning(lcDbSafety).noquote() << "No safety copy before the upgrade:" << why;
+        const auto failed = [&known, &folder, upgradeDue](const QString &why) -> std::optional<QString> {
+            // Every start that upgrades either makes a whole copy or names the one it relies on.
+            qCWarning(lcDbSafety).noquote()
+                << QStringLiteral("No safety copy before the upgrade: %1; %2").arg(why, wholeEarlierCopy(folder));
             if (upgradeDue) {
                 QMutexLocker lock(&known->mutex);
                 known->copyFailure = why;
@@ -353,6 +385,9 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
             removeWithCompanions(temp);
             return failed(error);
         }
+        qCInfo(lcDbSafety).noquote() << QStringLiteral("Safety copy before the upgrade from version %1: %2")
+                                            .arg(*version)
+                                            .arg(QDir::toNativeSeparators(copy));
         prune(folder);
         return copy;
     });
@@ -384,14 +419,10 @@ QString DbSafety::liveForRestore(const AppPaths &paths, const std::optional<QStr
 std::optional<DbSafety::EarlierCopy> DbSafety::newestEarlierCopy() const
 {
     const QDir dir(backupsFolder(paths_));
-    QStringList kept;
-    for (const QString &name : dir.entryList({QStringLiteral("before-upgrade-*.sqlite")}, QDir::Files))
-        if (name.size() > 37)
-            kept << name;
+    const QStringList kept = copiesNewestFirst(dir.path());
     if (kept.isEmpty())
         return std::nullopt;
-    std::stable_sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) { return a.right(22) < b.right(22); });
-    const QString newest = kept.last();
+    const QString newest = kept.first();
     const QDateTime madeAt = QDateTime::fromString(newest.right(22).left(15), QStringLiteral("yyyyMMdd-HHmmss"));
     if (!madeAt.isValid())
         return std::nullopt;

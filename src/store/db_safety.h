@@ -42,7 +42,10 @@ public:
     QFuture<std::optional<QString>> findDatabase() const;
 
     // Copies the live database when its stored version lies between 1 and 14 and prunes
-    // older copies; gives the new copy, or nothing when none was made. Never fails.
+    // older copies; gives the new copy, or nothing when none was made. Never fails. The
+    // log names the copy made, or, when none could be made, the newest whole earlier copy
+    // the upgrade relies on. What a restore stopped part-way left beside the live file
+    // goes first.
     QFuture<std::optional<QString>> backupBeforeUpgrade(const Clock &clock);
     // Why the copy due at this start could not be made (the system's reason, such as "No
     // space left on device"); nothing when none was due or it was made.

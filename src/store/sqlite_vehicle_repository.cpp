@@ -41,6 +41,15 @@ int changeById(Session &s, const Table<R> &table, Companion<R> columns, const QS
     return s.update(table, columns, equals(&R::id, id) && also);
 }
 
+// A change by id that finds no row at all (live or deleted) says so, as saves do.
+template <typename R>
+void changeExisting(Session &s, const Table<R> &table, Companion<R> columns, const QString &id, const QDateTime &now,
+                    const QString &missing)
+{
+    if (changeById(s, table, std::move(columns), id, now) == 0)
+        throw UserError(missing);
+}
+
 // Saving by id changes the live row only; an id that no live row has writes nothing and
 // fails with `missing`, so a screen never reports a save that did not happen.
 template <typename R>
@@ -117,6 +126,8 @@ const QString kLocationGone = QStringLiteral("This storage location has been del
 const QString kGarageGone = QStringLiteral("This garage has been deleted or does not exist.");
 const QString kPolicyGone = QStringLiteral("This insurance policy has been deleted or does not exist.");
 const QString kCoverGone = QStringLiteral("This breakdown cover has been deleted or does not exist.");
+const QString kPhotoGone = QStringLiteral("This photo has been deleted or does not exist.");
+const QString kDocumentGone = QStringLiteral("This document has been deleted or does not exist.");
 
 } // namespace
 
@@ -157,7 +168,8 @@ QFuture<void> SqliteVehicleRepository::deleteVehicle(const QString &vehicleId)
 QFuture<void> SqliteVehicleRepository::setOwned(const QString &vehicleId, bool owned)
 {
     return db_->run([db = db_, vehicleId, owned, at = WriteTime::from(*clock_)](Session &s) {
-        changeById(s, db->vehicles(), VehiclesCompanion().set(&Vehicle::owned, owned), vehicleId, at.now);
+        changeExisting(s, db->vehicles(), VehiclesCompanion().set(&Vehicle::owned, owned), vehicleId, at.now,
+                       kVehicleGone);
     });
 }
 
@@ -339,7 +351,8 @@ QFuture<void> SqliteVehicleRepository::setMainPhoto(const QString &vehicleId, co
         s.update(db->vehiclePhotos(),
                  VehiclePhotosCompanion().set(&VehiclePhoto::isMain, false).set(&VehiclePhoto::updatedAt, at.now),
                  equals(&VehiclePhoto::vehicleId, vehicleId));
-        changeById(s, db->vehiclePhotos(), VehiclePhotosCompanion().set(&VehiclePhoto::isMain, true), photoId, at.now);
+        changeExisting(s, db->vehiclePhotos(), VehiclePhotosCompanion().set(&VehiclePhoto::isMain, true), photoId,
+                       at.now, kPhotoGone);
     });
 }
 
@@ -372,9 +385,10 @@ QFuture<void> SqliteVehicleRepository::updateDocument(const QString &documentId,
                                                       const QString &title)
 {
     return db_->run([db = db_, documentId, category, title, at = WriteTime::from(*clock_)](Session &s) {
-        changeById(s, db->vehicleDocuments(),
-                   VehicleDocumentsCompanion().set(&VehicleDocument::title, title).set(&VehicleDocument::category, category),
-                   documentId, at.now);
+        changeExisting(s, db->vehicleDocuments(),
+                       VehicleDocumentsCompanion().set(&VehicleDocument::title, title).set(&VehicleDocument::category,
+                                                                                           category),
+                       documentId, at.now, kDocumentGone);
     });
 }
 

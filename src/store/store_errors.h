@@ -70,6 +70,22 @@ public:
     }
 };
 
+// The file is there but this user account may not read it (another account's file, or
+// one whose read permission was taken away): the engine would only say it is "unable to
+// open database file".
+class UnreadableDatabaseError : public UserError {
+public:
+    UnreadableDatabaseError(const QString &file, bool anotherAccounts)
+        : UserError((anotherAccounts ? QStringLiteral("The database file %1 belongs to another user account, and yours "
+                                                      "may not read it.")
+                                     : QStringLiteral("The database file %1 cannot be read: its permissions do not "
+                                                      "let your user account read it."))
+                        .arg(file)
+                    + QStringLiteral(" Give your user account permission to read and change it, then open PELD again."))
+    {
+    }
+};
+
 // When `error` is the engine's failure to write the records file or its journal (a full
 // disk, a file that may grow no further): the engine's own words for it.
 std::optional<QString> engineWriteFailure(const std::exception &error);

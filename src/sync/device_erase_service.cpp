@@ -137,8 +137,11 @@ QCoro::Task<void> DeviceEraseService::writeMark()
             return QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(folder));
         return writeWholeFile(mark, QByteArray());
     });
-    if (unmarked)
-        throw UserError(QStringLiteral("Could not begin deleting all data: %1.").arg(*unmarked));
+    if (unmarked) {
+        // A disk with no room for the mark has none for the steps after it either.
+        const std::optional<QString> full = noRoomText(QFileInfo(mark).absolutePath(), roomToBegin);
+        throw UserError(QStringLiteral("Could not begin deleting all data: %1.").arg(full.value_or(*unmarked)));
+    }
 }
 
 QCoro::Task<std::optional<QString>> DeviceEraseService::clearSecrets()
@@ -160,20 +163,20 @@ QCoro::Task<std::optional<QString>> DeviceEraseService::deleteRecords()
     try {
         co_await database_.replaceWithEmpty();
     } catch (const std::exception &e) {
-        co_return noRoomText(QFileInfo(database_.filePath()).absolutePath()).value_or(errorText(e));
+        co_return noRoomText(QFileInfo(database_.filePath()).absolutePath(), roomForEmptyRecords).value_or(errorText(e));
     } catch (...) {
         co_return QStringLiteral("The records could not be deleted.");
     }
     co_return std::nullopt;
 }
 
-std::optional<QString> DeviceEraseService::noRoomText(const QString &folder)
+std::optional<QString> DeviceEraseService::noRoomText(const QString &folder, qint64 needed)
 {
     const QStorageInfo disk(folder);
     const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
-    if (free < 0 || free >= roomForEmptyRecords)
+    if (free < 0 || free >= needed)
         return std::nullopt;
-    const qint64 kilobytes = (roomForEmptyRecords - free + 1023) / 1024;
+    const qint64 kilobytes = (needed - free + 1023) / 1024;
     return QStringLiteral("The disk that holds %1 is full: free at least %2 KB on it")
         .arg(QDir::toNativeSeparators(folder))
         .arg(kilobytes);

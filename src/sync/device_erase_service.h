@@ -86,9 +86,11 @@ private:
     QCoro::Task<std::optional<QString>> deleteRecords();
     // A new empty records file needs about this much room.
     static constexpr qint64 roomForEmptyRecords = 256 * 1024;
-    // When the disk of `folder` has less room than that: the sentence that says how much
-    // to free.
-    static std::optional<QString> noRoomText(const QString &folder);
+    // The mark, and the settings and secret files rewritten empty, need about this much.
+    static constexpr qint64 roomToBegin = 32 * 1024;
+    // When the disk of `folder` has less room than `needed`: the sentence that says how
+    // much to free.
+    static std::optional<QString> noRoomText(const QString &folder, qint64 needed);
     std::optional<QString> clearSettings();
     QCoro::Task<void> replanNotifications();
     QCoro::Task<void> removeMark(QStringList left);

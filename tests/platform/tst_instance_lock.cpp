@@ -185,6 +185,8 @@ private Q_SLOTS:
     void aDiskWithNoRoomLeftIsSaidInOneSentence();
     void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason_data();
     void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason();
+    void aLockTheUserCannotReadIsTriedAsALock_data();
+    void aLockTheUserCannotReadIsTriedAsALock();
     void aStartKilledAtAnyPointNeverLocksTheNextOut();
 };
 
@@ -439,6 +441,71 @@ void TestInstanceLock::aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason()
     QVERIFY(QFileInfo::exists(file));
 #else
     QSKIP("needs a system where a folder can be made read-only for its user");
+#endif
+}
+
+void TestInstanceLock::aLockTheUserCannotReadIsTriedAsALock_data()
+{
+    QTest::addColumn<QString>("whose"); // "another user's" at 0600, or the user's own at 0000
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("said");
+    for (const char *whose : {"another user's", "own"}) {
+        QTest::addRow("%s, left by a dead start", whose) << whose << false << "acquired";
+        QTest::addRow("%s, held by a live start", whose) << whose << true << "busy";
+    }
+}
+
+// Both lock files are ones the starting user may not read: a dead start's are taken over,
+// a live one's are refused, never the other way round.
+void TestInstanceLock::aLockTheUserCannotReadIsTriedAsALock()
+{
+#if defined(Q_OS_UNIX)
+    QFETCH(QString, whose);
+    QFETCH(bool, live);
+    QFETCH(QString, said);
+    const auto [uid, gid] = unprivilegedUser();
+    if (::geteuid() != 0)
+        QSKIP("needs a second user account: run as root");
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::under(root.path());
+    const QStringList files = InstanceLock::lockFiles(paths);
+    std::unique_ptr<Holder> holder;
+    if (live) {
+        holder = std::make_unique<Holder>(root.path());
+        QCOMPARE(holder->nextLine(), QStringLiteral("held"));
+    } else {
+        for (const QString &file : files) {
+            writeLock(file, QByteArray::number(deadProcessId()) + "\npeld\n\n");
+            makeOld(file);
+        }
+    }
+    for (const QString &lockFile : files) {
+        for (QString folder = QFileInfo(lockFile).absolutePath(); folder.startsWith(root.path());
+             folder = QFileInfo(folder).absolutePath()) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+        const QByteArray file = QFile::encodeName(lockFile);
+        if (whose == u"own")
+            QCOMPARE(::chown(file.constData(), uid, gid), 0);
+        QCOMPARE(::chmod(file.constData(), whose == u"own" ? 0000 : 0600), 0);
+    }
+
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--acquire-unprivileged"), root.path()});
+    QVERIFY(start.waitForFinished(120000));
+    QCOMPARE(start.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(start.readAllStandardOutput()).trimmed(), said);
+    if (live) {
+        // The holder still has its locks: a start of its own user is refused as well.
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        Holder another(root.path());
+        QCOMPARE(another.nextLine(), QStringLiteral("busy"));
+    }
+#else
+    QSKIP("needs a system with user accounts and file modes");
 #endif
 }
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -113,6 +115,8 @@ private Q_SLOTS:
     void failedOpenReachesTheFirstStatement();
     void aNewFileIsTheOwnersAlone();
     void aFileThatCannotBeWrittenIsRefusedWithItsPath();
+    void aFileThatCannotBeReadIsRefusedWithItsPath_data();
+    void aFileThatCannotBeReadIsRefusedWithItsPath();
     void instantsAreStoredAsTruncatedSeconds();
     void flagsReadAnythingButZeroAsTrue();
     void insertTakesDefaultsAndChecksIntegrity();
@@ -288,6 +292,50 @@ void TestAppDatabase::aFileThatCannotBeWrittenIsRefusedWithItsPath()
     AppDatabase db(paths(), SystemClock::instance());
     QCOMPARE(failureOf(db.rawSelect("SELECT 1")), ReadOnlyDatabaseError(livePath()).message());
     QFile::setPermissions(livePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath_data()
+{
+    QTest::addColumn<bool>("anotherAccounts"); // another account's at 0600, else the user's own at 0000
+    QTest::newRow("another account's") << true;
+    QTest::newRow("its own, with no permissions") << false;
+}
+
+void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
+{
+    QFETCH(bool, anotherAccounts);
+    if (::geteuid() != 0 && anotherAccounts)
+        QSKIP("needs a second user account: run as root");
+    {
+        AppDatabase db(paths(), SystemClock::instance());
+        await(db.rawSelect("SELECT 1"));
+        await(db.close());
+    }
+    // The start runs as "nobody" when the tests run as root (who may read anything), over
+    // folders of its own.
+    const passwd *nobody = ::getpwnam("nobody");
+    const uid_t uid = ::geteuid() == 0 ? (nobody ? nobody->pw_uid : 65534) : ::geteuid();
+    const gid_t gid = ::geteuid() == 0 ? (nobody ? nobody->pw_gid : 65534) : ::getegid();
+    for (QString folder = paths().documents(); folder.startsWith(dir_->path()); folder = QFileInfo(folder).absolutePath())
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+    const QByteArray file = QFile::encodeName(livePath());
+    QCOMPARE(::chown(file.constData(), anotherAccounts ? 0 : uid, anotherAccounts ? 0 : gid), 0);
+    QCOMPARE(::chmod(file.constData(), anotherAccounts ? 0600 : 0000), 0);
+
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QVERIFY(::setegid(gid) == 0 && ::seteuid(uid) == 0);
+    QString failure;
+    {
+        AppDatabase db(paths(), SystemClock::instance());
+        failure = failureOf(db.rawSelect("SELECT 1"));
+        await(db.close());
+    }
+    if (root)
+        QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+    QCOMPARE(failure, UnreadableDatabaseError(livePath(), anotherAccounts).message());
+    QVERIFY(failure.contains(livePath()));
+    ::chmod(file.constData(), 0600);
 }
 
 void TestAppDatabase::instantsAreStoredAsTruncatedSeconds()

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void copyReplacesAnEarlierCopyOfTheSameName();
     void copyBesideAHotJournalHoldsTheCommittedData();
     void copyBesideALogHoldsTheLoggedData();
+    void copyAfterAnUpgradeKilledHalfwayHoldsTheOldFile_data();
     void copyAfterAnUpgradeKilledHalfwayHoldsTheOldFile();
     void repeatedCrashedStartsKeepOnlyGoodCopies();
     void aCopyThatDoesNotOpenIsNotKeptAndPrunesNothing();
@@ -287,6 +288,9 @@ void TestDbSafety::copyPrunesToThreeAndClearsLeftovers()
     writeFile(QDir(backups()).filePath(part), "half a copy");
     writeFile(QDir(backups()).filePath(part + QStringLiteral("-journal")), "its journal");
     writeFile(QDir(backups()).filePath(QStringLiteral("before-import-20200101.json")), "{}");
+    // What a restore stopped part-way left beside the live file.
+    writeFile(live() + QStringLiteral(".part"), "half a restored copy");
+    writeFile(live() + QStringLiteral(".part-journal"), "its journal");
 
     writeDatabaseFile(live(), 12, QStringLiteral("main"));
     test::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::UTC));
@@ -299,6 +303,7 @@ void TestDbSafety::copyPrunesToThreeAndClearsLeftovers()
     expected.sort();
     present.sort();
     QCOMPARE(present, expected); // no temporary files left behind either
+    QCOMPARE(QDir(QFileInfo(live()).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(live()).fileName()});
 }
 
 void TestDbSafety::copyReplacesAnEarlierCopyOfTheSameName()
@@ -341,23 +346,37 @@ void TestDbSafety::copyBesideAHotJournalHoldsTheCommittedData()
     QCOMPARE(readFile(live() + QStringLiteral("-journal")), journalBytes);
 }
 
+void TestDbSafety::copyAfterAnUpgradeKilledHalfwayHoldsTheOldFile_data()
+{
+    QTest::addColumn<int>("afterMs"); // how long after its journal appears the upgrade is killed
+    for (int ms : {0, 50, 150})
+        QTest::addRow("%d ms after the journal appears", ms) << ms;
+}
+
+// Whether the journal is still being written, or the file is half way through taking the
+// new pages: the copy holds the old file whole.
 void TestDbSafety::copyAfterAnUpgradeKilledHalfwayHoldsTheOldFile()
 {
+    QFETCH(int, afterMs);
     writeOldDatabaseWithGarages(live());
     const QString journal = live() + QStringLiteral("-journal");
     QProcess upgrade;
     upgrade.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upgrade"), live()});
     QVERIFY2(upgrade.waitForStarted(60000), qPrintable(upgrade.errorString()));
-    // Killed as soon as the upgrade has begun to write.
+    // Killed once the upgrade has begun to write.
     const QDeadlineTimer deadline(120000);
     while (QFileInfo(journal).size() == 0 && upgrade.state() == QProcess::Running && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
     upgrade.kill();
     QVERIFY(upgrade.waitForFinished(60000));
     QVERIFY2(QFileInfo(journal).size() > 0, "the upgrade ended before it could be stopped");
     const QByteArray liveBytes = readFile(live());
     const QByteArray journalBytes = readFile(journal);
 
+    // The log names the copy this start relies on.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Safety copy before the upgrade from version 9: .*")
+                                                       + QRegularExpression::escape(QStringLiteral("before-upgrade-v9-to-v15-"))));
     const auto copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
     QVERIFY2(copy, qPrintable(safety_->copyFailure().value_or(QString())));
     QCOMPARE(safety_->copyFailure(), std::nullopt);
@@ -433,7 +452,9 @@ void TestDbSafety::aCopyThatFindsNoRoomSaysWhy()
         if (const std::optional<QString> why = disk.unavailable())
             QSKIP(qPrintable(*why));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(disk.reason())));
+        // The log says there is no copy to fall back on either.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(
+                                               disk.reason() + QStringLiteral("; no earlier copy is whole"))));
         disk.fill(16384); // the copy is cut short, then the disk is full
         const std::optional<QString> copy = await(safety_->backupBeforeUpgrade(SystemClock::instance()));
         disk.release();

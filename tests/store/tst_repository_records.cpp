@@ -84,6 +84,8 @@ private Q_SLOTS:
     void savingAGarageByAnUnknownIdWritesNothing();
     void savesByIdWithoutALiveRowFail_data();
     void savesByIdWithoutALiveRowFail();
+    void changesByAnIdNoRowHasSaySo_data();
+    void changesByAnIdNoRowHasSaySo();
     void breakdownCoversComeByRenewalDate();
     void photosComeOldestFirstAndANewPhotoIsNotMain();
     void setMainPhotoLeavesExactlyOneMainPhoto();
@@ -259,6 +261,46 @@ void TestRepositoryRecords::savesByIdWithoutALiveRowFail()
         else
             await(repo.saveBreakdownCover(coverDraft("Assist", renewal), id));
         QFAIL("the save reported success");
+    } catch (const UserError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(snapshot() == before);
+}
+
+void TestRepositoryRecords::changesByAnIdNoRowHasSaySo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("owned flag") << "owned" << "This vehicle has been deleted or does not exist.";
+    QTest::newRow("main photo") << "photo" << "This photo has been deleted or does not exist.";
+    QTest::newRow("document details") << "document" << "This document has been deleted or does not exist.";
+}
+
+// The owner is told, and nothing is written: not even the main flags the photo change
+// clears first.
+void TestRepositoryRecords::changesByAnIdNoRowHasSaySo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    auto &repo = f_->repo;
+    const QString vehicle = await(repo.saveVehicle(vehicleDraft("Audi", "A1"), std::nullopt));
+    await(repo.addPhoto(vehicle, "a.jpg"));
+    await(repo.setMainPhoto(vehicle, f_->allRows(f_->db->vehiclePhotos()).front().id));
+    await(repo.addDocument(vehicle, "d.pdf", "d.pdf", "Receipt", "Receipts", 10));
+    const auto snapshot = [this] {
+        return std::tuple(f_->allRows(f_->db->vehicles()), f_->allRows(f_->db->vehiclePhotos()),
+                          f_->allRows(f_->db->vehicleDocuments()));
+    };
+    const auto before = snapshot();
+    f_->advanceSeconds(10);
+    try {
+        if (kind == "owned")
+            await(repo.setOwned(QStringLiteral("missing"), false));
+        else if (kind == "photo")
+            await(repo.setMainPhoto(vehicle, QStringLiteral("missing")));
+        else
+            await(repo.updateDocument(QStringLiteral("missing"), "Other", "Title"));
+        QFAIL("the change reported success");
     } catch (const UserError &e) {
         QCOMPARE(e.message(), message);
     }

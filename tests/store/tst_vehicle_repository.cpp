@@ -209,8 +209,8 @@ void TestVehicleRepository::watchDeliversAfterEveryWriteThatChangesARow()
     await(f_->repo.setOwned(id, true));
     settle(*f_->db);
     QCOMPARE(spy.size(), 1);
-    // A write that matches no row, and one to another table, deliver nothing.
-    await(f_->repo.setOwned(QStringLiteral("nobody"), false));
+    // A write that matches no row (which says so), and one to another table, deliver nothing.
+    QVERIFY_THROWS_EXCEPTION(UserError, await(f_->repo.setOwned(QStringLiteral("nobody"), false)));
     await(f_->repo.addPhoto(id, QStringLiteral("a.jpg")));
     settle(*f_->db);
     QCOMPARE(spy.size(), 1);

@@ -52,11 +52,12 @@ public:
         clocks.append(&clock);
         return step(QStringLiteral("normalise"), failNormalise);
     }
+    QFuture<void> replaceWithEmpty() override { return step(QStringLiteral("replaceWithEmpty"), failReplace); }
     QFuture<void> close() override { return step(QStringLiteral("close"), failClose); }
 
     int count(const QString &what) const { return int(log_.count(name_ + QLatin1Char('.') + what)); }
 
-    bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false;
+    bool failProbe = false, failRefresh = false, failNormalise = false, failClose = false, failReplace = false;
     // The probe fails as it does for a file that opens but is damaged.
     bool probeFindsDamage = false;
     // The clock each refresh and type rewrite was given, in order.

@@ -32,14 +32,20 @@ class FullDisk {
 public:
     enum class Kind { sizeLimit, fullFileSystem };
 
-    // `size`: how large the small file system is (room for a records file, say).
-    FullDisk(Kind kind, QString folder, qint64 size = 64 * 1024) : kind_(kind), folder_(std::move(folder))
+    // `size`: how large the small file system is (room for a records file, say);
+    // `files`: how many files it may hold, when not as many as it likes (then fill() takes
+    // them all, so that no new file can be made either, as on a disk whose folders need a
+    // block more for a new name).
+    FullDisk(Kind kind, QString folder, qint64 size = 64 * 1024, int files = 0)
+        : kind_(kind), folder_(std::move(folder)), files_(files)
     {
 #if defined(Q_OS_LINUX)
         if (kind_ == Kind::sizeLimit)
             return;
         QDir().mkpath(folder_);
-        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+        QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+        if (files_ > 0)
+            options += ",nr_inodes=" + QByteArray::number(files_);
         if (::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
             != 0) {
             unavailable_ = QStringLiteral("no small file system can be mounted here: %1").arg(systemReason(errno));
@@ -100,6 +106,11 @@ public:
             }
             filler.resize(std::max<qint64>(0, filler.size() - roomLeft));
         }
+        for (int i = 0; files_ > 0 && i < files_; ++i) {
+            QFile taken(QDir(folder_).filePath(QStringLiteral(".taken-%1").arg(i)));
+            if (!taken.open(QIODevice::WriteOnly))
+                break;
+        }
 #endif
     }
 
@@ -111,14 +122,18 @@ public:
             std::signal(SIGXFSZ, previousSignal_);
             limited_ = false;
         }
-        if (mounted_)
+        if (mounted_) {
             QFile::remove(QDir(folder_).filePath(QStringLiteral(".filler")));
+            for (int i = 0; i < files_; ++i)
+                QFile::remove(QDir(folder_).filePath(QStringLiteral(".taken-%1").arg(i)));
+        }
 #endif
     }
 
 private:
     Kind kind_;
     QString folder_;
+    int files_ = 0;
     std::optional<QString> unavailable_;
     bool mounted_ = false;
 #if defined(Q_OS_LINUX)

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void anEraseOnAFullDiskFinishesInOneRun();
     void anEraseWithAFewKilobytesFreeFinishesInOneRun();
     void anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuchToFree();
+    void anEraseThatFindsNoRoomForItsMarkSaysHowMuchToFree();
     void aSettingsStepThatFailsSaysWhy();
     void aStoppedEraseIsFinishedAtTheNextStart_data();
     void aStoppedEraseIsFinishedAtTheNextStart();
@@ -559,6 +560,36 @@ void TestDeviceEraseService::anEraseThatFindsNoRoomForANewRecordsFileSaysHowMuch
     QVERIFY2(failed->contains(QStringLiteral(" KB on it.")), qPrintable(*failed));
     QVERIFY(DeviceEraseService::isUnfinished(paths.eraseMarkFile()));
     await(db.close());
+}
+
+// A few kilobytes left where the mark goes, and no room for another file's name: nothing
+// is touched, and the owner is told how much to free rather than only why it failed.
+void TestDeviceEraseService::anEraseThatFindsNoRoomForItsMarkSaysHowMuchToFree()
+{
+    const QString support = home_->filePath(QStringLiteral("support"));
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, support, 256 * 1024, 16);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    folders_.mark = QDir(support).filePath(QStringLiteral("erase-in-progress"));
+    writeFile(QDir(folders_.photos).filePath(QStringLiteral("a.jpg")));
+    secrets_.values.insert(QStringLiteral("auth.hash"), QStringLiteral("h"));
+    DeviceEraseService erase = makeService();
+    disk.fill(4096);
+    std::optional<QString> refused;
+    try {
+        await(erase.eraseEverything());
+    } catch (const UserError &e) {
+        refused = e.message();
+    }
+    disk.release();
+    QVERIFY2(refused, "The erase began without its mark");
+    QVERIFY2(refused->startsWith(QStringLiteral("Could not begin deleting all data: The disk that holds %1 is full: "
+                                                "free at least ")
+                                     .arg(QDir::toNativeSeparators(support))),
+             qPrintable(*refused));
+    QVERIFY2(refused->endsWith(QStringLiteral(" KB on it.")), qPrintable(*refused));
+    QCOMPARE(entries(folders_.photos), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(secrets_.values.value(QStringLiteral("auth.hash")), QStringLiteral("h"));
 }
 
 void TestDeviceEraseService::aSettingsStepThatFailsSaysWhy()

@@ -2,13 +2,18 @@
 
 #include "core/errors.h"
 #include "store/app_database.h"
+#include "store/session.h"
 #include "store/sql_value.h"
 #include "store/table.h"
 #include "store/insurance_due.h"
 #include "store/vehicle_type_normalisation.h"
 
-#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+
+#include <future>
+#include <optional>
+#include <utility>
 
 namespace peld {
 
@@ -21,20 +26,93 @@ std::unique_ptr<AppRecordDatabase> AppRecordDatabase::openLive(const AppPaths &p
 
 AppRecordDatabase::~AppRecordDatabase() = default;
 
+namespace {
+
+// FNV-1a of a value's bytes, kept to 32 bits so that a sum over any table fits.
+void keyHash(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(values[0]));
+    const int size = sqlite3_value_bytes(values[0]);
+    quint32 hash = 2166136261u;
+    for (int i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    sqlite3_result_int64(context, qint64(hash));
+}
+
+QString quoted(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+// The count and the sum of the id hashes of `table`, read from `from` ("NOT INDEXED", or
+// "INDEXED BY" an index): the table's own rows, or the entries of its index.
+std::pair<qint64, qint64> idsOf(SQLite::Database &db, const QString &table, const QString &from)
+{
+    SQLite::Statement read(db, QStringLiteral("SELECT count(*), sum(peld_key_hash(\"id\")) FROM %1 %2")
+                                   .arg(quoted(table), from)
+                                   .toStdString());
+    if (!read.executeStep())
+        return {0, 0};
+    return {read.getColumn(0).getInt64(), read.getColumn(1).getInt64()};
+}
+
+// The page check does not compare an index with its table: an index whose entries were
+// overwritten passes it, and then a record in the list is not found by its id, and a
+// change or a merge by id misses it. Each index is read whole once and compared with the
+// ids of its table's rows. Gives the tables whose index does not match.
+QStringList tablesWithDamagedIndexes(SQLite::Database &db, const QStringList &tables)
+{
+    sqlite3_create_function_v2(db.getHandle(), "peld_key_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               keyHash, nullptr, nullptr, nullptr);
+    QStringList damaged;
+    for (const QString &table : tables) {
+        SQLite::Statement indexes(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?");
+        indexes.bind(1, table.toStdString());
+        std::optional<std::pair<qint64, qint64>> rows;
+        while (indexes.executeStep()) {
+            const QString index = QString::fromStdString(indexes.getColumn(0).getString());
+            if (!rows)
+                rows = idsOf(db, table, QStringLiteral("NOT INDEXED"));
+            if (idsOf(db, table, QStringLiteral("INDEXED BY ") + quoted(index)) != *rows) {
+                damaged << table;
+                break;
+            }
+        }
+    }
+    return damaged;
+}
+
+} // namespace
+
 QFuture<void> AppRecordDatabase::probe()
 {
+    QStringList tables;
+    for (const TableBase *table : database_->allSchemaEntities())
+        tables << table->entityName();
+    const QString file = database_->filePath();
     // Being the first statement, it opens the file and runs an upgrade that is due; the
-    // check then finds a damaged page before any screen reads one.
-    return database_->rawSelect(QStringLiteral("PRAGMA quick_check")).then([](const QList<SqlRow> &rows) {
+    // checks then find a damaged page or index before any screen reads one. The indexes
+    // are read over a connection of their own while the pages are checked, so that a
+    // start takes hardly longer than the page check alone.
+    return database_->run([tables, file](Session &session) {
+        auto indexes = std::async(std::launch::async, [tables, file] {
+            SQLite::Database own(file.toStdString(), SQLite::OPEN_READONLY);
+            own.setBusyTimeout(5000);
+            return tablesWithDamagedIndexes(own, tables);
+        });
         QStringList found;
-        for (const SqlRow &row : rows) {
-            if (row.size() > 0)
-                found << fromSqlValue<QString>(row.at(0)).value.value_or(QString());
+        {
+            SQLite::Statement check(session.database(), "PRAGMA quick_check");
+            while (check.executeStep())
+                found << QString::fromStdString(check.getColumn(0).getString());
         }
+        const QStringList unmatched = indexes.get();
         if (found != QStringList{QStringLiteral("ok")})
             throw DamagedRecords(QStringLiteral("The records file is damaged: %1").arg(found.mid(0, 3).join(QStringLiteral("; "))));
+        if (!unmatched.isEmpty())
+            throw DamagedRecords(QStringLiteral("The records file is damaged: the index of %1 does not match its rows.")
+                                     .arg(unmatched.join(QStringLiteral(", "))));
     }).onFailed([](const SQLite::Exception &e) {
-        // A page so damaged that the check itself stops on it.
+        // A page so damaged that a check itself stops on it.
         if (e.getErrorCode() == SQLITE_CORRUPT)
             throw DamagedRecords(QString::fromUtf8(e.what()));
         throw;
@@ -62,6 +140,8 @@ QFuture<bool> AppRecordDatabase::holdsRecords()
             return !rows.isEmpty() && rows.first().size() > 0 && fromSqlValue<bool>(rows.first().at(0)).value.value_or(false);
         });
 }
+
+QFuture<void> AppRecordDatabase::replaceWithEmpty() { return database_->replaceWithEmpty(); }
 
 QFuture<void> AppRecordDatabase::close() { return database_->close(); }
 

@@ -25,6 +25,7 @@ public:
     QFuture<void> refreshAllInsuranceDue(const Clock &clock) override;
     QFuture<void> normaliseVehicleTypes(const Clock &clock) override;
     QFuture<bool> holdsRecords() override;
+    QFuture<void> replaceWithEmpty() override;
     QFuture<void> close() override;
 
 private:

@@ -32,6 +32,10 @@ public:
     // Whether any table holds a row (deleted ones included): records exist that a lost
     // password would leave behind.
     virtual QFuture<bool> holdsRecords() { return QtFuture::makeReadyFuture(false); }
+    // Puts a new, empty store in place of the file, whatever the file holds (an erase of
+    // everything being finished, even over a damaged file); the system's reason when the
+    // file cannot be removed.
+    virtual QFuture<void> replaceWithEmpty() = 0;
     // Ends the connection and its worker.
     virtual QFuture<void> close() = 0;
 };

@@ -84,8 +84,8 @@ QCoro::Task<StartupSequence::Result> StartupSequence::runSteps(CommonSteps &step
         }
     }
     RecordDatabase *database = nullptr;
-    if (!co_await openAndProbe(opening, database, outcome)) {
-        outcome.kind = Kind::upgradeFailed;
+    if (const std::optional<Kind> stopped = co_await openAndProbe(opening, database, erasing, outcome)) {
+        outcome.kind = *stopped;
         co_return outcome;
     }
 
@@ -113,16 +113,27 @@ QCoro::Task<void> StartupSequence::prepare(CommonSteps &steps, bool erasing, Res
     }
 }
 
-QCoro::Task<bool> StartupSequence::openAndProbe(DatabaseSteps &opening, RecordDatabase *&database, Result &outcome)
+QCoro::Task<std::optional<StartupSequence::Kind>>
+StartupSequence::openAndProbe(DatabaseSteps &opening, RecordDatabase *&database, bool erasing, Result &outcome)
 {
     try {
         database = opening.open ? opening.open() : nullptr;
     } catch (...) {
         outcome.error = describe(std::current_exception());
-        co_return false;
+        co_return Kind::upgradeFailed;
     }
     if (!database)
-        co_return true;
+        co_return std::nullopt;
+    // The owner asked for every record to go: the file goes whole before anything reads it,
+    // so that no damage in it can keep the erase from finishing.
+    if (erasing) {
+        if (const Attempt replaced = co_await attempt([database]() { return database->replaceWithEmpty(); })) {
+            // Start-up stops as for any step of the erase that fails, and closes the database.
+            outcome.error = QCoreApplication::translate("StartupSequence", "Could not finish deleting all data: %1")
+                                .arg(describe(replaced.error));
+            co_return Kind::failed;
+        }
+    }
     if (const Attempt probe = co_await attempt([database]() { return database->probe(); })) {
         co_await ignoringFailure("Closing the database", [database]() { return database->close(); });
         outcome.error = describe(probe.error);
@@ -132,9 +143,9 @@ QCoro::Task<bool> StartupSequence::openAndProbe(DatabaseSteps &opening, RecordDa
             outcome.damaged = true;
         } catch (...) {
         }
-        co_return false;
+        co_return Kind::upgradeFailed;
     }
-    co_return true;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> StartupSequence::makeServices(CommonSteps &steps, DatabaseSteps &opening, RecordDatabase *database,

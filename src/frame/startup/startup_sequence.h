@@ -17,8 +17,9 @@ class Clock;
 
 // Brings the application up in one fixed order, each step awaited before the next:
 // remove what an earlier sample session left, take a safety copy when an upgrade is due,
-// open and probe the live database, finish an erase of everything that an earlier run
-// began and did not end, and then either stop for the upgrade-failed screen or make every
+// open and probe the live database (when an erase of everything that an earlier run began
+// did not end, over a new empty file in place of the old one, whatever that held), finish
+// that erase, and then either stop for the upgrade-failed screen or make every
 // long-lived service once. The steps themselves are handed in, so the order and what each
 // failure means live here and nowhere else. A step left empty is not part of this build
 // and is passed over.
@@ -105,9 +106,11 @@ private:
     // Before the database opens: what a sample session left goes, and the safety copy is
     // taken unless an erase is being finished.
     static QCoro::Task<void> prepare(CommonSteps &steps, bool erasing, Result &outcome);
-    // Opens and probes the database (none in a build without one); false, with the reason
-    // in `outcome`, when it cannot be read.
-    static QCoro::Task<bool> openAndProbe(DatabaseSteps &opening, RecordDatabase *&database, Result &outcome);
+    // Opens and probes the database (none in a build without one), first putting an empty
+    // store in place of its file when an erase is being finished; how start-up stops, with
+    // the reason in `outcome`, when it cannot.
+    static QCoro::Task<std::optional<Kind>> openAndProbe(DatabaseSteps &opening, RecordDatabase *&database,
+                                                         bool erasing, Result &outcome);
     // Every service in its order; a required step that fails throws.
     static QCoro::Task<void> makeServices(CommonSteps &steps, DatabaseSteps &opening, RecordDatabase *database,
                                           bool erasing, const Clock &clock, Result &outcome);

@@ -1,4 +1,5 @@
 #include "core/app_paths.h"
+#include "frame/startup/app_record_database.h"
 #include "frame/startup/startup_sequence.h"
 #include "store/db_safety.h"
 #include "support/await.h"
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void recordsFoundMissingStopBeforeTheOpenAsDamaged();
     void anUnfinishedEraseIsFinishedFirstAndTakesNoCopy();
     void anEraseThatCannotBeFinishedStopsStartUp();
+    void anUnfinishedEraseFinishesOverADamagedRecordsFile_data();
+    void anUnfinishedEraseFinishesOverADamagedRecordsFile();
+    void aRecordsFileThatCannotBeReplacedStopsTheErase();
 
 private:
     StartupSequence::Steps<test::FakeRecordDatabase> steps();
@@ -262,6 +266,8 @@ void TestStartupSequence::anUnfinishedEraseIsFinishedFirstAndTakesNoCopy()
     QStringList expected = everyStep;
     expected.removeAll(QStringLiteral("backupBeforeUpgrade"));
     expected.insert(expected.indexOf(QStringLiteral("createNotificationService")), QStringLiteral("finishErase"));
+    // The records file goes whole before anything reads it.
+    expected.insert(expected.indexOf(QStringLiteral("db.probe")), QStringLiteral("db.replaceWithEmpty"));
     QCOMPARE(log, expected);
     QVERIFY(!outcome.backup);
     QVERIFY(!QFileInfo::exists(DbSafety::backupsFolder(AppPaths::under(home->path()))));
@@ -284,6 +290,83 @@ void TestStartupSequence::anEraseThatCannotBeFinishedStopsStartUp()
                                            "written: No space left on device."));
     QCOMPARE(log.last(), QStringLiteral("finishErase"));
     QVERIFY(!log.contains(QStringLiteral("createNotificationService")));
+}
+
+void TestStartupSequence::anUnfinishedEraseFinishesOverADamagedRecordsFile_data()
+{
+    QTest::addColumn<bool>("eraseMark");
+    QTest::newRow("with the erase mark") << true;
+    QTest::newRow("without it") << false;
+}
+
+// The owner asked for everything to go: a records file too damaged to open is no reason
+// to keep it, or the password and the photos with it. Without that request the same file
+// stops start-up for the upgrade-failed window, untouched.
+void TestStartupSequence::anUnfinishedEraseFinishesOverADamagedRecordsFile()
+{
+    QFETCH(bool, eraseMark);
+    const AppPaths paths = AppPaths::under(home->path());
+    QVERIFY(QDir().mkpath(paths.documents()));
+    {
+        SQLite::Database db(live().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA page_size = 4096");
+        db.exec("CREATE TABLE old_vehicles (registration TEXT)");
+        db.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2000) "
+                "INSERT INTO old_vehicles SELECT printf('%050d', n) FROM c");
+        db.exec("PRAGMA user_version = 15");
+    }
+    {
+        QFile f(live());
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4 * 4096));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    const QByteArray damaged = test::readFile(live());
+
+    StartupSequence::Steps<AppRecordDatabase> s;
+    s.eraseUnfinished = [eraseMark] { return eraseMark; };
+    s.finishErase = [this]() -> QCoro::Task<QString> {
+        log << "finishErase";
+        co_return QStringLiteral("PELD finished deleting all data.");
+    };
+    s.backupBeforeUpgrade = [this] { return safety->backupBeforeUpgrade(clock); };
+    s.openDatabase = [&paths, this] { return AppRecordDatabase::openLive(paths, clock); };
+    StartupSequence::Outcome<AppRecordDatabase> outcome = await(StartupSequence::run(s, clock));
+    if (!eraseMark) {
+        QCOMPARE(outcome.kind, StartupSequence::Kind::upgradeFailed);
+        QVERIFY(outcome.damaged);
+        QCOMPARE(test::readFile(live()), damaged);
+        return;
+    }
+    QCOMPARE(outcome.kind, StartupSequence::Kind::ready);
+    QCOMPARE(log, QStringList{QStringLiteral("finishErase")});
+    QCOMPARE(outcome.eraseFinished, std::optional<QString>(QStringLiteral("PELD finished deleting all data.")));
+    await(outcome.database->close());
+    // A new store of the nine tables, none of the old pages.
+    SQLite::Database db(live().toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(db.execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
+    QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 15);
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'table'").getInt(), 9);
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM vehicles").getInt(), 0);
+    QVERIFY(!test::readFile(live()).contains(QByteArray(4096, '\x5a')));
+}
+
+void TestStartupSequence::aRecordsFileThatCannotBeReplacedStopsTheErase()
+{
+    eraseUnfinished = true;
+    StartupSequence::Steps<test::FakeRecordDatabase> s = steps();
+    s.openDatabase = [this]() -> std::unique_ptr<test::FakeRecordDatabase> {
+        log << "openDatabase";
+        auto made = std::make_unique<test::FakeRecordDatabase>(log);
+        made->failReplace = true;
+        database = made.get();
+        return made;
+    };
+    StartupSequence::Outcome<test::FakeRecordDatabase> outcome = await(StartupSequence::run(s, clock));
+    QCOMPARE(outcome.kind, StartupSequence::Kind::failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not finish deleting all data: replaceWithEmpty failed"));
+    // Nothing reads the file, and the database is handed back to be closed.
+    QCOMPARE(log.last(), QStringLiteral("db.replaceWithEmpty"));
+    QVERIFY(outcome.database);
 }
 
 QTEST_GUILESS_MAIN(TestStartupSequence)
