@@ -8,11 +8,23 @@ JOBS ?= $(shell nproc)
 # Warnings stop the build here (and so in CI); a plain CMake build leaves that off.
 WERROR ?= ON
 SANITIZE ?= OFF
+# More settings of the build for CMake, e.g. the cloud client ids (README.md).
+CMAKE_ARGS ?=
 
-.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps configure build install uninstall package clean
+.PHONY: run test test-asan check-layers check-hardening check-headers bench fuzz deps test-deps configure build install uninstall package clean
 
+# What building needs; `make test` adds what the tests run besides (scripts/install-deps.sh).
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh build
+
+test-deps:
+	@bash scripts/install-deps.sh test
+
+# Every time stamp the build writes into what it makes (those of the resource files the
+# resource compiler embeds, the package's) is the last commit's, so that any checkout of a
+# commit, however old its files' own times, builds the same bytes.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+export SOURCE_DATE_EPOCH
 
 # Clang: GCC 12 destroys a co_await expression's temporaries twice when the awaited
 # work fails, which corrupts memory in our coroutines (see CMakeLists.txt).
@@ -22,7 +34,7 @@ configure: deps
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && ! grep -q 'CMAKE_CXX_COMPILER:[A-Z]*=.*$(CXX_COMPILER)$$' $(BUILD_DIR)/CMakeCache.txt; then \
 		echo "Build folder was set up with another compiler; starting it afresh."; rm -rf $(BUILD_DIR); fi
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) \
-		-DPELD_WERROR=$(WERROR) -DPELD_SANITIZE=$(SANITIZE) >/dev/null
+		-DPELD_WERROR=$(WERROR) -DPELD_SANITIZE=$(SANITIZE) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -44,20 +56,20 @@ uninstall:
 # (`sudo apt install ./build/peld_*.deb`). Its time stamps are those of the last commit, so
 # two packages of the same commit are the same bytes.
 package: build
-	@cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} cpack -G DEB
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 check-layers:
 	@bash scripts/check-layers.sh
 
 # The executable's hardening (stack protector, checked libc calls, PIE, full RELRO).
-check-hardening: build
+check-hardening: test-deps build
 	@bash scripts/check-hardening.sh $(BUILD_DIR) $(if $(filter ON,$(SANITIZE)),--sanitized)
 
 # Every header under src/ compiles on its own, without the precompiled headers.
 check-headers: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target peld_header_check
 
-test: check-layers build check-hardening
+test: test-deps check-layers build check-hardening
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build

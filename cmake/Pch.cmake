@@ -54,12 +54,13 @@ function(peld_add_pch_host kind)
   set(pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch")
   set_property(GLOBAL PROPERTY PELD_PCH_FILE_${kind} "${pch}")
   # What the header is built from, apart from the headers it includes: its kind, its
-  # own text, the compiler and the options of this build.
+  # own text, the compiler and the options of this build. Not where the build folder
+  # lies or what it is called: each object's own command names the header by its path,
+  # which the cache sees relative to the build folder, so two build folders of any name
+  # share the cache's entries.
   file(READ "${_peld_pch_dir}/${kind}.h" text)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
-  # The binary folder above stands relative to the checkout, as the cache sees it.
-  file(RELATIVE_PATH relative_binary "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
-  string(SHA256 sum "${kind}|${text}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}|${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}|${PELD_WERROR}|${PELD_SANITIZE}|${PELD_HARDEN}|${relative_binary}")
+  string(SHA256 sum "${kind}|${text}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}|${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}|${PELD_WERROR}|${PELD_SANITIZE}|${PELD_HARDEN}")
   file(WRITE "${pch}.sum" "${sum}\n")
 endfunction()
 

@@ -10,19 +10,23 @@
 #       the entry starting the installed executable with the window's class, the manual
 #       page (checked by man), the copyright file and the changelog.
 #   uninstall <build folder> <prefix>
-#       Installs into <prefix>, which already holds a file of someone else's, uninstalls,
-#       and checks that only that file and its folders are left.
+#       Installs into <prefix>, which already holds a file of someone else's, twice, and
+#       into a second prefix beside it; one uninstall then leaves only that file and its
+#       folders, the second prefix not at all, and a second uninstall finds nothing to do.
 #   package <build folder> <app id> <icon sizes...>
-#       Builds the Debian package with CPack twice, in <build folder>/package-check, with
-#       the time of the last commit; checks that both are the same bytes, that the package
-#       holds the same files under /usr, its control fields (each dependency once, the
-#       libraries the executable links, the recommended helpers, section, description) and
-#       that lintian --pedantic finds neither an error nor a warning.
+#       Clones the last commit twice, into folders of different names and depths, builds
+#       each (with this build's compiler and options and the commit's time) and packages
+#       it with CPack; checks that both packages are the same bytes, that the package
+#       holds the same files under /usr, its version (the release's, with a revision
+#       naming the commit), its control fields (each dependency once, the libraries the
+#       executable links, the recommended helpers, section, description), that lintian
+#       --pedantic finds neither an error nor a warning, and that a package of a later
+#       commit installs over it in a dpkg root of its own.
 set -euo pipefail
 
 usage() {
   echo "usage: check-install.sh stage <build folder> <prefix>" >&2
-  echo "       check-install.sh staged <prefix> <app id> <window class> <version> <icon sizes...>" >&2
+  echo "       check-install.sh staged <prefix> <app id> <window class> <version> <package version> <icon sizes...>" >&2
   echo "       check-install.sh uninstall <build folder> <prefix>" >&2
   echo "       check-install.sh package <build folder> <app id> <icon sizes...>" >&2
   exit 2
@@ -86,8 +90,8 @@ is_stripped() {
 }
 
 check_staged() {
-  local prefix=$1 id=$2 class=$3 version=$4
-  shift 4
+  local prefix=$1 id=$2 class=$3 version=$4 package_version=$5
+  shift 5
   [ $# -gt 0 ] || usage
   local file
   while IFS= read -r file; do
@@ -106,6 +110,10 @@ check_staged() {
       fail "man could not read the manual page: $report"
     [ -z "$report" ] || fail "man warns of the manual page: $report"
     zcat "$manual" | grep -q '^\.TH PELD 1 .*"PELD '"$version"'"' || fail "the manual page is not that of PELD $version"
+    local lint
+    if ! lint=$(zcat "$manual" | mandoc -Tlint 2>&1) || [ -n "$lint" ]; then
+      fail "mandoc -Tlint: $lint"
+    fi
   fi
   local copyright="$prefix/share/doc/peld/copyright"
   if [ -f "$copyright" ]; then
@@ -119,7 +127,7 @@ check_staged() {
     plain=$(mktemp)
     zcat "$changelog" >"$plain"
     if parsed=$(dpkg-parsechangelog -l "$plain" -S Version 2>&1); then
-      [ "$parsed" = "$version-1" ] || fail "the changelog's newest entry is $parsed, not $version-1"
+      [ "$parsed" = "$package_version" ] || fail "the changelog's newest entry is $parsed, not $package_version"
     else
       fail "dpkg-parsechangelog: $parsed"
     fi
@@ -160,30 +168,99 @@ check_staged() {
 
 check_uninstall() {
   local build=$1 prefix=$2
-  rm -rf "$prefix"
+  local other="$prefix-second"
+  rm -rf "$prefix" "$other"
   mkdir -p "$prefix/share/applications"
   echo "[Desktop Entry]" >"$prefix/share/applications/someone-else.desktop"
   local record="$prefix.installed"
-  bash "$scripts/install.sh" install "$build" "$prefix" "$record" >/dev/null || { fail "install failed"; return; }
-  [ -f "$prefix/bin/peld" ] || fail "the install put no bin/peld under $prefix"
+  rm -f "$record"
+  local target
+  # Twice into one prefix (the second finds every folder there), then into another.
+  for target in "$prefix" "$prefix" "$other"; do
+    bash "$scripts/install.sh" install "$build" "$target" "$record" >/dev/null || { fail "install into $target failed"; return; }
+    [ -f "$target/bin/peld" ] || fail "the install put no bin/peld under $target"
+  done
   bash "$scripts/install.sh" uninstall "$record" >/dev/null || fail "uninstall failed"
   local left
   left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
   [ "$left" = "./share ./share/applications ./share/applications/someone-else.desktop " ] ||
     fail "after uninstalling, $prefix holds: $left"
+  [ ! -e "$other" ] || fail "after uninstalling, the second prefix holds: $(cd "$other" && find . -mindepth 1 | sort | tr '\n' ' ')"
   [ ! -e "$record" ] || fail "uninstall left its record $record"
-  rm -rf "$prefix"
+  local out status=0
+  out=$(bash "$scripts/install.sh" uninstall "$record" 2>&1) || status=$?
+  [ "$status" -ne 0 ] && grep -q '^Nothing to uninstall' <<<"$out" || fail "a second uninstall said (status $status): $out"
+  rm -rf "$prefix" "$other"
 }
 
-# A package built by CPack into <folder>, with the time stamps <epoch>.
-build_package() {
-  local build=$1 folder=$2 epoch=$3
+# The value of <name> in the CMake cache of <build folder>.
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" | head -n 1; }
+
+# Clones <source> at <commit> into <folder>, builds what the package holds there with the
+# compiler and options of <build folder>, and packages it; prints the package's path.
+build_clone_package() {
+  local source=$1 commit=$2 build=$3 folder=$4 epoch=$5
   rm -rf "$folder"
+  mkdir -p "$(dirname -- "$folder")"
   local log
-  log=$(cd "$build" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB -B "$folder" 2>&1) || { echo "$log" >&2; return 1; }
-  local debs=("$folder"/peld_*.deb)
+  log=$( {
+    git clone -q --no-checkout --no-hardlinks "$source" "$folder" &&
+      git -C "$folder" checkout -q --detach "$commit" &&
+      cmake -S "$folder" -B "$folder/build" -G Ninja \
+        -DCMAKE_CXX_COMPILER="$(cache_value "$build" CMAKE_CXX_COMPILER)" \
+        -DCMAKE_BUILD_TYPE="$(cache_value "$build" CMAKE_BUILD_TYPE)" \
+        -DPELD_WERROR="$(cache_value "$build" PELD_WERROR)" \
+        -DPELD_SANITIZE="$(cache_value "$build" PELD_SANITIZE)" &&
+      SOURCE_DATE_EPOCH=$epoch cmake --build "$folder/build" -j "${PELD_CHECK_JOBS:-4}" \
+        --target peld peld_documentation peld_icons &&
+      (cd "$folder/build" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB -B "$folder/package")
+  } 2>&1) || { echo "$log" | tail -n 30 >&2; return 1; }
+  local debs=("$folder"/package/peld_*.deb)
   [ -f "${debs[0]}" ] || return 1
   echo "${debs[0]}"
+}
+
+# A package of a later commit installs over <deb> with dpkg, in a root of its own: the
+# version grows, and the files and the changelog are the later package's.
+check_upgrade() {
+  local deb=$1 clone=$2 build=$3 out=$4 epoch=$5
+  local later_epoch=$((epoch + 60))
+  local later
+  GIT_AUTHOR_DATE="@$later_epoch +0000" GIT_COMMITTER_DATE="@$later_epoch +0000" \
+    git -C "$clone" -c user.name=check -c user.email=check@localhost commit -q --allow-empty -m "A later commit" ||
+    { fail "could not make a later commit in $clone"; return; }
+  local log
+  log=$( { SOURCE_DATE_EPOCH=$later_epoch cmake --build "$clone/build" -j "${PELD_CHECK_JOBS:-4}" \
+             --target peld peld_documentation peld_icons &&
+           (cd "$clone/build" && SOURCE_DATE_EPOCH=$later_epoch cpack -G DEB -B "$clone/later"); } 2>&1) ||
+    { fail "the later build failed: $(tail -n 20 <<<"$log")"; return; }
+  later=$(ls "$clone"/later/peld_*.deb 2>/dev/null | head -n 1)
+  [ -f "$later" ] || { fail "cpack made no package of the later commit"; return; }
+  local first_version later_version
+  first_version=$(dpkg-deb -f "$deb" Version)
+  later_version=$(dpkg-deb -f "$later" Version)
+  dpkg --compare-versions "$later_version" gt "$first_version" ||
+    fail "the later commit's package ($later_version) is not newer than $first_version"
+
+  local root="$out/root"
+  rm -rf "$root"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+  : >"$root/var/lib/dpkg/status"
+  : >"$root/var/lib/dpkg/available"
+  local package
+  for package in "$deb" "$later"; do
+    log=$(dpkg --root="$root" --log=/dev/null --force-not-root --force-depends --force-script-chrootless \
+            --no-triggers -i "$package" 2>&1) || { fail "dpkg -i $(basename "$package") in a root of its own: $log"; return; }
+  done
+  local installed
+  installed=$(dpkg-query --root="$root" -W -f '${Version} ${db:Status-Abbrev}' peld 2>&1) || true
+  [ "$installed" = "$later_version ii " ] || fail "after installing the later package, dpkg holds: $installed"
+  local unpacked="$out/later-unpacked"
+  dpkg-deb -x "$later" "$unpacked"
+  cmp -s "$unpacked/usr/bin/peld" "$root/usr/bin/peld" || fail "the installed executable is not the later package's"
+  local changelog
+  changelog=$(zcat "$root/usr/share/doc/peld/changelog.Debian.gz" | head -n 1)
+  grep -qF "($later_version)" <<<"$changelog" || fail "the installed changelog begins: $changelog"
 }
 
 check_package() {
@@ -192,12 +269,25 @@ check_package() {
   [ $# -gt 0 ] || usage
   local out="$build/package-check"
   rm -rf "$out"
-  # One time stamp for both, the last commit's, even if a commit lands between the two.
-  local epoch deb again
-  epoch=${SOURCE_DATE_EPOCH:-$(git -C "$scripts" log -1 --format=%ct)}
-  deb=$(build_package "$build" "$out/first" "$epoch") || { fail "cpack made no peld_*.deb"; return; }
-  again=$(build_package "$build" "$out/second" "$epoch") || { fail "cpack made no peld_*.deb the second time"; return; }
-  cmp -s "$deb" "$again" || fail "two packages of the same build differ: $(cmp "$deb" "$again" | head -n 1)"
+  local source commit epoch
+  source=$(git -C "$scripts" rev-parse --show-toplevel)
+  commit=$(git -C "$source" rev-parse HEAD)
+  epoch=$(git -C "$source" log -1 --format=%ct "$commit")
+  # Two clones of one commit, in folders of other names at other depths.
+  local deb again
+  deb=$(build_clone_package "$source" "$commit" "$build" "$out/a/peld" "$epoch") ||
+    { fail "the first clone made no peld_*.deb"; return; }
+  again=$(build_clone_package "$source" "$commit" "$build" "$out/b/elsewhere/peld-copy" "$epoch") ||
+    { fail "the second clone made no peld_*.deb"; return; }
+  cmp -s "$deb" "$again" || fail "the packages of two clones of one commit differ: $(cmp "$deb" "$again" | head -n 1)"
+  [ "$(basename "$deb")" = "$(basename "$again")" ] || fail "the packages of two clones are named $(basename "$deb") and $(basename "$again")"
+
+  local version stamp hash
+  version=$(dpkg-deb -f "$deb" Version)
+  stamp=$(TZ=UTC git -C "$source" log -1 --date=format-local:%Y%m%d.%H%M%S --format=%cd "$commit")
+  hash=$(git -C "$source" rev-parse --short=7 "$commit")
+  [ "$version" = "$(cache_value "$build" CMAKE_PROJECT_VERSION)-1+git$stamp.$hash" ] ||
+    fail "the package's version is $version, not that of commit $hash at $stamp"
 
   local listing
   listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||')
@@ -241,7 +331,9 @@ check_package() {
   [ "$(entry_value "$unpacked/usr/share/applications/$id.desktop" Exec)" = "/usr/bin/peld" ] ||
     fail "the packaged desktop entry does not start /usr/bin/peld"
   is_stripped "$unpacked/usr/bin/peld" || fail "the packaged executable is not stripped"
-  rm -rf "$out"
+
+  check_upgrade "$deb" "$out/b/elsewhere/peld-copy" "$build" "$out" "$epoch"
+  [ ${#failures[@]} -gt 0 ] || rm -rf "$out"
 }
 
 mode=${1:-}
@@ -252,7 +344,7 @@ case "$mode" in
     bash "$scripts/install.sh" install "$2" "$3" "$3.installed"
     exit 0
     ;;
-  staged) shift; [ $# -ge 5 ] || usage; check_staged "$@" ;;
+  staged) shift; [ $# -ge 6 ] || usage; check_staged "$@" ;;
   uninstall) shift; [ $# -eq 2 ] || usage; check_uninstall "$@" ;;
   package) shift; [ $# -ge 3 ] || usage; check_package "$@" ;;
   *) usage ;;

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # `make install` and `make uninstall`.
 #   install <build folder> <prefix> <record>
-#       Installs the build under <prefix>, the executable stripped, and writes what it put
-#       there into <record>: the files CMake lists in install_manifest.txt (which every
+#       Installs the build under <prefix>, the executable stripped, and adds what it put
+#       there to <record>: the files CMake lists in install_manifest.txt (which every
 #       install into the build folder, the checks' included, writes afresh), then the
-#       folders it created, each ending in "/".
+#       folders it created, each ending in "/". The record keeps every install made with
+#       this build folder, into one prefix or several, so that one uninstall removes them
+#       all, and the folders an earlier install created stay named when a later one
+#       finds them there.
 #   uninstall <record>
-#       Removes what the record names, and nothing else.
+#       Removes what the record names, and nothing else: the files, then the folders an
+#       install created, once nothing else lies in them.
 set -euo pipefail
 
 usage() {
@@ -35,11 +39,21 @@ case "${1:-}" in
       done
     done <"$build/install_manifest.txt"
     DESTDIR= cmake --install "$build" --prefix "$prefix" --strip
+    # The files of every install first, then the folders, each once.
+    merged=$(mktemp)
+    trap 'rm -rf "$scratch" "$merged"' EXIT
     {
+      [ ! -f "$record" ] || cat "$record"
       cat "$build/install_manifest.txt"
       echo
-      [ ${#created[@]} -eq 0 ] || printf '%s/\n' "${created[@]}" | sort -u
-    } >"$record"
+      [ ${#created[@]} -eq 0 ] || printf '%s/\n' "${created[@]}"
+    } >"$merged"
+    {
+      awk '$0 != "" && !/\/$/' "$merged" | sort -u
+      echo
+      awk '/\/$/' "$merged" | sort -u
+    } >"$record.new"
+    mv -f -- "$record.new" "$record"
     ;;
   uninstall)
     [ $# -eq 2 ] || usage

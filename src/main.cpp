@@ -63,13 +63,15 @@ namespace {
 using namespace peld;
 
 // Qt aborts with a terse message when it cannot reach a display; say it plainly first.
-bool displayAvailable()
+// Qt's own -platform and -display name one, as QT_QPA_PLATFORM does.
+bool displayAvailable(const CommandLine &line)
 {
 #if defined(Q_OS_LINUX)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (line.namesWindowSystem || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
+    Q_UNUSED(line);
     return true;
 #endif
 }
@@ -381,12 +383,8 @@ QCoro::Task<void> startUp(Running &run)
 
 // `--help` and `--version` print and end the process; a mistake is reported. Read before
 // the display, the data folder or its lock are looked at.
-std::optional<int> answerCommandLine(int argc, char *argv[])
+std::optional<int> answerCommandLine(const CommandLine &line)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine line = readCommandLine(arguments);
     switch (line.action) {
     case CommandLine::Action::run:
         return std::nullopt;
@@ -405,9 +403,13 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine line = readCommandLine(arguments);
+    if (const std::optional<int> answered = answerCommandLine(line))
         return *answered;
-    if (!displayAvailable()) {
+    if (!displayAvailable(line)) {
         std::fputs("PELD needs a desktop display to show its window, and none was found. "
                    "To run it without one, set QT_QPA_PLATFORM=offscreen.\n",
                    stderr);

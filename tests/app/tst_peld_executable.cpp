@@ -47,11 +47,15 @@ QString shownDay(const QDate &day) { return QLocale(QLocale::English).toString(d
 // One run of the executable.
 class PeldRun {
 public:
-    explicit PeldRun(const QString &home)
+    // With `arguments`, those are all it is told of the window system (Qt's -platform).
+    explicit PeldRun(const QString &home, const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PELD_HOME"), home);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (arguments.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        else
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("PELD_AUTOMATION"), QStringLiteral("1"));
         // No desktop session of whoever runs the tests: their keyring, notification server
         // and display stay out of it, so every machine runs the same application.
@@ -59,7 +63,7 @@ public:
             env.remove(QString::fromLatin1(name));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(peldExecutable(), {});
+        process_.start(peldExecutable(), arguments);
     }
     ~PeldRun()
     {
@@ -288,6 +292,7 @@ class TestPeldExecutable : public QObject {
 private Q_SLOTS:
     void init();
     void firstRunSetsAPasswordAndTheNextStartAsksForIt();
+    void qtsPlatformOptionStandsForADisplay();
     void anAddedVehicleIsThereAfterARestart();
     void aVehicleAndAFillUpWithTheKeyboardAlone();
     void aServiceRecordWithANewGarageAPhotoAndReportsByKeys();
@@ -310,6 +315,14 @@ void TestPeldExecutable::init()
     home = std::make_unique<QTemporaryDir>();
     // Tests reach no other host: the update check at start is switched off.
     SettingsStore(AppPaths::under(home->path()).settingsFile()).setFlag(QStringLiteral("pref.update.enabled"), false);
+}
+
+// Qt's own option names the window system where the environment names none.
+void TestPeldExecutable::qtsPlatformOptionStandsForADisplay()
+{
+    PeldRun run(home->path(), {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    VERIFY_SCREEN(run, "lockScreen.create");
+    QCOMPARE(run.quit(), 0);
 }
 
 void TestPeldExecutable::firstRunSetsAPasswordAndTheNextStartAsksForIt()

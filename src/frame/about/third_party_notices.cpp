@@ -80,6 +80,13 @@ ThirdPartyNotices readThirdPartyNotices(const QString &copyrightFile)
             licenceTexts.insert(firstLine(p.value(QStringLiteral("license"))), restOf(p.value(QStringLiteral("license"))));
     }
 
+    const auto part = [](const QString &comment, const QString &fallbackName) {
+        ThirdPartyNotice notice;
+        std::tie(notice.name, notice.about) = splitSentence(comment);
+        if (notice.name.isEmpty())
+            notice.name = fallbackName;
+        return notice;
+    };
     ThirdPartyNotices notices;
     for (const Paragraph &p : all) {
         if (p.contains(QStringLiteral("format"))) {
@@ -87,14 +94,22 @@ ThirdPartyNotices readThirdPartyNotices(const QString &copyrightFile)
             continue;
         }
         const QString files = p.value(QStringLiteral("files"));
-        if (files.isEmpty() || files == u'*')
-            continue;
-        ThirdPartyNotice notice;
-        std::tie(notice.name, notice.about) = splitSentence(p.value(QStringLiteral("comment")));
-        if (notice.name.isEmpty())
-            notice.name = files;
-        notice.copyright = p.value(QStringLiteral("copyright")).trimmed();
         const QString licence = p.value(QStringLiteral("license"));
+        if (files.isEmpty()) {
+            // A licence of its own with a comment covers what that comment names (the
+            // libraries compiled in, which the source does not hold).
+            if (!licence.isEmpty() && p.contains(QStringLiteral("comment"))) {
+                ThirdPartyNotice notice = part(p.value(QStringLiteral("comment")), firstLine(licence));
+                notice.licence = firstLine(licence);
+                notice.terms = unwrapped(restOf(licence));
+                notices.parts.append(notice);
+            }
+            continue;
+        }
+        if (files == u'*')
+            continue;
+        ThirdPartyNotice notice = part(p.value(QStringLiteral("comment")), files);
+        notice.copyright = p.value(QStringLiteral("copyright")).trimmed();
         notice.licence = firstLine(licence);
         const QString own = restOf(licence);
         notice.terms = unwrapped(own.trimmed().isEmpty() ? licenceTexts.value(notice.licence) : own);

@@ -10,7 +10,7 @@ namespace peld {
 struct ThirdPartyNotice {
     QString name;      // its comment's first sentence, without the full stop: "SQLiteCpp 3.2.1"
     QString about;     // the rest of the comment
-    QString copyright; // one holder a line
+    QString copyright; // one holder a line; empty where the comment names them
     QString licence;   // its short name, e.g. "Expat"
     QString terms;     // the licence's text
 };
@@ -22,7 +22,8 @@ struct ThirdPartyNotices {
 
 // Reads a copyright file: every files paragraph but PELD's own ("Files: *"), with the
 // text of its licence from the paragraph or from the stand-alone licence paragraph of
-// that name. A licence whose text is nowhere keeps empty terms.
+// that name, then every stand-alone licence paragraph with a comment, which names what
+// it covers. A licence whose text is nowhere keeps empty terms.
 ThirdPartyNotices readThirdPartyNotices(const QString &copyrightFile);
 
 // Those of this build, from the copyright file the package installs.

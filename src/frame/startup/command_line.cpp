@@ -61,7 +61,9 @@ CommandLine readCommandLine(const QStringList &arguments)
         return {CommandLine::Action::printVersion, QStringLiteral("PELD %1\n").arg(appVersion())};
     if (!parser.positionalArguments().isEmpty())
         return reject(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
-    return {};
+    CommandLine run;
+    run.namesWindowSystem = parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
+    return run;
 }
 
 } // namespace peld

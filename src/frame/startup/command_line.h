@@ -14,6 +14,9 @@ struct CommandLine {
     // What to print for the last three: the usage or "PELD 0.46.0" on standard output,
     // or the mistake (with a pointer to --help) on standard error.
     QString text;
+    // Whether Qt's -platform or -display names the window system to use, so that no
+    // display need be found in the environment.
+    bool namesWindowSystem = false;
 };
 
 // Reads `arguments` (the program's name first). Qt's own options (-platform, -style,

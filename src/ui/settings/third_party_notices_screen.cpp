@@ -50,7 +50,8 @@ ThirdPartyNoticesScreen::ThirdPartyNoticesScreen(const ThirdPartyNotices &notice
         body.column->addWidget(name);
         if (!part.about.isEmpty())
             body.column->addWidget(textBlock(part.about));
-        body.column->addWidget(textBlock(tr("Copyright %1").arg(part.copyright)));
+        if (!part.copyright.isEmpty())
+            body.column->addWidget(textBlock(tr("Copyright %1").arg(part.copyright)));
         body.column->addWidget(textBlock(tr("Licence: %1").arg(part.licence)));
         if (!part.terms.isEmpty())
             body.column->addWidget(textBlock(part.terms, "small"));

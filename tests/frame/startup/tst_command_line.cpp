@@ -46,6 +46,27 @@ private slots:
         QVERIFY2(line.text.startsWith(says), qPrintable(line.text));
     }
 
+    // Qt's -platform and -display name the window system; nothing else does.
+    void qtsWindowSystemOptionsAreNoticed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("names");
+        QTest::newRow("nothing") << QStringList{} << false;
+        QTest::newRow("platform") << QStringList{"-platform", "offscreen"} << true;
+        QTest::newRow("platform, joined") << QStringList{"-platform=xcb"} << true;
+        QTest::newRow("display") << QStringList{"-display", ":0"} << true;
+        QTest::newRow("style alone") << QStringList{"-style", "Fusion"} << false;
+    }
+    void qtsWindowSystemOptionsAreNoticed()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, names);
+        arguments.prepend("/usr/bin/peld");
+        const CommandLine line = readCommandLine(arguments);
+        QCOMPARE(line.action, CommandLine::Action::run);
+        QCOMPARE(line.namesWindowSystem, names);
+    }
+
     void theUsageListsPeldsOwnOptionsOnly()
     {
         const CommandLine line = readCommandLine({"/opt/x/peld", "--help"});
