@@ -16,7 +16,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/kit/form_dialog.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/mileage_field.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -77,7 +77,7 @@ std::optional<double> FuelRecordDialog::readQuantity(const QString &text)
 FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle &vehicle, QWidget *parent)
     : QDialog(parent), services_(services), engineType_(vehicle.engineType),
       kind_(kindsFor(vehicle.engineType).constFirst()), day_(services.clock().localToday()), title_(new QLabel),
-      mileage_(lineEditor()), quantity_(lineEditor()), cost_(lineEditor()), place_(lineEditor()),
+      mileage_(mileageEditor(QStringLiteral("fuelMileage"))), quantity_(lineEditor()), cost_(lineEditor()), place_(lineEditor()),
       full_(new QCheckBox), fullHint_(paragraph(tr("Untick for a part fill"), "secondary")),
       saveButton_(new QPushButton(tr("Save")))
 {
@@ -111,9 +111,6 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
 
 void FuelRecordDialog::setUpEditors()
 {
-    mileage_->setObjectName(QStringLiteral("fuelMileage"));
-    mileage_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_));
-    mileage_->setInputMethodHints(Qt::ImhDigitsOnly);
     quantity_->setObjectName(QStringLiteral("fuelQuantity"));
     quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     cost_->setObjectName(QStringLiteral("fuelCost"));
@@ -178,14 +175,8 @@ void FuelRecordDialog::addFields(QVBoxLayout *column)
 {
     column->addWidget(date_);
     const QString distanceWord = unitOf(services_) == DistanceUnit::km ? tr("km") : tr("miles");
-    mileageField_ = form_.add(new FormField(tr("Mileage (odometer, %1)").arg(distanceWord), mileage_));
+    mileageField_ = form_.add(peld::mileageField(tr("Mileage (odometer, %1)").arg(distanceWord), mileage_));
     mileageField_->setHint(tr("Needed for efficiency figures"));
-    mileageField_->setCheck([this]() -> std::optional<QString> {
-        // Longer readings are refused rather than lost on the way to a number.
-        if (mileage_->text().trimmed().size() > ServiceRecordDialog::maxMileageDigits)
-            return tr("Enter a mileage of up to %1 digits").arg(ServiceRecordDialog::maxMileageDigits);
-        return std::nullopt;
-    });
     quantityField_ = form_.add(new FormField(QString(), quantity_, FormField::required));
     quantityField_->setCheck([this]() -> std::optional<QString> {
         if (!readQuantity(quantity_->text()))

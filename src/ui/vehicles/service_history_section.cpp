@@ -15,7 +15,7 @@
 #include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_rows_view.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
 #include "ui/vehicles/detail_section.h"
 
 #include <QCoroFuture>

@@ -19,7 +19,7 @@
 #include "ui/records/garage_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/kit/record_card.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
 #include "ui/reports/report_section_model.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/reports_screen.h"

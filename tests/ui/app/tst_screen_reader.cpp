@@ -39,7 +39,7 @@
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/records/make_picker_dialog.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
 #include "ui/settings/delete_all_dialog.h"
 #include "ui/settings/preferences_screen.h"
 #include "ui/shell/app_shell.h"

@@ -16,7 +16,7 @@
 #include "ui/records/location_edit_screen.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_rows_view.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
 #include "ui/reminders/reminder_list_model.h"
 #include "ui/reminders/reminder_row_delegate.h"
 #include "ui/reminders/reminders_screen.h"

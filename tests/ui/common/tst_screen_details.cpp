@@ -8,7 +8,7 @@
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/records/location_edit_screen.h"
 #include "ui/records/location_screen.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
 #include "ui/shell/app_shell.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"

@@ -1,4 +1,6 @@
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
+
+#include "ui/vehicles/mileage_field.h"
 
 #include "core/bound_task.h"
 #include "core/clock.h"
@@ -30,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -49,21 +50,18 @@ DistanceUnit unitOf(const ShellServices &services)
 } // namespace
 
 ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget *parent)
-    : QDialog(parent), services_(services), day_(services.clock().localToday()), mileage_(lineEditor()),
+    : QDialog(parent), services_(services), day_(services.clock().localToday()),
+      mileage_(mileageEditor(QStringLiteral("serviceMileage"))),
       cost_(lineEditor()), garage_(new ChoiceBox), notes_(linesEditor(3)),
       saveButton_(new QPushButton(tr("Save")))
 {
     setObjectName(QStringLiteral("serviceRecordDialog"));
-    mileage_->setObjectName(QStringLiteral("serviceMileage"));
     garage_->setObjectName(QStringLiteral("serviceGarage"));
     setWindowTitle(tr("Add service record"));
     setWindowModality(Qt::WindowModal);
 
     date_ = recordDateField(&day_, services.clock());
 
-    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileage_);
-    mileage_->setValidator(digits);
-    mileage_->setInputMethodHints(Qt::ImhDigitsOnly);
     cost_->setValidator(new MoneyInputFormatter(cost_));
     cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     garage_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -79,12 +77,7 @@ ServiceRecordDialog::ServiceRecordDialog(const ShellServices &services, QWidget 
     noMargins(column);
     column->setSpacing(Spacing::gap::section);
     column->addWidget(date_);
-    FormField *mileage = form_.add(new FormField(tr("Mileage (%1)").arg(unit), mileage_));
-    mileage->setCheck([this]() -> std::optional<QString> {
-        if (mileage_->text().trimmed().size() > maxMileageDigits)
-            return tr("Enter a mileage of up to %1 digits").arg(maxMileageDigits);
-        return std::nullopt;
-    });
+    FormField *mileage = form_.add(mileageField(tr("Mileage (%1)").arg(unit), mileage_));
     FormField *cost = form_.add(new FormField(tr("Cost (%1)").arg(sign), cost_));
     cost->setCheck([this] { return moneyProblem(cost_->text()); });
     auto *garage = new FormField(tr("Garage"), garage_);

@@ -3,7 +3,7 @@
 #include "support/record_screen_fixture.h"
 #include "ui/common/date_field.h"
 #include "ui/records/garage_edit_screen.h"
-#include "ui/records/service_record_dialog.h"
+#include "ui/vehicles/service_record_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

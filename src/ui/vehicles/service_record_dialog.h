@@ -36,9 +36,6 @@ public:
     // the "Add a new garage..." entry.
     enum Role { GarageIdRole = Qt::UserRole + 1, AddGarageRole };
 
-    // Mileages longer than this are refused rather than stored.
-    static constexpr int maxMileageDigits = 7;
-
     ServiceRecordDialog(const ShellServices &services, QWidget *parent);
 
     // Opens the dialog over `parent` (window-modal, never exec) and gives its answer.
