@@ -156,7 +156,9 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     CloudSyncResult result;
     if (text) {
         const QByteArray bytes = text->toUtf8();
-        const SyncFileLists remoteLive = SyncService::liveFilesInRecordsText(bytes);
+        // Read off the interface thread: the drive's document may be tens of megabytes.
+        const SyncFileLists remoteLive =
+            co_await runInBackground([bytes] { return SyncService::liveFilesInRecordsText(bytes); });
         result.downloaded = co_await downloadMissing(photos, remoteLive.photos, remotePhotos, progress);
         result.downloaded += co_await downloadMissing(documents, remoteLive.documents, remoteDocuments, progress);
         report(progress, QStringLiteral("Merging records..."));

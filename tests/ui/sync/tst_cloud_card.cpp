@@ -375,6 +375,14 @@ void TestCloudCard::syncShowsProgressThenTheOutcome_data()
         << "Sync complete: 1 record change, 0 files downloaded, 0 uploaded."
         << "Vehicles: 1 added, 0 updated, 0 unchanged\nNew vehicle types: Tractor, Quad\n"
            "Deleted files removed: 2 here, 1 in OneDrive";
+    SyncSummary cut = summary({table("Vehicles", 1, 0, 0), table("Service records", 0, 0, 0, 1)});
+    cut.recordNotes = {QStringLiteral("Vehicle \"AB12 CDE\": model cut to 255 characters"),
+                       QStringLiteral("Service record of 1 Feb 2026 was left out: its id is longer than any PELD makes")};
+    QTest::newRow("records cut or left out are named")
+        << result(cut, 0, 0) << "Sync complete: 1 record change, 0 files downloaded, 0 uploaded."
+        << "Vehicles: 1 added, 0 updated, 0 unchanged\nService records: 0 added, 0 updated, 0 unchanged, 1 skipped\n"
+           "Vehicle \"AB12 CDE\": model cut to 255 characters\n"
+           "Service record of 1 Feb 2026 was left out: its id is longer than any PELD makes";
     QTest::newRow("deleted files counted without a merge are not shown")
         << result(std::nullopt, 0, 0, 1, 1) << "Sync complete: 0 record changes, 0 files downloaded, 0 uploaded."
         << "";
