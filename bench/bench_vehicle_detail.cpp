@@ -33,6 +33,8 @@
 // - show_all_ms: from pressing "Show all 20000" until the 20,000 fill-ups are painted;
 // - oldest_shown_ms: from moving the page and the list to their ends until the oldest
 //   service record is painted in view (at most 100), and baseline_oldest_shown_ms for the plain QListView.
+// - page_scroll_after_open: how far down the page stands once it is open and idle, in
+//   pixels (0: it opens at its top, as a short page does).
 // BM_AddOneServiceRecord adds one record to that open page each run: delivery_ms (at most
 // 30) and rows_made (1).
 // A vehicle with 5,000 photos (40 distinct pictures of 400 x 300) and 5,000 documents.
@@ -562,7 +564,7 @@ void BM_OpenLongHistory(benchmark::State &state)
     const ShellServices services = servicesOver(h);
     showTheListFirst(services);
     double firstFrame = 0, baselineFrame = 0, longest = 0, busy = 0, showAll = 0, oldest = 0, baselineOldest = 0;
-    double openStall = 0, showAllStall = 0, lists = 0;
+    double openStall = 0, showAllStall = 0, lists = 0, pageScroll = 0;
     for (auto _ : state) {
         bench::StallProbe probe;
         QElapsedTimer clock;
@@ -583,6 +585,8 @@ void BM_OpenLongHistory(benchmark::State &state)
         probe.stop();
         openStall = std::max(openStall, probe.wallMs());
         busy += busyUntil(clock, 2000);
+        // The page opens at its top however long the lists below it are.
+        pageScroll = std::max(pageScroll, double(pageOf(screen.get())->verticalScrollBar()->value()));
         probe.start();
 
         QElapsedTimer step;
@@ -632,6 +636,9 @@ void BM_OpenLongHistory(benchmark::State &state)
     state.counters["show_all_ms"] = showAll / runs;
     state.counters["oldest_shown_ms"] = oldest / runs;
     state.counters["baseline_oldest_shown_ms"] = baselineOldest / runs;
+    state.counters["page_scroll_after_open"] = pageScroll;
+    if (pageScroll != 0)
+        state.SkipWithError("the page did not open at its top");
 }
 BENCHMARK(BM_OpenLongHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -526,4 +526,15 @@ void showInPage(QAbstractItemView *view, const QModelIndex &index)
     }
 }
 
+void showInPage(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto *page = qobject_cast<QScrollArea *>(w);
+        if (page && page->widget() && page->widget()->isAncestorOf(widget)) {
+            page->ensureWidgetVisible(widget, 8, 8);
+            return;
+        }
+    }
+}
+
 } // namespace peld

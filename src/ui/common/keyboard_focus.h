@@ -59,5 +59,7 @@ void tabStopOnlyWhenBare(QScrollArea *area);
 // A view that grows inside a scrolling page instead of scrolling itself: brings the
 // cell at `index` into the page's view, as the keys move to it.
 void showInPage(QAbstractItemView *view, const QModelIndex &index);
+// Brings `widget` whole into the view of the page around it.
+void showInPage(QWidget *widget);
 
 } // namespace peld

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <map>
@@ -68,7 +69,8 @@ public:
         state.selectable = true;
         state.focused = view_->hasFocus() && view_->currentIndex() == QModelIndex(index_);
         state.selected = view_->selectionModel() && view_->selectionModel()->isSelected(index_);
-        if (!view_->visualRect(index_).intersects(view_->viewport()->rect()))
+        // What the page around the list shows of it, not the whole list.
+        if (!view_->viewport()->visibleRegion().intersects(view_->visualRect(index_)))
             state.offscreen = true;
         if (!view_->isEnabled())
             state.disabled = true;
@@ -230,15 +232,29 @@ void PageListView::focusNewRow()
 void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QListView::scrollTo(index, hint);
+    if (inPlace_)
+        return;
     // The page scrolls, not the list: bring the row into the page's view, once the layouts
     // that a key or a delivery started are done (the last row asked for wins).
     pageRow_ = index;
-    QTimer::singleShot(0, this, [this] { showInPage(this, pageRow_); });
+    QTimer::singleShot(0, this, [this] {
+        showInPage(this, pageRow_);
+        if (followedBy_ && followedBy_->isVisible() && pageRow_.isValid() && pageRow_.row() == model()->rowCount() - 1)
+            showInPage(followedBy_);
+    });
+}
+
+void PageListView::setVerticalScrollModeInPlace(ScrollMode mode)
+{
+    inPlace_ = true;
+    setVerticalScrollMode(mode);
+    inPlace_ = false;
 }
 
 bool PageListView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Wheel && !hasFocus()) {
+    // A list as tall as its rows has nothing of its own to scroll.
+    if (event->type() == QEvent::Wheel && (!hasFocus() || verticalScrollBar()->maximum() <= 0)) {
         // Ignored: Qt hands the turn on to the page around the list.
         event->ignore();
         return true;

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QListView>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <QList>
 #include <QSet>
@@ -15,12 +16,13 @@
 namespace peld {
 
 // A list view that grows inside a scrolling page instead of scrolling itself (the record
-// rows, the photo grid): the row the keys move to comes into the page's view, the keyboard
-// lands on the first row, and the current row is drawn as such only while the view has the
-// focus. The wheel over it scrolls the page unless the list has the keyboard (a list
-// long enough to scroll in a box of its own then scrolls itself). Enter on the current row
-// and a left click released on the row it was pressed on open the row; a screen reader
-// finds each row as a list item that answers press (opens it, as Enter or a click does).
+// rows, the photo grid): it is as tall as its rows and only what the page shows of it is
+// drawn; the row the keys move to comes into the page's view, the keyboard lands on the
+// first row, and the current row is drawn as such only while the view has the focus. The
+// wheel over it scrolls the page (only a list too long for any page, a box of its own,
+// scrolls itself while it has the keyboard). Enter on the current row and a left click
+// released on the row it was pressed on open the row; a screen reader finds each row as a
+// list item that answers press (opens it, as Enter or a click does).
 class PageListView : public QListView {
     Q_OBJECT
 
@@ -37,16 +39,26 @@ public:
     // nothing moves.
     void focusNewRowOnceShown();
 
+    // The control right under the list (a "Show all" button): it comes into the page's view
+    // with the last row, so the end of the list is never the end of what the owner sees.
+    void setFollowedBy(QWidget *below) { followedBy_ = below; }
+
 Q_SIGNALS:
     // The row opened: by the keys, a click or a screen reader's press (what each view
     // takes for an open is its own).
     void opened(int row);
 
 protected:
-    // Taller than this (a widget with a layout is at most about half a million pixels high,
-    // and a page holds several lists), the list is a box of its own this high that scrolls.
-    static constexpr qint64 tallestList = 150000;
+    // Taller than this, the list is a box of its own this high that scrolls: no widget is
+    // taller than 16,777,215 pixels, and a page holds four such lists besides its rows.
+    // (Whoever lays the list out gives it no alignment in its layout: an aligned item is
+    // cut at 524,287 pixels.)
+    static constexpr qint64 tallestList = 3500000;
     static constexpr int longListHeight = 640;
+
+    // Sets how the list scrolls in a box of its own without moving the page: Qt brings
+    // the row at the list's top into view again as the mode changes.
+    void setVerticalScrollModeInPlace(ScrollMode mode);
 
     // Space opens the current row too (the photo grid), instead of selecting it.
     void setSpaceOpens(bool opens) { spaceOpens_ = opens; }
@@ -68,6 +80,8 @@ private:
     void focusNewRow();
 
     bool spaceOpens_ = false;
+    bool inPlace_ = false;
+    QPointer<QWidget> followedBy_;
     int pressedRow_ = -1;
     QPersistentModelIndex pageRow_;
     // The ids the list held before the record came; empty when no record is awaited.

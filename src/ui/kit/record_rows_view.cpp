@@ -256,14 +256,13 @@ void RecordRowsView::setRowMargin(int margin)
 void RecordRowsView::takeHeight()
 {
     const qint64 all = qint64(rowHeight_) * qint64(looks_.size());
-    // A widget with a layout is at most about half a million pixels high (what lies below
-    // is cut off), and the page holds several lists: a list longer than a few thousand rows
-    // is a box of its own that scrolls, the page around it as before.
+    // As tall as its rows, the page scrolling it; only a list longer than any page can
+    // hold (some sixty thousand rows) is a box of its own that scrolls.
     const bool box = all > tallestList;
     setVerticalScrollBarPolicy(box ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     // The box holds whole rows and moves a row at a time: none is ever cut at its top,
     // under the section's heading, or at its foot.
-    setVerticalScrollMode(box ? QAbstractItemView::ScrollPerItem : QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollModeInPlace(box ? QAbstractItemView::ScrollPerItem : QAbstractItemView::ScrollPerPixel);
     setFixedHeight(box ? std::max(1, longListHeight / std::max(1, rowHeight_)) * rowHeight_ : int(all));
     // An empty list shows nothing, so it is no Tab stop.
     const Qt::FocusPolicy policy = looks_.empty() ? Qt::NoFocus : Qt::StrongFocus;

@@ -34,9 +34,9 @@ QString spokenText(const RowLook &look);
 
 // The records of a list that grows with the owner's history, inside a scrolling page (the
 // service history, the fuel log, the documents): the view is as tall as all its rows and
-// the page scrolls it, so only the rows in view are drawn; a list of many thousand rows is
-// a box 640 high with a scroll bar of its own (a widget with a layout is cut off at about
-// half a million pixels). Each row is drawn from its
+// the page scrolls it, so only the rows in view are drawn; only a list longer than any
+// page holds (tens of thousands of rows more than twenty years bring) is a box 640 high
+// with a scroll bar of its own. Each row is drawn from its
 // RowLook, made the first time the row is drawn and kept until the model changes that row:
 // a delivery that adds one record makes one look. A row can end in a delete button
 // ("Delete record", in the error colour) or a menu button ("More").

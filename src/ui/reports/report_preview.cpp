@@ -229,10 +229,9 @@ void ReportPreview::showSection(Block &block, const ReportSection &section, cons
     // A grid section on a narrow card is the plain table, without the overdue colouring.
     block.table->sectionModel()->setSection(section, !section.grid);
     block.table->setLook(section.grid && wide_ ? ReportTable::Look::grid : ReportTable::Look::plain);
-    // Laid out at the width the card gives it, not at whatever it had before it was placed.
-    if (width > 0 && block.table->width() != width)
-        block.table->resize(width, block.table->height());
-    block.table->relayout(prepared);
+    // Laid out at the width the card gives it, not at whatever it had before it was placed
+    // (and only once: a new table is not laid out first at its old width).
+    block.table->relayoutAt(width, prepared);
 }
 
 void ReportPreview::applyLooks()

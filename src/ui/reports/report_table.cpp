@@ -417,10 +417,20 @@ void ReportTable::takeHeight()
     placeSidewaysLater();
 }
 
+void ReportTable::relayoutAt(int width, const Layout *prepared)
+{
+    if (width > 0 && this->width() != width) {
+        resizingToLayOut_ = true;
+        resize(width, height());
+        resizingToLayOut_ = false;
+    }
+    relayout(prepared);
+}
+
 void ReportTable::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    if (width() == laidOutWidth_)
+    if (width() == laidOutWidth_ || resizingToLayOut_)
         return;
     if (layoutDirty_ || look_ == Look::grid) {
         // The grid's rows wrap to the new width.

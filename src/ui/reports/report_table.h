@@ -81,6 +81,9 @@ public:
     // columns, the look nor the width changed since the last time. `prepared`, when it was
     // made for these rows in this look, style and width, is taken as it is.
     void relayout(const Layout *prepared = nullptr);
+    // Takes `width` and lays the rows out once, at that width (with `prepared` when it
+    // fits): the resize itself lays nothing out first.
+    void relayoutAt(int width, const Layout *prepared);
     // How many times the layout was worked out (tests).
     int layoutCount() const { return layoutCount_; }
 
@@ -128,6 +131,7 @@ private:
     Look look_ = Look::plain;
     int laidOutWidth_ = -1;
     bool layoutDirty_ = true;
+    bool resizingToLayOut_ = false;
     int layoutCount_ = 0;
     int contentWidth_ = 0; // the columns' widths together
     std::unique_ptr<CellTextMetrics> gridText_;

@@ -473,9 +473,12 @@ void ReportsScreen::startBuild()
 
 void ReportsScreen::showReport(Built built)
 {
-    report_ = std::move(built.report);
+    ReportData outgoing = std::exchange(report_, std::move(built.report));
     hasReport_ = true;
     preview_->setReport(report_, &built.layouts);
+    // The last hold on the report shown before: its rows (tens of thousands of texts in a
+    // long history) are freed away from the interface thread.
+    (void)runInBackground([outgoing = std::move(outgoing)]() mutable { outgoing = {}; });
     print_->setEnabled(true);
     body_->setCurrentIndex(1);
     Q_EMIT reportShown();

@@ -97,6 +97,7 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
                                RecordRowsView::End::remove);
     rows_->setObjectName(QStringLiteral("fuelRows"));
     rows_->setRowMargin(Spacing::xs);
+    rows_->setFollowedBy(showAll_);
     connect(rows_, &RecordRowsView::deleteRequested, this, [this](int row) { deleteRecord(model_->at(row).id); });
     column->addWidget(rows_);
 

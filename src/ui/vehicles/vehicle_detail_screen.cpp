@@ -214,9 +214,14 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     column_ = new QVBoxLayout(body);
     column_->setContentsMargins(Spacing::padding::page, Spacing::s, Spacing::padding::page, Spacing::none);
     column_->setSpacing(Spacing::gap::none);
+    // Centred by stretches, not by alignment: a layout cuts an aligned item at half a
+    // million pixels, and a long history is taller.
     auto *centring = new QHBoxLayout;
     noMargins(centring);
-    centring->addWidget(body, 1, Qt::AlignTop);
+    centring->setSpacing(Spacing::gap::none);
+    centring->addStretch(0);
+    centring->addWidget(body, 1);
+    centring->addStretch(0);
     pageLayout->addLayout(centring);
 
     // The vehicle's own rows take the first place when showVehicle makes them.

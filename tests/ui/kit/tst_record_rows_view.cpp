@@ -101,7 +101,7 @@ class TestRecordRowsView : public QObject {
 private Q_SLOTS:
     void everyRowIsReachableAndDrawn_data();
     void everyRowIsReachableAndDrawn();
-    void theWheelScrollsThePageUnlessTheListHasTheKeyboard();
+    void theWheelScrollsThePageOverTheList();
     void aDeliveryMakesOnlyTheRowsItChanges();
     void keysStayWithTheRows();
     void aClickActsWhereItIsLetGo_data();
@@ -115,7 +115,7 @@ void TestRecordRowsView::everyRowIsReachableAndDrawn_data()
     QTest::addColumn<int>("count");
     QTest::newRow("a few") << 3;
     QTest::newRow("a page full") << 50;
-    // Taller than any layout holds a widget: the list scrolls in a box of its own.
+    // Far taller than the page's view: the page scrolls it.
     QTest::newRow("thirty thousand") << 30000;
 }
 
@@ -152,36 +152,24 @@ void turnWheel(QWidget *over, int steps)
 }
 } // namespace
 
-void TestRecordRowsView::theWheelScrollsThePageUnlessTheListHasTheKeyboard()
+void TestRecordRowsView::theWheelScrollsThePageOverTheList()
 {
-    // Long enough for a box of its own.
+    // Thirty thousand rows: as tall as they are, with nothing of the list's own to scroll.
     Page page(30000);
     QScrollBar *pageBar = page.scroll->verticalScrollBar();
     QScrollBar *listBar = page.rows->verticalScrollBar();
-    QVERIFY(listBar->maximum() > 0);
-    // The box holds whole rows.
-    QCOMPARE(page.rows->viewport()->height() % page.rows->rowHeight(), 0);
-    // The list's top in the page's view, with the page able to go further down.
-    page.window.resize(600, 400);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    pageBar->setValue(page.rows->mapTo(page.scroll->widget(), QPoint(0, 0)).y() - 20);
-    page.before->setFocus();
-    const int pageAt = pageBar->value();
-    QVERIFY2(pageAt < pageBar->maximum(), qPrintable(QStringLiteral("%1 of %2, list %3").arg(pageAt).arg(pageBar->maximum()).arg(page.rows->height())));
-    turnWheel(page.rows->viewport(), 1);
-    QVERIFY2(pageBar->value() > pageAt, qPrintable(QStringLiteral("%1 of %2").arg(pageAt).arg(pageBar->maximum())));
-    QCOMPARE(listBar->value(), 0);
-
-    // With the keyboard, the list scrolls itself, a whole row at a time.
-    page.rows->setFocus();
-    const int pageThen = pageBar->value();
-    turnWheel(page.rows->viewport(), 1);
-    QVERIFY(listBar->value() > 0);
-    QCOMPARE(pageBar->value(), pageThen);
-    const QModelIndex top = page.rows->indexAt(QPoint(1, 0));
-    QVERIFY(top.isValid());
-    QCOMPARE(page.rows->visualRect(top).top(), 0);
+    QCOMPARE(listBar->maximum(), 0);
+    QCOMPARE(page.rows->height(), 30000 * page.rows->rowHeight());
+    pageBar->setValue(page.rows->mapTo(page.scroll->widget(), QPoint(0, 0)).y() + 1000);
+    // Without the keyboard and with it, the wheel over the list moves the page.
+    for (QWidget *focused : {static_cast<QWidget *>(page.before), static_cast<QWidget *>(page.rows)}) {
+        focused->setFocus();
+        QCoreApplication::processEvents();
+        const int pageAt = pageBar->value();
+        turnWheel(page.rows->viewport(), 1);
+        QVERIFY2(pageBar->value() > pageAt, qPrintable(QStringLiteral("%1 of %2").arg(pageAt).arg(pageBar->maximum())));
+        QCOMPARE(listBar->value(), 0);
+    }
 }
 
 void TestRecordRowsView::aDeliveryMakesOnlyTheRowsItChanges()

@@ -89,7 +89,7 @@ private Q_SLOTS:
     void keysMoveInsideOpenAndLeave();
     void aClickOpensThePhotoUnderIt();
     void onlyThumbnailsInViewArePicturedAndAChangeRemakesOne();
-    void aLongListIsABoxAndLetsGoOfFarPictures();
+    void aLongGridScrollsWithThePageAndLetsGoOfFarPictures();
 };
 
 void TestPhotoGridView::thumbnailsWrapAsTheGridIsWideAndTheGridIsAsTallAsThem_data()
@@ -203,21 +203,23 @@ void TestPhotoGridView::onlyThumbnailsInViewArePicturedAndAChangeRemakesOne()
     QCOMPARE(page.grid->picturesMade(), made + 1);
 }
 
-void TestPhotoGridView::aLongListIsABoxAndLetsGoOfFarPictures()
+void TestPhotoGridView::aLongGridScrollsWithThePageAndLetsGoOfFarPictures()
 {
-    // 8,000 photos at 4 a row are 2,000 rows: too tall for a page, so a box of its own.
+    // 8,000 photos at 4 a row are 2,000 rows: as tall as they are, the page scrolling them.
     Page page(8000, 480);
-    QTRY_COMPARE(page.grid->height(), 640);
-    QTRY_VERIFY(page.grid->verticalScrollBar()->maximum() > 0);
-    // The oldest photo can be reached.
+    QTRY_VERIFY(page.grid->height() > 2000 * 100);
+    QCOMPARE(page.grid->verticalScrollBar()->maximum(), 0);
+    QScrollBar *pageBar = page.scroll->verticalScrollBar();
+    // The oldest photo can be reached, and the page brings it into view.
     page.grid->setFocus();
     QTest::keyClick(page.grid, Qt::Key_End);
     QCOMPARE(page.grid->currentIndex().row(), 7999);
-    QTRY_VERIFY(page.grid->viewport()->rect().contains(page.rectOf(7999)));
+    QTRY_VERIFY(QRect(page.grid->mapTo(page.scroll->viewport(), page.rectOf(7999).topLeft()), page.rectOf(7999).size())
+                    .intersects(page.scroll->viewport()->rect()));
     QTRY_VERIFY(page.grid->heldPicture(7999));
-    // Scrolling through all of it holds only the pictures near the view.
-    for (int value = 0; value <= page.grid->verticalScrollBar()->maximum(); value += 500) {
-        page.grid->verticalScrollBar()->setValue(value);
+    // Scrolling the page through all of it holds only the pictures near the view.
+    for (int value = 0; value <= pageBar->maximum(); value += 500) {
+        pageBar->setValue(value);
         page.grid->repaint();
     }
     QVERIFY2(page.grid->picturesMade() > 1000, qPrintable(QString::number(page.grid->picturesMade())));
