@@ -95,6 +95,9 @@ QFuture<void> FileStore::makeFolder(const QString &folder)
     return runInBackground([folder] {
         if (!makeOwnerOnlyFolder(folder))
             throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
+        // A folder an earlier version made for everyone to read is the owner's from now on.
+        if (!keepToOwner(folder))
+            qCWarning(lcFileStore).noquote() << "Could not make" << folder << "the owner's alone";
     });
 }
 

@@ -4,6 +4,7 @@
 #include "support/await.h"
 #include "support/full_disk.h"
 #include "support/repository_fixture.h"
+#include "support/test_files.h"
 #include "support/test_pictures.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void onlyRegularFilesAreImported();
     void addsPhotosAndSkipsWhatItCannotTake();
     void aFailedRecordLeavesNoCopyBehind();
+    void storedFilesAreTheOwnersAlone();
     void onlyPicturesOfTheirKindBecomePhotos_data();
     void onlyPicturesOfTheirKindBecomePhotos();
     void linksAreRefused();
@@ -244,6 +246,24 @@ void TestFileStores::addsPhotosAndSkipsWhatItCannotTake()
     QFile stored(*photos_->fileFor(rows[0]));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), jpeg);
+}
+
+void TestFileStores::storedFilesAreTheOwnersAlone()
+{
+    // A folder an earlier version made with the usual mode is the owner's at the next start.
+    test::letOthersRead(photos_->folder());
+    photos_ = await(PhotoService::create(fx_->repo, AppPaths::under(fx_->dir.path())));
+    QCOMPARE(test::othersRights(photos_->folder()), QFileDevice::Permissions());
+    const QString picture = QDir(sources_).filePath(QStringLiteral("a.png"));
+    writePicture(picture, "png");
+    test::letOthersRead(picture);
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {picture})).added, 1);
+    const QString stored = QDir(photos_->folder()).filePath(filesIn(photos_->folder()).value(0));
+    QCOMPARE(test::othersRights(stored), QFileDevice::Permissions());
+    // And so is a file while it is on its way in.
+    PartFile part(QDir(documents_->folder()).filePath(QStringLiteral("coming.pdf")));
+    QVERIFY(part.open());
+    QCOMPARE(test::othersRights(part.path()), QFileDevice::Permissions());
 }
 
 void TestFileStores::aFailedRecordLeavesNoCopyBehind()
