@@ -9,4 +9,12 @@ namespace peld {
 // keep their permissions. False when the folder could not be made.
 bool makeOwnerOnlyFolder(const QString &folder);
 
+// Takes every right of the group and of others away from the file or folder at `path`,
+// so that one made before PELD kept such things private (or copied in with a wider mode)
+// is the owner's alone. True when it now is (or there is nothing at `path`).
+bool keepToOwner(const QString &path);
+
+// keepToOwner of `folder` and of every entry directly inside it.
+bool keepFolderToOwner(const QString &folder);
+
 } // namespace peld

@@ -9,6 +9,12 @@
 
 namespace peld {
 
+namespace {
+
+constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
 // A short write, for one, sets no text of Qt's.
 QString failureOf(const QFileDevice &file, int errorNumber)
 {
@@ -65,7 +71,7 @@ QString systemReason(int errorNumber)
     return QString::fromLocal8Bit(std::error_code(errorNumber, std::generic_category()).message());
 }
 
-WholeFileWriter::WholeFileWriter(const QString &path) : path_(path), file_(path) {}
+WholeFileWriter::WholeFileWriter(const QString &path, FileAccess access) : path_(path), access_(access), file_(path) {}
 
 WholeFileWriter::~WholeFileWriter() { cancel(); }
 
@@ -73,10 +79,19 @@ bool WholeFileWriter::open()
 {
     errno = 0;
     // Unbuffered, so that each write reaches the file at once and a full disk shows there.
-    if (file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return true;
-    failure_ = failureOf(file_, errno);
-    return false;
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        failure_ = failureOf(file_, errno);
+        return false;
+    }
+    // The temporary file takes the place of the file, so its mode becomes the file's (Qt
+    // gives it the mode of the file it replaces, or the usual one of a new file).
+    errno = 0;
+    if (access_ == FileAccess::ownerOnly && !file_.setPermissions(ownerReadWrite)) {
+        failure_ = failureOf(file_, errno);
+        cancel();
+        return false;
+    }
+    return true;
 }
 
 bool WholeFileWriter::write(const char *data, qint64 size)
@@ -120,9 +135,9 @@ void WholeFileWriter::cancel()
     file_.commit(); // removes the temporary file
 }
 
-std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes)
+std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access)
 {
-    WholeFileWriter file(path);
+    WholeFileWriter file(path, access);
     if (!file.open() || !file.write(bytes) || !file.commit())
         return file.failure();
     return std::nullopt;
@@ -136,7 +151,11 @@ std::optional<QString> copyFileContents(const QString &from, const QString &to)
         return failureOf(source, errno);
     QFile target(to);
     errno = 0;
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, source.permissions()))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, ownerReadWrite))
+        return failureOf(target, errno);
+    // A file that was already there keeps its mode through open().
+    errno = 0;
+    if (!target.setPermissions(ownerReadWrite))
         return failureOf(target, errno);
     QByteArray piece(1 << 20, Qt::Uninitialized);
     for (;;) {

@@ -26,6 +26,11 @@ std::optional<QString> flushToDisk(QFileDevice &file);
 // for `errorNumber` (what the failing call left in errno).
 QString failureOf(const QFileDevice &file, int errorNumber);
 
+// Who may read a file PELD writes: its owner alone (what holds record data: safety copies,
+// the sync file, anything on its way to one of them), or whoever the folder's usual rules
+// let (an export the owner saves to hand on).
+enum class FileAccess { ownerOnly, usual };
+
 // Writes a file whole or not at all: the bytes go to a temporary file beside it, which
 // takes the file's place only once every byte has reached the disk. A failure keeps the
 // system's own reason. (Qt's save file, written through its buffer, reports a commit
@@ -33,7 +38,9 @@ QString failureOf(const QFileDevice &file, int errorNumber);
 // write or commit is often "Unknown error".)
 class WholeFileWriter {
 public:
-    explicit WholeFileWriter(const QString &path);
+    // With FileAccess::ownerOnly the file is its owner's alone, also when it replaces one
+    // that others could read.
+    explicit WholeFileWriter(const QString &path, FileAccess access = FileAccess::ownerOnly);
     // An unfinished file is given up: the file at `path` stays as it was.
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter &) = delete;
@@ -56,17 +63,19 @@ private:
     bool fail(int errorNumber);
 
     QString path_;
+    FileAccess access_;
     QSaveFile file_;
     QString failure_;
 };
 
 // Writes `bytes` as the whole content of `path`; the system's reason when it could not
 // (the file at `path` then stays as it was).
-std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes);
+std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes,
+                                      FileAccess access = FileAccess::ownerOnly);
 
-// Copies the content of `from` over `to` (created with the permissions of `from` when it
-// does not exist yet), every byte on the disk before it gives nothing; the system's
-// reason when it could not (a partial `to` may then remain).
+// Copies the content of `from` over `to`, which is then its owner's alone whatever `from`
+// allowed, every byte on the disk before it gives nothing; the system's reason when it
+// could not (a partial `to` may then remain).
 std::optional<QString> copyFileContents(const QString &from, const QString &to);
 
 } // namespace peld

@@ -5,8 +5,12 @@
 
 #include <cups/cups.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace peld {
@@ -20,6 +24,20 @@ QString lastFailure()
     if (!reason.isEmpty())
         return reason;
     return QStringLiteral("The print service refused the job (%1).").arg(QString::fromUtf8(ippErrorString(cupsLastError())));
+}
+
+// Less room than this left where the document was written: it ran out of room.
+constexpr qint64 fullBelowBytes = 1024 * 1024;
+
+// Whether the print service answers at all: a scheduler that is not running refuses the
+// connection, whatever the queue.
+bool serviceAnswers()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
 }
 
 struct OptionList {
@@ -44,6 +62,10 @@ PrintReceipt submitNow(const PrintJob &job)
     const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(job.file).constData(),
                                   job.title.toUtf8().constData(), options.count, options.options);
     const QString failure = id > 0 ? QString() : lastFailure();
+    if (id <= 0 && !serviceAnswers())
+        throw UserError(QStringLiteral("The print service of this computer is not running, so nothing was sent to "
+                                       "\"%1\". Start the print service (CUPS) and try again.")
+                            .arg(QString::fromUtf8(queue)));
     Destination printer{cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr)};
     if (id <= 0) {
         // For a queue it does not know, libcups says only "No such file or directory".
@@ -60,6 +82,23 @@ PrintReceipt submitNow(const PrintJob &job)
 }
 
 } // namespace
+
+std::optional<QString> PrintService::unfinishedDocument(const QString &file)
+{
+    QFile document(file);
+    if (!document.open(QIODevice::ReadOnly))
+        return QStringLiteral("the document for the printer could not be read (%1)").arg(document.errorString());
+    // A PDF ends with its end-of-file mark, after at most a line break.
+    constexpr qint64 tail = 64;
+    document.seek(std::max<qint64>(0, document.size() - tail));
+    if (document.read(tail).trimmed().endsWith("%%EOF"))
+        return std::nullopt;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < fullBelowBytes)
+        return QStringLiteral("the disk that holds %1 is full").arg(folder);
+    return QStringLiteral("the document for the printer could not be written whole in %1").arg(folder);
+}
 
 QFuture<PrintReceipt> CupsPrintService::submit(PrintJob job)
 {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace peld {
@@ -31,8 +32,14 @@ public:
 
     // Hands the job to its printer's queue, off the calling thread. Completes once the
     // print service has taken it; fails with a UserError giving the print service's
-    // reason when it refuses it (a queue that does not take jobs, or that is gone).
+    // reason when it refuses it (a queue that does not take jobs, or that is gone), when
+    // the print service is not running, or when the document is not whole.
     virtual QFuture<PrintReceipt> submit(PrintJob job) = 0;
+
+    // Why the document at `file` is not a whole PDF, in the owner's words ("the disk that
+    // holds /tmp is full"); nothing when it is. A printer's engine that runs out of room
+    // says nothing and leaves the file short, or empty.
+    static std::optional<QString> unfinishedDocument(const QString &file);
 };
 
 // The print service of the system, through libcups (CUPS).

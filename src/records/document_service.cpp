@@ -43,7 +43,7 @@ QCoro::Task<std::unique_ptr<DocumentService>> DocumentService::createIn(VehicleR
 }
 
 QCoro::Task<ImportOutcome> DocumentService::addOne(QString vehicleId, QString source, QString category,
-                                                  std::optional<QString> title)
+                                                  std::optional<QString> title, std::shared_ptr<CopyProgress> progress)
 {
     if (std::optional<ImportOutcome> refused = FileStore::refusal(source, documentExtensions()))
         co_return *refused;
@@ -57,7 +57,8 @@ QCoro::Task<ImportOutcome> DocumentService::addOne(QString vehicleId, QString so
     co_return co_await files_.store(
         source, storedName, [&repository, vehicleId, storedName, sourceName, documentTitle, category](qint64 size) {
             return repository.addDocument(vehicleId, storedName, sourceName, documentTitle, category, size);
-        });
+        },
+        std::move(progress));
 }
 
 QCoro::Task<void> DocumentService::clearLeftovers()
@@ -70,16 +71,20 @@ QCoro::Task<void> DocumentService::clearLeftovers()
 }
 
 QCoro::Task<ImportResult> DocumentService::addFiles(QString vehicleId, QStringList paths, QString category,
-                                                    std::optional<QString> title)
+                                                    std::optional<QString> title,
+                                                    std::shared_ptr<CopyProgress> progress)
 {
     ImportResult result;
     if (paths.isEmpty())
         co_return result;
+    if (!progress)
+        progress = std::make_shared<CopyProgress>();
     co_await clearLeftovers();
+    co_await runInBackground([paths, progress] { FileStore::countSizes(paths, documentExtensions(), *progress); });
     // A title names a single document only.
     const std::optional<QString> onlyTitle = paths.size() == 1 ? title : std::nullopt;
     for (qsizetype i = 0; i < paths.size(); ++i)
-        result.count(co_await addOne(vehicleId, paths.at(i), category, onlyTitle));
+        result.count(co_await addOne(vehicleId, paths.at(i), category, onlyTitle, progress));
     co_return result;
 }
 

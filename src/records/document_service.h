@@ -35,9 +35,12 @@ public:
     // extension is not a document's, it is gone, it is a link, or copying or recording
     // it fails; the result says how many for each reason. First removes what an import
     // stopped part-way left in the folder.
+    // `progress`, when given, counts the bytes copied and stops the import when cancelled
+    // (the files not yet copied then fail with FileStore::cancelledText()).
     QCoro::Task<ImportResult> addFiles(QString vehicleId, QStringList paths,
                                        QString category = QStringLiteral("Other"),
-                                       std::optional<QString> title = std::nullopt);
+                                       std::optional<QString> title = std::nullopt,
+                                       std::shared_ptr<CopyProgress> progress = {});
     // Deletes the record, then its file (a failure to delete the file is ignored).
     QCoro::Task<void> deleteDocument(VehicleDocument document);
     // The document's file, or nothing when its stored name is not safe.
@@ -49,7 +52,7 @@ private:
     DocumentService(VehicleRepository &repository, QString folder, FileStore::Copy copy);
     // One file into the folder and the records.
     QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source, QString category,
-                                      std::optional<QString> title);
+                                      std::optional<QString> title, std::shared_ptr<CopyProgress> progress);
 
     VehicleRepository &repository_;
     FileStore files_;

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace peld {
 
 namespace {
@@ -95,6 +97,9 @@ QFuture<void> FileStore::makeFolder(const QString &folder)
     return runInBackground([folder] {
         if (!makeOwnerOnlyFolder(folder))
             throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
+        // A folder an earlier version made for everyone to read is the owner's from now on.
+        if (!keepToOwner(folder))
+            qCWarning(lcFileStore).noquote() << "Could not make" << folder << "the owner's alone";
     });
 }
 
@@ -138,18 +143,63 @@ std::optional<ImportOutcome> FileStore::refusal(const QString &source, const QSt
     return std::nullopt;
 }
 
-std::optional<QString> FileStore::copyInto(const QString &source, const QString &target)
+QString FileStore::cancelledText() { return QStringLiteral("The copy was cancelled."); }
+
+QString FileStore::changedText()
+{
+    return QStringLiteral("It changed while it was being copied; add it again once nothing is writing to it.");
+}
+
+void FileStore::countSizes(const QStringList &sources, const QStringList &extensions, CopyProgress &progress)
+{
+    for (const QString &source : sources) {
+        if (!refusal(source, extensions))
+            progress.addTotal(QFileInfo(source).size());
+    }
+}
+
+namespace {
+
+// What tells one state of a file's content from another: its length, its identity and
+// when its content and its details last changed, as the system keeps them.
+struct ContentStamp {
+    qint64 size = 0;
+    qint64 device = 0, inode = 0;
+    qint64 modifiedSeconds = 0, modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0, changedNanoseconds = 0;
+    friend bool operator==(const ContentStamp &, const ContentStamp &) = default;
+};
+
+std::optional<ContentStamp> stampOf(int handle)
+{
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return std::nullopt;
+    return ContentStamp{qint64(st.st_size),       qint64(st.st_dev),         qint64(st.st_ino),
+                        qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                        qint64(st.st_ctim.tv_nsec)};
+}
+
+} // namespace
+
+std::optional<QString> FileStore::copyInto(const QString &source, const QString &target, CopyProgress &progress)
 {
     const QFileInfo info(source);
     if (info.isSymLink() || !info.isFile())
         return QStringLiteral("It is no longer a regular file.");
+    if (progress.cancelled())
+        return cancelledText();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString();
+    const std::optional<ContentStamp> before = stampOf(in.handle());
     PartFile part(target);
     if (!part.open())
         return part.errorString();
+    qint64 copied = 0;
     while (!in.atEnd()) {
+        if (progress.cancelled())
+            return cancelledText();
         const QByteArray piece = in.read(copyPieceBytes);
         if (piece.isEmpty() && in.error() != QFileDevice::NoError)
             return in.errorString();
@@ -157,25 +207,35 @@ std::optional<QString> FileStore::copyInto(const QString &source, const QString 
             break;
         if (!part.write(piece))
             return part.errorString();
+        copied += piece.size();
+        progress.addDone(piece.size());
     }
+    // A file written to while it was read would be kept torn: half old, half new.
+    const std::optional<ContentStamp> after = stampOf(in.handle());
+    if (!before || !after || *before != *after || copied != before->size)
+        return changedText();
     if (!part.commit())
         return part.errorString();
     return std::nullopt;
 }
 
 QCoro::Task<ImportOutcome> FileStore::store(QString source, QString storedName,
-                                            std::function<QFuture<void>(qint64 size)> record) const
+                                            std::function<QFuture<void>(qint64 size)> record,
+                                            std::shared_ptr<CopyProgress> progress) const
 {
+    if (!progress)
+        progress = std::make_shared<CopyProgress>();
     const std::optional<QString> target = fileFor(storedName);
     if (!target)
         co_return ImportOutcome{ImportOutcome::Kind::failed, QStringLiteral("Its new name is not usable.")};
     const QString mark = QDir(markFolderOf(folder_)).filePath(storedName);
     std::optional<QString> failure;
     try {
-        failure = co_await runInBackground([copy = copy_, source, path = *target, mark]() -> std::optional<QString> {
+        failure = co_await runInBackground([copy = copy_, source, path = *target, mark,
+                                            progress]() -> std::optional<QString> {
             if (const std::optional<QString> unmarked = placeMark(mark))
                 return unmarked;
-            return copy(source, path);
+            return copy(source, path, *progress);
         });
         if (!failure)
             co_await record(QFileInfo(*target).size());

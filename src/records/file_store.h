@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/copy_progress.h"
 #include "records/import_result.h"
 
 #include <QCoroTask>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace peld {
@@ -17,9 +19,10 @@ namespace peld {
 // belonging to one record.
 class FileStore {
 public:
-    // How a file is copied in: nothing on success, else the system's reason. copyInto,
-    // unless a test puts a failing copy in its place.
-    using Copy = std::function<std::optional<QString>(const QString &source, const QString &target)>;
+    // How a file is copied in, counting what it copied in `progress`: nothing on success,
+    // else the reason. copyInto, unless a test puts a failing copy in its place.
+    using Copy =
+        std::function<std::optional<QString>(const QString &source, const QString &target, CopyProgress &progress)>;
 
     // A store over `folder` whose stored names end in one of `extensions`.
     FileStore(QString folder, QStringList extensions, Copy copy = {});
@@ -50,9 +53,16 @@ public:
     static std::optional<ImportOutcome> refusal(const QString &source, const QStringList &extensions);
 
     // Copies the regular file `source` to `target` through "<target>.part" in pieces, so
-    // that `target` never holds half a file. Nothing on success; otherwise the system's
-    // reason ("No space left on device"), with nothing left behind.
-    static std::optional<QString> copyInto(const QString &source, const QString &target);
+    // that `target` never holds half a file, counting each piece in `progress`. Nothing on
+    // success; otherwise the system's reason ("No space left on device"), cancelledText()
+    // once `progress` is cancelled, or changedText() when `source` changed while it was
+    // read (a torn copy is never kept); nothing is left behind.
+    static std::optional<QString> copyInto(const QString &source, const QString &target, CopyProgress &progress);
+    static QString cancelledText();
+    static QString changedText();
+    // Adds the sizes of the files among `sources` that refusal() lets through to the total
+    // of `progress`.
+    static void countSizes(const QStringList &sources, const QStringList &extensions, CopyProgress &progress);
     // Removes `path` when it is a file (or a link); failures are ignored.
     static void removeQuietly(const QString &path);
 
@@ -60,7 +70,8 @@ public:
     // copies it in, then calls `record` with the stored copy's size. When either fails
     // the copy is removed and the outcome says why.
     QCoro::Task<ImportOutcome> store(QString source, QString storedName,
-                                     std::function<QFuture<void>(qint64 size)> record) const;
+                                     std::function<QFuture<void>(qint64 size)> record,
+                                     std::shared_ptr<CopyProgress> progress) const;
     // Before an import and at start: removes the ".part" files a copy stopped part-way
     // left behind, and the files an add stopped before its row was written brought in.
     // A file that a row names (`namedByRows`, asked only when an add was stopped) is

@@ -58,9 +58,10 @@ bool PartFile::open()
         error_ = QStringLiteral("Could not replace %1").arg(file_.fileName());
         return false;
     }
-    // NewOnly: should anything appear at the path meanwhile, it is not opened.
+    // NewOnly: should anything appear at the path meanwhile, it is not opened. What it
+    // becomes is record data: the owner's alone from its first byte.
     errno = 0;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         error_ = failureOf(file_, errno);
         return false;
     }

@@ -48,7 +48,8 @@ QCoro::Task<void> PhotoService::clearLeftovers()
     }
 }
 
-QCoro::Task<ImportOutcome> PhotoService::addOne(QString vehicleId, QString source)
+QCoro::Task<ImportOutcome> PhotoService::addOne(QString vehicleId, QString source,
+                                                std::shared_ptr<CopyProgress> progress)
 {
     if (std::optional<ImportOutcome> refused = FileStore::refusal(source, photoExtensions()))
         co_return *refused;
@@ -57,19 +58,23 @@ QCoro::Task<ImportOutcome> PhotoService::addOne(QString vehicleId, QString sourc
         co_return ImportOutcome{ImportOutcome::Kind::notPicture, {}};
     const QString storedName = FileStore::newStoredName(extension);
     VehicleRepository &repository = repository_;
-    co_return co_await files_.store(source, storedName, [&repository, vehicleId, storedName](qint64) {
-        return repository.addPhoto(vehicleId, storedName);
-    });
+    co_return co_await files_.store(
+        source, storedName, [&repository, vehicleId, storedName](qint64) { return repository.addPhoto(vehicleId, storedName); },
+        std::move(progress));
 }
 
-QCoro::Task<ImportResult> PhotoService::addFromPaths(QString vehicleId, QStringList paths)
+QCoro::Task<ImportResult> PhotoService::addFromPaths(QString vehicleId, QStringList paths,
+                                                    std::shared_ptr<CopyProgress> progress)
 {
     ImportResult result;
     if (paths.isEmpty())
         co_return result;
+    if (!progress)
+        progress = std::make_shared<CopyProgress>();
     co_await clearLeftovers();
+    co_await runInBackground([paths, progress] { FileStore::countSizes(paths, photoExtensions(), *progress); });
     for (qsizetype i = 0; i < paths.size(); ++i)
-        result.count(co_await addOne(vehicleId, paths.at(i)));
+        result.count(co_await addOne(vehicleId, paths.at(i), progress));
     co_return result;
 }
 

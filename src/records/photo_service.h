@@ -37,7 +37,10 @@ public:
     // link, its content is not a picture of its kind (isPictureOfItsKind), or copying or
     // recording it fails; the result says how many for each reason. First removes what
     // an import stopped part-way left in the folder.
-    QCoro::Task<ImportResult> addFromPaths(QString vehicleId, QStringList paths);
+    // `progress`, when given, counts the bytes copied and stops the import when cancelled
+    // (the files not yet copied then fail with FileStore::cancelledText()).
+    QCoro::Task<ImportResult> addFromPaths(QString vehicleId, QStringList paths,
+                                           std::shared_ptr<CopyProgress> progress = {});
     // Deletes the record, then its file (a failure to delete the file is ignored).
     QCoro::Task<void> deletePhoto(VehiclePhoto photo);
     // The photo's file, or nothing when its stored name is not safe.
@@ -48,7 +51,7 @@ private:
     QCoro::Task<void> clearLeftovers();
     PhotoService(VehicleRepository &repository, QString folder, FileStore::Copy copy);
     // One picture into the folder and the records.
-    QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source);
+    QCoro::Task<ImportOutcome> addOne(QString vehicleId, QString source, std::shared_ptr<CopyProgress> progress);
 
     VehicleRepository &repository_;
     FileStore files_;

@@ -110,7 +110,8 @@ void writeReportPdfFile(const ReportPages &pages, const QString &path)
 {
     const ReportFonts fonts;
     const QByteArray bytes = writeReportPdf(pages, fonts);
-    WholeFileWriter file(path);
+    // A file the owner saves where they choose, to hand on.
+    WholeFileWriter file(path, FileAccess::usual);
     if (!file.open())
         throw UserError(QStringLiteral("The PDF file could not be created (%1).").arg(file.failure()));
     if (!file.write(bytes))

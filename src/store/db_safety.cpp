@@ -326,6 +326,10 @@ QFuture<std::optional<QString>> DbSafety::backupBeforeUpgrade(const Clock &clock
         // the temporary name, which no start opens.
         removeWithCompanions(tempName(live));
         const bool liveExists = QFileInfo(live).isFile();
+        // Copies an earlier version left for others to read (the folder and each copy in
+        // it) are the owner's alone from this start on.
+        if (!keepToOwner(QFileInfo(folder).absolutePath()) || !keepFolderToOwner(folder))
+            qCWarning(lcDbSafety).noquote() << "Could not make every safety copy in" << folder << "the owner's alone";
         {
             QMutexLocker lock(&known->mutex);
             known->databasePath = liveExists ? std::optional<QString>(live) : std::nullopt;

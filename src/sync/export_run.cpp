@@ -93,7 +93,8 @@ QByteArray exportBytes(const QString &text, bool byteOrderMark)
 
 void writeExportFile(const QString &path, const QByteArray &bytes)
 {
-    WholeFileWriter file(path);
+    // A file the owner saves where they choose, to hand on.
+    WholeFileWriter file(path, FileAccess::usual);
     if (!file.open())
         throw UserError(QObject::tr("The file could not be created (%1).").arg(file.failure()));
     if (!file.write(bytes))

@@ -1,5 +1,6 @@
 #include "sync/safety_copies.h"
 
+#include "core/owner_only.h"
 #include "core/whole_file.h"
 #include "sync/stored_file_rows.h"
 #include "sync/sync_log.h"
@@ -9,7 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 
 namespace peld {
 
@@ -24,11 +25,10 @@ const QString &SafetyCopies::prefix()
 SafetyCopies::Saved SafetyCopies::save(const QString &folder, const QString &base, const QByteArray &text)
 {
     try {
-        std::error_code made;
-        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
-        if (made)
+        errno = 0;
+        if (!makeOwnerOnlyFolder(folder))
             return {std::nullopt, QStringLiteral("the folder %1 could not be created (%2)")
-                                      .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(made.message()))};
+                                      .arg(QDir::toNativeSeparators(folder), systemReason(errno))};
         QString path = joined(folder, base + QStringLiteral(".json"));
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = joined(folder, base + QStringLiteral("-%1.json").arg(n));

@@ -1,6 +1,7 @@
 #include "core/whole_file.h"
 
 #include "support/full_disk.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 using namespace peld;
 
@@ -41,6 +44,8 @@ private Q_SLOTS:
     void aFullDiskGivesTheSystemsReason_data();
     void aFullDiskGivesTheSystemsReason();
     void aMissingFolderIsSaidAsSuch();
+    void onlyTheOwnerReadsWhatHoldsRecords_data();
+    void onlyTheOwnerReadsWhatHoldsRecords();
 };
 
 void TestWholeFile::writesAndCopiesWhole()
@@ -120,6 +125,54 @@ void TestWholeFile::aMissingFolderIsSaidAsSuch()
     QCOMPARE(writeWholeFile(path, "x"), std::optional<QString>(systemReason(ENOENT)));
     QCOMPARE(copyFileContents(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("to"))),
              std::optional<QString>(systemReason(ENOENT)));
+}
+
+void TestWholeFile::onlyTheOwnerReadsWhatHoldsRecords_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("replaces"); // a file others could read stands at the path
+    QTest::addColumn<bool>("othersRead");
+    QTest::newRow("written whole") << "whole" << false << false;
+    QTest::newRow("written whole over a readable file") << "whole" << true << false;
+    QTest::newRow("streamed") << "streamed" << false << false;
+    QTest::newRow("streamed over a readable file") << "streamed" << true << false;
+    QTest::newRow("copied") << "copy" << false << false;
+    QTest::newRow("copied over a readable file") << "copy" << true << false;
+    QTest::newRow("an export") << "export" << false << true;
+    QTest::newRow("an export over a readable file") << "export" << true << true;
+}
+
+void TestWholeFile::onlyTheOwnerReadsWhatHoldsRecords()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, replaces);
+    QFETCH(bool, othersRead);
+    const mode_t mask = ::umask(022);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    put(source, "records");
+    test::letOthersRead(source);
+    const QString target = dir.filePath(QStringLiteral("target"));
+    if (replaces) {
+        put(target, "old");
+        test::letOthersRead(target);
+    }
+    bool done = false;
+    if (how == QLatin1String("whole")) {
+        done = !writeWholeFile(target, "records");
+    } else if (how == QLatin1String("streamed")) {
+        WholeFileWriter file(target);
+        done = file.open() && file.write("records", 7) && file.commit();
+    } else if (how == QLatin1String("copy")) {
+        done = !copyFileContents(source, target);
+    } else {
+        done = !writeWholeFile(target, "records", FileAccess::usual);
+    }
+    ::umask(mask);
+    QVERIFY(done);
+    QCOMPARE(contentOf(target), QByteArray("records"));
+    QCOMPARE(bool(test::othersRights(target) & QFileDevice::ReadOther), othersRead);
+    QVERIFY(QFile::permissions(target) & QFileDevice::ReadOwner);
 }
 
 QTEST_GUILESS_MAIN(TestWholeFile)

@@ -4,6 +4,7 @@
 #include "support/await.h"
 #include "support/full_disk.h"
 #include "support/repository_fixture.h"
+#include "support/test_files.h"
 #include "support/test_pictures.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,7 @@ void writePicture(const QString &path, const char *format, QColor colour = Qt::r
 }
 
 // A copy that fails as a full disk does, after writing part of the file.
-std::optional<QString> copyOntoAFullDisk(const QString &, const QString &target)
+std::optional<QString> copyOntoAFullDisk(const QString &, const QString &target, CopyProgress &)
 {
     QFile out(target);
     if (out.open(QIODevice::WriteOnly))
@@ -62,8 +64,9 @@ int addAndStop(const QString &root, const QString &picture)
     test::FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC));
     AppDatabase db(AppPaths::under(root), clock);
     SqliteVehicleRepository repo(db, clock);
-    const auto stopAfterCopy = [](const QString &source, const QString &target) -> std::optional<QString> {
-        if (FileStore::copyInto(source, target))
+    const auto stopAfterCopy = [](const QString &source, const QString &target,
+                                  CopyProgress &progress) -> std::optional<QString> {
+        if (FileStore::copyInto(source, target, progress))
             return QStringLiteral("the copy failed");
         std::_Exit(stoppedExit);
     };
@@ -88,6 +91,10 @@ private Q_SLOTS:
     void onlyRegularFilesAreImported();
     void addsPhotosAndSkipsWhatItCannotTake();
     void aFailedRecordLeavesNoCopyBehind();
+    void storedFilesAreTheOwnersAlone();
+    void copyingCountsEveryByteAndCanBeCancelled();
+    void aFileThatChangesWhileCopiedIsRefused_data();
+    void aFileThatChangesWhileCopiedIsRefused();
     void onlyPicturesOfTheirKindBecomePhotos_data();
     void onlyPicturesOfTheirKindBecomePhotos();
     void linksAreRefused();
@@ -244,6 +251,93 @@ void TestFileStores::addsPhotosAndSkipsWhatItCannotTake()
     QFile stored(*photos_->fileFor(rows[0]));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), jpeg);
+}
+
+void TestFileStores::storedFilesAreTheOwnersAlone()
+{
+    // A folder an earlier version made with the usual mode is the owner's at the next start.
+    test::letOthersRead(photos_->folder());
+    photos_ = await(PhotoService::create(fx_->repo, AppPaths::under(fx_->dir.path())));
+    QCOMPARE(test::othersRights(photos_->folder()), QFileDevice::Permissions());
+    const QString picture = QDir(sources_).filePath(QStringLiteral("a.png"));
+    writePicture(picture, "png");
+    test::letOthersRead(picture);
+    QCOMPARE(await(photos_->addFromPaths(QStringLiteral("v1"), {picture})).added, 1);
+    const QString stored = QDir(photos_->folder()).filePath(filesIn(photos_->folder()).value(0));
+    QCOMPARE(test::othersRights(stored), QFileDevice::Permissions());
+    // And so is a file while it is on its way in.
+    PartFile part(QDir(documents_->folder()).filePath(QStringLiteral("coming.pdf")));
+    QVERIFY(part.open());
+    QCOMPARE(test::othersRights(part.path()), QFileDevice::Permissions());
+}
+
+void TestFileStores::copyingCountsEveryByteAndCanBeCancelled()
+{
+    const qint64 size = 3 * 1024 * 1024 + 5; // a few pieces
+    const QString first = QDir(sources_).filePath(QStringLiteral("first.pdf"));
+    const QString second = QDir(sources_).filePath(QStringLiteral("second.pdf"));
+    for (const QString &path : {first, second})
+        writeFile(path, QByteArray(size, 'x'));
+    writeFile(QDir(sources_).filePath(QStringLiteral("notes.exe")), QByteArray(size, 'y')); // never copied
+
+    auto progress = std::make_shared<CopyProgress>();
+    const ImportResult whole = await(documents_->addFiles(
+        QStringLiteral("v1"), {first, QDir(sources_).filePath(QStringLiteral("notes.exe"))}, QStringLiteral("Other"),
+        std::nullopt, progress));
+    QCOMPARE(whole.added, 1);
+    QCOMPARE(progress->total(), size);
+    QCOMPARE(progress->done(), size);
+
+    // Cancelled after the first piece: neither that file nor the next one is kept.
+    progress = std::make_shared<CopyProgress>();
+    progress->onPiece = [raw = progress.get()](qint64) { raw->cancel(); };
+    const ImportResult stopped =
+        await(documents_->addFiles(QStringLiteral("v1"), {first, second}, QStringLiteral("Other"), std::nullopt, progress));
+    QCOMPARE(stopped.added, 0);
+    QCOMPARE(stopped.failed, 2);
+    QCOMPARE(stopped.failure, FileStore::cancelledText());
+    QCOMPARE(progress->total(), 2 * size);
+    QVERIFY(progress->done() < size);
+    QCOMPARE(filesIn(documents_->folder()).size(), 1); // the first import's
+    QCOMPARE(fx_->allRows(fx_->db->vehicleDocuments()).size(), size_t(1));
+}
+
+void TestFileStores::aFileThatChangesWhileCopiedIsRefused_data()
+{
+    QTest::addColumn<bool>("grows"); // else rewritten in place, keeping its length
+    QTest::newRow("grows") << true;
+    QTest::newRow("rewritten in place") << false;
+}
+
+void TestFileStores::aFileThatChangesWhileCopiedIsRefused()
+{
+    QFETCH(bool, grows);
+    const qint64 size = 3 * 1024 * 1024;
+    const QString source = QDir(sources_).filePath(QStringLiteral("scan.pdf"));
+    writeFile(source, QByteArray(size, 'o'));
+    auto progress = std::make_shared<CopyProgress>();
+    // Another program writes to it once its first piece is copied.
+    progress->onPiece = [source, grows, written = false](qint64) mutable {
+        if (std::exchange(written, true))
+            return;
+        // Past the system's coarse clock tick, so the change shows in its times too.
+        QThread::msleep(30);
+        QFile file(source);
+        QVERIFY(file.open(grows ? QIODevice::Append : QIODevice::ReadWrite));
+        file.write(QByteArray(grows ? 4096 : 1, 'n'));
+    };
+    const ImportResult result =
+        await(documents_->addFiles(QStringLiteral("v1"), {source}, QStringLiteral("Other"), std::nullopt, progress));
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.failure, FileStore::changedText());
+    QCOMPARE(filesIn(documents_->folder()), QStringList());
+    QCOMPARE(fx_->allRows(fx_->db->vehicleDocuments()).size(), size_t(0));
+
+    // Left alone, it goes in whole.
+    progress = std::make_shared<CopyProgress>();
+    QCOMPARE(await(documents_->addFiles(QStringLiteral("v1"), {source}, QStringLiteral("Other"), std::nullopt, progress))
+                 .added,
+             1);
 }
 
 void TestFileStores::aFailedRecordLeavesNoCopyBehind()

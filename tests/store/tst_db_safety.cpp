@@ -31,6 +31,8 @@ using peld::test::sqliteHeader;
 using peld::test::markerOf;
 using peld::test::writeDatabaseFile;
 using peld::test::writeFile;
+using peld::test::letOthersRead;
+using peld::test::othersRights;
 
 namespace {
 
@@ -156,6 +158,7 @@ private Q_SLOTS:
     void newestEarlierCopy_data();
     void newestEarlierCopy();
     void restoreKeepingDamagedKeepsTheLiveFileAndItsCompanions();
+    void everyCopyIsTheOwnersAlone();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -625,6 +628,36 @@ void TestDbSafety::restoreKeepingDamagedKeepsTheLiveFileAndItsCompanions()
     // A kept file is never taken for a copy, so never pruned or offered.
     QCOMPARE(safety_->newestEarlierCopy()->path, backup);
     QVERIFY(DbSafety::upgradeBackupsToPrune(QDir(backups()).entryList(QDir::Files)).isEmpty());
+}
+
+void TestDbSafety::everyCopyIsTheOwnersAlone()
+{
+    // What an earlier version left: folders and copies anyone on the computer could read,
+    // and a records file with the usual mode.
+    const QString oldUpgrade = QDir(backups()).filePath(QStringLiteral("before-upgrade-v9-to-v15-20200101-000000.sqlite"));
+    const QString oldImport = QDir(backups()).filePath(QStringLiteral("before-import-20200101-1010.json"));
+    writeDatabaseFile(oldUpgrade, 9, QStringLiteral("old"));
+    writeFile(oldImport, "{}");
+    writeDatabaseFile(live(), 12, QStringLiteral("main"));
+    const QString peldFolder = QFileInfo(backups()).absolutePath();
+    for (const QString &path : {peldFolder, backups(), oldUpgrade, oldImport, live()})
+        letOthersRead(path);
+
+    const QDateTime at(QDate(2026, 5, 6), QTime(10, 11, 12), Qt::LocalTime);
+    test::FixedClock clock(at.toUTC());
+    const auto copy = await(safety_->backupBeforeUpgrade(clock));
+    QVERIFY(copy);
+    for (const QString &path : {peldFolder, backups(), oldUpgrade, oldImport, *copy})
+        QVERIFY2(!othersRights(path), qPrintable(path));
+
+    // The damaged file kept beside the copies, and the file put back in its place.
+    writeFile(live() + QStringLiteral("-wal"), "live log");
+    letOthersRead(live() + QStringLiteral("-wal"));
+    await(safety_->restoreKeepingDamaged(oldUpgrade, clock));
+    const QString kept = QDir(backups()).filePath(DbSafety::damagedFileName(at));
+    for (const QString &path : {kept, kept + QStringLiteral("-wal"), live()})
+        QVERIFY2(QFileInfo::exists(path) && !othersRights(path), qPrintable(path));
+    QCOMPARE(markerOf(live()), std::optional<QString>("old"));
 }
 
 #include "tst_db_safety.moc"

@@ -40,6 +40,25 @@ inline QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The rights the group and others have on the file or folder at `path` (none: it is the
+// owner's alone).
+inline QFileDevice::Permissions othersRights(const QString &path)
+{
+    return QFile::permissions(path)
+           & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+              | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+// Gives the group and others read rights on `path` (and search rights on a folder), as a
+// file or folder made with the usual mode has them.
+inline void letOthersRead(const QString &path)
+{
+    auto rights = QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (QFileInfo(path).isDir())
+        rights |= QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(path, rights));
+}
+
 // A real database file at `path` (replaced when there is one) whose header carries
 // `userVersion` and whose one table "marker" holds `text`.
 inline void writeDatabaseFile(const QString &path, quint32 userVersion, const QString &text)

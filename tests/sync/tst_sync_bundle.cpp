@@ -194,6 +194,7 @@ void TestSyncBundle::exportCountsAndSkips()
     QCOMPARE(result.missing, 1);
     QCOMPARE(result.bytes, qint64(8));
     QVERIFY(!device.busy.isBusy());
+    QCOMPARE(othersRights(path), QFileDevice::Permissions()); // from its first byte to the last
 
     const std::unique_ptr<BundleReader> reader = BundleReader::open(path);
     QStringList names = reader->entries().keys();

@@ -622,6 +622,9 @@ void TestSyncMerge::safetyCopies()
     QVERIFY(first.backupPath.has_value());
     QVERIFY(first.backupPath->startsWith(device.folders.backups));
     QVERIFY(readFile(*first.backupPath).contains("\"name\":\"Before\""));
+    // The records of the owner, for the owner alone.
+    QCOMPARE(othersRights(*first.backupPath), QFileDevice::Permissions());
+    QCOMPARE(othersRights(device.folders.backups), QFileDevice::Permissions());
     // A second merge in the same minute keeps the first copy.
     const SyncSummary second = await(device.sync.mergeRecordsText(empty));
     QVERIFY(second.backupPath != first.backupPath);

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "frame/lock/recovery_code.h"
+#include "frame/lock/secret_text.h"
 #include "platform/secret_store.h"
 
 #include <QCoroFuture>
@@ -154,8 +155,9 @@ QCoro::Task<std::optional<QString>> LocalAuthService::readCopy(QString key)
         co_return std::nullopt;
     try {
         const std::optional<QString> value = co_await store_.read(key);
+        // The caller's own copy, which it wipes once the check is done.
         if (value && !value->isEmpty())
-            co_return value;
+            co_return ownCopy(*value);
     } catch (...) {
     }
     co_return std::nullopt;
@@ -165,7 +167,8 @@ QCoro::Task<void> LocalAuthService::writeCopy(QString key, QString password)
 {
     if (!canKeepPassword())
         throw UserError(QStringLiteral("This device has no protected secret store, so the password cannot be kept."));
-    co_await store_.write(key, password);
+    // The store's own copy: the caller wipes its password once the check is done.
+    co_await store_.write(key, ownCopy(password));
 }
 
 QCoro::Task<void> LocalAuthService::removeQuietly(QString key)
@@ -197,14 +200,23 @@ QCoro::Task<bool> LocalAuthService::hasRecoveryCode()
 
 QCoro::Task<QString> LocalAuthService::createRecoveryCode()
 {
-    const QString code = generateRecoveryCode();
-    co_await writeDigest(recoveryKeys, normaliseRecoveryCode(code));
+    QString code = generateRecoveryCode();
+    QString normal = normaliseRecoveryCode(code);
+    const WipedOnExit wipedNormal(normal);
+    try {
+        co_await writeDigest(recoveryKeys, normal);
+    } catch (...) {
+        wipe(code); // never shown
+        throw;
+    }
     co_return code;
 }
 
 QCoro::Task<bool> LocalAuthService::verifyRecoveryCode(QString code)
 {
-    co_return co_await matches(recoveryKeys, normaliseRecoveryCode(code));
+    QString normal = normaliseRecoveryCode(code);
+    const WipedOnExit wipedNormal(normal);
+    co_return co_await matches(recoveryKeys, normal);
 }
 
 } // namespace peld

@@ -1,6 +1,7 @@
 #include "frame/lock/pbkdf2.h"
 
 #include "core/background.h"
+#include "frame/lock/secret_text.h"
 
 #include <openssl/evp.h>
 
@@ -8,7 +9,12 @@ namespace peld {
 
 QFuture<QByteArray> Pbkdf2::derive(const QString &text, const QByteArray &salt) const
 {
-    return deriveBytes(text.toUtf8(), salt);
+    const int iterations = iterations_;
+    // The UTF-8 copy of a password is this call's own: it is wiped once the key is made.
+    return runInBackground([utf8 = text.toUtf8(), salt, iterations]() mutable {
+        const WipedOnExit wiped(utf8);
+        return deriveNow(utf8, salt, iterations, keyLength);
+    });
 }
 
 QByteArray Pbkdf2::deriveNow(const QByteArray &password, const QByteArray &salt, int iterations, int length)

@@ -17,7 +17,7 @@ public:
 
     int iterations() const { return iterations_; }
 
-    // The key of the UTF-8 bytes of `text` with `salt`.
+    // The key of the UTF-8 bytes of `text` with `salt`; those bytes are wiped once it is made.
     QFuture<QByteArray> derive(const QString &text, const QByteArray &salt) const;
     QFuture<QByteArray> deriveBytes(const QByteArray &password, const QByteArray &salt, int length = keyLength) const;
 

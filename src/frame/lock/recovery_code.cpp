@@ -1,5 +1,7 @@
 #include "frame/lock/recovery_code.h"
 
+#include "frame/lock/secret_text.h"
+
 #include <QRandomGenerator>
 
 namespace peld {
@@ -29,8 +31,12 @@ QString generateRecoveryCode()
 
 QString normaliseRecoveryCode(const QString &code)
 {
+    QString upper = code.toUpper();
+    upper.detach(); // Qt hands back `code` itself when nothing changes: only this copy goes
+    const WipedOnExit wipedUpper(upper);
     QString out;
-    for (QChar c : code.toUpper()) {
+    out.reserve(upper.size()); // grown in place: no shorter copy is left behind
+    for (QChar c : std::as_const(upper)) {
         if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
             out.append(c);
     }

@@ -1,13 +1,20 @@
 #include "ui/common/password_field.h"
 
+#include "frame/lock/secret_text.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace peld {
 
 namespace {
+
+// Longer passwords than this still work: the field then moves the text once.
+constexpr qsizetype secretRoom = 256;
 
 class RevealKeys final : public QObject {
 public:
@@ -50,6 +57,17 @@ void placeRevealButton(QLineEdit *field, QAction *reveal, QWidget *after)
         button->installEventFilter(new RevealKeys(button));
         QWidget::setTabOrder(after, button);
     }
+}
+
+void clearSecretField(QLineEdit *field, const QString &text)
+{
+    // The field's own buffer, shared with this copy until either changes.
+    QString held = field->text();
+    wipe(held);
+    QString room;
+    room.reserve(std::max(secretRoom, text.size()));
+    room.append(text);
+    field->setText(room);
 }
 
 } // namespace peld

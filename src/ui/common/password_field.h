@@ -12,4 +12,12 @@ namespace peld {
 // Shift+Tab move on, and no other key reaches the field behind it.
 void placeRevealButton(QLineEdit *field, QAction *reveal, QWidget *after);
 
+// Empties a field that holds a password or a recovery code, overwriting its characters
+// where the field kept them (and so in every copy of the text that shares them), and
+// gives it room for the next one: typing then never moves the text, which would leave a
+// copy of what was typed so far in memory given back. Also the first step for such a
+// field. `text`, when given, is put in (a copy of its own: wiping the field later leaves
+// `text` alone).
+void clearSecretField(QLineEdit *field, const QString &text = QString());
+
 } // namespace peld

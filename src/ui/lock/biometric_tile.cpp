@@ -3,10 +3,12 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
+#include "frame/lock/secret_text.h"
 #include "platform/biometric_service.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/password_field.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
@@ -42,6 +44,7 @@ QFuture<std::optional<QString>> askPassword(QWidget *parent)
     text->setWordWrap(true);
     auto *field = new QLineEdit;
     field->setEchoMode(QLineEdit::Password);
+    clearSecretField(field);
     field->setPlaceholderText(QObject::tr("Password"));
     field->setAccessibleName(QObject::tr("Password"));
     auto *buttons = new QDialogButtonBox;
@@ -59,9 +62,10 @@ QFuture<std::optional<QString>> askPassword(QWidget *parent)
     QFuture<std::optional<QString>> typed = dialogAnswer<std::optional<QString>>(
         dialog,
         [field](int result) {
+            // A copy of its own for the check, which wipes it; the field's goes now.
             std::optional<QString> password =
-                result == QDialog::Accepted ? std::optional<QString>(field->text()) : std::nullopt;
-            field->clear();
+                result == QDialog::Accepted ? std::optional<QString>(ownCopy(field->text())) : std::nullopt;
+            clearSecretField(field);
             return password;
         },
         std::nullopt);
@@ -83,7 +87,7 @@ QCoro::Task<BiometricState> readBiometricState(AuthService &auth, BiometricServi
         state.available = co_await biometric.available();
     } catch (...) {
     }
-    state.on = (co_await auth.biometricPassword()).has_value();
+    state.on = presentThenWiped(co_await auth.biometricPassword());
     co_return state;
 }
 
@@ -93,6 +97,7 @@ enum class EnableOutcome { wrongPassword, enabled, notChecked, failed };
 QCoro::Task<EnableOutcome> enableWithCheck(AuthService &auth, BiometricService &biometric, QString password,
                                            QString reason)
 {
+    const WipedOnExit wiped(password);
     try {
         if (!co_await auth.verify(password))
             co_return EnableOutcome::wrongPassword;
@@ -156,7 +161,7 @@ void BiometricTile::reload()
 
 void BiometricTile::turnOn()
 {
-    bindResult(this, askPassword(this), [this](const std::optional<QString> &typed) {
+    bindResult(this, askPassword(this), [this](std::optional<QString> typed) {
         if (!typed)
             return;
         busy_ = true;

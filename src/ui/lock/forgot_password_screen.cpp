@@ -78,6 +78,7 @@ void ForgotPasswordScreen::buildCodeForm()
     code_->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX-XXXX"));
     code_->setAccessibleName(tr("Recovery code"));
     code_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    clearSecretField(code_);
     connect(code_, &QLineEdit::returnPressed, this, [this] { checkCode(); });
     setVariant(check_, "filled");
     connect(check_, &QPushButton::clicked, this, [this] { checkCode(); });
@@ -92,6 +93,7 @@ void ForgotPasswordScreen::buildPasswordForm()
     for (QLineEdit *field : {newPassword_, confirm_}) {
         field->setEchoMode(QLineEdit::Password);
         field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+        clearSecretField(field);
     }
     newPassword_->setPlaceholderText(tr("New password"));
     newPassword_->setAccessibleName(tr("New password"));
@@ -146,8 +148,9 @@ void ForgotPasswordScreen::buildEraseCard(QFrame *card)
 
 ForgotPasswordScreen::~ForgotPasswordScreen()
 {
-    for (QLineEdit *field : {code_, newPassword_, confirm_, eraseWord_})
-        field->clear();
+    for (QLineEdit *field : {code_, newPassword_, confirm_})
+        clearSecretField(field);
+    eraseWord_->clear();
 }
 
 void ForgotPasswordScreen::refresh()
@@ -210,6 +213,8 @@ void ForgotPasswordScreen::checkCode()
             if (accepted) {
                 failures_ = 0;
                 codeAccepted_ = true;
+                // The code has done its work: the new password needs it no longer.
+                clearSecretField(code_);
                 setBusy(false);
                 newPassword_->setFocus();
                 return;
@@ -244,7 +249,12 @@ void ForgotPasswordScreen::setNewPassword()
     passwordError_->clear();
     setBusy(true);
     bindResult(
-        this, auth_.setUp(password), [this] { close(ForgotResult::recovered); },
+        this, auth_.setUp(password),
+        [this] {
+            clearSecretField(newPassword_);
+            clearSecretField(confirm_);
+            close(ForgotResult::recovered);
+        },
         [this](const std::exception &e) {
             passwordError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
             setBusy(false);

@@ -5,6 +5,7 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
+#include "frame/lock/secret_text.h"
 #include "platform/biometric_service.h"
 #include "platform/secret_store.h"
 #include "ui/common/keyboard_focus.h"
@@ -89,7 +90,7 @@ QCoro::Task<LockState> readLockState(AuthService &auth, std::function<QFuture<bo
 // Whether biometric unlock can be offered: a stored password and a check that answers.
 QCoro::Task<bool> biometricReady(AuthService &auth, BiometricService &biometric)
 {
-    if (!co_await auth.biometricPassword())
+    if (!presentThenWiped(co_await auth.biometricPassword()))
         co_return false;
     try {
         co_return co_await biometric.available();
@@ -111,8 +112,11 @@ QCoro::Task<bool> biometricPassed(BiometricService &biometric, QString reason)
 // kept copy is removed and the answer is false.
 QCoro::Task<bool> unlockWithStoredPassword(AuthService &auth)
 {
-    const std::optional<QString> stored = co_await auth.biometricPassword();
-    if (stored && co_await auth.verify(*stored))
+    std::optional<QString> stored = co_await auth.biometricPassword();
+    QString password = stored.value_or(QString());
+    stored.reset();
+    const WipedOnExit wiped(password);
+    if (!password.isEmpty() && co_await auth.verify(password))
         co_return true;
     co_await auth.disableBiometric();
     co_return false;
@@ -240,6 +244,7 @@ void LockScreen::addPasswordFields(QVBoxLayout *c)
     for (QLineEdit *field : {password_, confirm_}) {
         field->setEchoMode(QLineEdit::Password);
         field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+        clearSecretField(field);
     }
     password_->setObjectName(QStringLiteral("password"));
     password_->setPlaceholderText(tr("Password"));
@@ -321,8 +326,8 @@ void LockScreen::buildFooter()
 
 LockScreen::~LockScreen()
 {
-    password_->clear();
-    confirm_->clear();
+    clearSecretField(password_);
+    clearSecretField(confirm_);
 }
 
 void LockScreen::setRecordsCheck(std::function<QFuture<bool>()> holdsRecords)
@@ -428,6 +433,9 @@ void LockScreen::fail(const QString &message, QLineEdit *field)
 
 void LockScreen::succeed()
 {
+    // The check is done: the password is needed no longer.
+    clearSecretField(password_);
+    clearSecretField(confirm_);
     if (!std::exchange(done_, true))
         Q_EMIT unlocked();
 }
@@ -444,7 +452,10 @@ void LockScreen::showState(const LockState &state)
     isSetUp_ = state.setUp;
     recordsNote_->setVisible(state.recordsLeft);
     if (state.remembered) {
-        password_->setText(*state.remembered);
+        clearSecretField(password_, *state.remembered);
+        // The kept copy was read for this field alone: it goes now that the field has its own.
+        QString read = *state.remembered;
+        wipe(read);
         remember_->setChecked(true);
         revealBlocked_ = true;
     }
@@ -554,8 +565,8 @@ void LockScreen::openForgot()
 
 void LockScreen::afterErase()
 {
-    password_->clear();
-    confirm_->clear();
+    clearSecretField(password_);
+    clearSecretField(confirm_);
     failures_ = 0;
     recordsNote_->hide();
     remember_->setChecked(false);

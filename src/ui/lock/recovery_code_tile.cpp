@@ -3,12 +3,14 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
+#include "frame/lock/secret_text.h"
 #include "core/task_future.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"
 #include "ui/common/notice.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/password_field.h"
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
@@ -51,7 +53,8 @@ public:
         text->setWordWrap(true);
         // A read-only field: the first Tab stop, heard whole as it takes the keyboard and
         // character by character with the arrows.
-        auto *shown = new QLineEdit(code);
+        auto *shown = shown_ = new QLineEdit;
+        clearSecretField(shown, code);
         shown->setObjectName(QStringLiteral("code"));
         shown->setReadOnly(true);
         shown->setFrame(false);
@@ -90,8 +93,8 @@ public:
         layout->addWidget(stored_);
         layout->addWidget(done_, 0, Qt::AlignRight);
 
-        connect(copy, &QPushButton::clicked, this, [this, code] {
-            QGuiApplication::clipboard()->setText(code);
+        connect(copy, &QPushButton::clicked, this, [this] {
+            QGuiApplication::clipboard()->setText(ownCopy(shown_->text())); // outlives the dialog
             showNotice(this, tr("Copied. Paste it somewhere safe."), NoticeKind::info, copiedNoticeTopic());
         });
         connect(stored_, &QCheckBox::toggled, done_, &QPushButton::setEnabled);
@@ -106,7 +109,11 @@ public:
             QDialog::reject();
     }
 
+    // Shown once: nothing of it stays in memory once the dialog has gone.
+    ~ShowCodeDialog() override { clearSecretField(shown_); }
+
 private:
+    QLineEdit *shown_;
     QCheckBox *stored_;
     QPushButton *done_;
 };
@@ -228,7 +235,8 @@ void RecoveryCodeTile::makeCode()
         this, auth_.createRecoveryCode(),
         [this](QString code) {
             const QFuture<void> shown = showCode(code, this);
-            code.fill(QLatin1Char(' '));
+            wipe(code); // the dialog holds a copy of its own
+
             bindResult(this, shown, [this] {
                 working_ = false;
                 reload();

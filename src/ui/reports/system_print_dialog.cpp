@@ -148,6 +148,12 @@ QCoro::Task<PrintOutcome> SystemPrintDialog::print(ReportPages pages)
     printer->setOutputFileName(spool->fileName());
     // Painting a pack of photos takes longer than a frame: it runs off the interface thread.
     co_await paintReportPagesInBackground(std::move(pages), printer);
+    // The printer's engine says nothing when the disk runs out of room under it: the print
+    // service would get a short or empty document.
+    const std::optional<QString> unfinished =
+        co_await runInBackground([file = spool->fileName()] { return PrintService::unfinishedDocument(file); });
+    if (unfinished)
+        throw UserError(*unfinished);
     const PrintReceipt receipt =
         co_await printService_->submit(PrintJob{printerName, printer->docName(), spool->fileName(), printOptionsOf(*printer)});
     co_return PrintOutcome{receipt.waits ? PrintOutcome::Kind::waitingAtPrinter : PrintOutcome::Kind::sentToPrinter,

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "frame/lock/local_auth_service.h"
 #include "frame/lock/recovery_code.h"
+#include "frame/lock/secret_text.h"
 #include "support/await.h"
 #include "support/memory_secret_store.h"
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void normalise_data();
     void normalise();
     void recoveryCodeVerifiesLooselyAndIsReplaced();
+    void wipingOverwritesEveryCopyThatSharesIt();
+    void theServiceWipesOnlyCopiesOfItsOwn();
     void damagedStoredValueFails();
     void failedDigestWriteKeepsTheOldSecretWorking_data();
     void failedDigestWriteKeepsTheOldSecretWorking();
@@ -278,6 +281,61 @@ void TestLocalAuthService::recoveryCodeVerifiesLooselyAndIsReplaced()
     QVERIFY(!await(auth.verifyRecoveryCode(code)));
     QVERIFY(await(auth.verifyRecoveryCode(second)));
     QVERIFY(!await(auth.isSetUp())); // the code is not a password
+}
+
+void TestLocalAuthService::wipingOverwritesEveryCopyThatSharesIt()
+{
+    QString text = QStringLiteral("secret") + QString::number(42); // made at run time
+    const QString shared = text;
+    wipe(text);
+    QVERIFY(text.isEmpty());
+    QCOMPARE(shared, QString(8, QChar(0)));
+    QString literal = QStringLiteral("in read-only memory");
+    wipe(literal); // only emptied
+    QVERIFY(literal.isEmpty());
+    QByteArray bytes = QByteArray("key") + QByteArray("bytes");
+    const QByteArray sharedBytes = bytes;
+    wipe(bytes);
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(sharedBytes, QByteArray(8, '\0'));
+    QString original = QStringLiteral("pass") + QStringLiteral("word");
+    QString own = ownCopy(original);
+    wipe(own);
+    QCOMPARE(original, QStringLiteral("password"));
+    {
+        QString scoped = QStringLiteral("left ") + QStringLiteral("early");
+        const QString sharedScoped = scoped;
+        {
+            const WipedOnExit wiped(scoped);
+        }
+        QCOMPARE(sharedScoped, QString(10, QChar(0)));
+    }
+}
+
+void TestLocalAuthService::theServiceWipesOnlyCopiesOfItsOwn()
+{
+    // What the caller typed is the caller's to wipe, and what the store keeps is the store's.
+    test::MemorySecretStore store;
+    LocalAuthService auth(store, quick);
+    await(auth.setUp(QStringLiteral("pass word")));
+    QString password = QStringLiteral("pass ") + QStringLiteral("word");
+    QVERIFY(await(auth.verify(password)));
+    QCOMPARE(password, QStringLiteral("pass word"));
+    // A code with nothing left to normalise.
+    QString code = QString(await(auth.createRecoveryCode())).remove(QLatin1Char('-'));
+    const QString before = ownCopy(code);
+    QVERIFY(await(auth.verifyRecoveryCode(code)));
+    QCOMPARE(code, before);
+    QCOMPARE(normaliseRecoveryCode(code), before);
+    QCOMPARE(code, before);
+
+    await(auth.rememberPassword(password));
+    wipe(password);
+    QCOMPARE(store.values.value(QStringLiteral("auth.remembered")), QStringLiteral("pass word"));
+    std::optional<QString> kept = await(auth.rememberedPassword());
+    QVERIFY(kept);
+    wipe(*kept);
+    QCOMPARE(store.values.value(QStringLiteral("auth.remembered")), QStringLiteral("pass word"));
 }
 
 void TestLocalAuthService::damagedStoredValueFails()

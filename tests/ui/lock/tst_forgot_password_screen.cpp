@@ -163,17 +163,24 @@ void TestForgotPasswordScreen::wrongCodesWaitThenCodeInLowerCaseRecovers()
 
     screen->codeField()->clear();
     QTest::keyClicks(screen->codeField(), code.toLower().remove(QLatin1Char('-')));
+    const QString typedCode = screen->codeField()->text(); // shares the field's text
+    QCOMPARE(typedCode.size(), 20);
     QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
     QTRY_VERIFY(screen->newPasswordField()->isVisible());
     QVERIFY(!screen->codeField()->isVisible());
+    // The code has done its work: overwritten where the field kept it.
+    QVERIFY(screen->codeField()->text().isEmpty());
+    QCOMPARE(typedCode, QString(20, QChar(0)));
 
     QTest::keyClicks(screen->newPasswordField(), QStringLiteral("brand new pw"));
     QTest::keyClick(screen->newPasswordField(), Qt::Key_Return); // nothing in this field
     QVERIFY(!screen->isBusy());
     QTest::keyClicks(screen->confirmField(), QStringLiteral("brand new pw"));
+    const QStringList typed{screen->newPasswordField()->text(), screen->confirmField()->text()};
     QPointer<ForgotPasswordScreen> guard(screen);
     QTest::keyClick(screen->confirmField(), Qt::Key_Return);
     QTRY_COMPARE(unlocked->count(), 1); // recovered: the lock screen unlocks at once
+    QCOMPARE(typed, QStringList(2, QString(12, QChar(0))));
     QCOMPARE(stack->top(), lock);
     QVERIFY(await(auth->verify(QStringLiteral("brand new pw"))));
     QVERIFY(await(auth->verifyRecoveryCode(code))); // the code stays valid

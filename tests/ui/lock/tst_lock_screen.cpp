@@ -50,6 +50,8 @@ private Q_SLOTS:
     void unusableStoreSaysWhyAndOffersAWayOut();
     void missingPasswordOverRecordsIsSaid_data();
     void missingPasswordOverRecordsIsSaid();
+    void thePasswordIsWipedOnceChecked_data();
+    void thePasswordIsWipedOnceChecked();
 
 private:
     void open(bool protectedStore = true);
@@ -537,6 +539,58 @@ void TestLockScreen::missingPasswordOverRecordsIsSaid()
     QCOMPARE(test::recordsNote(screen)->text(),
              QStringLiteral("This computer already holds PELD records but no password for them was found; the password "
                             "you create now will protect them."));
+}
+
+void TestLockScreen::thePasswordIsWipedOnceChecked_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("first run") << "first run";
+    QTest::newRow("unlock") << "unlock";
+    QTest::newRow("unlock, remembering it") << "remember";
+    QTest::newRow("remembered") << "remembered";
+}
+
+void TestLockScreen::thePasswordIsWipedOnceChecked()
+{
+    QFETCH(QString, form);
+    const QString password = QStringLiteral("correct horse battery");
+    if (form != QLatin1String("first run"))
+        setUpPassword(password);
+    if (form == QLatin1String("remembered"))
+        await(auth->rememberPassword(password));
+    open();
+    QLineEdit *field = test::passwordField(screen);
+    QList<QLineEdit *> typedInto{field};
+    if (form != QLatin1String("remembered")) {
+        if (form == QLatin1String("first run"))
+            typedInto.append(test::confirmField(screen));
+        for (QLineEdit *typed : std::as_const(typedInto)) {
+            QTest::keyClick(typed, password.front().toLatin1());
+            // Typing never moves the text: each move would leave what was typed so far behind.
+            const QChar *buffer = typed->text().constData();
+            QTest::keyClicks(typed, password.mid(1));
+            QCOMPARE(typed->text().constData(), buffer);
+        }
+        if (form == QLatin1String("remember"))
+            test::rememberBox(screen)->click();
+    }
+    // The fields' own text, shared with these copies until the fields change it.
+    QList<QString> seen;
+    for (QLineEdit *typed : std::as_const(typedInto)) {
+        seen.append(typed->text());
+        QCOMPARE(seen.back(), password);
+    }
+    QTest::keyClick(typedInto.back(), Qt::Key_Return);
+    QTRY_COMPARE(unlocked->count(), 1);
+
+    for (qsizetype i = 0; i < typedInto.size(); ++i) {
+        QVERIFY(typedInto[i]->text().isEmpty());
+        QCOMPARE(seen[i], QString(password.size(), QChar(0))); // overwritten where it lay
+    }
+    // The kept copy is the secret store's own.
+    if (form == QLatin1String("remember") || form == QLatin1String("remembered"))
+        QCOMPARE(store->values.value(QStringLiteral("auth.remembered")), password);
+    QVERIFY(await(auth->verify(password)));
 }
 
 QTEST_MAIN(TestLockScreen)

@@ -190,7 +190,9 @@ void TestLockSettingsRows::recoveryCodeIsCreatedShownAndReplaced()
     QVERIFY(!openDialog("confirmDialog"));
     QDialog *shown = nullptr;
     QTRY_VERIFY((shown = openDialog("showCodeDialog")));
-    const QString code = shown->findChild<QLineEdit *>(QStringLiteral("code"))->text();
+    // What the owner writes down, and the dialog's own text.
+    const QString seen = shown->findChild<QLineEdit *>(QStringLiteral("code"))->text();
+    const QString code(seen.constData(), seen.size());
     QVERIFY(await(auth->verifyRecoveryCode(code))); // stored before it is shown
     QCOMPARE(code.size(), 24);
 
@@ -217,6 +219,9 @@ void TestLockSettingsRows::recoveryCodeIsCreatedShownAndReplaced()
     stored->click();
     QTest::mouseClick(done, Qt::LeftButton);
     QTRY_COMPARE(tile->subtitle(), QStringLiteral("Created. Replace it if you have lost it."));
+    // Shown once: once the dialog has gone, its characters are overwritten where they were.
+    QCOMPARE(seen, QString(code.size(), QChar(0)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), code); // what the owner copied stays theirs
 
     // Replacing asks first; "Cancel" keeps the code.
     QTest::keyClick(tile, Qt::Key_Return);

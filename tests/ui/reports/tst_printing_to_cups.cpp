@@ -1,7 +1,8 @@
 // Printing to a real CUPS server of the test's own: the owner hears "Sent to" only when a
 // queue took the job (and then the queue holds the report's own pages), that the job waits
 // when the printer is paused, and the print service's reason when a queue refuses the job
-// or was removed while the print dialog was open.
+// or was removed while the print dialog was open; a print service that stopped, and a
+// temporary folder on a full disk, are told as what they are, and no job is handed on.
 
 #include "core/errors.h"
 #include "core/task_future.h"
@@ -10,6 +11,7 @@
 #include "support/await.h"
 #include "support/history_report.h"
 #include "support/cups_server.h"
+#include "support/full_disk.h"
 #include "support/fake_print_service.h"
 #include "support/poppler.h"
 #include "ui/reports/system_print_dialog.h"
@@ -24,7 +26,7 @@ using namespace peld::test;
 
 namespace {
 
-enum class Queue { accepting, paused, rejecting, removedWhileOpen };
+enum class Queue { accepting, paused, rejecting, removedWhileOpen, temporaryDiskFull, serviceStopped };
 
 } // namespace
 
@@ -67,6 +69,13 @@ void TestPrintingToCups::onlyATakenJobIsSent_data()
                                << QStringLiteral("Destination \"peld-rejecting\" is not accepting jobs.");
     QTest::newRow("removed while open") << Queue::removedWhileOpen
                                         << QStringLiteral("The printer \"peld-removed\" is no longer there.");
+    // Where the document for the printer is written until the queue takes it.
+    QTest::newRow("temporary disk full") << Queue::temporaryDiskFull << QStringLiteral("the disk that holds %1 is full");
+    // Last: the server is started again afterwards.
+    QTest::newRow("service stopped") << Queue::serviceStopped
+                                     << QStringLiteral("The print service of this computer is not running, so nothing "
+                                                       "was sent to \"peld-service-stopped\". Start the print service "
+                                                       "(CUPS) and try again.");
 }
 
 void TestPrintingToCups::onlyATakenJobIsSent()
@@ -81,6 +90,16 @@ void TestPrintingToCups::onlyATakenJobIsSent()
     if (queue == Queue::rejecting)
         QVERIFY(server_.reject(printer, QStringLiteral("Out of paper")));
     const size_t jobsBefore = server_.jobs().size();
+    QTemporaryDir temporary;
+    const QString fullFolder = QDir(temporary.path()).filePath(QStringLiteral("tmp"));
+    std::optional<FullDisk> disk;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    if (queue == Queue::temporaryDiskFull) {
+        disk.emplace(FullDisk::Kind::fullFileSystem, fullFolder);
+        if (const std::optional<QString> why = disk->unavailable())
+            QSKIP(qPrintable(*why));
+        said = said.arg(QDir::toNativeSeparators(fullFolder));
+    }
 
     QWidget parent;
     parent.resize(800, 600);
@@ -98,6 +117,12 @@ void TestPrintingToCups::onlyATakenJobIsSent()
     printers->setCurrentIndex(index);
     if (queue == Queue::removedWhileOpen)
         QVERIFY(server_.remove(printer));
+    if (queue == Queue::serviceStopped)
+        server_.stop();
+    if (disk) {
+        qputenv("TMPDIR", QFile::encodeName(fullFolder));
+        disk->fill();
+    }
     shown->accept();
 
     QString outcome;
@@ -106,10 +131,23 @@ void TestPrintingToCups::onlyATakenJobIsSent()
     } catch (const UserError &e) {
         outcome = errorText(e);
     }
+    if (disk) {
+        disk->release();
+        if (oldTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemporary);
+        // Nothing of the document is left behind.
+        QCOMPARE(QDir(fullFolder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    }
+    if (queue == Queue::serviceStopped) {
+        const std::optional<QString> failed = server_.start();
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+    }
     QCOMPARE(outcome, said);
 
     const std::vector<CupsServer::Job> jobs = server_.jobs();
-    if (queue == Queue::rejecting || queue == Queue::removedWhileOpen) {
+    if (queue != Queue::accepting && queue != Queue::paused) {
         QCOMPARE(jobs.size(), jobsBefore);
         return;
     }

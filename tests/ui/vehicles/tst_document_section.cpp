@@ -265,7 +265,7 @@ void TestDocumentSection::linksAndFailedCopiesAreNamed()
     // A copy that fails as a full disk does.
     const std::unique_ptr<DocumentService> full = await(DocumentService::createIn(
         f.repo, f.dir.filePath(QStringLiteral("full")),
-        [](const QString &, const QString &) { return std::optional<QString>(QStringLiteral("No space left on device")); }));
+        [](const QString &, const QString &, CopyProgress &) { return std::optional<QString>(QStringLiteral("No space left on device")); }));
     importDroppedDocuments(detail, *full, f.vehicleId, {f.file(QStringLiteral("receipt.pdf"))});
     QTRY_COMPARE(shownNotice(detail),
                  QStringLiteral("No documents added. Could not add 1 document: No space left on device."));

@@ -171,7 +171,7 @@ void TestPhotoSection::aPhotoThatCannotBeCopiedNamesTheFailure()
     VehicleFilesFixture f;
     // A copy that fails as a full disk does.
     const std::unique_ptr<PhotoService> full =
-        await(PhotoService::createIn(f.repo, f.dir.filePath(QStringLiteral("full")), [](const QString &, const QString &) {
+        await(PhotoService::createIn(f.repo, f.dir.filePath(QStringLiteral("full")), [](const QString &, const QString &, CopyProgress &) {
             return std::optional<QString>(QStringLiteral("No space left on device"));
         }));
     auto *detail = openDetail(f);
