@@ -270,7 +270,8 @@ check_package() {
   local out="$build/package-check"
   rm -rf "$out"
   local source commit epoch
-  source=$(git -C "$scripts" rev-parse --show-toplevel)
+  source=$(git -C "$scripts" rev-parse --show-toplevel 2>/dev/null) ||
+    { fail "the source is not a git checkout, so there is no commit to clone and package"; return; }
   commit=$(git -C "$source" rev-parse HEAD)
   epoch=$(git -C "$source" log -1 --format=%ct "$commit")
   # Two clones of one commit, in folders of other names at other depths.
