@@ -119,7 +119,9 @@ check_staged() {
   if [ -f "$copyright" ]; then
     head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
       fail "the copyright file is not in Debian's machine-readable format"
-    grep -q '^Files: sqlitecpp/\*$' "$copyright" || fail "the copyright file does not name SQLiteCpp, linked into the executable"
+    grep -q 'SQLiteCpp 3' "$copyright" || fail "the copyright file does not name SQLiteCpp, linked into the executable"
+    grep -q '^Files: src/ui/icons/\*$' "$copyright" && grep -q '^License: Apache-2.0$' "$copyright" ||
+      fail "the copyright file does not name the icons' licence, Apache-2.0"
   fi
   local changelog="$prefix/share/doc/peld/changelog.Debian.gz"
   if [ -f "$changelog" ]; then
