@@ -269,7 +269,8 @@ check_package() {
   local build=$1 id=$2
   shift 2
   [ $# -gt 0 ] || usage
-  local out="$build/package-check"
+  # The clones go beside the build unless PELD_PACKAGE_CHECK_DIR names another folder.
+  local out=${PELD_PACKAGE_CHECK_DIR:-$build/package-check}
   rm -rf "$out"
   local source commit epoch
   source=$(git -C "$scripts" rev-parse --show-toplevel 2>/dev/null) ||
