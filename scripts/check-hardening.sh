@@ -84,9 +84,9 @@ if readelf -h "$binary" | grep -q 'Machine:.*X86-64'; then
       failures+=("the executable carries no CET note, and its link command could not be read from $build")
     else
       from=" -o src/peld "
-      to=" -o $scratch/peld "
+      to=" -Wl,-z,cet-report=warning -o $scratch/peld "
       link=${link/"$from"/"$to"}
-      report=$(cd "$build" && eval "$link -Wl,-z,cet-report=warning" 2>&1 || true)
+      report=$(cd "$build" && eval "$link" 2>&1 || true)
       parts=$(sed -n 's/^.*warning: \(.*\): -z cet-report: file does not have GNU_PROPERTY_X86_FEATURE_1_.*$/\1/p' <<<"$report" |
               sed 's/(.*)$//' | sort -u)
       if [ -z "$parts" ]; then
@@ -94,7 +94,11 @@ if readelf -h "$binary" | grep -q 'Machine:.*X86-64'; then
       fi
       while IFS= read -r part; do
         [ -n "$part" ] || continue
-        case "$(realpath -m -- "$build/$part")" in
+        case "$part" in
+          /*) path=$(realpath -m -- "$part") ;;
+          *) path=$(realpath -m -- "$build/$part") ;;
+        esac
+        case "$path" in
           "$(realpath -m -- "$build")"/*) failures+=("$part: linked into the executable without the CET note") ;;
         esac
       done <<<"$parts"

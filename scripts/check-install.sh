@@ -119,7 +119,9 @@ check_staged() {
   if [ -f "$copyright" ]; then
     head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
       fail "the copyright file is not in Debian's machine-readable format"
-    grep -q '^Files: sqlitecpp/\*$' "$copyright" || fail "the copyright file does not name SQLiteCpp, linked into the executable"
+    grep -q 'SQLiteCpp 3' "$copyright" || fail "the copyright file does not name SQLiteCpp, linked into the executable"
+    grep -q '^Files: src/ui/icons/\*$' "$copyright" && grep -q '^License: Apache-2.0$' "$copyright" ||
+      fail "the copyright file does not name the icons' licence, Apache-2.0"
   fi
   local changelog="$prefix/share/doc/peld/changelog.Debian.gz"
   if [ -f "$changelog" ]; then
@@ -267,10 +269,12 @@ check_package() {
   local build=$1 id=$2
   shift 2
   [ $# -gt 0 ] || usage
-  local out="$build/package-check"
+  # The clones go beside the build unless PELD_PACKAGE_CHECK_DIR names another folder.
+  local out=${PELD_PACKAGE_CHECK_DIR:-$build/package-check}
   rm -rf "$out"
   local source commit epoch
-  source=$(git -C "$scripts" rev-parse --show-toplevel)
+  source=$(git -C "$scripts" rev-parse --show-toplevel 2>/dev/null) ||
+    { fail "the source is not a git checkout, so there is no commit to clone and package"; return; }
   commit=$(git -C "$source" rev-parse HEAD)
   epoch=$(git -C "$source" log -1 --format=%ct "$commit")
   # Two clones of one commit, in folders of other names at other depths.
