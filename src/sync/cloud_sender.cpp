@@ -88,7 +88,8 @@ std::optional<qint64> roomForDownloads(const QString &folder)
 
 QString noRoomForDownloadsText(const QString &folder, qint64 missing)
 {
-    const QString amount = missing > 0 ? QStringLiteral("at least ") + amountText(missing) : QStringLiteral("some space");
+    const QString amount =
+        missing > 0 ? QStringLiteral("at least ") + amountText(missing) : QStringLiteral("some space");
     return QStringLiteral("The disk that holds %1 is full: free %2 on it, then run the sync again.")
         .arg(QDir::toNativeSeparators(folder), amount);
 }

@@ -111,7 +111,8 @@ qsizetype IncomingTextLimits::maxCharsOf(const QString &tableKey, const QString 
         return maxIdChars;
     if (key == QLatin1String("notes"))
         return maxNotesChars;
-    if (key == QLatin1String("address") || (tableKey == QLatin1String("breakdownCovers") && key == QLatin1String("serviceTypes")))
+    const bool services = tableKey == QLatin1String("breakdownCovers") && key == QLatin1String("serviceTypes");
+    if (key == QLatin1String("address") || services)
         return maxAddressChars;
     return maxLineChars;
 }

@@ -93,7 +93,9 @@ bool MergeJob::fileStep(const R &row, FileKind &kind)
         return true;
     if (!bundleHolds(kind, row.fileName))
         throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
-    if (!copyIn(row.fileName, kind)) {
+    // A damaged copy here that the bundle cannot mend still serves the row.
+    const bool copyHere = kind.localNames.contains(row.fileName);
+    if (!copyIn(row.fileName, kind) && !copyHere) {
         ++kind.notPictures;
         return false;
     }

@@ -179,7 +179,8 @@ SyncDocument read(const QByteArray &text)
     SyncDocument result;
     const QJsonObject tableObject = tables.toObject();
     IncomingTextLimits limits;
-    SyncTables::forEach(result.tables, [&](const char *key, auto &rows) { decodeRows(tableObject, key, rows, limits); });
+    SyncTables::forEach(result.tables,
+                        [&](const char *key, auto &rows) { decodeRows(tableObject, key, rows, limits); });
     result.leftOut = limits.leftOut();
     result.textLines = limits.lines();
     result.vehicleTypes = root.value(QLatin1StringView("vehicleTypes"));

@@ -297,6 +297,44 @@ private slots:
         QCOMPARE(untouched.total, 0);
     }
 
+    // A bound on the sink refuses a longer announced body before writing any of it, and
+    // stops one that runs on past it with nothing past the bound written.
+    void aSinkTakesNoMoreThanItsBound_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<qint64>("mostWritten");
+        const QByteArray piece(1000, 'b');
+        QTest::newRow("exactly the bound") << FakeResponse::withBody(QByteArray(4096, 'b'), 200, "application/octet-stream")
+                                           << true << qint64(4096);
+        QTest::newRow("one byte more announced")
+            << FakeResponse::withBody(QByteArray(4097, 'b'), 200, "application/octet-stream") << false << qint64(0);
+        QTest::newRow("ten terabytes announced")
+            << FakeResponse::withBody(piece, 200, "application/octet-stream")
+                   .as(FakeResponse::Behaviour::endless)
+                   .announcing(qint64(10) * 1000 * 1000 * 1000 * 1000)
+            << false << qint64(0);
+        QTest::newRow("a body that never ends") << FakeResponse::withBody(piece, 200, "application/octet-stream")
+                                                       .as(FakeResponse::Behaviour::endless)
+                                                << false << qint64(4096);
+    }
+    void aSinkTakesNoMoreThanItsBound()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(bool, taken);
+        QFETCH(qint64, mostWritten);
+        server_->respond("/file", response);
+        MeasuringSink sink;
+        const HttpRequest request{.url = server_->url("/file"), .sink = &sink, .maxSinkBytes = 4096};
+        if (taken)
+            QCOMPARE(test::await(sendHttp(request, roomy)).status, 200);
+        else
+            QCOMPARE(failureOf(request, roomy), HttpFailure::tooLarge);
+        QVERIFY2(sink.total <= mostWritten, qPrintable(QString::number(sink.total)));
+        if (taken)
+            QCOMPARE(sink.total, mostWritten);
+    }
+
     // The deadline is the base and the request body's time at the slowest rate; when it
     // passes after the answer's head, a download's announced length adds its own time once.
     // An answer kept in memory gets no more time.

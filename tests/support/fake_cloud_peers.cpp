@@ -234,9 +234,9 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
             QJsonObject entry{{QStringLiteral("name"), names.at(i)}};
             if (names.at(i) != QLatin1String("subfolder")) {
                 entry.insert(QStringLiteral("file"), QJsonObject{});
+                const QString remotePath = folder + QLatin1Char('/') + names.at(i);
                 if (listsSizes)
-                    entry.insert(QStringLiteral("size"), double(sizeListedFor(folder + QLatin1Char('/') + names.at(i),
-                                                                              files.value(folder + QLatin1Char('/') + names.at(i)))));
+                    entry.insert(QStringLiteral("size"), double(sizeListedFor(remotePath, files.value(remotePath))));
             } else
                 entry.insert(QStringLiteral("folder"), QJsonObject{});
             value.append(entry);
@@ -421,7 +421,8 @@ FakeResponse FakeGoogleDrive::list(const RecordedRequest &request)
                           {QStringLiteral("modifiedTime"), QString::fromUtf8(isoTime(inside.at(i)->modified))}};
         // Drive gives a file's size as a string of digits.
         if (listsSizes)
-            entry.insert(QStringLiteral("size"), QString::number(sizeListedFor(inside.at(i)->name, inside.at(i)->content)));
+            entry.insert(QStringLiteral("size"),
+                         QString::number(sizeListedFor(inside.at(i)->name, inside.at(i)->content)));
         page.append(entry);
     }
     QJsonObject answerObject{{QStringLiteral("files"), page}};

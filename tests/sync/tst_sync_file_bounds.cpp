@@ -129,10 +129,19 @@ private slots:
         const QByteArray cut = contentOf(b.photoPath("p.jpg")).left(100);
         resizeFile(b.photoPath("p.jpg"), 100);
         writeFile(a.photoPath("p.jpg"), patterned(4000));
+        // The row itself changed on the other device: the change comes in all the same.
+        VehiclePhoto marked = samplePhoto("pa", "v1", "p.jpg", at(10));
+        marked.isMain = true;
+        a.put(a.db->vehiclePhotos(), marked);
         await(a.sync.buildBundle(path));
 
         const SyncSummary again = await(b.sync.mergeFromFile(path));
         QCOMPARE(again.filesCopied, 0);
+        QCOMPARE(again.notPictures, 0);
+        QCOMPARE(again.tables.at(7).label, QStringLiteral("Photos"));
+        QCOMPARE(again.tables.at(7).updated, 1);
+        QCOMPARE(again.tables.at(7).skipped, 0);
+        QCOMPARE(b.rows(b.db->vehiclePhotos()).at(0).isMain, true);
         QCOMPARE(contentOf(b.photoPath("p.jpg")), cut);
         QCOMPARE(QDir(b.folders.photos).entryList(QDir::Files | QDir::Hidden), QStringList{"p.jpg"});
     }
