@@ -75,6 +75,14 @@ QString oneLine(const QString &text)
 
 QString isolatedLine(const QString &text) { return isolated(oneLine(text)); }
 
+QString leftToRightStart(const QString &line)
+{
+    constexpr char16_t leftToRightMark = 0x200E;
+    if (line.isEmpty() || !isIsolateStart(line.front().unicode()))
+        return line;
+    return QChar(leftToRightMark) + line;
+}
+
 QString withoutDirectionControls(const QString &text)
 {
     QString out = text;

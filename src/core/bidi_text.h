@@ -21,6 +21,12 @@ QString oneLine(const QString &text);
 // Record text set on one line beside PELD's words: oneLine, then isolated.
 QString isolatedLine(const QString &text);
 
+// A line of PELD's that begins with record text (a heading, a table cell, a drop-down
+// entry): U+200E in front when it begins with an isolate. Qt's rich text and tooltips take
+// a line's direction from its first letter, also one inside an isolate, and an Arabic
+// name first would turn the whole line right to left; the mark keeps PELD's order.
+QString leftToRightStart(const QString &line);
+
 // For places that must hold no direction control at all (a file name): `text` without the
 // marks and controls that turn text (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
 // U+2069). Letters of either direction stay.

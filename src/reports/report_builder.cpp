@@ -25,7 +25,10 @@ ReportData Context::start() const
 
 // Make and model each on one line and isolated: an override or a right-to-left name in one
 // cannot turn the other or the words after, also past a line break of its own.
-QString vehicleName(const Vehicle &v) { return isolatedLine(v.make) + QLatin1Char(' ') + isolatedLine(v.model); }
+QString vehicleName(const Vehicle &v)
+{
+    return leftToRightStart(isolatedLine(v.make) + QLatin1Char(' ') + isolatedLine(v.model));
+}
 
 QString nameKey(const Vehicle &v) { return (v.make + QLatin1Char(' ') + v.model).toLower(); }
 

@@ -101,8 +101,8 @@ double ReportFonts::advance(const QString &text, const ReportFont &spec) const
         const char16_t unit = text.at(i).unicode();
         if (unit < 256) {
             width += f.advances[unit];
-        } else if (isDirectionIsolate(unit)) {
-            continue; // drawn as nothing, though the face has no glyph for it
+        } else if (isInvisibleDirectionMark(unit)) {
+            continue; // drawn as nothing, whether or not the face has a glyph for it
         } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             width += unitsFor(f, QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
             ++i;

@@ -9,15 +9,15 @@ QString printableText(const QString &text, ReportFace face, const TextMeasurer &
     // Most texts print as they are: then they are not copied.
     const bool asItIs = std::all_of(text.begin(), text.end(), [&](QChar c) {
         return !c.isSurrogate() && c != u'\t' && c != u'\r' &&
-               (c == u'\n' || isDirectionIsolate(c.unicode()) || measurer.hasGlyph(c.unicode(), face));
+               (c == u'\n' || isInvisibleDirectionMark(c.unicode()) || measurer.hasGlyph(c.unicode(), face));
     });
     if (asItIs)
         return text;
     QString out;
     out.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        if (isDirectionIsolate(c))
-            out += QChar(char16_t(c)); // kept round record text (core/bidi_text.h) as on screen
+        if (isInvisibleDirectionMark(c))
+            out += QChar(char16_t(c)); // kept beside record text (core/bidi_text.h), as on screen
         else if (c == U'\t' || c == U'\r')
             out += QLatin1Char(' ');
         else if (c == U'\n')

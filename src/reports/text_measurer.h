@@ -22,10 +22,10 @@ public:
 
 // The text with every code point the face lacks replaced by one "?" (a surrogate pair
 // counts as one code point). Tabs and carriage returns become spaces; line breaks stay;
-// direction isolates (U+2066 to U+2069) stay: they draw nothing and keep record text from
-// turning the words round it, as on screen.
+// direction isolates (U+2066 to U+2069) and the direction marks (U+200E, U+200F) stay:
+// they draw nothing and keep record text from turning the words round it, as on screen.
 QString printableText(const QString &text, ReportFace face, const TextMeasurer &measurer);
 
-constexpr bool isDirectionIsolate(char32_t c) { return c >= 0x2066 && c <= 0x2069; }
+constexpr bool isInvisibleDirectionMark(char32_t c) { return (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F; }
 
 } // namespace peld

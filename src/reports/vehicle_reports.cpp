@@ -212,7 +212,7 @@ ReportData byLocation(const Context &context)
                           + isolatedLine(p.location->locationType) + QLatin1Char(')');
         if (const std::optional<QString> where = locationWhereLine(*p.location))
             heading += QStringLiteral(" - ") + *where;
-        addSection(report, locationSection(std::move(heading), *found));
+        addSection(report, locationSection(leftToRightStart(heading), *found));
         // A location listed twice under one id shows its vehicles once.
         vehiclesAt.erase(found);
     }

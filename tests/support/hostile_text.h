@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QString>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -38,6 +40,20 @@ inline bool rightToLeft(const QString &text)
     });
 }
 
+// Whether the `size` characters from `at` are drawn left to right on `line`, each to the
+// right of the one before.
+inline bool drawnInOrder(const QTextLine &line, qsizetype at, qsizetype size)
+{
+    qreal last = line.cursorToX(int(at + 1));
+    for (qsizetype i = at + 2; i <= at + size; ++i) {
+        const qreal x = line.cursorToX(int(i));
+        if (x <= last)
+            return false;
+        last = x;
+    }
+    return true;
+}
+
 // Whether `words`, where they last stand in `shown`, are drawn left to right, each
 // character to the right of the one before, in a line of `direction` (a widget's
 // left-to-right, or the direction the text itself gives, as a tooltip or a wrapping
@@ -56,14 +72,23 @@ inline bool readsLeftToRight(const QString &shown, const QString &words,
     QTextLine line = layout.createLine();
     line.setLineWidth(1e6);
     layout.endLayout();
-    qreal last = line.cursorToX(int(at + 1));
-    for (qsizetype i = at + 2; i <= at + words.size(); ++i) {
-        const qreal x = line.cursorToX(int(i));
-        if (x <= last)
-            return false;
-        last = x;
-    }
-    return true;
+    return drawnInOrder(line, at, words.size());
+}
+
+// The same as drawn by Qt's rich text (a label that can be selected, a long tooltip):
+// the line's direction taken from its first letter, as a text document takes it.
+inline bool readsLeftToRightAsRichText(const QString &shown, const QString &words)
+{
+    const qsizetype at = shown.lastIndexOf(words);
+    if (at < 0 || shown.contains(u'\n'))
+        return false;
+    QTextDocument document;
+    document.setDefaultFont(QApplication::font());
+    document.setPlainText(shown);
+    document.setTextWidth(1e6);
+    document.size(); // lays the document out
+    const QTextLine line = document.firstBlock().layout()->lineAt(0);
+    return line.isValid() && drawnInOrder(line, at, words.size());
 }
 
 } // namespace peld::test

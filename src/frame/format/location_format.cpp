@@ -49,7 +49,8 @@ std::optional<QString> locationWhere(const LocationAddress &location) { return j
 
 std::optional<QString> locationWhereLine(const LocationAddress &location)
 {
-    return joinedWhere(location, isolatedLine);
+    const std::optional<QString> line = joinedWhere(location, isolatedLine);
+    return line ? std::optional<QString>(leftToRightStart(*line)) : std::nullopt;
 }
 
 std::optional<QString> tidyPostcode(const QString &text)

@@ -33,7 +33,7 @@ std::optional<QString> locationWhere(const Location &location)
 
 // The same text for one line beside PELD's words (a card's line, a report heading): the
 // road name and the postcode each on one line and isolated (isolatedLine, core/bidi_text.h),
-// so neither can turn the other or the words round them.
+// so neither can turn the other or the words round them (leftToRightStart in front).
 std::optional<QString> locationWhereLine(const LocationAddress &location);
 template <typename Location>
 std::optional<QString> locationWhereLine(const Location &location)

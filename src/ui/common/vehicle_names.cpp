@@ -10,7 +10,10 @@ namespace {
 QString part(const QString &text) { return isolated(oneLine(text)); }
 } // namespace
 
-QString vehicleTitle(const Vehicle &vehicle) { return part(vehicle.make) + QLatin1Char(' ') + part(vehicle.model); }
+QString vehicleTitle(const Vehicle &vehicle)
+{
+    return leftToRightStart(part(vehicle.make) + QLatin1Char(' ') + part(vehicle.model));
+}
 
 QString vehicleChoiceText(const Vehicle &vehicle)
 {

@@ -440,8 +440,8 @@ void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locati
     for (const StorageLocation &place : locations) {
         // One line, the name and the type each isolated: neither turns the brackets. The
         // drop-down cuts what does not fit, and the tooltip holds it whole.
-        const QString text = isolatedLine(place.name) + QStringLiteral(" (") + isolatedLine(place.locationType)
-                             + QLatin1Char(')');
+        const QString text = leftToRightStart(isolatedLine(place.name) + QStringLiteral(" (")
+                                              + isolatedLine(place.locationType) + QLatin1Char(')'));
         location_->addItem(text, place.id);
         location_->setItemData(location_->count() - 1, plainToolTip(text), Qt::ToolTipRole);
         if (locationId_ && place.id == *locationId_)

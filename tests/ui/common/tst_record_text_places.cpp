@@ -45,23 +45,35 @@ QString spokenName(QWidget *widget)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-// `before` and then `after` read left to right in `line`, in that order, as a label or
-// tooltip draws it (its direction taken from the text).
+// `before` and then `after` read left to right in `line`, in that order, however it is
+// drawn: by a painter, on its own or as a label does (its direction taken from the text
+// less its isolates), or by Qt's rich text (a selectable label, a long tooltip).
 void expectInOrder(const QString &line, const QString &before, const QString &after)
 {
     QVERIFY2(!line.contains(u'\n'), qPrintable(line));
-    QVERIFY2(readsLeftToRight(line, before, Qt::LayoutDirectionAuto), qPrintable(line));
-    QVERIFY2(readsLeftToRight(line, after, Qt::LayoutDirectionAuto), qPrintable(line));
+    for (const QString &words : {before, after}) {
+        QVERIFY2(readsLeftToRight(line, words), qPrintable(line));
+        QVERIFY2(readsLeftToRight(line, words, Qt::LayoutDirectionAuto), qPrintable(line));
+        QVERIFY2(readsLeftToRightAsRichText(line, words), qPrintable(line));
+    }
     QVERIFY2(line.indexOf(before) < line.lastIndexOf(after), qPrintable(line));
 }
 
-// The preview's label that shows `text`.
-QLabel *previewLabel(ReportPreview &preview, const QString &text)
+// The heading of the report's first section, as the preview draws it and reads it out.
+void expectHeadingInOrder(const ReportData &report, const QString &before, const QString &after)
 {
-    for (QLabel *label : preview.findChildren<QLabel *>())
-        if (wrappedText(label) == text)
-            return label;
-    return nullptr;
+    QVERIFY(!report.sections.empty());
+    const QString heading = report.sections.front().heading.value_or(QString());
+    ReportPreview preview;
+    preview.resize(1000, 800);
+    preview.setReport(report);
+    QLabel *label = nullptr;
+    for (QLabel *shown : preview.findChildren<QLabel *>())
+        if (wrappedText(shown) == heading)
+            label = shown;
+    QVERIFY(label);
+    expectInOrder(wrappedText(label), before, after);
+    expectInOrder(spokenName(label), before, after);
 }
 
 // The report's first page as printed: poppler's words from left to right along each line,
@@ -147,16 +159,8 @@ void TestRecordTextPlaces::locationReportHeading()
     options.locations = places;
     const ReportData report = buildReport(ReportKind::byLocation, vehicles, false, std::nullopt, clock, options);
     QCOMPARE(report.sections.size(), 1);
-    const QString heading = report.sections.front().heading.value_or(QString());
-
     // On screen: the preview's heading, drawn and read out.
-    ReportPreview preview;
-    preview.resize(1000, 800);
-    preview.setReport(report);
-    QLabel *label = previewLabel(preview, heading);
-    QVERIFY(label);
-    expectInOrder(wrappedText(label), QStringLiteral(" (Garage) - "), QStringLiteral(", SW1A 1AA"));
-    expectInOrder(spokenName(label), QStringLiteral(" (Garage) - "), QStringLiteral(", SW1A 1AA"));
+    expectHeadingInOrder(report, QStringLiteral(" (Garage) - "), QStringLiteral(", SW1A 1AA"));
 
     // Printed: the same words in the same order, the name's letters as the font has them.
     const QString printed = printedText(report);
@@ -184,8 +188,7 @@ void TestRecordTextPlaces::locationsCard()
             where = line;
     QVERIFY(where);
     // The postcode as written, after the road, however the road runs.
-    QVERIFY2(readsLeftToRight(wrappedText(where), QStringLiteral(", SW1A 1AA"), Qt::LayoutDirectionAuto),
-             qPrintable(wrappedText(where)));
+    expectInOrder(wrappedText(where), QStringLiteral(", "), QStringLiteral("SW1A 1AA"));
     QVERIFY(!wrappedText(where).contains(u'\n'));
     QVERIFY2(spokenName(where).endsWith(QStringLiteral(", SW1A 1AA")), qPrintable(spokenName(where)));
 }
@@ -240,15 +243,7 @@ void TestRecordTextPlaces::vehicleHeadings()
     // Make, model, then registration, in PELD's order in each heading.
     for (const ReportKind kind : {ReportKind::insuranceDetails, ReportKind::serviceHistory}) {
         const ReportData report = buildReport(kind, vehicles, false, std::nullopt, clock, options);
-        QVERIFY(!report.sections.empty());
-        const QString heading = report.sections.front().heading.value_or(QString());
-        ReportPreview preview;
-        preview.resize(1000, 800);
-        preview.setReport(report);
-        QLabel *label = previewLabel(preview, heading);
-        QVERIFY(label);
-        expectInOrder(wrappedText(label), QStringLiteral(" Focus"), QStringLiteral("  -  AB12 CDE"));
-        expectInOrder(spokenName(label), QStringLiteral(" Focus"), QStringLiteral("  -  AB12 CDE"));
+        expectHeadingInOrder(report, QStringLiteral(" Focus"), QStringLiteral("  -  AB12 CDE"));
         expectPrintedInOrder(printedText(report), QStringLiteral(" Focus - AB12 CDE"), QStringLiteral(" PELD |"));
     }
     // The vehicle's cell, and its tooltip where it is cut.
@@ -259,8 +254,7 @@ void TestRecordTextPlaces::vehicleHeadings()
     QVERIFY(!preview.tables().empty());
     QAbstractItemModel *cells = preview.tables().front()->model();
     const QString tip = shownToolTip(cells->index(0, 0).data(Qt::ToolTipRole).toString());
-    QVERIFY2(readsLeftToRight(tip, QStringLiteral(" Focus"), Qt::LayoutDirectionAuto), qPrintable(tip));
-    QVERIFY(!tip.contains(u'\n'));
+    expectInOrder(tip, QStringLiteral(" Focus"), QStringLiteral("Focus"));
 }
 
 void TestRecordTextPlaces::fillUpKeepsItsFigures()
@@ -361,6 +355,8 @@ void TestRecordTextPlaces::longFieldsShowTheirStart()
     const QString id = await(f.repo.saveVehicle(d, std::nullopt));
     auto *screen = f.open(new VehicleEditScreen(f.services(), f.row(f.db->vehicles(), id)));
     f.window.resize(600, 800);
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
     auto *vin = screen->findChild<QLineEdit *>(QStringLiteral("vin"));
     QVERIFY(vin);
     for (QLineEdit *field : {screen->modelEdit(), vin}) {
