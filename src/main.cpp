@@ -50,9 +50,12 @@
 #include <QApplication>
 #include <QCoroFuture>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStorageInfo>
 
 #include <cstdio>
 #include <memory>
@@ -264,10 +267,35 @@ StartupSequence::Steps<AppRecordDatabase> startupSteps(Running &run)
     return steps;
 }
 
+// When there were no records before this start and the disk has too little room to
+// make one: the sentence that says so, as when not even the lock file fits. There is
+// nothing to put back, and no safety copy to offer.
+std::optional<QString> noRoomForFirstRecords(const Running &run)
+{
+    constexpr qint64 roomForNewRecords = 256 * 1024;
+    // An earlier start that found no room may have left the file empty, or without a schema.
+    const QString live = AppDatabase::liveFilePath(run.paths);
+    const QFileInfo file(live);
+    if (file.exists() && file.size() > 0 && DbSafety::readVersion(live).value_or(1) != 0)
+        return std::nullopt;
+    const QString folder = file.absolutePath();
+    const QStorageInfo disk(folder);
+    if (!disk.isValid() || disk.bytesAvailable() >= roomForNewRecords)
+        return std::nullopt;
+    return QStringLiteral("The disk that holds %1 is full: free some space on it, then start PELD again.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 // A start-up that did not get as far as the root: the upgrade-failed window, or the
 // error and the end of the process.
 QCoro::Task<void> stopStartUp(Running &run, StartupSequence::Outcome<AppRecordDatabase> outcome)
 {
+    if (outcome.kind == StartupSequence::Kind::upgradeFailed && !outcome.damaged) {
+        if (const std::optional<QString> full = noRoomForFirstRecords(run)) {
+            failStartUp(*full);
+            co_return;
+        }
+    }
     if (outcome.kind == StartupSequence::Kind::upgradeFailed) {
         UpgradeFailedApp::applyOwnTheme();
         // A damaged file for which this start made no copy is offered the newest earlier one;

@@ -7,6 +7,7 @@
 #include "frame/format/typed_date.h"
 #include "store/db_safety.h"
 #include "support/await.h"
+#include "support/full_disk.h"
 #include "support/test_files.h"
 
 #include <SQLiteCpp/Database.h>
@@ -284,6 +285,14 @@ void createVehicleByKeys(PeldRun &run, const QDate &mot)
 #undef VERIFY_FOCUS
 }
 
+// A few vehicles rows in the table shape of the records file, with ids that begin with `prefix`.
+void writeVehicles(SQLite::Database &db, const std::string &prefix)
+{
+    db.exec(R"(CREATE TABLE "vehicles" ("id" TEXT NOT NULL, "registration" TEXT NULL, PRIMARY KEY ("id")))");
+    for (int i = 1; i <= 3; ++i)
+        db.exec("INSERT INTO vehicles VALUES ('" + prefix + std::to_string(i) + "', 'AB12 CD" + std::to_string(i) + "')");
+}
+
 } // namespace
 
 class TestPeldExecutable : public QObject {
@@ -304,6 +313,8 @@ private Q_SLOTS:
     void damagedSettingsAreSetAsideAndSaidOnce();
     void whatAStoppedImportCopiedInGoesAtTheNextStart();
     void anEmptyRecordsFileBehindAPasswordShowsTheUpgradeFailedWindow();
+    void aFirstStartOnAFullDiskSaysSo_data();
+    void aFirstStartOnAFullDiskSaysSo();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -629,13 +640,16 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
     QTest::addColumn<bool>("safetyCopy");
     QTest::addColumn<bool>("damaged"); // a page of its rows overwritten
     QTest::addColumn<bool>("earlierCopy"); // a before-upgrade copy left by an earlier start
-    QTest::newRow("schema step fails from version 9") << 9 << true << false << false;
-    QTest::newRow("schema step fails with an earlier copy") << 9 << true << false << true;
-    QTest::newRow("made by a newer version") << 16 << false << false << false;
-    QTest::newRow("newer version with an earlier copy") << 16 << false << false << true;
-    QTest::newRow("not a database") << 0 << false << false << false;
-    QTest::newRow("a damaged page") << 15 << false << true << false;
-    QTest::newRow("a damaged page with an earlier copy") << 15 << false << true << true;
+    QTest::addColumn<bool>("damagedIndex"); // the page of the vehicles' id index replaced by another file's
+    QTest::newRow("schema step fails from version 9") << 9 << true << false << false << false;
+    QTest::newRow("schema step fails with an earlier copy") << 9 << true << false << true << false;
+    QTest::newRow("made by a newer version") << 16 << false << false << false << false;
+    QTest::newRow("newer version with an earlier copy") << 16 << false << false << true << false;
+    QTest::newRow("not a database") << 0 << false << false << false << false;
+    QTest::newRow("a damaged page") << 15 << false << true << false << false;
+    QTest::newRow("a damaged page with an earlier copy") << 15 << false << true << true << false;
+    QTest::newRow("a damaged id index") << 15 << false << true << false << true;
+    QTest::newRow("a damaged id index with an earlier copy") << 15 << false << true << true << true;
 }
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
@@ -644,6 +658,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
     QFETCH(bool, safetyCopy);
     QFETCH(bool, damaged);
     QFETCH(bool, earlierCopy);
+    QFETCH(bool, damagedIndex);
     const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
     const QString backups = QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups"));
     const QString earlier = QDir(backups).filePath(QStringLiteral("before-upgrade-v14-to-v15-20260302-101500.sqlite"));
@@ -654,9 +669,11 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
             db.exec("PRAGMA page_size = 4096");
             db.exec("CREATE TABLE old_vehicles (registration TEXT)");
             db.exec("INSERT INTO old_vehicles VALUES ('AB12 CDE')");
-            if (damaged)
+            if (damaged && !damagedIndex)
                 db.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2000) "
                         "INSERT INTO old_vehicles SELECT printf('%050d', n) FROM c");
+            if (damagedIndex)
+                writeVehicles(db, "v-");
             db.exec("PRAGMA user_version = " + std::to_string(storedVersion));
         }
         if (earlierCopy) {
@@ -667,7 +684,28 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
             writeFile(QDir(backups).filePath(QStringLiteral("before-upgrade-v13-to-v15-20260101-090000.sqlite")),
                       "an older copy");
         }
-        if (damaged) {
+        if (damagedIndex) {
+            // A twin file, made the same way with other ids of the same length, lends the
+            // page of its index: a page SQLite wrote itself, whole and well formed, whose
+            // entries are not this file's rows.
+            const QString twin = home->filePath(QStringLiteral("twin.sqlite"));
+            int indexPage = 0;
+            {
+                SQLite::Database db(twin.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                db.exec("PRAGMA page_size = 4096");
+                db.exec("CREATE TABLE old_vehicles (registration TEXT)");
+                db.exec("INSERT INTO old_vehicles VALUES ('AB12 CDE')");
+                writeVehicles(db, "w-");
+                indexPage = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_vehicles_1'")
+                                .getInt();
+            }
+            QVERIFY(indexPage > 1);
+            const QByteArray lent = readFile(twin).mid((indexPage - 1) * 4096, 4096);
+            QCOMPARE(lent.size(), 4096);
+            QFile f(live);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek((indexPage - 1) * 4096));
+            QCOMPARE(f.write(lent), qint64(4096));
+        } else if (damaged) {
             QFile f(live);
             QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4 * 4096));
             f.write(QByteArray(4096, '\x5a'));
@@ -679,10 +717,19 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
     }
     const QByteArray before = readFile(live);
 
+    if (damagedIndex) {
+        // The page check alone passes the file.
+        SQLite::Database db(live.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
+    }
+
     PeldRun run(home->path());
     VERIFY_SCREEN(run, "upgradeFailedApp");
     if (damaged)
         QVERIFY(run.readText(QStringLiteral("error")));
+    if (damagedIndex)
+        QCOMPARE(run.readText(QStringLiteral("error")),
+                 QStringLiteral("The records file is damaged: the index of vehicles does not match its rows."));
     const QStringList copies = QDir(QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups")))
                                    .entryList({QStringLiteral("before-upgrade-v*.sqlite")}, QDir::Files);
     QCOMPARE(copies.size(), (safetyCopy ? 1 : 0) + (earlierCopy ? 2 : 0));
@@ -774,6 +821,35 @@ void TestPeldExecutable::theSafetyCopyIsNotPutBackUnderARunningInstance()
                                      "safety copy back."));
     QCOMPARE(readFile(live), before);
     QCOMPARE(run.quit(), 0);
+}
+
+void TestPeldExecutable::aFirstStartOnAFullDiskSaysSo_data()
+{
+    QTest::addColumn<int>("kilobytesFree");
+    for (int free : {0, 8, 40})
+        QTest::addRow("%d KB free", free) << free;
+}
+
+// Nothing is there yet to bring back: the owner is told which disk to free, whether or
+// not the lock file still fitted.
+void TestPeldExecutable::aFirstStartOnAFullDiskSaysSo()
+{
+    QFETCH(int, kilobytesFree);
+    const QString documents = AppPaths::under(home->path()).documents();
+    test::FullDisk disk(test::FullDisk::Kind::fullFileSystem, documents, 1024 * 1024);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+    disk.fill(qint64(kilobytesFree) * 1024);
+
+    PeldRun run(home->path());
+    // (The report of VERIFY_SCREEN would take what it wrote.)
+    QVERIFY(run.waitForScreen(QStringLiteral("startupError")));
+    run.quit();
+    const QString said = run.standardError();
+    QVERIFY2(said.contains(QStringLiteral("PELD could not start: The disk that holds %1 is full: free some space on it, "
+                                          "then start PELD again.")
+                               .arg(QDir::toNativeSeparators(documents))),
+             qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestPeldExecutable)
