@@ -117,8 +117,12 @@ void MergeJob::restoreLostFiles(Session &session, const Table<R> &table, FileKin
         if (kind.localNames.contains(name) || tried.contains(name) || !bundleHolds(kind, name))
             continue;
         tried.insert(name);
-        if (!copyIn(name, kind))
+        if (copyIn(name, kind)) {
+            ++outcome.filesRestored;
+        } else {
             qCWarning(lcSync) << "The bundle's file" << name << "is not a picture; it was left out";
+            ++kind.lostNotPictures;
+        }
     }
 }
 
@@ -175,11 +179,14 @@ void MergeJob::run(Session &session)
     // The local rows are read once, in this transaction: they make the safety copy,
     // written before anything changes, and they are what the incoming rows meet.
     const SyncTables local = SyncTables::readAll(session, db);
-    const SafetyCopies::Saved copy = SafetyCopies::save(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
-    backupPath = copy.path;
-    // Nothing is merged without the copy the owner was promised, unless they said so.
-    if (!copy.path && safetyCopy == SyncService::SafetyCopy::required)
-        throw SafetyCopyFailed(copy.failure);
+    if (safetyCopy != SyncService::SafetyCopy::alreadyTaken) {
+        const SafetyCopies::Saved copy =
+            SafetyCopies::save(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+        backupPath = copy.path;
+        // Nothing is merged without the copy the owner was promised, unless they said so.
+        if (!copy.path && safetyCopy == SyncService::SafetyCopy::required)
+            throw SafetyCopyFailed(copy.failure);
+    }
 
     mergeTable(session, db.vehicles(), in.vehicles, local.vehicles, QStringLiteral("Vehicles"), any, noFile);
     QSet<QString> known;
@@ -254,6 +261,8 @@ SyncSummary MergeJob::summary() const
     summary.photosMissing = photos.missing;
     summary.documentsMissing = documents.missing;
     summary.notPictures = photos.notPictures;
+    summary.filesRestored = outcome.filesRestored;
+    summary.lostNotPictures = photos.lostNotPictures;
     return summary;
 }
 

@@ -28,6 +28,8 @@ struct SyncSummary {
     int photosMissing = 0;    // live photo rows of a bundle that lacks their file (skipped)
     int documentsMissing = 0; // the same for documents
     int notPictures = 0;      // photo rows whose file is no picture of its kind (skipped)
+    int filesRestored = 0;    // of `filesCopied`, files lost here under rows both sides hold
+    int lostNotPictures = 0;  // lost photos not put back: the copy is no picture of its kind
 
     // Rows added plus rows updated, over every table.
     int totalChanges() const;
