@@ -308,9 +308,13 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
 FakeGoogleDrive::FakeGoogleDrive(FakeHttpServer &server) : FakeDriveBase(server)
 {
     server.handleOthers([this](const RecordedRequest &request) {
-        if (std::optional<FakeResponse> shared = answerShared(request))
-            return holding(request, *shared);
-        return holding(request, answer(request));
+        const std::optional<FakeResponse> shared = answerShared(request);
+        const FakeResponse response = holding(request, shared ? *shared : answer(request));
+        if (request.query == folderQuery()) {
+            if (const std::function<void()> held = std::exchange(afterFoldersListed, nullptr))
+                held();
+        }
+        return response;
     });
 }
 

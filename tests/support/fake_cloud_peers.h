@@ -150,6 +150,9 @@ public:
     // Called as a folder is asked for, before Drive makes it: the test acts as another
     // device that made its own a moment earlier.
     std::function<void()> beforeFolderMade;
+    // Called once, after the answer to the next look for the "PELD Sync" folders is worked
+    // out and before it goes out.
+    std::function<void()> afterFoldersListed;
 
     QString addFolder(const QString &id = QStringLiteral("folder1"), const QDateTime &created = {});
     QString addFile(const QString &name, const QByteArray &content, const QDateTime &modified,

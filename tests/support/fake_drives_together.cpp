@@ -22,19 +22,19 @@ FakeResponse jsonAnswer(const QJsonObject &object)
 
 FakeResponse FakeDriveBase::holding(const RecordedRequest &request, FakeResponse response)
 {
-    if (response.status == 200) {
-        std::function<void()> &hook = readsRecords(request) ? afterRecordsRead : afterRecordsChecked;
-        if (readsRecords(request) || checksRecords(request)) {
-            if (const std::function<void()> held = std::exchange(hook, nullptr))
-                held();
-        }
+    // A read that finds no records counts as one.
+    const bool read = readsRecords(request);
+    if (read || (response.status == 200 && checksRecords(request))) {
+        if (const std::function<void()> held = std::exchange(read ? afterRecordsRead : afterRecordsChecked, nullptr))
+            held();
     }
     return response;
 }
 
 bool FakeGraphDrive::readsRecords(const RecordedRequest &request) const
 {
-    return request.method == "GET" && request.pathOnly() == "/download/records.json";
+    // The lookup that gives the records' eTag and download link, or finds none.
+    return request.method == "GET" && request.pathOnly() == "/v1.0/me/drive/special/approot:/records.json:";
 }
 
 const FakeGoogleDrive::File *FakeGoogleDrive::byIdConst(const QString &id) const
@@ -57,7 +57,9 @@ bool FakeGoogleDrive::readsRecords(const RecordedRequest &request) const
 
 bool FakeGoogleDrive::checksRecords(const RecordedRequest &request) const
 {
-    return request.method == "GET" && request.query.startsWith("fields=version");
+    // The version of the records, or whether there are any yet.
+    return request.method == "GET"
+           && (request.query.startsWith("fields=version") || request.query.startsWith("fields=files%28id%29&q=name"));
 }
 
 int FakeGoogleDrive::folderCount() const

@@ -197,6 +197,44 @@ private slots:
         }
     }
 
+    // Two first syncs to an empty drive at once: the second device found no records and
+    // is held at its last look before its write while the first syncs. Its write does not
+    // stand beside or over the first device's records: the drive ends with one records
+    // document holding both devices' rows.
+    void twoFirstSyncsAtOnceKeepBothDevicesRows_data() { addBothProviders(); }
+    void twoFirstSyncsAtOnceKeepBothDevicesRows()
+    {
+        QFETCH(Kind, kind);
+        makeDrive(kind);
+        const std::unique_ptr<Device> a = device(kind);
+        const std::unique_ptr<Device> b = device(kind);
+        a->data.put(a->data.db->vehicles(), sampleVehicle("va", at(0)));
+        b->data.put(b->data.db->vehicles(), sampleVehicle("vb", at(1)));
+
+        QString firstOutcome;
+        const auto firstSyncs = [&] { firstOutcome = syncNow(*a, kind); };
+        if (kind == Kind::microsoft) {
+            drive().afterRecordsRead = firstSyncs;
+        } else {
+            // The first look finds the folder for the listing; the second is the last check.
+            google_->afterFoldersListed = [&] { google_->afterFoldersListed = firstSyncs; };
+        }
+        CloudSyncResult result;
+        QCOMPARE(syncNow(*b, kind, &result), QStringLiteral("(no error)"));
+        QCOMPARE(firstOutcome, QStringLiteral("(no error)"));
+        QVERIFY(result.summary);
+
+        if (google_) {
+            QCOMPARE(google_->countNamed("records.json"), 1);
+            QCOMPARE(google_->folderCount(), 1);
+        }
+        const QJsonObject onDrive = tablesIn(recordsOnDrive());
+        QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"va", "vb"}));
+        QCOMPARE(tablesOf(b->data), onDrive);
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(tablesOf(a->data), onDrive);
+    }
+
     // Two first syncs at once made two "PELD Sync" folders. The next run moves into the
     // oldest what only the other holds, merges the other's records, drops its copies of
     // files the oldest has, and removes it.
