@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -39,6 +41,12 @@ public:
     // nothing written, when another device has written it since. Without a reading in
     // this run it writes whatever is there.
     virtual QCoro::Task<bool> uploadText(QString text) = 0;
+    // Records documents besides the one `downloadText` gave that the run must merge too,
+    // each given once: after `downloadText`, copies left in a place the drive no longer
+    // uses; after an accepted `uploadText`, the copies other devices wrote between this
+    // run's reading and its write, which that write replaced. While any come after the
+    // write, the run merges them and writes again.
+    virtual QCoro::Task<QList<QByteArray>> takeOtherRecords() { co_return {}; }
     // Writes the remote file to `localPath` through "<localPath>.part"; false when the
     // remote file does not exist. A failure leaves no ".part" file.
     virtual QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) = 0;

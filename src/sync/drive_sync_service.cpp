@@ -58,6 +58,13 @@ SyncSummary combined(const SyncSummary &first, const SyncSummary &later)
     }
     sum.filesCopied += first.filesCopied;
     sum.filesRemoved += first.filesRemoved;
+    sum.filesRestored += first.filesRestored;
+    sum.lostNotPictures += first.lostNotPictures;
+    // The records a pass cut or left out, each named once.
+    for (qsizetype i = first.recordNotes.size() - 1; i >= 0; --i) {
+        if (!sum.recordNotes.contains(first.recordNotes[i]))
+            sum.recordNotes.prepend(first.recordNotes[i]);
+    }
     return sum;
 }
 
@@ -126,9 +133,10 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runHeld(Progress progress, const 
     // Another device that writes the records between this run's reading and its writing
     // would lose its rows to this run's document: the run reads, merges and writes again.
     CloudSyncResult total;
+    Passes passes;
     for (int pass = 1;; ++pass) {
         bool saved = false;
-        const CloudSyncResult done = co_await runOnce(progress, held, saved);
+        const CloudSyncResult done = co_await runOnce(progress, held, saved, passes);
         total.downloaded += done.downloaded;
         total.uploaded += done.uploaded;
         total.remoteDeleted += done.remoteDeleted;
@@ -142,7 +150,8 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runHeld(Progress progress, const 
     }
 }
 
-QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved)
+QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved,
+                                                       Passes &passes)
 {
     storage_.beginRun();
     report(progress, withName(QStringLiteral("Checking ")));
@@ -153,40 +162,61 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     const Kind photos{QStringLiteral("photo"), sync_.photoDir(), QStringLiteral("photos")};
     const Kind documents{QStringLiteral("document"), sync_.documentDir(), QStringLiteral("documents")};
 
+    QList<QByteArray> texts;
+    if (text)
+        texts.append(text->toUtf8());
+    texts += co_await storage_.takeOtherRecords();
+    texts += std::exchange(passes.replaced, {});
+
     CloudSyncResult result;
-    if (text) {
-        const QByteArray bytes = text->toUtf8();
+    for (const QByteArray &bytes : std::as_const(texts)) {
         // Read off the interface thread: the drive's document may be tens of megabytes.
         const SyncFileLists remoteLive =
             co_await runInBackground([bytes] { return SyncService::liveFilesInRecordsText(bytes); });
-        result.downloaded = co_await downloadMissing(photos, remoteLive.photos, remotePhotos, progress);
+        result.downloaded += co_await downloadMissing(photos, remoteLive.photos, remotePhotos, progress);
         result.downloaded += co_await downloadMissing(documents, remoteLive.documents, remoteDocuments, progress);
-        report(progress, QStringLiteral("Merging records..."));
-        result.summary = co_await merge(bytes, held);
     }
-
-    result.localRemoved = co_await sync_.removeDeletedLocalFiles();
+    if (!texts.isEmpty())
+        report(progress, QStringLiteral("Merging records..."));
+    for (const QByteArray &bytes : std::as_const(texts)) {
+        // The copy of this device as it was before the sync is written once, by its first merge.
+        const SyncSummary merged = co_await merge(bytes, held,
+                                                  passes.safetyCopyTaken ? SyncService::SafetyCopy::alreadyTaken
+                                                                         : SyncService::SafetyCopy::optional);
+        passes.safetyCopyTaken = passes.safetyCopyTaken || merged.backupPath.has_value();
+        result.summary = result.summary ? combined(*result.summary, merged) : merged;
+    }
 
     const SyncFileLists local = co_await sync_.localLiveFiles();
     result.uploaded = co_await uploadMissing(photos, local.photos, remotePhotos, progress);
     result.uploaded += co_await uploadMissing(documents, local.documents, remoteDocuments, progress);
 
+    // Always written, so that the first sync to an empty drive creates it.
+    report(progress, withName(QStringLiteral("Saving records to ")));
+    const QByteArray exported = co_await sync_.buildExportJson();
+    saved = co_await storage_.uploadText(QString::fromUtf8(exported));
+    if (saved) {
+        passes.replaced = co_await storage_.takeOtherRecords();
+        saved = passes.replaced.isEmpty();
+    }
+    // Files of deleted records go only once the drive's records no longer name them, and
+    // no other device's newer edit may still name them: a pass whose write was refused,
+    // or that replaced another device's records, removes nothing.
+    if (!saved)
+        co_return result;
+    result.localRemoved = co_await sync_.removeDeletedLocalFiles();
     const SyncFileLists deleted = co_await sync_.deletedFileNames();
     result.remoteDeleted = co_await removeDeleted(photos, deleted.photos, remotePhotos, progress);
     result.remoteDeleted += co_await removeDeleted(documents, deleted.documents, remoteDocuments, progress);
-
-    // Always written, so that the first sync to an empty drive creates it.
-    report(progress, withName(QStringLiteral("Saving records to ")));
-    const QByteArray merged = co_await sync_.buildExportJson();
-    saved = co_await storage_.uploadText(QString::fromUtf8(merged));
     co_return result;
 }
 
-QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy::Guard &held)
+QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy::Guard &held,
+                                                 SyncService::SafetyCopy safetyCopy)
 {
     QString reason;
     try {
-        co_return co_await sync_.mergeRecordsText(text, held);
+        co_return co_await sync_.mergeRecordsText(text, held, safetyCopy);
     } catch (const SyncError &e) {
         reason = e.message();
         // A newer document is refused as the merge says, naming the drive's copy rather

@@ -2,6 +2,7 @@
 
 #include "sync/cloud_sync_service.h"
 #include "sync/sync_busy.h"
+#include "sync/sync_service.h"
 
 #include <QSet>
 #include <QStringList>
@@ -9,7 +10,6 @@
 namespace peld {
 
 class CloudStorage;
-class SyncService;
 
 // The two-way sync of this device with one cloud drive, through the drive's file store
 // and the application's sync service. Every run and removal, of any drive, holds the sync
@@ -48,14 +48,20 @@ private:
     };
 
     QCoro::Task<CloudSyncResult> runHeld(Progress progress, const SyncBusy::Guard &held);
+    // What one sync carries from pass to pass.
+    struct Passes {
+        QList<QByteArray> replaced; // other devices' records the last write replaced
+        bool safetyCopyTaken = false;
+    };
     // One pass from reading to writing; `saved` false when the drive's records changed
-    // since they were read and nothing was written.
-    QCoro::Task<CloudSyncResult> runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved);
+    // since they were read and nothing was written, or when the write replaced records of
+    // other devices, which the next pass merges.
+    QCoro::Task<CloudSyncResult> runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved, Passes &passes);
     QCoro::Task<int> downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames, Progress progress);
     QCoro::Task<int> uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames, Progress progress);
     QCoro::Task<int> removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,
                                    Progress progress);
-    QCoro::Task<SyncSummary> merge(QByteArray text, const SyncBusy::Guard &held);
+    QCoro::Task<SyncSummary> merge(QByteArray text, const SyncBusy::Guard &held, SyncService::SafetyCopy safetyCopy);
     QString withName(const QString &start) const { return start + name_ + QStringLiteral("..."); }
 
     SyncService &sync_;

@@ -145,9 +145,10 @@ void GoogleDriveClient::beginRun()
     folderId_.reset();
     extras_.clear();
     recordsRead_.reset();
+    otherRecords_.clear();
 }
 
-QCoro::Task<std::optional<QString>> GoogleDriveClient::findFolder()
+QCoro::Task<QStringList> GoogleDriveClient::findFolders()
 {
     const QUrl url = filesUrl({{QStringLiteral("fields"), QStringLiteral("files(id,createdTime)")},
                                {QStringLiteral("pageSize"), QStringLiteral("20")},
@@ -159,13 +160,22 @@ QCoro::Task<std::optional<QString>> GoogleDriveClient::findFolder()
     const QString action = QStringLiteral("Looking for the PELD Sync folder");
     if (response.status != 200)
         throw CloudError(CloudSender::errorText(response, action));
-    const QJsonValue id =
-        listingPage(response, action).value(QStringLiteral("files")).toArray().at(0).toObject().value(QStringLiteral("id"));
-    if (!id.isString())
-        co_return std::nullopt;
-    if (!isPlausibleId(id.toString()))
-        throw CloudError(QStringLiteral("Google Drive returned an unusable id for the PELD Sync folder."));
-    co_return id.toString();
+    QStringList ids;
+    for (const QJsonValue &entry : listingPage(response, action).value(QStringLiteral("files")).toArray()) {
+        const QJsonValue id = entry.toObject().value(QStringLiteral("id"));
+        if (!id.isString())
+            break;
+        if (!isPlausibleId(id.toString()))
+            throw CloudError(QStringLiteral("Google Drive returned an unusable id for the PELD Sync folder."));
+        ids.append(id.toString());
+    }
+    co_return ids;
+}
+
+QCoro::Task<std::optional<QString>> GoogleDriveClient::findFolder()
+{
+    const QStringList ids = co_await findFolders();
+    co_return ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.first());
 }
 
 QCoro::Task<QString> GoogleDriveClient::ensureFolder()
@@ -197,7 +207,14 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
 {
     if (nameIndex_)
         co_return Index(*nameIndex_);
-    const std::optional<QString> folder = folderId_ ? folderId_ : co_await findFolder();
+    std::optional<QString> folder = folderId_;
+    if (!folder) {
+        const QStringList folders = co_await findFolders();
+        if (folders.size() > 1)
+            co_await foldIntoOldest(folders.first(), folders.mid(1));
+        if (!folders.isEmpty())
+            folder = folders.first();
+    }
     if (!folder) {
         extras_.clear();
         nameIndex_ = Index();
@@ -208,17 +225,7 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
     QHash<QString, QStringList> duplicates;
     std::optional<QString> pageToken;
     do {
-        QList<QPair<QString, QString>> query{
-            {QStringLiteral("fields"), QStringLiteral("nextPageToken,files(id,name,modifiedTime,size)")},
-            {QStringLiteral("pageSize"), QStringLiteral("1000")},
-            {QStringLiteral("q"), QLatin1Char('\'') + *folder + QStringLiteral("' in parents and trashed = false")}};
-        if (pageToken)
-            query.append({QStringLiteral("pageToken"), *pageToken});
-        const HttpResponse response = co_await sender_.send({.url = filesUrl(query), .followRedirects = true});
-        const QString action = QStringLiteral("Listing files");
-        if (response.status != 200)
-            throw CloudError(CloudSender::errorText(response, action));
-        const QJsonObject page = listingPage(response, action);
+        const QJsonObject page = co_await filesPage(*folder, pageToken);
         for (const QJsonValue &value : page.value(QStringLiteral("files")).toArray()) {
             const QJsonObject entry = value.toObject();
             const QJsonValue id = entry.value(QStringLiteral("id"));
@@ -256,6 +263,21 @@ std::optional<qint64> GoogleDriveClient::listedSize(const QString &remotePath) c
     return found == nameIndex_->constEnd() ? std::nullopt : found->size;
 }
 
+QCoro::Task<QJsonObject> GoogleDriveClient::filesPage(QString folder, std::optional<QString> pageToken)
+{
+    QList<QPair<QString, QString>> query{
+        {QStringLiteral("fields"), QStringLiteral("nextPageToken,files(id,name,modifiedTime,size)")},
+        {QStringLiteral("pageSize"), QStringLiteral("1000")},
+        {QStringLiteral("q"), QLatin1Char('\'') + folder + QStringLiteral("' in parents and trashed = false")}};
+    if (pageToken)
+        query.append({QStringLiteral("pageToken"), *pageToken});
+    const HttpResponse response = co_await sender_.send({.url = filesUrl(query), .followRedirects = true});
+    const QString action = QStringLiteral("Listing files");
+    if (response.status != 200)
+        throw CloudError(CloudSender::errorText(response, action));
+    co_return listingPage(response, action);
+}
+
 QCoro::Task<QSet<QString>> GoogleDriveClient::listNames(QString folder)
 {
     const Index index = co_await loadIndex();
@@ -273,15 +295,16 @@ QCoro::Task<std::optional<QString>> GoogleDriveClient::downloadText()
     const Index index = co_await loadIndex();
     const auto entry = index.constFind(QStringLiteral("records.json"));
     if (entry == index.constEnd()) {
-        recordsRead_ = RecordsRead{folderId_, {}, {}};
+        recordsRead_ = RecordsRead{folderId_, {}, {}, {}, {}};
         co_return std::nullopt;
     }
     // The version is taken before the bytes: should they be newer, the write refuses.
-    const std::optional<QString> version = co_await versionOf(entry->id);
-    recordsRead_ = RecordsRead{folderId_, entry->id, version};
+    const std::optional<Stamp> stamp = co_await stampOf(entry->id);
+    recordsRead_ = RecordsRead{folderId_, entry->id, stamp ? std::optional<QString>(stamp->version) : std::nullopt,
+                               stamp ? stamp->headRevision : QString(), entry->modifiedTime};
     const HttpResponse response = co_await sender_.send({.url = fileUrl(entry->id, "alt=media"), .followRedirects = true});
     if (response.status == 404) {
-        recordsRead_ = RecordsRead{folderId_, {}, {}};
+        recordsRead_ = RecordsRead{folderId_, {}, {}, {}, {}};
         co_return std::nullopt;
     }
     if (response.status != 200)
@@ -326,7 +349,7 @@ QCoro::Task<void> GoogleDriveClient::removeExtras(QString name)
     }
 }
 
-QCoro::Task<void> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
+QCoro::Task<QJsonObject> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
 {
     const Index index = co_await loadIndex();
     const auto entry = index.constFind(name);
@@ -358,66 +381,17 @@ QCoro::Task<void> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
                                           .beforeRepeat = lookUp});
     } else {
         response = co_await sender_.send({.method = "PATCH",
-                                          .url = uploadFileUrl(entry->id, "uploadType=media&fields=id"),
+                                          .url = uploadFileUrl(entry->id, "uploadType=media&fields=id,headRevisionId"),
                                           .body = bytes,
                                           .contentType = "application/octet-stream",
                                           .followRedirects = true});
     }
     if (response.status != 200 && response.status != 201)
         throw CloudError(CloudSender::errorText(response, QStringLiteral("Uploading ") + name));
-    remember(name, jsonObjectOf(response.body).value(QStringLiteral("id")));
+    const QJsonObject answer = jsonObjectOf(response.body);
+    remember(name, answer.value(QStringLiteral("id")));
     co_await removeExtras(name);
-}
-
-QCoro::Task<std::optional<QString>> GoogleDriveClient::versionOf(QString id)
-{
-    const HttpResponse response = co_await sender_.send({.url = fileUrl(id, "fields=version"), .followRedirects = true});
-    if (response.status == 404)
-        co_return std::nullopt;
-    if (response.status != 200)
-        throw CloudError(CloudSender::errorText(response, QStringLiteral("Checking records.json")));
-    // Drive gives the number as a string of digits.
-    const QJsonValue version = jsonObjectOf(response.body).value(QStringLiteral("version"));
-    if (version.isString())
-        co_return version.toString();
-    if (version.isDouble())
-        co_return QString::number(version.toInteger());
-    throw CloudError(QStringLiteral("Checking records.json failed: Google Drive gave no version."));
-}
-
-QCoro::Task<bool> GoogleDriveClient::recordsUnchanged()
-{
-    const RecordsRead read = *recordsRead_;
-    // Two first syncs at once can each make a folder: the oldest is the one every device
-    // uses, and a run that wrote into another reads again from that one.
-    const std::optional<QString> oldest = co_await findFolder();
-    if (oldest != (folderId_ ? folderId_ : read.folder))
-        co_return false;
-    if (read.id.isEmpty()) {
-        if (!oldest)
-            co_return true;
-        const QString name = QStringLiteral("records.json");
-        const QUrl url = filesUrl({{QStringLiteral("fields"), QStringLiteral("files(id)")},
-                                   {QStringLiteral("q"), QStringLiteral("name = '") + name + QStringLiteral("' and '")
-                                                             + *oldest + QStringLiteral("' in parents and trashed = false")}});
-        const HttpResponse response = co_await sender_.send({.url = url, .followRedirects = true});
-        const QString action = QStringLiteral("Checking records.json");
-        if (response.status != 200)
-            throw CloudError(CloudSender::errorText(response, action));
-        co_return listingPage(response, action).value(QStringLiteral("files")).toArray().isEmpty();
-    }
-    const std::optional<QString> now = co_await versionOf(read.id);
-    co_return now && now == read.version;
-}
-
-QCoro::Task<bool> GoogleDriveClient::uploadText(QString text)
-{
-    // Drive offers no write on condition: the check comes just before the write.
-    if (recordsRead_ && !(co_await recordsUnchanged()))
-        co_return false;
-    recordsRead_.reset();
-    co_await putSmall(QStringLiteral("records.json"), text.toUtf8());
-    co_return true;
+    co_return answer;
 }
 
 QCoro::Task<HttpResponse> GoogleDriveClient::sessionPut(QUrl session, QByteArray chunk, QByteArray range)

@@ -31,6 +31,7 @@ public:
     std::optional<qint64> listedSize(const QString &remotePath) const override;
     QCoro::Task<std::optional<QString>> downloadText() override;
     QCoro::Task<bool> uploadText(QString text) override;
+    QCoro::Task<QList<QByteArray>> takeOtherRecords() override;
     QCoro::Task<bool> downloadFile(QString remotePath, QString localPath) override;
     QCoro::Task<void> uploadFile(QString remotePath, QString localFile, Progress progress) override;
     QCoro::Task<void> deleteFile(QString remotePath) override;
@@ -60,14 +61,37 @@ private:
     QUrl uploadFileUrl(const QString &id, const QByteArray &query) const;
 
     QCoro::Task<std::optional<QString>> findFolder();
+    // Every "PELD Sync" folder in the root, the oldest first.
+    QCoro::Task<QStringList> findFolders();
+    // One page of the files in `folder`.
+    QCoro::Task<QJsonObject> filesPage(QString folder, std::optional<QString> pageToken);
+    // Another device's first sync may have made a second folder at the same time: what
+    // only that one holds goes into the oldest, which every device uses, and it is removed.
+    QCoro::Task<void> foldIntoOldest(QString oldest, QStringList strays);
     QCoro::Task<QString> ensureFolder();
     QCoro::Task<Index> loadIndex();
-    QCoro::Task<void> putSmall(QString name, QByteArray bytes);
+    // Gives Drive's answer.
+    QCoro::Task<QJsonObject> putSmall(QString name, QByteArray bytes);
     // Whether the drive's records are still those this run read: the same folder is the
     // oldest "PELD Sync", and its "records.json" is the one read at the version read, or
     // there still is none.
     QCoro::Task<bool> recordsUnchanged();
-    QCoro::Task<std::optional<QString>> versionOf(QString id);
+    // The version and head revision of a file; nothing when it is gone.
+    struct Stamp {
+        QString version;
+        QString headRevision; // empty when Drive gives none
+    };
+    QCoro::Task<std::optional<Stamp>> stampOf(QString id);
+    // The records documents other devices wrote into `id` after the revision this run read
+    // and before `written`, this run's own.
+    QCoro::Task<QList<QByteArray>> replacedRevisions(QString id, QString readRevision, QDateTime readModified,
+                                                     QString written);
+    // The ids of the files named "records.json" in `folder`.
+    QCoro::Task<QStringList> recordsFilesIn(QString folder);
+    // After this run made "records.json": the content of the others of that name another
+    // device made in the same moment.
+    QCoro::Task<QList<QByteArray>> otherRecordsBeside(QString folder, QString made);
+    QCoro::Task<QByteArray> contentOf(QUrl url, QString action);
     void remember(const QString &name, const QJsonValue &id);
     QCoro::Task<void> removeExtras(QString name);
     QCoro::Task<void> cancelSession(QUrl session);
@@ -90,8 +114,12 @@ private:
         std::optional<QString> folder;
         QString id;
         std::optional<QString> version;
+        QString headRevision;
+        QDateTime modified;
     };
     std::optional<RecordsRead> recordsRead_;
+    // Records documents the run has still to merge (`takeOtherRecords`).
+    QList<QByteArray> otherRecords_;
 };
 
 } // namespace peld

@@ -147,8 +147,12 @@ void MergeJob::restoreLostFiles(Session &session, const Table<R> &table, FileKin
         if (presentHere(kind, name) || tried.contains(name) || !bundleHolds(kind, name))
             continue;
         tried.insert(name);
-        if (!copyIn(name, kind))
+        if (copyIn(name, kind)) {
+            ++outcome.filesRestored;
+        } else {
             qCWarning(lcSync) << "The bundle's file" << name << "is not a picture; it was left out";
+            ++kind.lostNotPictures;
+        }
     }
 }
 
@@ -205,11 +209,14 @@ void MergeJob::run(Session &session)
     // The local rows are read once, in this transaction: they make the safety copy,
     // written before anything changes, and they are what the incoming rows meet.
     const SyncTables local = SyncTables::readAll(session, db);
-    const SafetyCopies::Saved copy = SafetyCopies::save(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
-    backupPath = copy.path;
-    // Nothing is merged without the copy the owner was promised, unless they said so.
-    if (!copy.path && safetyCopy == SyncService::SafetyCopy::required)
-        throw SafetyCopyFailed(copy.failure);
+    if (safetyCopy != SyncService::SafetyCopy::alreadyTaken) {
+        const SafetyCopies::Saved copy =
+            SafetyCopies::save(backupFolder, backupBase, sync_document::write(local, lists, exportedAt));
+        backupPath = copy.path;
+        // Nothing is merged without the copy the owner was promised, unless they said so.
+        if (!copy.path && safetyCopy == SyncService::SafetyCopy::required)
+            throw SafetyCopyFailed(copy.failure);
+    }
 
     mergeTable(session, db.vehicles(), in.vehicles, local.vehicles, QStringLiteral("Vehicles"), any, noFile);
     QSet<QString> known;
@@ -299,6 +306,8 @@ SyncSummary MergeJob::summary() const
     for (TableSummary &table : summary.tables)
         table.skipped += document->leftOut.value(keyOfLabel.value(table.label));
     summary.recordNotes = document->textLines;
+    summary.filesRestored = outcome.filesRestored;
+    summary.lostNotPictures = photos.lostNotPictures;
     return summary;
 }
 

@@ -42,11 +42,13 @@ struct MergeJob {
         MergeCopyList copies;        // the names this merge copied in
         int missing = 0;             // live rows whose file the bundle lacks
         int notPictures = 0;         // rows refused because their file is not a picture
+        int lostNotPictures = 0;     // lost files not put back: the bundle's is not a picture
     };
 
     struct Outcome {
         QList<TableSummary> tables;
         int filesCopied = 0;
+        int filesRestored = 0; // of those, files this device had lost under rows it already had
         QStringList photoRemovals;
         QStringList documentRemovals;
     };

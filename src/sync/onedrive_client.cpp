@@ -160,10 +160,14 @@ QCoro::Task<bool> OneDriveClient::uploadText(QString text)
                          .url = itemUrl(path, QStringLiteral("/content")),
                          .body = text.toUtf8(),
                          .contentType = "application/octet-stream"};
-    if (read->existed)
+    // A new file: Graph documents the conflict behaviour for items it creates, and HTTP's
+    // own condition says the same, so either refuses when another device made it first.
+    if (read->existed) {
         request.headers = {{"If-Match", read->eTag}};
-    else
+    } else {
+        request.headers = {{"If-None-Match", "*"}};
         request.url.setQuery(QStringLiteral("@microsoft.graph.conflictBehavior=fail"));
+    }
     const HttpResponse response = co_await sender_.send(std::move(request));
     if (response.status == 412 || (!read->existed && response.status == 409))
         co_return false;

@@ -211,9 +211,10 @@ QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text)
     co_return co_await merge(std::move(text), nullptr);
 }
 
-QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const SyncBusy::Guard &)
+QCoro::Task<SyncSummary> SyncService::mergeRecordsText(QByteArray text, const SyncBusy::Guard &,
+                                                       SafetyCopy safetyCopy)
 {
-    co_return co_await merge(std::move(text), nullptr);
+    co_return co_await merge(std::move(text), nullptr, safetyCopy);
 }
 
 QCoro::Task<QStringList> SyncService::mergeReferenceLists(std::shared_ptr<const SyncDocument> document)

@@ -47,6 +47,10 @@ public:
         QString documents;
         QString backups; // where the "before-import-" safety copies go
     };
+    // Whether a merge may go on when its safety copy cannot be written (it is tried
+    // either way). `alreadyTaken`: a later merge of one sync, whose first merge wrote the
+    // copy of this device as it was before the sync; no second copy is written.
+    enum class SafetyCopy { required, optional, alreadyTaken };
 
     SyncService(AppDatabase &database, VehicleTypeService &vehicleTypes, LocationTypeService &locationTypes,
                 VehicleMakeService *vehicleMakes, Folders folders, SyncBusy &busy, const Clock &clock);
@@ -75,15 +79,13 @@ public:
     // Merges a document text into this device (no bundle: no file is copied). Takes the
     // busy flag, or runs under `held`, which the caller already holds.
     QCoro::Task<SyncSummary> mergeRecordsText(QByteArray text);
-    QCoro::Task<SyncSummary> mergeRecordsText(QByteArray text, const SyncBusy::Guard &held);
+    QCoro::Task<SyncSummary> mergeRecordsText(QByteArray text, const SyncBusy::Guard &held,
+                                              SafetyCopy safetyCopy = SafetyCopy::optional);
 
     // Writes this device's document and the files of its live photos and documents into
     // a bundle at `path`; an older file there stays as it was unless the export succeeds.
     // Holds the busy flag.
     QCoro::Task<BundleExportResult> buildBundle(QString path);
-    // Whether a merge may go on when its safety copy cannot be written (it is tried
-    // either way).
-    enum class SafetyCopy { required, optional };
 
     // Merges a bundle, or a bare document, from `path`. Holds the busy flag. Fails with a
     // SyncError of the owner's sentence; with SafetyCopyFailed, before anything is merged,

@@ -30,6 +30,8 @@ struct SyncSummary {
     int notPictures = 0;      // photo rows whose file is no picture of its kind (skipped)
     // One line per record whose texts were cut, or that was left out, for being too long.
     QStringList recordNotes;
+    int filesRestored = 0;    // of `filesCopied`, files lost here under rows both sides hold
+    int lostNotPictures = 0;  // lost photos not put back: the copy is no picture of its kind
 
     // Rows added plus rows updated, over every table.
     int totalChanges() const;

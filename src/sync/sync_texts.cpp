@@ -39,6 +39,20 @@ QString mergedText(int totalChanges)
            QStringLiteral(" into this device.");
 }
 
+QString mergedText(const SyncSummary &summary)
+{
+    const int changes = summary.totalChanges();
+    const int restored = summary.filesRestored;
+    if (restored == 0)
+        return mergedText(changes);
+    if (changes == 0)
+        return QStringLiteral("Records already up to date - put back ") + counted(restored, QStringLiteral("lost file")) +
+               QStringLiteral(" on this device.");
+    return QStringLiteral("Merged ") + counted(changes, QStringLiteral("change")) +
+           QStringLiteral(" into this device and put back ") + counted(restored, QStringLiteral("lost file")) +
+           QStringLiteral(".");
+}
+
 QStringList summaryLines(const SyncSummary &summary)
 {
     QStringList lines;
@@ -68,6 +82,12 @@ QStringList summaryLines(const SyncSummary &summary)
         lines.append(summary.notPictures == 1
                          ? QStringLiteral("1 photo was not a picture and was left out")
                          : QStringLiteral("%1 photos were not pictures and were left out").arg(summary.notPictures));
+    if (summary.lostNotPictures > 0)
+        lines.append(summary.lostNotPictures == 1
+                         ? QStringLiteral("1 lost photo was not put back: its copy in the sync file is not a picture")
+                         : QStringLiteral("%1 lost photos were not put back: their copies in the sync file are not "
+                                          "pictures")
+                               .arg(summary.lostNotPictures));
     if (!summary.newVehicleTypes.isEmpty())
         lines.append(QStringLiteral("New vehicle types added: ") + summary.newVehicleTypes.join(QStringLiteral(", ")));
     lines += summary.recordNotes;

@@ -155,7 +155,7 @@ QByteArray FakeDriveBase::base() const { return server_.url(QString()).toEncoded
 
 FakeGraphDrive::FakeGraphDrive(FakeHttpServer &server) : FakeDriveBase(server)
 {
-    server.handleOthers([this](const RecordedRequest &request) { return answer(request); });
+    server.handleOthers([this](const RecordedRequest &request) { return holding(request, answer(request)); });
 }
 
 QByteArray FakeGraphDrive::eTagOf(const QString &path) const
@@ -275,6 +275,9 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
             QUrlQuery(QString::fromLatin1(request.query)).queryItemValue(QStringLiteral("@microsoft.graph.conflictBehavior"));
         if (!request.query.isEmpty() && behaviour != QLatin1String("fail"))
             faults.append(QStringLiteral("small upload query ") + QString::fromLatin1(request.query));
+        if (request.header("if-none-match") == "*" && existed)
+            return FakeResponse::json(
+                R"({"error":{"code":"resourceModified","message":"The resource already exists."}})", 412);
         if (behaviour == QLatin1String("fail") && existed)
             return FakeResponse::json(
                 R"({"error":{"code":"nameAlreadyExists","message":"The specified item name already exists."}})", 409);
@@ -312,7 +315,15 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
 
 FakeGoogleDrive::FakeGoogleDrive(FakeHttpServer &server) : FakeDriveBase(server)
 {
-    server.handleOthers([this](const RecordedRequest &request) { return answer(request); });
+    server.handleOthers([this](const RecordedRequest &request) {
+        const std::optional<FakeResponse> shared = answerShared(request);
+        const FakeResponse response = holding(request, shared ? *shared : answer(request));
+        if (request.query == folderQuery()) {
+            if (const std::function<void()> held = std::exchange(afterFoldersListed, nullptr))
+                held();
+        }
+        return response;
+    });
 }
 
 QString FakeGoogleDrive::addFolder(const QString &id, const QDateTime &created)
@@ -327,6 +338,7 @@ QString FakeGoogleDrive::addFile(const QString &name, const QByteArray &content,
 {
     const QString id = QStringLiteral("file%1").arg(++nextId_);
     files.append({id, name, parent, modified, content, false, modified});
+    files.last().revisions.append({QStringLiteral("rev%1").arg(++nextId_), content, modified});
     return id;
 }
 
@@ -471,9 +483,7 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
             return incomplete();
         QString id = open->existingId;
         if (File *existing = byId(id)) {
-            existing->content = open->received;
-            existing->modified = QDateTime::currentDateTimeUtc();
-            ++existing->version;
+            changeContent(*existing, open->received);
         } else {
             id = addFile(open->name, open->received, QDateTime::currentDateTimeUtc(), open->parent);
         }
@@ -544,11 +554,12 @@ FakeResponse FakeGoogleDrive::answer(const RecordedRequest &request)
         File *file = byId(id);
         if (!file)
             return FakeResponse::json(R"({"error":{"message":"File not found."}})", 404);
-        if (request.query == "uploadType=media&fields=id") {
-            file->content = request.body;
-            file->modified = QDateTime::currentDateTimeUtc();
-            ++file->version;
-            return jsonOf({{QStringLiteral("id"), id}});
+        if (request.query == "uploadType=media&fields=id" || request.query == "uploadType=media&fields=id,headRevisionId") {
+            changeContent(*file, request.body);
+            QJsonObject written{{QStringLiteral("id"), id}};
+            if (request.query.endsWith("headRevisionId"))
+                written.insert(QStringLiteral("headRevisionId"), file->revisions.last().id);
+            return jsonOf(written);
         }
         if (request.query == "uploadType=resumable&fields=id") {
             const QByteArray sessionPath = "/upload/session/" + QByteArray::number(++nextId_);

@@ -59,7 +59,19 @@ public:
     void interject(const QByteArray &method, const QByteArray &pathPrefix, FakeResponse response, int times = 1,
                    bool withBodyOnly = false);
 
+    // Each called once, once the drive has worked out its answer to the next read of the
+    // records document (on Google Drive also: to the next check of its version) and before
+    // that answer goes out: the test runs another device's sync while this one is held
+    // between its read and its write, or at its last check before the write.
+    std::function<void()> afterRecordsRead;
+    std::function<void()> afterRecordsChecked;
+
 protected:
+    // `response` on its way out, after any hook the request calls for.
+    FakeResponse holding(const RecordedRequest &request, FakeResponse response);
+    virtual bool readsRecords(const RecordedRequest &) const { return false; }
+    virtual bool checksRecords(const RecordedRequest &) const { return false; }
+
     // A scripted answer or a 401 for a wrong token, before the drive's own answer.
     std::optional<FakeResponse> before(const RecordedRequest &request, bool needsToken);
     // A file's bytes as a download sends them.
@@ -96,6 +108,7 @@ public:
 
 private:
     FakeResponse answer(const RecordedRequest &request);
+    bool readsRecords(const RecordedRequest &request) const override;
     struct Session {
         QString path;
         qint64 size = -1;
@@ -122,6 +135,12 @@ public:
         bool folder = false;
         QDateTime created;
         qint64 version = 1; // grows with every change of the file
+        struct Revision {
+            QString id;
+            QByteArray content;
+            QDateTime modified;
+        };
+        QList<Revision> revisions = {}; // of a file's content, the oldest first
     };
     QList<File> files;
     int pageSize = 1000;
@@ -135,6 +154,9 @@ public:
     // Called as a folder is asked for, before Drive makes it: the test acts as another
     // device that made its own a moment earlier.
     std::function<void()> beforeFolderMade;
+    // Called once, after the answer to the next look for the "PELD Sync" folders is worked
+    // out and before it goes out.
+    std::function<void()> afterFoldersListed;
 
     QString addFolder(const QString &id = QStringLiteral("folder1"), const QDateTime &created = {});
     QString addFile(const QString &name, const QByteArray &content, const QDateTime &modified,
@@ -146,9 +168,18 @@ public:
     QByteArray contentOf(const QString &name, const QString &parent) const;
 
     static QByteArray folderQuery();
+    // The folders named "PELD Sync" in the root.
+    int folderCount() const;
 
 private:
     FakeResponse answer(const RecordedRequest &request);
+    // Revisions, moves and the version check with the head revision: what several devices
+    // at once need.
+    std::optional<FakeResponse> answerShared(const RecordedRequest &request);
+    void changeContent(File &file, const QByteArray &content);
+    const File *byIdConst(const QString &id) const;
+    bool readsRecords(const RecordedRequest &request) const override;
+    bool checksRecords(const RecordedRequest &request) const override;
     FakeResponse list(const RecordedRequest &request);
     File *byId(const QString &id);
     struct Session {

@@ -239,10 +239,12 @@ private slots:
         QCOMPARE(ids, (QStringList{"v1", "v2"}));
         QCOMPARE(google_->contentOf("photos/first.jpg", "folderB"), QByteArray("photo of the first device"));
         QCOMPARE(google_->countNamed("records.json"), 1);
+        QCOMPARE(google_->countNamed("photos/first.jpg"), 1);
 
         const CloudSyncResult back = syncNow(second, Kind::google);
         QCOMPARE(back.summary->tables[0].added, 1);
         QCOMPARE(tablesOf(second), tablesOf(first));
+        QCOMPARE(google_->folderCount(), 1);
     }
 
     void twoDevicesConverge_data() { addBothProviders(); }

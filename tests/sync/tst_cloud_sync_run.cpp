@@ -316,18 +316,21 @@ private slots:
     {
         QTest::addColumn<QString>("failAt");
         QTest::addColumn<bool>("merged");
-        QTest::newRow("listing photos") << "listNames photos" << false;
-        QTest::newRow("listing documents") << "listNames documents" << false;
-        QTest::newRow("reading the records") << "downloadText" << false;
-        QTest::newRow("downloading a file") << "downloadFile" << false;
-        QTest::newRow("uploading a file") << "uploadFile" << true;
-        QTest::newRow("removing a deleted file") << "deleteFile" << true;
-        QTest::newRow("saving the records") << "uploadText" << true;
+        QTest::addColumn<bool>("saved"); // the records were written before the failure
+        QTest::newRow("listing photos") << "listNames photos" << false << false;
+        QTest::newRow("listing documents") << "listNames documents" << false << false;
+        QTest::newRow("reading the records") << "downloadText" << false << false;
+        QTest::newRow("downloading a file") << "downloadFile" << false << false;
+        QTest::newRow("uploading a file") << "uploadFile" << true << false;
+        // Drive files of deleted records go only once the records no longer name them.
+        QTest::newRow("removing a deleted file") << "deleteFile" << true << true;
+        QTest::newRow("saving the records") << "uploadText" << true << false;
     }
     void failureAtEachStep()
     {
         QFETCH(QString, failAt);
         QFETCH(bool, merged);
+        QFETCH(bool, saved);
         // The drive holds another device's vehicle and photo; this device has its own
         // photo and a deleted one whose file is still on the drive.
         const std::unique_ptr<SyncDevice> other = device();
@@ -343,7 +346,10 @@ private slots:
         DriveSyncService drive = service(*here_, *drive_);
         QCOMPARE(cloudFailureOf(drive.run({})), MemoryCloudStorage::failureText());
         QVERIFY(!here_->busy.isBusy());
-        QCOMPARE(drive_->files.value("records.json"), recordsBefore);
+        if (saved)
+            QCOMPARE(tablesIn(drive_->files.value("records.json")), tablesOf(*here_));
+        else
+            QCOMPARE(drive_->files.value("records.json"), recordsBefore);
         QCOMPARE(tablesOf(*here_) == before, !merged);
         QCOMPARE(here_->rows(here_->db->vehicles()).size(), merged ? size_t(2) : size_t(1));
         QVERIFY(QFile::exists(here_->photoPath("mine.jpg")));

@@ -2,6 +2,7 @@
 #include "sync/bundle_reader.h"
 #include "sync/bundle_writer.h"
 #include "sync/file_access_error.h"
+#include "sync/sync_texts.h"
 #include "support/full_disk.h"
 #include "support/sync_fixture.h"
 #include "support/test_pictures.h"
@@ -452,15 +453,22 @@ void TestSyncBundle::aLostFileOfAnUnchangedRowIsPutBack_data()
 {
     QTest::addColumn<QByteArray>("photoBytes");
     QTest::addColumn<int>("copied");
-    QTest::newRow("picture") << test::pictureFor("a.jpg") << 2;
-    // The check any photo the merge brings in must pass.
-    QTest::newRow("not a picture") << QByteArray("no picture at all") << 1;
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("picture") << test::pictureFor("a.jpg") << 2
+                             << "Records already up to date - put back 2 lost files on this device." << QString();
+    // The check any photo the merge brings in must pass; the owner is told which failed it.
+    QTest::newRow("not a picture") << QByteArray("no picture at all") << 1
+                                   << "Records already up to date - put back 1 lost file on this device."
+                                   << "1 lost photo was not put back: its copy in the sync file is not a picture";
 }
 
 void TestSyncBundle::aLostFileOfAnUnchangedRowIsPutBack()
 {
     QFETCH(QByteArray, photoBytes);
     QFETCH(int, copied);
+    QFETCH(QString, outcome);
+    QFETCH(QString, detail);
     // This device has lost both files; its rows are the same as those of the bundle.
     SyncDevice b;
     b.put(b.db->vehicles(), sampleVehicle("v1", at(0)));
@@ -488,6 +496,11 @@ void TestSyncBundle::aLostFileOfAnUnchangedRowIsPutBack()
     if (copied == 2)
         QCOMPARE(readFile(b.photoPath("a.jpg")), photoBytes);
     QCOMPARE(QDir(b.folders.photos).entryList(QDir::Files | QDir::Hidden).size(), copied - 1);
+    QCOMPARE(summary.filesRestored, copied);
+    QCOMPARE(sync_texts::mergedText(summary), outcome);
+    const QStringList lines = sync_texts::summaryLines(summary);
+    QCOMPARE(lines.contains(detail), !detail.isEmpty());
+    QVERIFY(!lines.contains("1 photo was not a picture and was left out"));
 }
 
 QTEST_GUILESS_MAIN(TestSyncBundle)

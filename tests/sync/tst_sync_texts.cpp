@@ -54,6 +54,14 @@ void TestSyncTexts::mergedText()
     QFETCH(int, total);
     QFETCH(QString, text);
     QCOMPARE(sync_texts::mergedText(total), text);
+    SyncSummary summary;
+    summary.tables = {{"Vehicles", total, 0, 0, 0}};
+    QCOMPARE(sync_texts::mergedText(summary), text);
+    // Files put back are said too, with or without record changes.
+    summary.filesRestored = 1;
+    QCOMPARE(sync_texts::mergedText(summary),
+             total == 0 ? QStringLiteral("Records already up to date - put back 1 lost file on this device.")
+                        : text.chopped(1) + QStringLiteral(" and put back 1 lost file."));
 }
 
 void TestSyncTexts::summaryLines()

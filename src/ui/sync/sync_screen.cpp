@@ -285,7 +285,7 @@ QCoro::Task<void> SyncScreen::importFile()
                                SyncService::SafetyCopy safetyCopy) -> QCoro::Task<void> {
         try {
             summary = co_await service.mergeFromFile(path, safetyCopy);
-            status = sync_texts::mergedText(summary->totalChanges());
+            status = sync_texts::mergedText(*summary);
         } catch (const SafetyCopyFailed &e) {
             noSafetyCopy = e.message();
         } catch (const SyncError &e) {

@@ -64,6 +64,7 @@ private slots:
     void exportCancelledAndDone();
     void importAsksThenMerges();
     void importFailureShowsTheSentence();
+    void anImportThatOnlyPutsBackLostFilesSaysSo();
     void aMergeWithoutItsSafetyCopyIsTheOwnersChoice_data();
     void aMergeWithoutItsSafetyCopyIsTheOwnersChoice();
     void showsTheTwoCloudCardsFirst();
@@ -140,6 +141,38 @@ void TestSyncScreen::importAsksThenMerges()
     screen.findChild<QPushButton *>("importSyncFile")->click();
     answerMerge(true);
     QTRY_COMPARE_WITH_TIMEOUT(status(screen), QStringLiteral("Already up to date - nothing to change."), 20000);
+}
+
+void TestSyncScreen::anImportThatOnlyPutsBackLostFilesSaysSo()
+{
+    // The other device exported its vehicle, a photo and a document; this device has the
+    // same rows but has lost both files.
+    SyncDevice a;
+    SyncDevice b;
+    for (SyncDevice *device : {&a, &b}) {
+        device->put(device->db->vehicles(), sampleVehicle("v1", at(0)));
+        device->put(device->db->vehiclePhotos(), samplePhoto("p1", "v1", "a.jpg", at(0)));
+        device->put(device->db->vehicleDocuments(), sampleDocument("d1", "v1", "d.pdf", at(0)));
+    }
+    writeFile(a.photoPath("a.jpg"), "no picture at all");
+    writeFile(a.documentPath("d.pdf"), "%PDF-1.4 document");
+    const QString path = a.dir.filePath("from-a.peld");
+    await(a.sync.buildBundle(path));
+
+    Picks picks;
+    SyncScreen screen(b.sync, picks.pickers());
+    screen.show();
+    picks.openFile(path);
+    screen.findChild<QPushButton *>("importSyncFile")->click();
+    answerMerge(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.statusText().has_value() && !screen.isBusy(), 20000);
+    QCOMPARE(status(screen), QStringLiteral("Records already up to date - put back 1 lost file on this device."));
+    QVERIFY(screen.findChild<QLabel *>("detailsText")
+                ->text()
+                .split(u'\n')
+                .contains("1 lost photo was not put back: its copy in the sync file is not a picture"));
+    QCOMPARE(readFile(b.documentPath("d.pdf")), QByteArray("%PDF-1.4 document"));
+    QVERIFY(!QFile::exists(b.photoPath("a.jpg")));
 }
 
 void TestSyncScreen::importFailureShowsTheSentence()

@@ -1,0 +1,277 @@
+#include "sync/drive_sync_service.h"
+
+#include "support/cloud_test_kit.h"
+#include "support/sync_fixture.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace peld;
+using namespace peld::test;
+using Kind = FakeIdentity::Kind;
+
+namespace {
+
+QString driveName(Kind kind) { return kind == Kind::microsoft ? "OneDrive" : "Google Drive"; }
+
+QJsonObject rowOf(const QJsonObject &tables, const QString &table, const QString &id)
+{
+    for (const QJsonValue &row : tables.value(table).toArray()) {
+        if (row.toObject().value("id").toString() == id)
+            return row.toObject();
+    }
+    return {};
+}
+
+QStringList idsOf(const QJsonObject &tables, const QString &table)
+{
+    QStringList ids;
+    for (const QJsonValue &row : tables.value(table).toArray())
+        ids.append(row.toObject().value("id").toString());
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+// Several devices syncing through one drive of the fake providers over loopback HTTP at
+// the same moment: one held between its read of the records and its write, or at its
+// last check before the write, while the others sync.
+class TestCloudSyncTogether : public QObject, protected CloudDrivePeers {
+    Q_OBJECT
+
+    // One device with its own file store, as on its own computer.
+    struct Device {
+        SyncDevice data;
+        std::unique_ptr<CloudStorage> storage;
+    };
+
+    std::unique_ptr<Device> device(Kind kind)
+    {
+        auto made = std::make_unique<Device>();
+        made->storage = otherStorage(kind);
+        return made;
+    }
+    QString syncNow(Device &device, Kind kind, CloudSyncResult *result = nullptr)
+    {
+        DriveSyncService service(device.data.sync, *auth_, *device.storage, driveName(kind));
+        try {
+            const CloudSyncResult done = await(service.run({}));
+            if (result)
+                *result = done;
+        } catch (const UserError &e) {
+            return e.message();
+        }
+        return QStringLiteral("(no error)");
+    }
+    // The drive's records document and one file's content.
+    QByteArray recordsOnDrive()
+    {
+        return graph_ ? graph_->files.value("records.json") : google_->contentOf("records.json");
+    }
+    QByteArray fileOnDrive(const QString &remotePath)
+    {
+        return graph_ ? graph_->files.value(remotePath) : google_->contentOf(remotePath);
+    }
+
+private slots:
+    void init() { QVERIFY(startDrivePeers()); }
+    void cleanup() { stopDrivePeers(); }
+
+    // A deletes photo P; B later marks P main, so B's edit is the newer. Whichever device
+    // syncs while the other is held between its read and its write, the held one's write is
+    // refused, it has removed nothing yet, and its next pass keeps B's edit: P live, B's
+    // edit, its file on the drive and on both devices.
+    void aRefusedPassRemovesNothing_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("deleterHeld");
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            QTest::addRow("%s, the deleting device held", qPrintable(driveName(kind))) << kind << true;
+            QTest::addRow("%s, the editing device held", qPrintable(driveName(kind))) << kind << false;
+        }
+    }
+    void aRefusedPassRemovesNothing()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, deleterHeld);
+        makeDrive(kind);
+        const std::unique_ptr<Device> a = device(kind);
+        const std::unique_ptr<Device> b = device(kind);
+        const QByteArray picture = "photo P as taken";
+        a->data.put(a->data.db->vehicles(), sampleVehicle("v1", at(0)));
+        a->data.put(a->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
+        writeFile(a->data.photoPath("p.jpg"), picture);
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
+        QCOMPARE(readFile(b->data.photoPath("p.jpg")), picture);
+
+        // A deletes P, as the photo section does: the row and the file.
+        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
+        deleted.deletedAt = deleted.updatedAt = at(60);
+        a->data.put(a->data.db->vehiclePhotos(), deleted);
+        QVERIFY(QFile::remove(a->data.photoPath("p.jpg")));
+        // B, later, marks it main.
+        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
+        main.isMain = true;
+        main.updatedAt = at(90);
+        b->data.put(b->data.db->vehiclePhotos(), main);
+
+        Device &held = deleterHeld ? *a : *b;
+        Device &other = deleterHeld ? *b : *a;
+        QString otherOutcome;
+        drive().afterRecordsRead = [&] { otherOutcome = syncNow(other, kind); };
+        QCOMPARE(syncNow(held, kind), QStringLiteral("(no error)"));
+        QCOMPARE(otherOutcome, QStringLiteral("(no error)"));
+        // The device that synced first brings itself up to date.
+        QCOMPARE(syncNow(other, kind), QStringLiteral("(no error)"));
+
+        const QJsonObject onDrive = tablesIn(recordsOnDrive());
+        const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
+        QVERIFY(photo.value("deletedAt").isNull());
+        QCOMPARE(photo.value("isMain").toBool(), true);
+        QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
+        QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
+        for (Device *each : {a.get(), b.get()}) {
+            QCOMPARE(tablesOf(each->data), onDrive);
+            QCOMPARE(readFile(each->data.photoPath("p.jpg")), picture);
+        }
+    }
+
+    // Three devices press "Sync now" at the same moment: each is held at its last check
+    // before its write (on OneDrive, whose write is itself the check, after its read) while
+    // the next one syncs. Every run ends complete, and only then with its rows on the
+    // drive; each sync writes one safety copy, however many passes it takes.
+    void threeRunsAtOnceKeepEveryRow_data() { addBothProviders(); }
+    void threeRunsAtOnceKeepEveryRow()
+    {
+        QFETCH(Kind, kind);
+        makeDrive(kind);
+        std::vector<std::unique_ptr<Device>> devices;
+        for (int i = 0; i < 3; ++i)
+            devices.push_back(device(kind));
+        devices[0]->data.put(devices[0]->data.db->vehicles(), sampleVehicle("v0", at(0)));
+        for (const auto &each : devices)
+            QCOMPARE(syncNow(*each, kind), QStringLiteral("(no error)"));
+
+        QStringList expected{"v0"};
+        for (int i = 0; i < 3; ++i) {
+            for (int n = 0; n < 4; ++n) {
+                const QString id = QStringLiteral("d%1-%2").arg(i).arg(n);
+                devices[size_t(i)]->data.put(devices[size_t(i)]->data.db->vehicles(), sampleVehicle(id, at(10 + n)));
+                expected.append(id);
+            }
+        }
+        expected.sort();
+        QList<qsizetype> copiesBefore;
+        for (const auto &each : devices)
+            copiesBefore.append(each->data.backups().size());
+
+        QStringList outcomes(3);
+        QList<QStringList> onDriveAfter(3);
+        std::function<void(int)> pressAt = [&](int i) {
+            if (i + 1 < 3) {
+                std::function<void()> &hold = kind == Kind::google ? drive().afterRecordsChecked : drive().afterRecordsRead;
+                const auto next = [&, i] { pressAt(i + 1); };
+                if (kind == Kind::google)
+                    drive().afterRecordsRead = [&hold, next] { hold = next; };
+                else
+                    hold = next;
+            }
+            outcomes[i] = syncNow(*devices[size_t(i)], kind);
+            onDriveAfter[i] = idsOf(tablesIn(recordsOnDrive()), "vehicles");
+        };
+        pressAt(0);
+
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(outcomes[i], QStringLiteral("(no error)"));
+            for (int n = 0; n < 4; ++n)
+                QVERIFY2(onDriveAfter[i].contains(QStringLiteral("d%1-%2").arg(i).arg(n)), qPrintable(onDriveAfter[i].join(' ')));
+        }
+        QCOMPARE(idsOf(tablesIn(recordsOnDrive()), "vehicles"), expected);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(devices[size_t(i)]->data.backups().size(), copiesBefore[i] + 1);
+        for (const auto &each : devices) {
+            QCOMPARE(syncNow(*each, kind), QStringLiteral("(no error)"));
+            QCOMPARE(idsOf(tablesOf(each->data), "vehicles"), expected);
+        }
+    }
+
+    // Two first syncs to an empty drive at once: the second device found no records and
+    // is held at its last look before its write while the first syncs. Its write does not
+    // stand beside or over the first device's records: the drive ends with one records
+    // document holding both devices' rows.
+    void twoFirstSyncsAtOnceKeepBothDevicesRows_data() { addBothProviders(); }
+    void twoFirstSyncsAtOnceKeepBothDevicesRows()
+    {
+        QFETCH(Kind, kind);
+        makeDrive(kind);
+        const std::unique_ptr<Device> a = device(kind);
+        const std::unique_ptr<Device> b = device(kind);
+        a->data.put(a->data.db->vehicles(), sampleVehicle("va", at(0)));
+        b->data.put(b->data.db->vehicles(), sampleVehicle("vb", at(1)));
+
+        QString firstOutcome;
+        const auto firstSyncs = [&] { firstOutcome = syncNow(*a, kind); };
+        if (kind == Kind::microsoft) {
+            drive().afterRecordsRead = firstSyncs;
+        } else {
+            // The first look finds the folder for the listing; the second is the last check.
+            google_->afterFoldersListed = [&] { google_->afterFoldersListed = firstSyncs; };
+        }
+        CloudSyncResult result;
+        QCOMPARE(syncNow(*b, kind, &result), QStringLiteral("(no error)"));
+        QCOMPARE(firstOutcome, QStringLiteral("(no error)"));
+        QVERIFY(result.summary);
+
+        if (google_) {
+            QCOMPARE(google_->countNamed("records.json"), 1);
+            QCOMPARE(google_->folderCount(), 1);
+        }
+        const QJsonObject onDrive = tablesIn(recordsOnDrive());
+        QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"va", "vb"}));
+        QCOMPARE(tablesOf(b->data), onDrive);
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(tablesOf(a->data), onDrive);
+    }
+
+    // Two first syncs at once made two "PELD Sync" folders. The next run moves into the
+    // oldest what only the other holds, merges the other's records, drops its copies of
+    // files the oldest has, and removes it.
+    void aSecondFolderIsFoldedIntoTheOldest()
+    {
+        makeDrive(Kind::google);
+        const std::unique_ptr<Device> here = device(Kind::google);
+        SyncDevice elsewhere;
+        elsewhere.put(elsewhere.db->vehicles(), sampleVehicle("v9", at(5)));
+        elsewhere.put(elsewhere.db->vehiclePhotos(), samplePhoto("pz", "v9", "z.jpg", at(6)));
+        here->data.put(here->data.db->vehicles(), sampleVehicle("v1", at(0)));
+        here->data.put(here->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "a.jpg", at(1)));
+        writeFile(here->data.photoPath("a.jpg"), "photo a");
+
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+        google_->addFolder("folderOld", moment);
+        google_->addFolder("folderNew", moment.addSecs(5));
+        google_->addFile("photos/a.jpg", "photo a", moment, "folderOld");
+        google_->addFile("photos/a.jpg", "photo a again", moment, "folderNew");
+        google_->addFile("photos/z.jpg", "photo z", moment, "folderNew");
+        google_->addFile("records.json", await(elsewhere.sync.buildExportJson()), moment, "folderNew");
+
+        CloudSyncResult result;
+        QCOMPARE(syncNow(*here, Kind::google, &result), QStringLiteral("(no error)"));
+        QCOMPARE(google_->folderCount(), 1);
+        QCOMPARE(google_->contentOf("photos/z.jpg", "folderOld"), QByteArray("photo z"));
+        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), QByteArray("photo a"));
+        QCOMPARE(google_->countNamed("photos/a.jpg"), 1);
+        QCOMPARE(google_->countNamed("records.json"), 1);
+        QCOMPARE(result.uploaded, 0);
+        QCOMPARE(readFile(here->data.photoPath("z.jpg")), QByteArray("photo z"));
+        const QJsonObject onDrive = tablesIn(google_->contentOf("records.json", "folderOld"));
+        QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"v1", "v9"}));
+        QCOMPARE(idsOf(onDrive, "vehiclePhotos"), (QStringList{"pa", "pz"}));
+        QCOMPARE(tablesOf(here->data), onDrive);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudSyncTogether)
+#include "tst_cloud_sync_together.moc"
