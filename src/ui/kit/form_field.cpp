@@ -205,7 +205,7 @@ namespace {
 // end where the caret last stood. Leaving the window or opening a menu keeps the caret.
 class StartShownUnfocused : public QObject {
 public:
-    explicit StartShownUnfocused(QLineEdit *line) : QObject(line), line_(line)
+    explicit StartShownUnfocused(QLineEdit *line) : QObject(line)
     {
         line->setCursorPosition(0);
         line->installEventFilter(this);
@@ -215,15 +215,15 @@ public:
     {
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            // A field that is being destroyed loses the keyboard too, once it is no longer a
+            // line edit: the cast then finds none.
+            auto *line = qobject_cast<QLineEdit *>(watched);
+            if (line && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                 reason != Qt::MenuBarFocusReason)
-                line_->setCursorPosition(0);
+                line->setCursorPosition(0);
         }
         return QObject::eventFilter(watched, event);
     }
-
-private:
-    QLineEdit *line_;
 };
 
 } // namespace
