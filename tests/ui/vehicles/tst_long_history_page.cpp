@@ -99,6 +99,26 @@ void settleLayouts(QScrollArea *page)
     }
 }
 
+FuelSection *fuelOf(QWidget *screen) { return screen->findChild<FuelSection *>(); }
+
+// Presses "Show all" of the fuel log and waits until every fill-up is in and the page
+// has taken their height.
+void showEveryFillUp(VehicleDetailScreen *screen)
+{
+    FuelSection *fuel = fuelOf(screen);
+    QTest::mouseClick(fuel->showAllButton(), Qt::LeftButton);
+    QDeadlineTimer deadline(20000);
+    while (fuel->rows()->model()->rowCount() != kRecords && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settleLayouts(pageOf(screen));
+}
+
+void leave(VehicleDetailScreen *screen)
+{
+    Navigator::leave(screen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A turn of the wheel as the window system gives it (Qt hands only such turns on to the
 // parents), over the widget under the middle of the page.
 void turnWheel(QScrollArea *page, int notches)
@@ -173,8 +193,7 @@ void TestLongHistoryPage::opensAtItsTop()
     QFETCH(int, width);
     VehicleDetailScreen *shortPage = f_->openPage(f_->shortId, width);
     const QString shortLanding = keyboardOn(shortPage);
-    Navigator::leave(shortPage);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    leave(shortPage);
 
     VehicleDetailScreen *screen = f_->openPage(f_->longId, width);
     QCOMPARE(screen->serviceRows()->model()->rowCount(), kRecords);
@@ -183,18 +202,16 @@ void TestLongHistoryPage::opensAtItsTop()
     QTest::qWait(200);
     QCOMPARE(page->verticalScrollBar()->value(), 0);
     QCOMPARE(keyboardOn(screen), shortLanding);
-    Navigator::leave(screen);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    leave(screen);
 }
 
 void TestLongHistoryPage::theWheelReachesTheOldestRecord()
 {
     VehicleDetailScreen *screen = f_->openPage(f_->longId, 600);
-    FuelSection *fuel = screen->findChild<FuelSection *>();
-    QTest::mouseClick(fuel->showAllButton(), Qt::LeftButton);
-    QTRY_COMPARE(fuel->rows()->model()->rowCount(), kRecords);
+    showEveryFillUp(screen);
+    FuelSection *fuel = fuelOf(screen);
+    QCOMPARE(fuel->rows()->model()->rowCount(), kRecords);
     QScrollArea *page = pageOf(screen);
-    settleLayouts(page);
     QScrollBar *bar = page->verticalScrollBar();
     RecordRowsView *service = screen->serviceRows();
     // The keyboard on the service history does not keep the wheel from the page.
@@ -222,18 +239,16 @@ void TestLongHistoryPage::theWheelReachesTheOldestRecord()
     QCoreApplication::processEvents();
     QVERIFY(showsRow(page, service, kRecords - 1));
     QVERIFY(service->look(kRecords - 1).title.startsWith(formatDate(f_->firstDay)));
-    Navigator::leave(screen);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    leave(screen);
 }
 
 void TestLongHistoryPage::aScrollBarPressMovesOnlyWhatItBelongsTo()
 {
     VehicleDetailScreen *screen = f_->openPage(f_->longId, 1400);
-    FuelSection *fuel = screen->findChild<FuelSection *>();
-    QTest::mouseClick(fuel->showAllButton(), Qt::LeftButton);
-    QTRY_COMPARE(fuel->rows()->model()->rowCount(), kRecords);
+    showEveryFillUp(screen);
+    FuelSection *fuel = fuelOf(screen);
+    QCOMPARE(fuel->rows()->model()->rowCount(), kRecords);
     QScrollArea *page = pageOf(screen);
-    settleLayouts(page);
     QScrollBar *bar = page->verticalScrollBar();
     // One scroll bar: the lists have none of their own to press.
     for (RecordRowsView *rows : {screen->serviceRows(), fuel->rows()}) {
@@ -261,20 +276,18 @@ void TestLongHistoryPage::aScrollBarPressMovesOnlyWhatItBelongsTo()
     QCOMPARE(bar->value(), before + bar->pageStep());
     QCOMPARE(screen->serviceRows()->verticalScrollBar()->value(), 0);
     QCOMPARE(screen->mapTo(screen->window(), QPoint(0, 0)), inWindow);
-    Navigator::leave(screen);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    leave(screen);
 }
 
 void TestLongHistoryPage::showFewerStaysInViewAfterEnd()
 {
     VehicleDetailScreen *screen = f_->openPage(f_->longId, 600);
-    FuelSection *fuel = screen->findChild<FuelSection *>();
+    showEveryFillUp(screen);
+    FuelSection *fuel = fuelOf(screen);
+    QCOMPARE(fuel->rows()->model()->rowCount(), kRecords);
     QPushButton *showFewer = fuel->showAllButton();
-    QTest::mouseClick(showFewer, Qt::LeftButton);
-    QTRY_COMPARE(fuel->rows()->model()->rowCount(), kRecords);
     QCOMPARE(showFewer->text(), QStringLiteral("Show fewer"));
     QScrollArea *page = pageOf(screen);
-    settleLayouts(page);
     fuel->rows()->setFocus();
     QTest::keyClick(fuel->rows(), Qt::Key_End);
     QTRY_VERIFY(showsRow(page, fuel->rows(), kRecords - 1));
@@ -286,8 +299,7 @@ void TestLongHistoryPage::showFewerStaysInViewAfterEnd()
     QPushButton *add = screen->addRecordButton();
     const QRect inWindow(showFewer->mapTo(screen, QPoint(0, 0)), showFewer->size());
     QVERIFY(!inWindow.intersects(QRect(add->pos(), add->size())));
-    Navigator::leave(screen);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    leave(screen);
 }
 
 QTEST_MAIN(TestLongHistoryPage)
