@@ -697,6 +697,10 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
         const QStringList kept = QDir(backups).entryList({QStringLiteral("damaged-*.sqlite")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readFile(QDir(backups).filePath(kept.first())), before);
+        // The records file another program made with the usual mode: the copy kept of it and
+        // the one put back in its place are the owner's alone.
+        QCOMPARE(test::othersRights(QDir(backups).filePath(kept.first())), QFileDevice::Permissions());
+        QCOMPARE(test::othersRights(live), QFileDevice::Permissions());
         QCOMPARE(run.quit(), 0);
         PeldRun next(home->path());
         VERIFY_SCREEN(next, "lockScreen.create");
@@ -714,6 +718,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
         const std::optional<QString> made = run.readText(QStringLiteral("backupPath"));
         QVERIFY(made && made->contains(QStringLiteral("before-upgrade-v9-to-v15-")));
         QCOMPARE(readFile(live), readFile(*made));
+        QCOMPARE(test::othersRights(*made), QFileDevice::Permissions());
     } else {
         // Only a damaged file is offered a copy of an earlier start.
         QVERIFY(!run.readText(QStringLiteral("backupPath"), 3000));

@@ -18,6 +18,7 @@
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
+#include "ui/vehicles/copy_progress_display.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -76,13 +77,18 @@ namespace {
 void importAndReport(QWidget *from, DocumentService &documents, const QString &vehicleId, const QStringList &paths,
                      const DocumentDetails &details)
 {
-    bindResult(from,
-               documents.addFiles(vehicleId, paths, details.category.isEmpty() ? QStringLiteral("Other") : details.category,
-                                  details.title),
-               [from](const ImportResult &result) {
-                   if (const QString text = documentImportNotice(result); !text.isEmpty())
-                       showNotice(from, text);
-               });
+    auto progress = std::make_shared<CopyProgress>();
+    auto *display = new CopyProgressDisplay(from, progress);
+    bindResult(
+        from,
+        documents.addFiles(vehicleId, paths, details.category.isEmpty() ? QStringLiteral("Other") : details.category,
+                           details.title, progress),
+        [from, display](const ImportResult &result) {
+            display->finish();
+            if (const QString text = documentImportNotice(result); !text.isEmpty())
+                showNotice(from, text);
+        },
+        [display](const std::exception &) { display->finish(); });
 }
 
 // The name a picked file is offered under: its own name without the extension.

@@ -7,6 +7,7 @@
 #include "ui/kit/record_list_model.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
+#include "ui/vehicles/copy_progress_display.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_viewer.h"
@@ -24,10 +25,16 @@ QString photoImportNotice(const ImportResult &result)
 
 void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths)
 {
-    bindResult(from, photos.addFromPaths(vehicleId, paths), [from](const ImportResult &result) {
-        if (const QString text = photoImportNotice(result); !text.isEmpty())
-            showNotice(from, text);
-    });
+    auto progress = std::make_shared<CopyProgress>();
+    auto *display = new CopyProgressDisplay(from, progress);
+    bindResult(
+        from, photos.addFromPaths(vehicleId, paths, progress),
+        [from, display](const ImportResult &result) {
+            display->finish();
+            if (const QString text = photoImportNotice(result); !text.isEmpty())
+                showNotice(from, text);
+        },
+        [display](const std::exception &) { display->finish(); });
 }
 
 void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 #include <QTest>
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void severalPickedFilesShareTheCategory();
     void unsupportedDropGivesTheSkippedNotice();
     void linksAndFailedCopiesAreNamed();
+    void aLargeCopyShowsHowFarItIsAndCanBeCancelled();
     void opening_data();
     void opening();
     void editingAnUnknownCategoryStoresOther();
@@ -270,6 +273,42 @@ void TestDocumentSection::linksAndFailedCopiesAreNamed()
     QTRY_COMPARE(shownNotice(detail),
                  QStringLiteral("No documents added. Could not add 1 document: No space left on device."));
     QCOMPARE(f.storedDocuments().size(), 1u);
+}
+
+void TestDocumentSection::aLargeCopyShowsHowFarItIsAndCanBeCancelled()
+{
+    VehicleFilesFixture f;
+    auto *detail = openDetail(f);
+    // A 100 MB file with no data on the disk, as a sparse file is.
+    const QString big = f.dir.filePath(QStringLiteral("manual.pdf"));
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(100 * 1024 * 1024));
+    }
+    // The real copy, held after its first megabyte until the owner decides.
+    const std::unique_ptr<DocumentService> held = await(DocumentService::createIn(
+        f.repo, f.dir.filePath(QStringLiteral("held")),
+        [](const QString &source, const QString &target, CopyProgress &progress) {
+            progress.addDone(1024 * 1024);
+            while (!progress.cancelled())
+                QThread::msleep(5);
+            return FileStore::copyInto(source, target, progress);
+        }));
+    importDroppedDocuments(detail, *held, f.vehicleId, {big});
+    QProgressDialog *shown = nullptr;
+    QTRY_VERIFY((shown = detail->window()->findChild<QProgressDialog *>(QStringLiteral("copyProgress")))
+                && shown->isVisible());
+    QTRY_COMPARE(shown->value(), 10);
+    QCOMPARE(shown->labelText(), QStringLiteral("Copying 1.0 MB of 100.0 MB into PELD..."));
+    auto *cancel = shown->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_COMPARE(shownNotice(detail),
+                 QStringLiteral("No documents added. Could not add 1 document: The copy was cancelled."));
+    QTRY_VERIFY(!detail->window()->findChild<QProgressDialog *>(QStringLiteral("copyProgress")));
+    QCOMPARE(QDir(held->folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(f.storedDocuments().size(), 0u);
 }
 
 void TestDocumentSection::opening_data()
