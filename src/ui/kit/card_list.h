@@ -33,6 +33,8 @@ public:
     QWidget *card(int row) const { return cards_->widget(row); }
     // The row a card shows, or -1.
     int rowOf(const QWidget *card) const { return cards_->rowOf(card); }
+    // The cards as they follow the model's rows.
+    RowWidgets *rows() const { return cards_; }
 
     // Parts above the first card and below the last (each at most once; taken over).
     void setHeader(QWidget *header);

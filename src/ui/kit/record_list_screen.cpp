@@ -9,6 +9,7 @@
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/saved_row_focus.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -37,17 +38,8 @@ RecordListScreen::RecordListScreen(Texts texts, QWidget *parent)
 void RecordListScreen::showList(RecordListModelBase *model, std::function<RecordCard *(int row)> makeCard)
 {
     model_ = model;
-    // The cards follow the rows first; the saved record's card is there by the next turn.
-    const auto followSaved = [this] {
-        if (!savedId_.isEmpty())
-            QTimer::singleShot(0, this, &RecordListScreen::focusSavedCard);
-    };
-    connect(model, &QAbstractItemModel::rowsInserted, this, followSaved);
-    connect(model, &QAbstractItemModel::dataChanged, this, followSaved);
-    connect(model, &QAbstractItemModel::modelReset, this, followSaved);
-    connect(model, &QAbstractItemModel::layoutChanged, this, followSaved);
-    connect(model, &QAbstractItemModel::rowsMoved, this, followSaved);
     cards_ = new CardList(model, [makeCard = std::move(makeCard)](int row) -> QWidget * { return makeCard(row); });
+    savedCard_ = new SavedRowFocus(cards_->rows(), [this](const QString &id) { return cardOf(id); }, this);
     connect(cards_, &CardList::cardMade, this, [this](int, QWidget *made) {
         auto *card = qobject_cast<RecordCard *>(made);
         if (!card)
@@ -88,28 +80,21 @@ namespace peld {
 
 QCoro::Task<void> RecordListScreen::openForm(QWidget *form)
 {
-    savedId_.clear();
+    if (savedCard_)
+        savedCard_->forget();
     const LifeGuard alive = guardedBy(this);
     const std::optional<QString> saved = co_await Navigator::pushForResult(this, form);
-    if (!alive || !saved || saved->isEmpty())
+    if (!alive || !saved || saved->isEmpty() || !savedCard_)
         co_return;
-    savedId_ = *saved;
-    focusSavedCard();
+    savedCard_->land(*saved);
 }
 
-void RecordListScreen::focusSavedCard()
+RecordCard *RecordListScreen::cardOf(const QString &id) const
 {
-    if (savedId_.isEmpty() || !model_ || !cards_)
-        return;
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->index(row).data(RecordListModelBase::IdRole).toString() != savedId_)
-            continue;
-        if (RecordCard *saved = card(row)) {
-            savedId_.clear();
-            saved->setFocus(Qt::OtherFocusReason);
-        }
-        return;
-    }
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->index(row).data(RecordListModelBase::IdRole).toString() == id)
+            return card(row);
+    return nullptr;
 }
 
 } // namespace peld

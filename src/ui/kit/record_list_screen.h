@@ -13,6 +13,7 @@ class FloatingAddButton;
 class ListScaffold;
 class RecordCard;
 class RecordListModelBase;
+class SavedRowFocus;
 
 // The frame of a screen that lists one kind of record as cards: the title bar, the list
 // scaffold (loading, error, empty, cards) and the floating add button. Ctrl+N adds;
@@ -58,10 +59,11 @@ protected:
     QCoro::Task<void> openForm(QWidget *form);
 
 private:
-    void focusSavedCard();
+    RecordCard *cardOf(const QString &id) const;
 
     RecordListModelBase *model_ = nullptr;
-    QString savedId_;
+    // A record just saved takes the keyboard once the list shows its card.
+    SavedRowFocus *savedCard_ = nullptr;
     Texts texts_;
     AppBar *appBar_;
     QWidget *area_;

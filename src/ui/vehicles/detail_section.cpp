@@ -7,6 +7,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
+#include "ui/vehicles/copy_progress_display.h"
 #include "ui/vehicles/photo_drop_zone.h"
 
 #include <QFrame>
@@ -28,6 +29,13 @@ QFrame *dividerLine()
 }
 
 } // namespace
+
+DetailSection::DetailSection(const ShellServices &services, QWidget *parent) : QWidget(parent), services_(services) {}
+
+void DetailSection::saveFailed(const std::exception &e)
+{
+    showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+}
 
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action)
 {
@@ -109,23 +117,50 @@ QString namePatterns(const QStringList &extensions)
     return patterns.join(QLatin1Char(' '));
 }
 
-void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &kind, const QString &title,
-                    const QStringList &nameFilters, std::function<void(const QStringList &)> onPicked)
+QCoro::Task<std::optional<QStringList>> pickLocalFiles(QWidget *from, FilePicker &picker, QString kind, QString title,
+                                                       QStringList nameFilters)
 {
     FilePickRequest request;
-    request.title = title;
-    request.kind = kind;
-    request.nameFilters = nameFilters;
+    request.title = std::move(title);
+    request.kind = std::move(kind);
+    request.nameFilters = std::move(nameFilters);
     request.multiple = true;
-    bindResult(
-        from, picker.pickFiles(from->window(), request),
-        [onPicked = std::move(onPicked)](const QStringList &picked) {
-            if (const QStringList paths = localFilePaths(picked); !paths.isEmpty())
-                onPicked(paths);
-        },
-        [from](const std::exception &e) {
-            showNotice(from, QObject::tr("Could not open picker: %1").arg(errorText(e)), NoticeKind::failure);
-        });
+    const LifeGuard alive = guardedBy(from);
+    std::optional<QString> failure;
+    QStringList paths;
+    try {
+        paths = localFilePaths(co_await picker.pickFiles(from->window(), request));
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!alive)
+        co_return std::nullopt;
+    if (failure)
+        showNotice(from, QObject::tr("Could not open picker: %1").arg(*failure), NoticeKind::failure);
+    if (failure || paths.isEmpty())
+        co_return std::nullopt;
+    co_return paths;
+}
+
+QCoro::Task<void> importFiles(QWidget *from,
+                              std::function<QCoro::Task<ImportResult>(std::shared_ptr<CopyProgress>)> start,
+                              std::function<QString(const ImportResult &)> notice)
+{
+    const LifeGuard alive = guardedBy(from);
+    auto progress = std::make_shared<CopyProgress>();
+    auto *display = new CopyProgressDisplay(from, progress);
+    std::optional<ImportResult> result;
+    try {
+        result = co_await start(progress);
+    } catch (const std::exception &) {
+    }
+    if (!alive)
+        co_return;
+    display->finish();
+    if (!result)
+        co_return;
+    if (const QString text = notice(*result); !text.isEmpty())
+        showNotice(from, text);
 }
 
 } // namespace peld

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "core/bound_task.h"
 #include "records/import_result.h"
+#include "ui/kit/page_list_view.h"
+#include "ui/services/shell_services.h"
 
+#include <QCoroFuture>
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -13,7 +22,46 @@ class QWidget;
 
 namespace peld {
 
+class CopyProgress;
 class FilePicker;
+
+// A section of the vehicle page: one kind of the vehicle's records, with the one way every
+// section adds them.
+class DetailSection : public QWidget {
+    Q_OBJECT
+
+protected:
+    DetailSection(const ShellServices &services, QWidget *parent);
+
+    // Adds records as every section does: `ask` asks the owner (an empty answer when they
+    // cancel); then the keyboard is set to land in `landIn` on the record the save brings,
+    // once the list shows it; then `save` stores the answer. A save that fails says "Could
+    // not save: " and why, unless `save` tells its own outcome. What the owner answered is
+    // saved even when the section went in between (the lock closed the page just after
+    // Save), so `save` holds what it needs by value; an ask whose save needs the section
+    // answers nothing once the section is gone.
+    template <typename Ask, typename Save>
+    QCoro::Task<void> addAndLand(Ask ask, PageListView *landIn, Save save)
+    {
+        const LifeGuard alive = guardedBy(this);
+        auto answer = co_await std::move(ask);
+        if (!answer)
+            co_return;
+        if (alive)
+            landIn->focusNewRowOnceShown();
+        try {
+            co_await save(std::move(*answer));
+        } catch (const std::exception &e) {
+            if (alive)
+                saveFailed(e);
+        }
+    }
+
+    ShellServices services_;
+
+private:
+    void saveFailed(const std::exception &e);
+};
 
 // The frame of a section of the vehicle page: the heading with its button at the end,
 // the section's body, then a divider. Gives the column the body goes into.
@@ -36,10 +84,17 @@ QString importNotice(const ImportResult &result, const QString &noun, const QStr
 QString namePatterns(const QStringList &extensions);
 
 // Opens the file picker over `from` for several files of `kind` ("photos",
-// "documents": the picker starts where that kind was last opened); the local files picked (none
-// when the owner cancelled) go to `onPicked` while `from` exists. A picker that cannot
+// "documents": the picker starts where that kind was last opened); answers the local files
+// picked, or nothing when the owner picked none or `from` is gone. A picker that cannot
 // open gives the notice "Could not open picker: " and its sentence.
-void pickLocalFiles(QWidget *from, FilePicker &picker, const QString &kind, const QString &title,
-                    const QStringList &nameFilters, std::function<void(const QStringList &)> onPicked);
+QCoro::Task<std::optional<QStringList>> pickLocalFiles(QWidget *from, FilePicker &picker, QString kind, QString title,
+                                                       QStringList nameFilters);
+
+// Copies files in through `start` (handed the progress to count into), showing that
+// progress over `from` while a large copy runs, then `notice` of the outcome over `from`
+// (nothing when it is empty). A copy that fails only takes the progress away.
+QCoro::Task<void> importFiles(QWidget *from,
+                              std::function<QCoro::Task<ImportResult>(std::shared_ptr<CopyProgress>)> start,
+                              std::function<QString(const ImportResult &)> notice);
 
 } // namespace peld

@@ -18,7 +18,6 @@
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
-#include "ui/vehicles/copy_progress_display.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -74,21 +73,17 @@ QString documentImportNotice(const ImportResult &result)
 
 namespace {
 
-void importAndReport(QWidget *from, DocumentService &documents, const QString &vehicleId, const QStringList &paths,
-                     const DocumentDetails &details)
+QCoro::Task<void> importAndReport(QWidget *from, DocumentService &documents, const QString &vehicleId,
+                                  const QStringList &paths, const DocumentDetails &details)
 {
-    auto progress = std::make_shared<CopyProgress>();
-    auto *display = new CopyProgressDisplay(from, progress);
-    bindResult(
+    return importFiles(
         from,
-        documents.addFiles(vehicleId, paths, details.category.isEmpty() ? QStringLiteral("Other") : details.category,
-                           details.title, progress),
-        [from, display](const ImportResult &result) {
-            display->finish();
-            if (const QString text = documentImportNotice(result); !text.isEmpty())
-                showNotice(from, text);
+        [documents = &documents, vehicleId, paths,
+         category = details.category.isEmpty() ? QStringLiteral("Other") : details.category,
+         title = details.title](std::shared_ptr<CopyProgress> progress) {
+            return documents->addFiles(vehicleId, paths, category, title, std::move(progress));
         },
-        [display](const std::exception &) { display->finish(); });
+        documentImportNotice);
 }
 
 // The name a picked file is offered under: its own name without the extension.
@@ -98,34 +93,37 @@ QString titleOf(const QString &path)
     return name.left(name.size() - FileStore::extensionOf(name).size());
 }
 
-} // namespace
+// The files picked and what the owner said of them.
+struct PickedDocuments {
+    QStringList paths;
+    DocumentDetails details;
+};
 
-void importDroppedDocuments(QWidget *from, DocumentService &documents, const QString &vehicleId,
-                            const QStringList &paths)
+// Lets the owner pick files and describe them (a title for one file, the category).
+QCoro::Task<std::optional<PickedDocuments>> askForDocuments(QWidget *from, FilePicker &picker)
 {
-    importAndReport(from, documents, vehicleId, paths, DocumentDetails{std::nullopt, QStringLiteral("Other")});
+    const LifeGuard alive = guardedBy(from);
+    const std::optional<QStringList> paths =
+        co_await pickLocalFiles(from, picker, QStringLiteral("documents"), QObject::tr("Add document"),
+                                {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))});
+    if (!alive || !paths)
+        co_return std::nullopt;
+    const bool one = paths->size() == 1;
+    const QString heading = one ? QObject::tr("Add document") : QObject::tr("Add %1 documents").arg(paths->size());
+    const std::optional<QString> title = one ? std::optional<QString>(titleOf(paths->front())) : std::nullopt;
+    const std::optional<DocumentDetails> details =
+        co_await DocumentDetailsDialog::ask(from, heading, title, QStringLiteral("Other"));
+    if (!alive || !details)
+        co_return std::nullopt;
+    co_return PickedDocuments{*paths, *details};
 }
 
-void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
-                      const std::function<void()> &confirmed)
+} // namespace
+
+QCoro::Task<void> importDroppedDocuments(QWidget *from, DocumentService &documents, const QString &vehicleId,
+                                         const QStringList &paths)
 {
-    DocumentService *documents = &services.documentService();
-    pickLocalFiles(
-        from, services.platform().filePicker(), QStringLiteral("documents"), QObject::tr("Add document"),
-        {QObject::tr("Documents (%1)").arg(namePatterns(DocumentService::documentExtensions()))},
-        [from, documents, vehicleId, confirmed](const QStringList &paths) {
-            const bool one = paths.size() == 1;
-            const QString heading = one ? QObject::tr("Add document") : QObject::tr("Add %1 documents").arg(paths.size());
-            const std::optional<QString> title = one ? std::optional<QString>(titleOf(paths.front())) : std::nullopt;
-            bindResult(from, DocumentDetailsDialog::ask(from, heading, title, QStringLiteral("Other")),
-                       [from, documents, vehicleId, paths, confirmed](const std::optional<DocumentDetails> &details) {
-                           if (!details)
-                               return;
-                           if (confirmed)
-                               confirmed();
-                           importAndReport(from, *documents, vehicleId, paths, *details);
-                       });
-        });
+    return importAndReport(from, documents, vehicleId, paths, DocumentDetails{std::nullopt, QStringLiteral("Other")});
 }
 
 void openDocument(QWidget *from, const ShellServices &services, const VehicleDocument &document)
@@ -169,7 +167,7 @@ RowLook documentLook(const VehicleDocument &document)
 // --- section -----------------------------------------------------------------------
 
 DocumentSection::DocumentSection(const ShellServices &services, QString vehicleId, QWidget *parent)
-    : QWidget(parent), services_(services), vehicleId_(std::move(vehicleId)),
+    : DetailSection(services, parent), vehicleId_(std::move(vehicleId)),
       add_(sectionButton(tr("Add document"), QStringLiteral("note_add"))),
       empty_(paragraph(tr("No documents yet. Use Add document, or drag PDFs and other files onto this window."),
                        "secondary")),
@@ -234,11 +232,10 @@ void DocumentSection::showMenu(int row, const QPoint &at)
 
 void DocumentSection::addDocuments()
 {
-    // The keyboard goes to the new document's row once the list shows it.
-    addDocumentsFlow(this, services_, vehicleId_, [this, alive = guardedBy(this)] {
-        if (alive)
-            rows_->focusNewRowOnceShown();
-    });
+    addAndLand(askForDocuments(this, services_.platform().filePicker()), rows_,
+               [this](const PickedDocuments &picked) {
+                   return importAndReport(this, services_.documentService(), vehicleId_, picked.paths, picked.details);
+               });
 }
 
 void DocumentSection::edit(const VehicleDocument &document)

@@ -4,10 +4,11 @@
 #include "store/vehicle_document.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/services/shell_services.h"
+#include "ui/vehicles/detail_section.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,15 +33,10 @@ RowLook documentLook(const VehicleDocument &document);
 // The notice after a document import; empty when nothing was given.
 QString documentImportNotice(const ImportResult &result);
 
-// Lets the owner pick files, describe them (title for one file, category) and stores
-// them for the vehicle; the outcome is a notice over `from`.
-// `confirmed` runs once the details are given, before the files are added.
-void addDocumentsFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
-                      const std::function<void()> &confirmed = {});
 // Stores the files at `paths` as the vehicle's documents ("Other", each titled by its
 // own name) and shows the notice over `from`.
-void importDroppedDocuments(QWidget *from, DocumentService &documents, const QString &vehicleId,
-                            const QStringList &paths);
+QCoro::Task<void> importDroppedDocuments(QWidget *from, DocumentService &documents, const QString &vehicleId,
+                                         const QStringList &paths);
 // Hands the document's file to the program the system uses for its kind; a failure is a
 // notice over `from`.
 void openDocument(QWidget *from, const ShellServices &services, const VehicleDocument &document);
@@ -51,7 +47,7 @@ void openDocument(QWidget *from, const ShellServices &services, const VehicleDoc
 // document; its menu ("More", or the Menu key) holds "Open", "Edit details" and
 // "Delete"; the Delete key deletes. A delivery makes rows only for the documents it adds
 // or changes.
-class DocumentSection final : public QWidget {
+class DocumentSection final : public DetailSection {
     Q_OBJECT
 
 public:
@@ -65,6 +61,9 @@ public:
     // The menu of a row, while it is open for one.
     QMenu *menu() const { return menu_; }
 
+    // "Add document": lets the owner pick files, describe them (title for one file,
+    // category) and stores them; the outcome is a notice, and the keyboard goes to the new
+    // document's row once the list shows it.
     void addDocuments();
     void edit(const VehicleDocument &document);
     void remove(const VehicleDocument &document);
@@ -72,7 +71,6 @@ public:
 private:
     void showMenu(int row, const QPoint &at);
 
-    ShellServices services_;
     QString vehicleId_;
     QPushButton *add_;
     QLabel *empty_;

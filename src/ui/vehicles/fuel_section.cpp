@@ -40,21 +40,10 @@ QLabel *weighted(const QString &text, QFont::Weight weight)
     return label;
 }
 
-// Adds the record through the dialog; touches no widget after the dialog answers, but
-// calls `beforeSaving` (which guards its own) just before the record is written.
-QCoro::Task<void> askAndAdd(ShellServices services, Vehicle vehicle, QWidget *parent, std::function<void()> beforeSaving)
-{
-    const std::optional<FuelRecordDraft> draft = co_await FuelRecordDialog::ask(services, vehicle, parent);
-    if (!draft)
-        co_return;
-    beforeSaving();
-    co_await services.repository().addFuelRecord(vehicle.id, *draft);
-}
-
 } // namespace
 
 FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId, QWidget *parent)
-    : QWidget(parent), services_(services), heading_(plainLabel(QString())),
+    : DetailSection(services, parent), heading_(plainLabel(QString())),
       add_(sectionButton(QString(), QStringLiteral("add"))), showAll_(new QPushButton),
       empty_(paragraph(tr("No records yet."), "secondary")), cards_(new QWidget)
 {
@@ -295,18 +284,10 @@ void FuelSection::addRecord()
 {
     if (vehicle_.id.isEmpty())
         return;
-    bindResult(
-        this,
-        askAndAdd(services_, vehicle_, this,
-                  [this, alive = guardedBy(this)] {
-                      // The keyboard goes to the new record's row once the list shows it.
-                      if (alive)
-                          rows_->focusNewRowOnceShown();
-                  }),
-        [] {},
-        [this](const std::exception &e) {
-            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
-        });
+    addAndLand(FuelRecordDialog::ask(services_, vehicle_, this), rows_,
+               [repository = &services_.repository(), vehicleId = vehicle_.id](const FuelRecordDraft &draft) {
+                   return repository->addFuelRecord(vehicleId, draft);
+               });
 }
 
 void FuelSection::deleteRecord(const QString &recordId)

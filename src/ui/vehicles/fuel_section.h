@@ -4,6 +4,7 @@
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"
 #include "ui/services/shell_services.h"
+#include "ui/vehicles/detail_section.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,7 @@ struct RowLook;
 // asks for all) with a delete button each. Adding goes through FuelRecordDialog; what is
 // added or deleted comes back through the live list, and only the rows it changes (and
 // the cards, when their figures change) are made again.
-class FuelSection final : public QWidget {
+class FuelSection final : public DetailSection {
     Q_OBJECT
 
 public:
@@ -62,7 +63,8 @@ public:
     // The shown records, each with its delete button.
     RecordRowsView *rows() const { return rows_; }
 
-    // What the add button does.
+    // What the add button does: asks for a record and adds it; the keyboard goes to its row
+    // once the list shows it.
     void addRecord();
     // What a row's delete button does: asks, then deletes.
     void deleteRecord(const QString &recordId);
@@ -85,7 +87,6 @@ private:
     RowLook lookOf(const Row &row) const;
     const std::vector<FuelRecord> &records() const;
 
-    ShellServices services_;
     Vehicle vehicle_;
     ListWatch<FuelRecord> *watch_ = nullptr;
     bool showingAll_ = false;

@@ -7,7 +7,6 @@
 #include "ui/kit/record_list_model.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/vehicles/copy_progress_display.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/photo_grid_view.h"
 #include "ui/vehicles/photo_viewer.h"
@@ -23,38 +22,21 @@ QString photoImportNotice(const ImportResult &result)
     return importNotice(result, QObject::tr("photo"), QObject::tr("only JPG, PNG, WebP, GIF and BMP work"));
 }
 
-void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths)
+QCoro::Task<void> importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId,
+                                     const QStringList &paths)
 {
-    auto progress = std::make_shared<CopyProgress>();
-    auto *display = new CopyProgressDisplay(from, progress);
-    bindResult(
-        from, photos.addFromPaths(vehicleId, paths, progress),
-        [from, display](const ImportResult &result) {
-            display->finish();
-            if (const QString text = photoImportNotice(result); !text.isEmpty())
-                showNotice(from, text);
+    return importFiles(
+        from,
+        [photos = &photos, vehicleId, paths](std::shared_ptr<CopyProgress> progress) {
+            return photos->addFromPaths(vehicleId, paths, std::move(progress));
         },
-        [display](const std::exception &) { display->finish(); });
-}
-
-void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
-                   const std::function<void()> &picked)
-{
-    PhotoService *photos = &services.photoService();
-    pickLocalFiles(from, services.platform().filePicker(), QStringLiteral("photos"), QObject::tr("Add photos"),
-                   {QObject::tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
-                    QObject::tr("All files (*)")},
-                   [from, photos, vehicleId, picked](const QStringList &paths) {
-                       if (picked)
-                           picked();
-                       importDroppedFiles(from, *photos, vehicleId, paths);
-                   });
+        photoImportNotice);
 }
 
 // --- section -----------------------------------------------------------------------
 
 PhotoSection::PhotoSection(const ShellServices &services, QString vehicleId, QWidget *parent)
-    : QWidget(parent), services_(services), vehicleId_(std::move(vehicleId)),
+    : DetailSection(services, parent), vehicleId_(std::move(vehicleId)),
       add_(sectionButton(tr("Add photo"), QStringLiteral("add_a_photo"))),
       empty_(paragraph(tr("No photos yet. Drag images onto this window or use Add photo."), "secondary")),
       grid_(new QWidget)
@@ -92,11 +74,12 @@ const std::vector<VehiclePhoto> &PhotoSection::photos() const
 
 void PhotoSection::addPhotos()
 {
-    // The keyboard goes to the new photo once the grid shows it.
-    addPhotosFlow(this, services_, vehicleId_, [this, alive = guardedBy(this)] {
-        if (alive)
-            view_->focusNewRowOnceShown();
-    });
+    addAndLand(pickLocalFiles(this, services_.platform().filePicker(), QStringLiteral("photos"), tr("Add photos"),
+                              {tr("Images (%1)").arg(namePatterns(PhotoService::photoExtensions())),
+                               tr("All files (*)")}),
+               view_, [this](const QStringList &paths) {
+                   return importDroppedFiles(this, services_.photoService(), vehicleId_, paths);
+               });
 }
 
 void PhotoSection::openViewer(int index)

@@ -4,10 +4,11 @@
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
 #include "ui/services/shell_services.h"
+#include "ui/vehicles/detail_section.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 #include <vector>
@@ -25,19 +26,15 @@ class RecordListModel;
 // "Added N photo(s)", then how many were skipped and why.
 QString photoImportNotice(const ImportResult &result);
 
-// Lets the owner pick pictures (the platform's picker) and stores them for the vehicle;
-// the outcome is a notice over `from`. Cancelling shows nothing; `picked` runs once
-// files are picked, before they are added.
-void addPhotosFlow(QWidget *from, const ShellServices &services, const QString &vehicleId,
-                   const std::function<void()> &picked = {});
 // Stores the files at `paths` as the vehicle's photos and shows the notice over `from`.
-void importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId, const QStringList &paths);
+QCoro::Task<void> importDroppedFiles(QWidget *from, PhotoService &photos, const QString &vehicleId,
+                                     const QStringList &paths);
 
 // The photos of one vehicle on its page, live: the heading "Photos" with "Add photo",
 // then the thumbnails in wrapping rows in list order (or a line saying how to add some),
 // each named "Photo" or "Main photo" and opening the viewer when pressed. A delivery
 // makes pictures only for the photos it adds or changes.
-class PhotoSection final : public QWidget {
+class PhotoSection final : public DetailSection {
     Q_OBJECT
 
 public:
@@ -52,7 +49,8 @@ public:
     QLabel *emptyText() const { return empty_; }
     PhotoGridView *grid() const { return view_; }
 
-    // "Add photo".
+    // "Add photo": lets the owner pick pictures (the platform's picker) and stores them;
+    // the outcome is a notice, and the keyboard goes to the new photo once the grid shows it.
     void addPhotos();
     // Opens the viewer on the photo at `index`.
     void openViewer(int index);
@@ -77,7 +75,6 @@ private:
     bool isMain(int row) const;
     void showDelivery();
 
-    ShellServices services_;
     QString vehicleId_;
     QPushButton *add_;
     QLabel *empty_;

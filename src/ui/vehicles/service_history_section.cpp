@@ -25,7 +25,7 @@
 namespace peld {
 
 ServiceHistorySection::ServiceHistorySection(const ShellServices &services, const QString &vehicleId, QWidget *parent)
-    : QWidget(parent), services_(services), vehicleId_(vehicleId),
+    : DetailSection(services, parent), vehicleId_(vehicleId),
       empty_(paragraph(tr("No service records yet."), "secondary"))
 {
     setObjectName(QStringLiteral("serviceHistory"));
@@ -93,18 +93,10 @@ QList<QStringList> ServiceHistorySection::lines() const
 
 QCoro::Task<void> ServiceHistorySection::addRecord()
 {
-    const LifeGuard alive = guardedBy(this);
-    const std::optional<ServiceRecordDraft> draft = co_await ServiceRecordDialog::ask(services_, this);
-    if (!alive || !draft)
-        co_return;
-    // The keyboard goes to the new record's row once the list shows it.
-    rows_->focusNewRowOnceShown();
-    try {
-        co_await services_.repository().addServiceRecord(vehicleId_, *draft);
-    } catch (const std::exception &e) {
-        if (alive)
-            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
-    }
+    return addAndLand(ServiceRecordDialog::ask(services_, this), rows_,
+                      [repository = &services_.repository(), vehicleId = vehicleId_](const ServiceRecordDraft &draft) {
+                          return repository->addServiceRecord(vehicleId, draft);
+                      });
 }
 
 QCoro::Task<void> ServiceHistorySection::deleteRecord(QString recordId)

@@ -2,6 +2,7 @@
 
 #include "store/service_record.h"
 #include "ui/services/shell_services.h"
+#include "ui/vehicles/detail_section.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,7 +24,7 @@ struct RowLook;
 // and notes) with a delete button each. Distances and money follow the owner's unit and
 // currency. Adding goes through ServiceRecordDialog; what is added or deleted comes back
 // through the live list.
-class ServiceHistorySection final : public QWidget {
+class ServiceHistorySection final : public DetailSection {
     Q_OBJECT
 
 public:
@@ -42,7 +43,6 @@ public:
 private:
     RowLook lookOf(const ServiceRecord &record) const;
 
-    ShellServices services_;
     QString vehicleId_;
     QLabel *empty_;
     RecordListModel<ServiceRecord> *model_ = nullptr;

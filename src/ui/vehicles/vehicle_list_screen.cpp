@@ -21,6 +21,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/row_widgets.h"
+#include "ui/kit/saved_row_focus.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
@@ -107,9 +108,10 @@ void VehicleListScreen::buildBody()
     rowWidgets_ = new RowWidgets(model_, [this](int row) { return makeRow(row); }, rowsLayout_, this);
     // A row removed or moved to the top leaves another first.
     connect(rowWidgets_, &RowWidgets::completed, this, &VehicleListScreen::markDividers);
-    // The saved vehicle's row is made with the delivery that brings it, and shown with it.
-    connect(rowWidgets_, &RowWidgets::made, this,
-            [this] { QTimer::singleShot(0, this, &VehicleListScreen::focusSavedRow); });
+    savedRow_ = new SavedRowFocus(rowWidgets_, [this](const QString &vehicleId) -> QWidget * {
+        VehicleRow *saved = row(vehicleId);
+        return saved && saved->isVisible() ? saved : nullptr;
+    }, this);
     bodyStack_->addWidget(loading);
     bodyStack_->addWidget(message_);
     bodyStack_->addWidget(scrollPage(rowsBox_));
@@ -130,7 +132,7 @@ void VehicleListScreen::buildOwnedOnlyBar(QFrame *bottom)
     connect(ownedOnly_, &QCheckBox::toggled, this, [this](bool on) {
         ownedOnlyFlag_ = on;
         // A vehicle saved but filtered out does not take the keyboard when it comes into view later.
-        savedId_.reset();
+        savedRow_->forget();
         rebuild();
     });
 }
@@ -282,26 +284,14 @@ void VehicleListScreen::addVehicle() { addAndFocus(); }
 
 QCoro::Task<void> VehicleListScreen::addAndFocus()
 {
-    savedId_.reset();
+    savedRow_->forget();
     const LifeGuard alive = guardedBy(this);
     const std::optional<QString> saved =
         co_await Navigator::pushForResult(this, new VehicleEditScreen(services_, std::nullopt));
     if (!alive || !saved || saved->isEmpty())
         co_return;
     // The keyboard goes to the new vehicle's row once the list shows it.
-    savedId_ = *saved;
-    focusSavedRow();
-}
-
-void VehicleListScreen::focusSavedRow()
-{
-    if (!savedId_)
-        return;
-    VehicleRow *saved = row(*savedId_);
-    if (!saved || !saved->isVisible())
-        return;
-    savedId_.reset();
-    saved->setFocus(Qt::OtherFocusReason);
+    savedRow_->land(*saved);
 }
 
 void VehicleListScreen::openVehicle(const QString &vehicleId)

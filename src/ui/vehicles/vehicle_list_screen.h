@@ -29,6 +29,7 @@ class PhotoImage;
 class PhotoImageCache;
 class PhotoService;
 class RowWidgets;
+class SavedRowFocus;
 template <typename R>
 class RecordListModel;
 
@@ -89,7 +90,6 @@ private:
     void showDetail();
     QCoro::Task<void> deleteVehicle(QString vehicleId);
     QCoro::Task<void> addAndFocus();
-    void focusSavedRow();
 
 public:
     // A row of the list: the vehicle and the main photo its avatar shows.
@@ -111,8 +111,8 @@ private:
     bool twoPane_ = false;
     std::optional<QString> selected_;
     std::optional<QString> shownDetailId_;
-    // A vehicle just added, whose row takes the keyboard once the list shows it.
-    std::optional<QString> savedId_;
+    // A vehicle just added takes the keyboard once the list shows its row.
+    SavedRowFocus *savedRow_ = nullptr;
 
     QWidget *listPane_;
     AppBar *appBar_;
