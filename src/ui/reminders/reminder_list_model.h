@@ -24,7 +24,7 @@ public:
         dateRole,                        // "d MMM yyyy"
         dueColourRole,                   // DueColour as an int
         vehicleRole,                     // the vehicle name, isolated (record_text.h)
-        whenRole,                        // when it is due: "due in 10 days"
+        whenRole,                        // when it is due: "due in 10 days", ", due soon" within the lead time
     };
 
     // The due colours follow `leadTimes` (the defaults when absent).
@@ -41,6 +41,8 @@ public:
     static QString subtitle(const QString &vehicle, const QString &when);
 
 private:
+    QString whenWithStatus(const Reminder &r) const;
+
     const Clock &clock_;
     const LeadTimes *leadTimes_;
     std::vector<Reminder> reminders_;
