@@ -5,6 +5,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/shell/shell_services.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -86,6 +87,7 @@ private:
     RecordListModel<Thumb> *model_;
     PhotoGridView *view_;
     std::optional<VehiclePhoto> main_;
+    QHash<QString, int> positions_;
 };
 
 } // namespace peld
