@@ -102,10 +102,13 @@ void RecordFormScreen::showInstead(QWidget *page)
         markUnchanged();
 }
 
-void RecordFormScreen::refuseAt(QWidget *control, QLabel *line)
+void RecordFormScreen::refuseAt(QWidget *control, QLabel *line, const QString &what)
 {
     if (!control)
         return;
+    const QString name = what.isEmpty() ? control->accessibleName() : what;
+    if (!name.isEmpty() && !refusedNames_.contains(name))
+        refusedNames_.append(name);
     if (refusedAt_ && refusedAt_->mapTo(this, QPoint(0, 0)).y() <= control->mapTo(this, QPoint(0, 0)).y())
         return;
     refusedAt_ = control;
@@ -130,12 +133,22 @@ QCoro::Task<void> RecordFormScreen::runSave()
 {
     const QList<FormField *> failing = form_.run();
     refusedAt_ = failing.isEmpty() ? nullptr : failing.constFirst()->editor();
+    refusedNames_.clear();
+    for (FormField *field : failing)
+        refusedNames_.append(field->editor()->accessibleName());
     const bool restPasses = checkMore();
     if (!failing.isEmpty() || !restPasses) {
         if (!failing.isEmpty())
             checkFailed(failing);
-        if (!refusedNotice_.isEmpty())
-            showNotice(this, refusedNotice_, NoticeKind::failure);
+        // The notice names what to put right, as the fields' labels say it.
+        if (!refusedNotice_.isEmpty()) {
+            refusedNames_.removeAll(QString());
+            showNotice(this,
+                       refusedNames_.isEmpty() ? refusedNotice_
+                                               : tr("Not saved - please check: %1")
+                                                     .arg(refusedNames_.join(QStringLiteral(", "))),
+                       NoticeKind::failure);
+        }
         co_return;
     }
     const LifeGuard alive = guardedBy(this);

@@ -74,7 +74,9 @@ protected:
     // For checkMore: the problem shown in `line` belongs to `control`. Unless a control
     // higher up the form already took it in this save, the keyboard goes to `control` and
     // the line is said.
-    void refuseAt(QWidget *control, QLabel *line);
+    // `what` names it in the refused save's notice ("Service type"); without it, the
+    // control's accessible name does.
+    void refuseAt(QWidget *control, QLabel *line, const QString &what = {});
     // The notice a refused save shows (none when empty).
     void setRefusedNotice(const QString &text) { refusedNotice_ = text; }
     // Shows `page` in place of the form (loading, nothing to edit), or the form again for
@@ -100,6 +102,8 @@ private:
     QString refusedNotice_;
     // Where the keyboard went when the save running now was refused.
     QPointer<QWidget> refusedAt_;
+    // What the save running now was refused for, in the form's order.
+    QStringList refusedNames_;
     std::optional<QStringList> openedWith_;
 };
 
