@@ -72,7 +72,7 @@ void ErrorLine::setKeepsPlace(bool keeps)
 {
     keepsPlace_ = keeps;
     setMinimumHeight(keeps ? fontMetrics().lineSpacing() : 0);
-    setVisible(keepsPlace_ || !text().isEmpty());
+    applyVisibility();
 }
 
 void ErrorLine::showText(const QString &text)
@@ -81,8 +81,24 @@ void ErrorLine::showText(const QString &text)
     if (field_ && !field_->accessibleName().isEmpty())
         setAccessibleDescription(tr("%1: problem").arg(field_->accessibleName()));
     setText(text);
-    setVisible(keepsPlace_ || !text.isEmpty());
+    applyVisibility();
     describeField();
+}
+
+void ErrorLine::applyVisibility()
+{
+    // Shown only inside its screen: a line without a parent yet would be a window.
+    if (!keepsPlace_ && text().isEmpty())
+        hide();
+    else if (parentWidget())
+        show();
+}
+
+bool ErrorLine::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        applyVisibility();
+    return QLabel::event(event);
 }
 
 bool ErrorLine::eventFilter(QObject *watched, QEvent *event)

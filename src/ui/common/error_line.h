@@ -40,9 +40,11 @@ public:
     void setKeepsPlace(bool keeps);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyVisibility();
     void showText(const QString &text);
     void describeField();
     void undescribeField();

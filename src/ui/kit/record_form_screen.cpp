@@ -14,6 +14,7 @@
 #include "ui/common/spacing.h"
 
 #include <QCoroFuture>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -102,13 +103,17 @@ void RecordFormScreen::showInstead(QWidget *page)
         markUnchanged();
 }
 
+void RecordFormScreen::noteRefused(QWidget *control, const QString &name)
+{
+    if (!name.isEmpty())
+        refusedNames_.append({control->mapTo(this, QPoint(0, 0)).y(), name});
+}
+
 void RecordFormScreen::refuseAt(QWidget *control, QLabel *line, const QString &what)
 {
     if (!control)
         return;
-    const QString name = what.isEmpty() ? control->accessibleName() : what;
-    if (!name.isEmpty() && !refusedNames_.contains(name))
-        refusedNames_.append(name);
+    noteRefused(control, what.isEmpty() ? control->accessibleName() : what);
     if (refusedAt_ && refusedAt_->mapTo(this, QPoint(0, 0)).y() <= control->mapTo(this, QPoint(0, 0)).y())
         return;
     refusedAt_ = control;
@@ -135,18 +140,22 @@ QCoro::Task<void> RecordFormScreen::runSave()
     refusedAt_ = failing.isEmpty() ? nullptr : failing.constFirst()->editor();
     refusedNames_.clear();
     for (FormField *field : failing)
-        refusedNames_.append(field->editor()->accessibleName());
+        noteRefused(field->editor(), field->editor()->accessibleName());
     const bool restPasses = checkMore();
     if (!failing.isEmpty() || !restPasses) {
         if (!failing.isEmpty())
             checkFailed(failing);
         // The notice names what to put right, as the fields' labels say it.
         if (!refusedNotice_.isEmpty()) {
-            refusedNames_.removeAll(QString());
+            std::stable_sort(refusedNames_.begin(), refusedNames_.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            QStringList names;
+            for (const auto &[at, name] : std::as_const(refusedNames_))
+                if (!names.contains(name))
+                    names.append(name);
             showNotice(this,
-                       refusedNames_.isEmpty() ? refusedNotice_
-                                               : tr("Not saved - please check: %1")
-                                                     .arg(refusedNames_.join(QStringLiteral(", "))),
+                       names.isEmpty() ? refusedNotice_
+                                       : tr("Not saved - please check: %1").arg(names.join(QStringLiteral(", "))),
                        NoticeKind::failure);
         }
         co_return;

@@ -54,11 +54,11 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return reminderTypeLabel(r.type());
     case subtitleRole:
-        return subtitle(r.shownVehicleName(), whenWithStatus(r));
+        return subtitle(r.shownVehicleName(), r.whenText(clock_));
     case vehicleRole:
         return r.shownVehicleName();
     case whenRole:
-        return whenWithStatus(r);
+        return r.whenText(clock_);
     case dateRole:
         return formatDate(r.due());
     case dueColourRole:

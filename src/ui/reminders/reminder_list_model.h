@@ -24,7 +24,7 @@ public:
         dateRole,                        // "d MMM yyyy"
         dueColourRole,                   // DueColour as an int
         vehicleRole,                     // the vehicle name, isolated (record_text.h)
-        whenRole,                        // when it is due: "due in 10 days", ", due soon" within the lead time
+        whenRole,                        // when it is due: "due in 10 days"
     };
 
     // The due colours follow `leadTimes` (the defaults when absent).
@@ -33,7 +33,8 @@ public:
     void setReminders(std::vector<Reminder> reminders);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words.
+    // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words, with
+    // ", due soon" within the lead time (shown by the row's colour and bold date).
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 

@@ -432,11 +432,7 @@ void CloudCard::landKeyboard(QPushButton *landing)
         return;
     if (!landing->isVisible() || !landing->isEnabled())
         return;
-    const bool heardThere = focusLastToldIs(landing);
-    setFocusUntold(landing, heardThere);
-    landing->setFocus(Qt::OtherFocusReason);
-    if (heardThere)
-        setFocusUntold(landing, false);
+    giveFocusBackQuietly(landing);
 }
 
 void CloudCard::setProgress(const QString &text)

@@ -690,7 +690,8 @@ void TestScreenReader::forgottenPasswordErrorsAreHeardAtTheirField()
     QTRY_VERIFY(forgot->codeField()->isVisible());
     // Where the keyboard went meanwhile: never the erase.
     QList<QPointer<QWidget>> focusedOn;
-    connect(qApp, &QApplication::focusChanged, forgot,
+    const QObject listening; // goes before the list does
+    connect(qApp, &QApplication::focusChanged, &listening,
             [&focusedOn](QWidget *, QWidget *now) { focusedOn.append(QPointer<QWidget>(now)); });
     QLineEdit *owner = forgot->codeField();
     QWidget *button = forgot->checkButton();
@@ -714,6 +715,8 @@ void TestScreenReader::forgottenPasswordErrorsAreHeardAtTheirField()
     focusedOn.clear();
     AlertSpy alerts;
     QTest::keyClick(QApplication::focusWidget(), byButton ? Qt::Key_Space : Qt::Key_Return);
+    // A wrong code is answered after its wait.
+    QTRY_VERIFY(delay.pendingCount() > 0 || !line->text().isEmpty());
     delay.finishAll();
     QTRY_COMPARE(line->text(), error);
     QVERIFY(line->isVisible());
@@ -730,6 +733,7 @@ void TestScreenReader::forgottenPasswordErrorsAreHeardAtTheirField()
         AlertSpy again;
         forgot->codeField()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(forgot->codeField(), Qt::Key_Return);
+        QTRY_VERIFY(delay.pendingCount() > 0);
         delay.finishAll();
         QTRY_VERIFY(again.alerted(line));
     }

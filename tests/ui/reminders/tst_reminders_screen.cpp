@@ -98,8 +98,7 @@ void TestRemindersScreen::listsOwnedDueDatesInOrderAndFollowsChanges()
     QCOMPARE(rows[0].date, QStringLiteral("13 Mar 2026"));
     QCOMPARE(rows[0].colour, DueColour::red);
     QCOMPARE(rows[1].title, QStringLiteral("Service"));
-    // Within its lead time: said in words, not only by its colour.
-    QCOMPARE(rows[1].subtitle, QStringLiteral("Ford Fiesta  -  due in 12 days, due soon"));
+    QCOMPARE(rows[1].subtitle, QStringLiteral("Ford Fiesta  -  due in 12 days"));
     QCOMPARE(rows[1].colour, DueColour::orange);
     // The same MOT date: the vehicle list's order (make, then model).
     QCOMPARE(rows[2].subtitle, QStringLiteral("Audi A3  -  due in 45 days"));
