@@ -279,11 +279,11 @@ ListWatch<BreakdownCover> *SqliteVehicleRepository::watchBreakdownCovers(QObject
     return db_->watch(owner, db_->breakdownCovers(), live<BreakdownCover>().orderBy(&BreakdownCover::renewalDate));
 }
 
-QFuture<void> SqliteVehicleRepository::saveBreakdownCover(const BreakdownDraft &draft,
-                                                          const std::optional<QString> &coverId)
+QFuture<QString> SqliteVehicleRepository::saveBreakdownCover(const BreakdownDraft &draft,
+                                                             const std::optional<QString> &coverId)
 {
     return db_->run([db = db_, columns = columnsOf(draft), coverId, at = WriteTime::from(*clock_)](Session &s) {
-        save(s, db->breakdownCovers(), columns, coverId, at.now, kCoverGone);
+        return save(s, db->breakdownCovers(), columns, coverId, at.now, kCoverGone);
     });
 }
 

@@ -36,7 +36,7 @@ public:
     QFuture<void> deleteInsurancePolicy(const QString &policyId) override;
 
     ListWatch<BreakdownCover> *watchBreakdownCovers(QObject *owner) override;
-    QFuture<void> saveBreakdownCover(const BreakdownDraft &draft, const std::optional<QString> &coverId) override;
+    QFuture<QString> saveBreakdownCover(const BreakdownDraft &draft, const std::optional<QString> &coverId) override;
     QFuture<void> deleteBreakdownCover(const QString &coverId) override;
 
     ListWatch<VehiclePhoto> *watchPhotos(QObject *owner, const QString &vehicleId) override;

@@ -88,7 +88,8 @@ public:
 
     // Earliest renewal first.
     virtual ListWatch<BreakdownCover> *watchBreakdownCovers(QObject *owner) = 0;
-    virtual QFuture<void> saveBreakdownCover(const BreakdownDraft &draft, const std::optional<QString> &coverId) = 0;
+    // Gives the cover's id (a new one for a new cover).
+    virtual QFuture<QString> saveBreakdownCover(const BreakdownDraft &draft, const std::optional<QString> &coverId) = 0;
     virtual QFuture<void> deleteBreakdownCover(const QString &coverId) = 0;
 
     // --- photos -----------------------------------------------------------------------

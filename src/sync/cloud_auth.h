@@ -18,6 +18,13 @@ struct DeviceCode {
     int interval = 5; // seconds between polls
 };
 
+// What a copy built without the drive's client id says of signing in to it.
+inline QString builtWithoutClientIdText(const QString &driveName)
+{
+    return QStringLiteral("This copy of PELD was built without a %1 client id, so it cannot sign in to %1.")
+        .arg(driveName);
+}
+
 // The sign-in of one cloud drive.
 class CloudAuth {
 public:
@@ -36,6 +43,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> accountName() = 0;
     // Forgets the sign-in: the stored token and account name are deleted. Never raises.
     virtual QCoro::Task<void> signOut() = 0;
+    // False when this copy cannot sign in at all (built without the drive's client id).
+    virtual bool canSignIn() const { return true; }
 };
 
 } // namespace peld

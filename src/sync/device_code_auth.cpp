@@ -221,10 +221,7 @@ QCoro::Task<DeviceCode> DeviceCodeAuth::beginSignIn()
 {
     // The client id is a build setting; without one the provider could only refuse.
     if (provider_.clientId.isEmpty())
-        throw CloudAuthError(QStringLiteral("This copy of PELD was built without a %1 client id, so it cannot sign in "
-                                            "to %1.")
-                                 .arg(provider_.driveName),
-                             false);
+        throw CloudAuthError(builtWithoutClientIdText(provider_.driveName), false);
     const QJsonObject response = co_await postForm(
         provider_.deviceAuthorizationUrl, provider_.deviceAuthorizationFields,
         {{QStringLiteral("client_id"), provider_.clientId}, {QStringLiteral("scope"), provider_.scope}});

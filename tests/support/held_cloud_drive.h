@@ -26,6 +26,8 @@ public:
     bool holdSignInQuestion = false;
     // beginSignIn fails with this when set.
     std::exception_ptr beginFailure;
+    // What canSignIn answers: false as for a copy built without the drive's client id.
+    bool canSignInAnswer = true;
     DeviceCode code{QStringLiteral("secret-device-code"), QStringLiteral("WDJB-MJHT"),
                     QStringLiteral("https://login.example.com/device"), {}, 5};
     int signOuts = 0;
@@ -47,6 +49,8 @@ public:
         if (auto question = std::exchange(question_, nullptr))
             question->finish();
     }
+
+    bool canSignIn() const override { return canSignInAnswer; }
 
     QCoro::Task<DeviceCode> beginSignIn() override
     {

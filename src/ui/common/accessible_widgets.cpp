@@ -3,12 +3,15 @@
 #include "ui/common/announce.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QPointer>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 #include <QValidator>
 
 namespace peld {
@@ -356,6 +359,41 @@ void exposeAccessibleWidgets()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+namespace {
+
+class CurrentRowTeller final : public QObject {
+public:
+    explicit CurrentRowTeller(QAbstractItemView *view) : QObject(view), view_(view) { view->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == view_ && event->type() == QEvent::FocusIn && view_->model()) {
+            QAbstractItemModel *model = view_->model();
+            if (!view_->currentIndex().isValid() && model->rowCount(view_->rootIndex()) > 0)
+                view_->setCurrentIndex(model->index(0, 0, view_->rootIndex()));
+            QTimer::singleShot(0, this, [this] {
+                if (!view_ || !view_->hasFocus() || !view_->currentIndex().isValid() || !QAccessible::isActive())
+                    return;
+                QAccessibleEvent told(view_, QAccessible::Focus);
+                told.setChild(view_->currentIndex().row());
+                QAccessible::updateAccessibility(&told);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAbstractItemView> view_;
+};
+
+} // namespace
+
+void tellCurrentRowOnEntry(QAbstractItemView *view)
+{
+    if (view)
+        new CurrentRowTeller(view);
 }
 
 } // namespace peld

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QComboBox;
 
 namespace peld {
@@ -26,5 +27,10 @@ void exposeAccessibleWidgets();
 
 // The choice the drop-down shows: its current entry, or its placeholder while it has none.
 QString shownChoice(const QComboBox *box);
+
+// A list or table that says the row the keys are on as the keyboard enters it: it starts
+// on its first row, so the first Down goes to the second, and after the view's own focus
+// ("list with n items") the current row is told once more, so that it is what is heard.
+void tellCurrentRowOnEntry(QAbstractItemView *view);
 
 } // namespace peld

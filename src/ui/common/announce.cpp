@@ -13,8 +13,6 @@
 namespace peld {
 
 namespace {
-// The description a field had before an error was added to it.
-constexpr const char *ownDescriptionProperty = "peldDescriptionBeforeError";
 constexpr const char *announcedProperty = "peldAnnouncements";
 
 // How long an utterance's object stays after a newer one: a screen reader reads an object's
@@ -164,29 +162,5 @@ void announceText(QWidget *where, const QString &text)
 }
 
 int announcementsOf(const QWidget *widget) { return widget ? widget->property(announcedProperty).toInt() : 0; }
-
-void showFieldError(QWidget *field, QLabel *line, const QString &text)
-{
-    describeFieldError(field, line, text);
-    if (!text.isEmpty())
-        announce(line ? static_cast<QWidget *>(line) : field);
-}
-
-void describeFieldError(QWidget *field, QLabel *line, const QString &text)
-{
-    if (field) {
-        const QVariant before = field->property(ownDescriptionProperty);
-        const QString own = before.isValid() ? before.toString() : field->accessibleDescription();
-        if (!before.isValid())
-            field->setProperty(ownDescriptionProperty, own);
-        QStringList parts{own, text};
-        parts.removeAll(QString());
-        field->setAccessibleDescription(parts.join(QStringLiteral(". ")));
-        if (text.isEmpty())
-            field->setProperty(ownDescriptionProperty, QVariant());
-    }
-    if (line)
-        line->setText(text);
-}
 
 } // namespace peld

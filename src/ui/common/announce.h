@@ -15,12 +15,6 @@ void announce(QWidget *widget);
 void announceText(QWidget *where, const QString &text);
 int announcementsOf(const QWidget *widget);
 
-// Shows `text` (plain text) in `line` as the error of `field`: the field's description
-// says it, so a screen reader landing on the field hears it, and the line announces it.
-// An empty text clears the line and takes the error out of the description again. The
-// line's visibility is the caller's.
-void showFieldError(QWidget *field, QLabel *line, const QString &text);
-// The same without the announcement, for an error that follows each key typed.
-void describeFieldError(QWidget *field, QLabel *line, const QString &text);
+// A field's error: ErrorLine (error_line.h).
 
 } // namespace peld

@@ -1,7 +1,7 @@
 #include "ui/common/date_picker_dialog.h"
 
 #include "frame/format/date_format.h"
-#include "ui/common/announce.h"
+#include "ui/common/error_line.h"
 #include "ui/common/theme.h"
 
 #include <QCalendarWidget>
@@ -15,7 +15,7 @@
 namespace peld {
 
 DatePickerDialog::DatePickerDialog(const QString &title, QDate start, QDate first, QDate last, QWidget *parent)
-    : QDialog(parent), typed_(new QLineEdit), calendar_(new QCalendarWidget), problem_(new QLabel), ok_(nullptr)
+    : QDialog(parent), typed_(new QLineEdit), calendar_(new QCalendarWidget), problem_(new ErrorLine(typed_)), ok_(nullptr)
 {
     setObjectName(QStringLiteral("datePicker"));
     setWindowTitle(title);
@@ -29,10 +29,6 @@ DatePickerDialog::DatePickerDialog(const QString &title, QDate start, QDate firs
     typed_->setPlaceholderText(format_.hint());
     typed_->setInputMethodHints(Qt::ImhDate);
     problem_->setObjectName(QStringLiteral("typedDateProblem"));
-    problem_->setTextFormat(Qt::PlainText);
-    problem_->setWordWrap(true);
-    setRole(problem_, "error");
-    problem_->hide();
 
     calendar_->setObjectName(QStringLiteral("calendar"));
     calendar_->setGridVisible(false);
@@ -86,15 +82,15 @@ void DatePickerDialog::followTyping()
     else if (!fits)
         problem = tr("Type a day between %1 and %2, as %3.")
                       .arg(formatDate(calendar_->minimumDate()), formatDate(calendar_->maximumDate()), format_.hint());
-    describeFieldError(typed_, problem_, problem);
-    problem_->setVisible(!fits);
+    // Said only when Enter is pressed on it: it follows each key typed.
+    problem_->describe(fits ? QString() : problem);
 }
 
 void DatePickerDialog::refuseTyping()
 {
     // Enter on a text that is no day: say why, where the owner is.
     if (!ok_->isEnabled())
-        announce(problem_);
+        problem_->say(problem_->error());
 }
 
 void DatePickerDialog::followCalendar()
@@ -103,8 +99,7 @@ void DatePickerDialog::followCalendar()
         return;
     typed_->setText(format_.text(calendar_->selectedDate()));
     ok_->setEnabled(true);
-    describeFieldError(typed_, problem_, QString());
-    problem_->hide();
+    problem_->clearError();
 }
 
 } // namespace peld

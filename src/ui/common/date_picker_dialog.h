@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/format/typed_date.h"
+#include "ui/common/error_line.h"
 
 #include <QDate>
 #include <QDialog>
@@ -27,7 +28,7 @@ public:
     QLineEdit *typedField() const { return typed_; }
     QCalendarWidget *calendar() const { return calendar_; }
     QPushButton *okButton() const { return ok_; }
-    QLabel *problemLine() const { return problem_; }
+    ErrorLine *problemLine() const { return problem_; }
 
 private:
     void followTyping();
@@ -37,7 +38,7 @@ private:
     TypedDate format_;
     QLineEdit *typed_;
     QCalendarWidget *calendar_;
-    QLabel *problem_;
+    ErrorLine *problem_;
     QPushButton *ok_;
     bool following_ = false;
 };

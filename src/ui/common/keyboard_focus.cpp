@@ -366,11 +366,7 @@ private:
         unpark();
         if (!waiting || !control_->isVisible())
             return;
-        const bool heardThere = focusLastToldIs(control_);
-        setFocusUntold(control_, heardThere);
-        control_->setFocus(Qt::OtherFocusReason);
-        if (heardThere)
-            setFocusUntold(control_, false);
+        giveFocusBackQuietly(control_);
     }
 
     void park(QWidget *on)
@@ -460,6 +456,15 @@ void keepArrowsOffTitleBarActions()
         return;
     installed = new ArrowStops(qApp);
     qApp->installEventFilter(installed);
+}
+
+void giveFocusBackQuietly(QWidget *control)
+{
+    const bool heardThere = focusLastToldIs(control);
+    setFocusUntold(control, heardThere);
+    control->setFocus(Qt::OtherFocusReason);
+    if (heardThere)
+        setFocusUntold(control, false);
 }
 
 void keepFocusThroughWork(QWidget *control)

@@ -31,6 +31,10 @@ void neverFocusOnEntry(QWidget *control);
 // title bar's Back).
 void keepFocusThroughWork(QWidget *control);
 
+// Gives `control` the keyboard; a screen reader that was told last of it having the
+// keyboard is not told again (it came back after a wait elsewhere that was never told).
+void giveFocusBackQuietly(QWidget *control);
+
 // Makes every control the keyboard moves to (Tab, Shift+Tab, a screen or dialog giving
 // it the focus) scroll into view in the pages around it, in every window of the
 // application; a click leaves the pages where they are. Installing it again does nothing.

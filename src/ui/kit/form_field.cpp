@@ -3,6 +3,7 @@
 #include "frame/format/money_input_formatter.h"
 #include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
+#include "ui/common/error_line.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/wheel_guard.h"
@@ -64,7 +65,7 @@ private:
 
 FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *parent)
     : QWidget(parent), editor_(editor), need_(need), label_(paragraph(QString())),
-      hint_(paragraph(QString(), "secondary")), message_(paragraph(QString(), "error"))
+      hint_(paragraph(QString(), "secondary")), message_(new ErrorLine(editor))
 {
     exposeAccessibleWidgets();
     label_->setBuddy(editor);
@@ -72,7 +73,6 @@ FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *
     describeEditor();
     watchEditor();
     hint_->hide();
-    message_->hide();
 
     // As tall as its parts: a form's spare height goes below the fields, not between them.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -95,8 +95,6 @@ void FormField::setLabel(const QString &label)
     // Heard as the editor's label: without the " *", which a screen reader says as "star"
     // (the editor's description says it is required).
     label_->setAccessibleName(name);
-    // The line reads out its own text; what it is about goes in its description.
-    message_->setAccessibleDescription(tr("%1: problem").arg(name));
 }
 
 void FormField::watchEditor()
@@ -118,14 +116,9 @@ void FormField::watchEditor()
 
 void FormField::describeEditor()
 {
-    // A screen reader landing on the field after a refused save hears what is wrong.
-    QStringList description;
-    if (need_ == required)
-        description << tr("Required field");
-    if (!message_->isHidden())
-        description << message_->text();
-    description.removeAll(QString());
-    editor_->setAccessibleDescription(description.join(QStringLiteral(". ")));
+    // A screen reader landing on the field after a refused save hears what is wrong: the
+    // message line adds it to this.
+    editor_->setAccessibleDescription(need_ == required ? tr("Required field") : QString());
 }
 
 void FormField::setHint(const QString &hint)
@@ -143,9 +136,8 @@ std::optional<QString> FormField::check()
 
 void FormField::showMessage(const std::optional<QString> &message)
 {
-    message_->setText(message.value_or(QString()));
-    message_->setVisible(message.has_value());
-    describeEditor();
+    // The form announces what a refused save found (FormCheck::run).
+    message_->describe(message.value_or(QString()));
 }
 
 QString FormField::message() const { return message_->isVisible() ? message_->text() : QString(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/error_line.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -13,6 +15,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace peld {
+
+
 
 // One field of an edit form: its label (with " *" when required), the editor, an
 // optional hint line under it and the message of its check, shown in the error colour
@@ -44,7 +48,7 @@ public:
     QWidget *editor() const { return editor_; }
     QLabel *label() const { return label_; }
     QLabel *hint() const { return hint_; }
-    QLabel *messageLabel() const { return message_; }
+    ErrorLine *messageLabel() const { return message_; }
 
 private:
     void describeEditor();
@@ -54,7 +58,7 @@ private:
     Need need_;
     QLabel *label_;
     QLabel *hint_;
-    QLabel *message_;
+    ErrorLine *message_;
     Check check_;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/common/spacing.h"
 
 #include <QCoroFuture>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -102,10 +103,17 @@ void RecordFormScreen::showInstead(QWidget *page)
         markUnchanged();
 }
 
-void RecordFormScreen::refuseAt(QWidget *control, QLabel *line)
+void RecordFormScreen::noteRefused(QWidget *control, const QString &name)
+{
+    if (!name.isEmpty())
+        refusedNames_.append({control->mapTo(this, QPoint(0, 0)).y(), name});
+}
+
+void RecordFormScreen::refuseAt(QWidget *control, QLabel *line, const QString &what)
 {
     if (!control)
         return;
+    noteRefused(control, what.isEmpty() ? control->accessibleName() : what);
     if (refusedAt_ && refusedAt_->mapTo(this, QPoint(0, 0)).y() <= control->mapTo(this, QPoint(0, 0)).y())
         return;
     refusedAt_ = control;
@@ -130,12 +138,26 @@ QCoro::Task<void> RecordFormScreen::runSave()
 {
     const QList<FormField *> failing = form_.run();
     refusedAt_ = failing.isEmpty() ? nullptr : failing.constFirst()->editor();
+    refusedNames_.clear();
+    for (FormField *field : failing)
+        noteRefused(field->editor(), field->editor()->accessibleName());
     const bool restPasses = checkMore();
     if (!failing.isEmpty() || !restPasses) {
         if (!failing.isEmpty())
             checkFailed(failing);
-        if (!refusedNotice_.isEmpty())
-            showNotice(this, refusedNotice_, NoticeKind::failure);
+        // The notice names what to put right, as the fields' labels say it.
+        if (!refusedNotice_.isEmpty()) {
+            std::stable_sort(refusedNames_.begin(), refusedNames_.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            QStringList names;
+            for (const auto &[at, name] : std::as_const(refusedNames_))
+                if (!names.contains(name))
+                    names.append(name);
+            showNotice(this,
+                       names.isEmpty() ? refusedNotice_
+                                       : tr("Not saved - please check: %1").arg(names.join(QStringLiteral(", "))),
+                       NoticeKind::failure);
+        }
         co_return;
     }
     const LifeGuard alive = guardedBy(this);

@@ -4,9 +4,12 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <utility>
 
 #include <optional>
 
@@ -74,7 +77,10 @@ protected:
     // For checkMore: the problem shown in `line` belongs to `control`. Unless a control
     // higher up the form already took it in this save, the keyboard goes to `control` and
     // the line is said.
-    void refuseAt(QWidget *control, QLabel *line);
+    // `what` names it in the refused save's notice ("Service type"); without it, the
+    // control's accessible name does.
+    void refuseAt(QWidget *control, QLabel *line, const QString &what = {});
+    void noteRefused(QWidget *control, const QString &name);
     // The notice a refused save shows (none when empty).
     void setRefusedNotice(const QString &text) { refusedNotice_ = text; }
     // Shows `page` in place of the form (loading, nothing to edit), or the form again for
@@ -100,6 +106,8 @@ private:
     QString refusedNotice_;
     // Where the keyboard went when the save running now was refused.
     QPointer<QWidget> refusedAt_;
+    // What the save running now was refused for, with where it stands down the form.
+    QList<std::pair<int, QString>> refusedNames_;
     std::optional<QStringList> openedWith_;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
+#include "ui/common/error_line.h"
 #include "ui/common/icons.h"
 #include "ui/common/accessible_events.h"
 #include "ui/common/password_field.h"
@@ -40,11 +41,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthService &auth, EraseAllAction onE
     : QWidget(parent), auth_(auth), onErase_(std::move(onErase)), delay_(delay), loading_(new ProgressRing(32)),
       noCode_(paragraph(tr("No recovery code was created on this device, so this option is not available. You can "
                            "still erase this device and start again (below)."))),
-      code_(new QLineEdit), codeError_(paragraph(QString(), "error")), check_(new QPushButton(tr("Check code"))),
+      code_(new QLineEdit), codeError_(new ErrorLine(code_)), check_(new QPushButton(tr("Check code"))),
       newPassword_(new QLineEdit), confirm_(new QLineEdit), reveal_(new QAction(this)),
-      passwordError_(paragraph(QString(), "error")),
+      passwordError_(new ErrorLine(newPassword_)),
       setPassword_(new QPushButton(tr("Set new password and open PELD"))), eraseHeader_(new QToolButton),
-      eraseWord_(new QLineEdit), eraseError_(paragraph(QString(), "error")),
+      eraseWord_(new QLineEdit), eraseError_(new ErrorLine(eraseWord_)),
       erase_(new QPushButton(tr("Erase this device")))
 {
     setObjectName(QStringLiteral("forgotPasswordScreen"));
@@ -82,6 +83,7 @@ void ForgotPasswordScreen::buildCodeForm()
     connect(code_, &QLineEdit::returnPressed, this, [this] { checkCode(); });
     setVariant(check_, "filled");
     connect(check_, &QPushButton::clicked, this, [this] { checkCode(); });
+    codeError_->setObjectName(QStringLiteral("codeError"));
     codeForm_ = stackedColumn({paragraph(tr("Enter the recovery code you saved. You can then choose a new password "
                                             "and nothing is lost.")),
                                paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_},
@@ -107,6 +109,7 @@ void ForgotPasswordScreen::buildPasswordForm()
     connect(confirm_, &QLineEdit::returnPressed, this, [this] { setNewPassword(); });
     setVariant(setPassword_, "filled");
     connect(setPassword_, &QPushButton::clicked, this, [this] { setNewPassword(); });
+    passwordError_->setObjectName(QStringLiteral("passwordError"));
     passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
                                    passwordError_, setPassword_},
                                   Spacing::gap::items);
@@ -130,6 +133,8 @@ void ForgotPasswordScreen::buildEraseCard(QFrame *card)
     // Only the red button erases: Enter in the typed confirmation does nothing.
     setVariant(erase_, "danger");
     connect(erase_, &QPushButton::clicked, this, [this] { erase(); });
+    keepFocusThroughWork(erase_);
+    eraseError_->setObjectName(QStringLiteral("eraseError"));
     eraseBody_ = stackedColumn(
         {paragraph(tr("This permanently deletes everything PELD holds on THIS device: vehicles, service and fuel "
                       "records, photos, documents, settings, your cloud sign-ins and the password. You then choose "
@@ -162,8 +167,6 @@ void ForgotPasswordScreen::refresh()
     check_->setEnabled(!busy_);
     setPassword_->setEnabled(!busy_);
     erase_->setEnabled(!busy_ && eraseConfirmed(eraseWord_->text()));
-    for (QLabel *line : {codeError_, passwordError_, eraseError_})
-        line->setVisible(!line->text().isEmpty());
     for (QLineEdit *field : {newPassword_, confirm_})
         field->setEchoMode(hidden_ ? QLineEdit::Password : QLineEdit::Normal);
     reveal_->setIcon(materialIcon(hidden_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
@@ -205,7 +208,11 @@ void ForgotPasswordScreen::checkCode()
 {
     if (busy_ || hasCode_ != true || codeAccepted_)
         return;
-    codeError_->clear();
+    codeError_->clearError();
+    // Pressed by its button, the keyboard goes to the code at once: the button is disabled
+    // while the code is checked, and whatever comes next (the erase) must not hold it then.
+    if (check_->hasFocus())
+        code_->setFocus(Qt::OtherFocusReason);
     setBusy(true);
     bindResult(
         this, auth_.verifyRecoveryCode(code_->text()),
@@ -221,12 +228,13 @@ void ForgotPasswordScreen::checkCode()
             }
             failures_ += 1;
             bindResult(this, delay_.wait(qMin(failures_, 5) * 1000), [this] {
-                codeError_->setText(tr("That is not the recovery code."));
+                // The keyboard goes to the code to put it right, never on to the erase.
+                codeError_->sayAtField(tr("That is not the recovery code."));
                 setBusy(false);
             });
         },
         [this](const std::exception &e) {
-            codeError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
+            codeError_->sayAtField(tr("Something went wrong: %1").arg(errorText(e)));
             setBusy(false);
         });
 }
@@ -237,16 +245,18 @@ void ForgotPasswordScreen::setNewPassword()
         return;
     const QString password = newPassword_->text();
     if (password.size() < minimumPasswordLength) {
-        passwordError_->setText(tr("Use at least 8 characters."));
-        refresh();
+        passwordError_->setField(newPassword_);
+        passwordError_->sayAtField(tr("Use at least 8 characters."));
         return;
     }
     if (password != confirm_->text()) {
-        passwordError_->setText(tr("Passwords do not match."));
-        refresh();
+        passwordError_->setField(confirm_);
+        passwordError_->sayAtField(tr("Passwords do not match."));
         return;
     }
-    passwordError_->clear();
+    passwordError_->clearError();
+    if (setPassword_->hasFocus())
+        confirm_->setFocus(Qt::OtherFocusReason);
     setBusy(true);
     bindResult(
         this, auth_.setUp(password),
@@ -256,7 +266,8 @@ void ForgotPasswordScreen::setNewPassword()
             close(ForgotResult::recovered);
         },
         [this](const std::exception &e) {
-            passwordError_->setText(tr("Something went wrong: %1").arg(errorText(e)));
+            passwordError_->setField(newPassword_);
+            passwordError_->sayAtField(tr("Something went wrong: %1").arg(errorText(e)));
             setBusy(false);
         });
 }
@@ -265,12 +276,13 @@ void ForgotPasswordScreen::erase()
 {
     if (busy_ || !eraseConfirmed(eraseWord_->text()) || !onErase_)
         return;
-    eraseError_->clear();
+    eraseError_->clearError();
     setBusy(true);
     bindResult(
         this, onErase_(false), [this] { close(ForgotResult::erased); },
         [this](const std::exception &e) {
-            eraseError_->setText(tr("Could not erase everything: %1").arg(errorText(e)));
+            // The keyboard stays on the erase button, which takes it back as it is enabled.
+            eraseError_->say(tr("Could not erase everything: %1").arg(errorText(e)));
             setBusy(false);
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/lock/auth_service.h"
+#include "ui/common/error_line.h"
 #include "ui/services/shell_services.h"
 
 #include <QCoroTask>
@@ -20,6 +21,7 @@ class QToolButton;
 namespace peld {
 
 class Delay;
+
 class ProgressRing;
 
 // The way out of a forgotten password: the recovery code and a new password (nothing is
@@ -40,17 +42,17 @@ public:
 
     QLineEdit *codeField() const { return code_; }
     QPushButton *checkButton() const { return check_; }
-    QLabel *codeError() const { return codeError_; }
+    ErrorLine *codeError() const { return codeError_; }
     QLabel *noCodeText() const { return noCode_; }
     QLineEdit *newPasswordField() const { return newPassword_; }
     QLineEdit *confirmField() const { return confirm_; }
     QAction *revealAction() const { return reveal_; }
     QPushButton *setPasswordButton() const { return setPassword_; }
-    QLabel *passwordError() const { return passwordError_; }
+    ErrorLine *passwordError() const { return passwordError_; }
     QToolButton *eraseHeader() const { return eraseHeader_; }
     QLineEdit *eraseField() const { return eraseWord_; }
     QPushButton *eraseButton() const { return erase_; }
-    QLabel *eraseError() const { return eraseError_; }
+    ErrorLine *eraseError() const { return eraseError_; }
     std::optional<bool> hasCode() const { return hasCode_; }
     bool isBusy() const { return busy_; }
 
@@ -86,18 +88,18 @@ private:
     QLabel *noCode_;
     QWidget *codeForm_;
     QLineEdit *code_;
-    QLabel *codeError_;
+    ErrorLine *codeError_;
     QPushButton *check_;
     QWidget *passwordForm_;
     QLineEdit *newPassword_;
     QLineEdit *confirm_;
     QAction *reveal_;
-    QLabel *passwordError_;
+    ErrorLine *passwordError_;
     QPushButton *setPassword_;
     QToolButton *eraseHeader_;
     QWidget *eraseBody_;
     QLineEdit *eraseWord_;
-    QLabel *eraseError_;
+    ErrorLine *eraseError_;
     QPushButton *erase_;
 };
 

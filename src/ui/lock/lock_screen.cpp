@@ -9,7 +9,7 @@
 #include "platform/biometric_service.h"
 #include "platform/secret_store.h"
 #include "ui/common/keyboard_focus.h"
-#include "ui/common/announce.h"
+#include "ui/common/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -156,7 +156,7 @@ LockScreen::LockScreen(AuthService &auth, BiometricService &biometric, EraseAllA
                           "recovery code in Settings so a forgotten password does not mean losing your data."))),
       password_(new QLineEdit), confirm_(new QLineEdit), reveal_(new QAction(this)),
       remember_(new QCheckBox(tr("Remember password"))), rememberLine_(paragraph(QString())),
-      error_(paragraph(QString())), submit_(new QPushButton), submitRing_(new ProgressRing(18)),
+      error_(new ErrorLine), submit_(new QPushButton), submitRing_(new ProgressRing(18)),
       biometricButton_(new QPushButton(tr("Unlock with fingerprint / Windows Hello"))),
       forgot_(new QPushButton(tr("Forgot password?"))), sample_(new QPushButton(tr("Try with sample data"))),
       footer_(new QPushButton(tr("PELD version %1\nClick to check for update").arg(appVersion())))
@@ -267,6 +267,13 @@ void LockScreen::addPasswordFields(QVBoxLayout *c)
             submit();
     });
     connect(confirm_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    // "Passwords do not match." is no longer known once either of them changes.
+    for (QLineEdit *field : {password_, confirm_}) {
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            if (error_->field() == confirm_ && !error_->error().isEmpty())
+                error_->clearError();
+        });
+    }
     c->addWidget(password_);
     c->addWidget(confirm_);
 }
@@ -278,10 +285,9 @@ void LockScreen::addRememberAndError(QVBoxLayout *c)
     c->addWidget(remember_);
     c->addWidget(rememberLine_);
 
-    setRole(error_, "error");
     error_->setObjectName(QStringLiteral("error"));
     // The line keeps its place while empty, so the buttons below stay put at each wrong try.
-    error_->setMinimumHeight(error_->fontMetrics().lineSpacing());
+    error_->setKeepsPlace(true);
     c->addWidget(error_);
 }
 
@@ -414,10 +420,8 @@ void LockScreen::setBusy(bool busy)
 void LockScreen::showError(const QString &message, QLineEdit *field)
 {
     // The error belongs to one field: its description carries it until the next try.
-    if (errorField_ && errorField_ != field)
-        showFieldError(errorField_, nullptr, QString());
-    errorField_ = message.isEmpty() ? nullptr : field;
-    showFieldError(field, error_, message);
+    error_->setField(field);
+    error_->say(message);
 }
 
 void LockScreen::fail(const QString &message, QLineEdit *field)

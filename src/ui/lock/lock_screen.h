@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace peld {
 
+class ErrorLine;
+
 class AppBar;
 class AuthService;
 class BiometricService;
@@ -123,8 +125,7 @@ private:
     QAction *reveal_;
     QCheckBox *remember_;
     QLabel *rememberLine_;
-    QLabel *error_;
-    QLineEdit *errorField_ = nullptr;
+    ErrorLine *error_;
     QPushButton *submit_;
     ProgressRing *submitRing_;
     QPushButton *biometricButton_;

@@ -164,11 +164,11 @@ bool BreakdownCoverEditScreen::checkMore()
     typesLine_->setText(tr("Choose at least one"));
     typesLine_->setVisible(!typesChosen);
     if (!typesChosen && !chips_.isEmpty())
-        refuseAt(chips_.constFirst(), typesLine_);
+        refuseAt(chips_.constFirst(), typesLine_, tr("Service type"));
     dateLine_->setText(tr("Required"));
     dateLine_->setVisible(!renewalDay_);
     if (!renewalDay_)
-        refuseAt(renewal_, dateLine_);
+        refuseAt(renewal_, dateLine_, tr("Renewal date"));
     return typesChosen && renewalDay_;
 }
 
@@ -185,7 +185,8 @@ BreakdownDraft BreakdownCoverEditScreen::draft() const
 
 QFuture<QString> BreakdownCoverEditScreen::save()
 {
-    return repository_->saveBreakdownCover(draft(), id_).then([id = id_] { return id.value_or(QString()); });
+    // The new cover's id: the list lands on its card.
+    return repository_->saveBreakdownCover(draft(), id_);
 }
 
 } // namespace peld

@@ -278,7 +278,7 @@ bool InsuranceEditScreen::checkMore()
     dateLine_->setText(problem.value_or(QString()));
     dateLine_->setVisible(problem.has_value());
     if (problem)
-        refuseAt(startDay_ ? end_ : start_, dateLine_);
+        refuseAt(startDay_ ? end_ : start_, dateLine_, startDay_ ? tr("Policy end date") : tr("Policy start date"));
     return !problem;
 }
 

@@ -34,6 +34,17 @@ QString ReminderListModel::subtitle(const QString &vehicle, const QString &when)
     return vehicle + QStringLiteral("  -  ") + when;
 }
 
+QString ReminderListModel::whenWithStatus(const Reminder &r) const
+{
+    // Within the lead time the row is orange; the words say it too. A date passed or due
+    // today says so in its own words already.
+    const QString when = r.whenText(clock_);
+    const int leadDays = leadTimes_ ? leadTimes_->daysFor(r.type()) : LeadTimes::defaultDays;
+    if (dueColour(r.due(), leadDays, clock_) == DueColour::orange && daysUntil(r.due(), clock_) > 0)
+        return tr("%1, due soon").arg(when);
+    return when;
+}
+
 QVariant ReminderListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -54,7 +65,7 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
         return int(dueColour(r.due(), leadTimes_ ? leadTimes_->daysFor(r.type()) : LeadTimes::defaultDays, clock_));
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
-            .arg(reminderTypeLabel(r.type()), r.shownVehicleName(), r.whenText(clock_), formatDate(r.due()));
+            .arg(reminderTypeLabel(r.type()), r.shownVehicleName(), whenWithStatus(r), formatDate(r.due()));
     default:
         return {};
     }

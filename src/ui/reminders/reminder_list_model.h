@@ -33,7 +33,8 @@ public:
     void setReminders(std::vector<Reminder> reminders);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words.
+    // DisplayRole: the kind's label; AccessibleTextRole: the whole row in words, with
+    // ", due soon" within the lead time (shown by the row's colour and bold date).
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
@@ -41,6 +42,8 @@ public:
     static QString subtitle(const QString &vehicle, const QString &when);
 
 private:
+    QString whenWithStatus(const Reminder &r) const;
+
     const Clock &clock_;
     const LeadTimes *leadTimes_;
     std::vector<Reminder> reminders_;

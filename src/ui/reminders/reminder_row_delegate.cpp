@@ -84,6 +84,13 @@ void ReminderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, shownSubtitle(index, subtitleMetrics, textWidth));
 
+    // The row the keys are on has a ring, not only a tint.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(theme.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+    }
+
     if (index.row() + 1 < index.model()->rowCount(index.parent())) {
         painter->setPen(QPen(withAlpha(theme.outline, 0.35), 1));
         painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());

@@ -5,6 +5,7 @@
 #include "frame/preferences/lead_times.h"
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/spacing.h"
@@ -70,6 +71,8 @@ RemindersScreen::RemindersScreen(VehicleRepository &repository, LockAction onLoc
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
+    // Entered, the list says the row the keys are on, the first (most urgent) at first.
+    tellCurrentRowOnEntry(list_);
 
     pages_->addWidget(progress_);
     pages_->addWidget(centred(message_));

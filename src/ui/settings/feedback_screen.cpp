@@ -2,6 +2,7 @@
 
 #include "core/app_version.h"
 #include "core/clock.h"
+#include "ui/common/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
@@ -35,10 +36,9 @@ QLabel *selectableLabel(const QString &text)
 }
 
 // A message under a field, hidden while there is none.
-void showMessage(QLabel *label, const std::optional<QString> &message)
+void showMessage(ErrorLine *line, const std::optional<QString> &message)
 {
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
+    line->describe(message.value_or(QString()));
 }
 
 } // namespace
@@ -79,8 +79,7 @@ void FeedbackScreen::addTypeChoice(QVBoxLayout *column)
         tr("Select an option"));
     typeChoice_->setLabel(typeLabel_->text(), typeLabel_);
     column->addWidget(typeChoice_, 0, Qt::AlignLeft);
-    typeMessage_ = paragraph(QString(), "error");
-    typeMessage_->hide();
+    typeMessage_ = new ErrorLine(typeChoice_);
     column->addWidget(typeMessage_);
 }
 
@@ -97,8 +96,7 @@ void FeedbackScreen::addDetails(QVBoxLayout *column)
     counter_ = paragraph(QStringLiteral("0/%1").arg(maxDetailsLength), "secondary");
     counter_->setAlignment(Qt::AlignRight);
     column->addWidget(counter_);
-    detailsMessage_ = paragraph(QString(), "error");
-    detailsMessage_->hide();
+    detailsMessage_ = new ErrorLine(details_);
     column->addWidget(detailsMessage_);
     connect(details_, &QPlainTextEdit::textChanged, this, [this] {
         QString text = details_->toPlainText();
@@ -120,8 +118,7 @@ void FeedbackScreen::addEmail(QVBoxLayout *column)
     email_ = new QLineEdit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(email_);
-    emailMessage_ = paragraph(QString(), "error");
-    emailMessage_->hide();
+    emailMessage_ = new ErrorLine(email_);
     column->addWidget(emailMessage_);
 }
 
@@ -197,6 +194,13 @@ bool FeedbackScreen::check()
     showMessage(detailsMessage_, detailsProblem);
     showMessage(emailMessage_, emailProblem);
     const bool formValid = !detailsProblem && !emailProblem;
+    // The first problem is heard; each is read with its field.
+    for (ErrorLine *line : {typeMessage_, detailsMessage_, emailMessage_}) {
+        if (!line->error().isEmpty()) {
+            line->say(line->error());
+            break;
+        }
+    }
     if (typeProblem)
         scrollTo(typeLabel_);
     else if (!formValid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/about/feedback_ticket.h"
+#include "ui/common/error_line.h"
 #include "ui/common/open_address.h"
 
 #include <QPointer>
@@ -42,9 +43,9 @@ public:
     QPlainTextEdit *detailsField() const { return details_; }
     QLineEdit *emailField() const { return email_; }
     QLabel *typeLabel() const { return typeLabel_; }
-    QLabel *typeMessage() const { return typeMessage_; }
-    QLabel *detailsMessage() const { return detailsMessage_; }
-    QLabel *emailMessage() const { return emailMessage_; }
+    ErrorLine *typeMessage() const { return typeMessage_; }
+    ErrorLine *detailsMessage() const { return detailsMessage_; }
+    ErrorLine *emailMessage() const { return emailMessage_; }
     QLabel *subjectLabel() const { return subject_; }
     QLabel *statusLabel() const { return status_; }
     QPushButton *openButton() const { return openButton_; }
@@ -75,9 +76,9 @@ private:
     QPlainTextEdit *details_;
     QLineEdit *email_;
     QLabel *typeLabel_;
-    QLabel *typeMessage_;
-    QLabel *detailsMessage_;
-    QLabel *emailMessage_;
+    ErrorLine *typeMessage_;
+    ErrorLine *detailsMessage_;
+    ErrorLine *emailMessage_;
     QLabel *counter_;
     QLabel *subject_;
     QLabel *status_;

@@ -1,5 +1,6 @@
 #include "ui/settings/reference_row.h"
 
+#include "ui/common/error_line.h"
 #include "ui/common/record_text.h"
 #include "ui/common/icons.h"
 #include "ui/common/spacing.h"
@@ -54,10 +55,9 @@ QString ReferenceRow::title() const { return title_->text(); }
 
 QString ReferenceRow::subtitle() const { return subtitle_ ? subtitle_->text() : QString(); }
 
-void showFieldMessage(QLabel *label, const std::optional<QString> &message)
+void showFieldMessage(ErrorLine *line, const std::optional<QString> &message)
 {
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
+    line->say(message.value_or(QString()));
 }
 
 } // namespace peld

@@ -9,6 +9,8 @@ class QToolButton;
 
 namespace peld {
 
+class ErrorLine;
+
 // One row of a reference-list screen: an icon, the name (plain text) with an optional
 // line under it, and, for the owner's own entries, a remove button (bin, "Remove").
 class ReferenceRow : public QWidget {
@@ -32,6 +34,6 @@ private:
 };
 
 // The message under a form field: shown with its text, hidden while there is none.
-void showFieldMessage(QLabel *label, const std::optional<QString> &message);
+void showFieldMessage(ErrorLine *line, const std::optional<QString> &message);
 
 } // namespace peld

@@ -48,7 +48,7 @@ TypeListScreen::CountUsers countingUsers(VehicleRepository &repository, ListWatc
 
 TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers countUsers, QWidget *parent)
     : QWidget(parent), list_(list), texts_(std::move(texts)), countUsers_(std::move(countUsers)),
-      appBar_(new AppBar(texts_.title)), field_(new QLineEdit), message_(paragraph(QString(), "error")),
+      appBar_(new AppBar(texts_.title)), field_(new QLineEdit), message_(new ErrorLine(field_)),
       add_(new QPushButton(materialIcon(QStringLiteral("add"), Theme::current().onPrimary), tr("Add"))),
       rowsBox_(new QWidget), rowsLayout_(new QVBoxLayout(rowsBox_))
 {
@@ -56,7 +56,6 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     field_->setObjectName(QStringLiteral("newName"));
     field_->setAccessibleName(texts_.fieldLabel);
     message_->setObjectName(QStringLiteral("nameMessage"));
-    message_->hide();
     add_->setObjectName(QStringLiteral("add"));
     setVariant(add_, "filled");
     add_->setAutoDefault(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/error_line.h"
+
 #include <QCoroTask>
 #include <QFuture>
 #include <QWidget>
@@ -62,7 +64,7 @@ private:
     CountUsers countUsers_;
     AppBar *appBar_;
     QLineEdit *field_;
-    QLabel *message_;
+    ErrorLine *message_;
     QPushButton *add_;
     QWidget *rowsBox_;
     QVBoxLayout *rowsLayout_;

@@ -30,11 +30,11 @@ namespace peld {
 
 VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeService &types, QWidget *parent)
     : QWidget(parent), makes_(makes), types_(types), appBar_(new AppBar(tr("Vehicle manufacturers"))),
-      makeField_(new QLineEdit), makeMessage_(paragraph(QString(), "error")),
+      makeField_(new QLineEdit), makeMessage_(new ErrorLine(makeField_)),
       typeChoice_(new SettingDropdown(QVariant(), {}, [this](const QVariant &value) {
           chooseType(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
       }, tr("Choose a type"))),
-      typeMessage_(paragraph(QString(), "error")),
+      typeMessage_(new ErrorLine(typeChoice_)),
       add_(new QPushButton(materialIcon(QStringLiteral("add"), Theme::current().onPrimary), tr("Add"))),
       rowsBox_(new QWidget), rowsLayout_(new QVBoxLayout(rowsBox_))
 {
@@ -42,11 +42,9 @@ VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeSer
     makeField_->setObjectName(QStringLiteral("make"));
     makeField_->setAccessibleName(tr("Make"));
     makeMessage_->setObjectName(QStringLiteral("makeMessage"));
-    makeMessage_->hide();
     typeChoice_->setObjectName(QStringLiteral("type"));
     typeChoice_->comboBox()->setAccessibleName(tr("Type"));
     typeMessage_->setObjectName(QStringLiteral("typeMessage"));
-    typeMessage_->hide();
     add_->setObjectName(QStringLiteral("add"));
     setVariant(add_, "filled");
     add_->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/vehicle_make_service.h"
+#include "ui/common/error_line.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -51,9 +52,9 @@ private:
     std::optional<QString> chosenType_;
     AppBar *appBar_;
     QLineEdit *makeField_;
-    QLabel *makeMessage_;
+    ErrorLine *makeMessage_;
     SettingDropdown *typeChoice_;
-    QLabel *typeMessage_;
+    ErrorLine *typeMessage_;
     QPushButton *add_;
     ReferenceRow *emptyRow_ = nullptr;
     QWidget *rowsBox_;

@@ -5,14 +5,18 @@
 #include "sync/cloud_auth.h"
 #include "sync/cloud_errors.h"
 #include "sync/sync_texts.h"
+#include "ui/common/accessible_events.h"
+#include "ui/common/announce.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/sync/code_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -136,6 +140,16 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     signInButton_ = button("signIn", tr("Sign in to ") + driveName, "filled");
     layout->addWidget(signInButton_, 0, Qt::AlignLeft);
+    // A copy built without the drive's client id says so before the owner tries.
+    if (!service_.auth().canSignIn()) {
+        noSignInLabel_ = paragraph(builtWithoutClientIdText(driveName), "secondary");
+        noSignInLabel_->setObjectName(QStringLiteral("cannotSignInText"));
+        signInButton_->setAccessibleDescription(noSignInLabel_->text());
+        layout->addWidget(noSignInLabel_);
+    }
+    // Each button keeps the keyboard while its work runs (they are disabled meanwhile).
+    for (QPushButton *b : {signInButton_, syncButton_, signOutButton_})
+        keepFocusThroughWork(b);
 
     addBusyPart(layout);
 
@@ -266,6 +280,7 @@ void CloudCard::signIn()
 {
     if (busy_)
         return;
+    noteKeyboard();
     busy_ = true;
     message_.reset();
     result_.reset();
@@ -321,6 +336,7 @@ void CloudCard::syncNow()
 {
     if (busy_ || !signedIn_)
         return;
+    noteKeyboard();
     busy_ = true;
     message_.reset();
     result_.reset();
@@ -362,6 +378,7 @@ void CloudCard::signOut()
 {
     if (busy_)
         return;
+    noteKeyboard();
     const QString driveName = name();
     bindResult(this,
                questionDialog(this, tr("Sign out of %1?").arg(driveName),
@@ -379,10 +396,12 @@ void CloudCard::signOut()
                            message_.reset();
                            result_.reset();
                            redraw();
+                           announceText(this, tr("Signed out of %1.").arg(name()));
                        },
                        [this](const std::exception &e) {
                            message_ = errorText(e);
                            redraw();
+                           announce(messageLabel_);
                        });
                });
 }
@@ -392,6 +411,29 @@ void CloudCard::endBusy()
     busy_ = false;
     progress_.reset();
     redraw();
+    // The outcome is heard where the keyboard is.
+    if (message_)
+        announce(messageLabel_);
+}
+
+void CloudCard::noteKeyboard()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    keyboardInCard_ = focus && isAncestorOf(focus);
+}
+
+void CloudCard::landKeyboard(QPushButton *landing)
+{
+    if (busy_ || !std::exchange(keyboardInCard_, false))
+        return;
+    // The owner may have moved on while the work ran: the keyboard is taken only from the
+    // card itself or from where it waited unheard.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || landing->hasFocus() || !(isAncestorOf(focus) || isFocusUntold(focus)))
+        return;
+    if (!landing->isVisible() || !landing->isEnabled())
+        return;
+    giveFocusBackQuietly(landing);
 }
 
 void CloudCard::setProgress(const QString &text)
@@ -405,9 +447,21 @@ void CloudCard::setProgress(const QString &text)
 void CloudCard::redraw()
 {
     loadingBar_->setVisible(!loaded_);
-    signedInPart_->setVisible(loaded_ && signedIn_);
-    signInButton_->setVisible(loaded_ && !signedIn_);
     signedInLabel_->setText(account_ ? tr("Signed in") + tr(" as ") + *account_ : tr("Signed in"));
+    // What comes into view takes the keyboard from what goes (after a sign-in "Sync now",
+    // after a sign-out the sign-in button) before the other goes, so the keyboard is not
+    // handed on to the next control along meanwhile.
+    const bool signedInShown = loaded_ && signedIn_;
+    if (loaded_) {
+        QPushButton *landing = signedInShown ? syncButton_ : signInButton_;
+        (signedInShown ? signedInPart_ : static_cast<QWidget *>(signInButton_))->show();
+        landing->setEnabled(!busy_);
+        landKeyboard(landing);
+    }
+    signedInPart_->setVisible(signedInShown);
+    signInButton_->setVisible(loaded_ && !signedIn_);
+    if (noSignInLabel_)
+        noSignInLabel_->setVisible(loaded_ && !signedIn_);
     syncButton_->setEnabled(!busy_);
     signOutButton_->setEnabled(!busy_);
     signInButton_->setEnabled(!busy_);

@@ -70,6 +70,10 @@ private:
     void signInFailed(const std::exception &e);
     void syncFailed(const std::exception &e);
     void endBusy();
+    // Notes whether the keyboard is in the card as an action starts; the control that
+    // comes out of it takes the keyboard back at its end.
+    void noteKeyboard();
+    void landKeyboard(QPushButton *landing);
     void setProgress(const QString &text);
     void redraw();
 
@@ -103,6 +107,8 @@ private:
     QLabel *progressLabel_;
     QLabel *messageLabel_;
     QLabel *resultLabel_;
+    QLabel *noSignInLabel_ = nullptr;
+    bool keyboardInCard_ = false;
 };
 
 } // namespace peld

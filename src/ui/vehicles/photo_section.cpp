@@ -55,7 +55,11 @@ PhotoSection::PhotoSection(const ShellServices &services, QString vehicleId, QWi
 
     // A screen reader hears which photo is the main one.
     model_ = new RecordListModel<Thumb>(
-        [this](const Thumb &thumb) { return main_ && main_->id == thumb.id ? tr("Main photo") : tr("Photo"); }, this);
+        [this](const Thumb &thumb) {
+            return spokenPhotoName(positions_.value(thumb.id) + 1, int(photos().size()), thumb.photo,
+                                   main_ && main_->id == thumb.id);
+        },
+        this);
     view_ = new PhotoGridView(model_, &services_.photoImages(), &services_.photoService(),
                               [this](int row) { return model_->at(row).photo; },
                               [this](int row) { return isMain(row); });
@@ -100,8 +104,11 @@ void PhotoSection::showDelivery()
     const bool none = thumbs.empty();
     empty_->setVisible(none);
     grid_->setVisible(!none);
-    // Which photo is the main one follows from the whole list.
+    // Which photo is the main one, and each one's place, follow from the whole list.
     main_ = pickMainPhoto(photos());
+    positions_.clear();
+    for (const VehiclePhoto &photo : photos())
+        positions_.insert(photo.id, int(positions_.size()));
     model_->deliver(std::move(thumbs));
     // The star may have moved to a photo whose file stayed the same.
     view_->viewport()->update();

@@ -7,6 +7,7 @@
 #include "ui/vehicles/detail_section.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -83,6 +84,7 @@ private:
     RecordListModel<Thumb> *model_;
     PhotoGridView *view_;
     std::optional<VehiclePhoto> main_;
+    QHash<QString, int> positions_;
 };
 
 } // namespace peld

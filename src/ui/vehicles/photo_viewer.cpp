@@ -1,9 +1,12 @@
 #include "ui/vehicles/photo_viewer.h"
 
 #include "core/bound_task.h"
+#include "frame/format/date_format.h"
 #include "records/photo_service.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/announce.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/screen_stack.h"
 #include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
@@ -108,6 +111,10 @@ PhotoViewerScreen::PhotoViewerScreen(const ShellServices &services, QString vehi
                                             "QToolButton:disabled { background: transparent; }"));
     connect(previous_, &QToolButton::clicked, this, &PhotoViewerScreen::previous);
     connect(next_, &QToolButton::clicked, this, &PhotoViewerScreen::next);
+    // Entered, the keyboard is on the photo, which takes the arrows and says which photo it
+    // is; Tab still reaches the buttons.
+    for (QToolButton *button : {back, star_, delete_, previous_, next_})
+        neverFocusOnEntry(button);
     body_->installEventFilter(this);
     body_->setAttribute(Qt::WA_AcceptTouchEvents);
     body_->grabGesture(Qt::PinchGesture);
@@ -182,11 +189,19 @@ void PhotoViewerScreen::redraw()
         image_->setGeometry(body_->rect());
         image_->show();
     }
-    image_->setAccessibleName(tr("Photo %1 of %2").arg(at + 1).arg(count()));
+    image_->setAccessibleName(spokenPhotoName(at + 1, count(), *shown, isMain));
     // The viewer itself takes the arrows; it is read out as the photo it shows.
     setAccessibleName(image_->accessibleName());
     placeArrows();
     update();
+}
+
+QString spokenPhotoName(int position, int count, const VehiclePhoto &photo, bool isMain)
+{
+    QString name = QObject::tr("Photo %1 of %2, added %3").arg(position).arg(count).arg(formatDate(photo.createdAt));
+    if (isMain)
+        name += QObject::tr(", main photo");
+    return name;
 }
 
 void PhotoViewerScreen::closeWhenEmpty()
@@ -209,6 +224,8 @@ void PhotoViewerScreen::showIndex(int index)
         return;
     index_ = clamped;
     redraw();
+    // The arrows change the photo without moving the keyboard: the new one is said.
+    announceText(this, accessibleName());
 }
 
 void PhotoViewerScreen::setAsMain()
@@ -216,6 +233,10 @@ void PhotoViewerScreen::setAsMain()
     const std::optional<VehiclePhoto> shown = shownPhoto();
     if (!shown)
         return;
+    // The star is disabled on the main photo: the keyboard goes to the viewer, which takes
+    // the arrows, before it is, rather than on to the next button along.
+    if (star_->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     bindResult(this, services_.repository().setMainPhoto(vehicleId_, shown->id),
                [this] { showNotice(this, tr("Set as main photo")); });
 }
@@ -226,8 +247,14 @@ void PhotoViewerScreen::deleteShown()
     PhotoService *photos = &services_.photoService();
     if (!shown)
         return;
-    confirmAndRemove(this, tr("Delete this photo?"),
-                     [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); });
+    bindResult(this,
+               confirmAndRemove(this, tr("Delete this photo?"),
+                                [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); }),
+               [this](bool removed) {
+                   // The next photo takes its place (or the viewer closes after the last).
+                   if (removed)
+                       announceText(this, tr("Photo deleted."));
+               });
 }
 
 void PhotoViewerScreen::zoomBy(qreal factor)

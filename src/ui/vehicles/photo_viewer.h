@@ -17,6 +17,10 @@ namespace peld {
 
 class PhotoImage;
 
+// How a photo is said: its place among the vehicle's photos, the day it was added and
+// whether it is the main one ("Photo 2 of 5, added 3 Dec 2026, main photo").
+QString spokenPhotoName(int position, int count, const VehiclePhoto &photo, bool isMain);
+
 // A vehicle's photos one at a time on black, over the whole window: "i of n" in the
 // bar, a star that makes the shown photo the main one (filled while it is), and delete.
 // It follows its own live list of the photos: a deleted last photo leaves it on the new

@@ -15,10 +15,15 @@ accessibility bus, openbox, a speech-dispatcher whose only voice appends each ut
 to a file, and Orca with its own settings folder. Waits are on speech (or on the program's
 end), never fixed sleeps; each has a limit, and a miss fails with what Orca said.
 
+Several walks share one desktop and one Orca (run_walks): each gets PELD started afresh
+over a home of its own (start_peld), as end-to-end suites of desktop applications share a
+session.
+
 A run needs the Debian packages xvfb xdotool openbox dbus-x11 at-spi2-core orca
 speech-dispatcher (the test command installs them): a missing one fails the walk. Orca
 starts only once per Unix user: when another Orca of this user runs (someone's own screen
-reader), OrcaDesktop raises Skip with the reason.
+reader), OrcaDesktop raises Skip with the reason; under CI (CI=true) that fails the run
+instead, since a walk that never ran must not pass.
 """
 import os
 import re
@@ -50,19 +55,22 @@ def free_display(first=None, count=100):
 
 
 class OrcaDesktop:
-    def __init__(self, peld, home, size="1400x900", env=None, args=(), pace=None):
+    def __init__(self, peld, home, size="1400x900", env=None, args=(), pace=None, start_app=True):
         self.peld, self.home, self.size = str(peld), str(home), size
         # pace: seconds per character the voice takes, as a real one does; an utterance
         # then reaches heard() only when nothing cut it off before its end.
         self.pace = pace
-        self.extra_env, self.args = dict(env or {}), list(args)
+        self.extra_env, self.args, self.start_app = dict(env or {}), list(args), start_app
         self.procs, self.groups, self.dbus_pid, self.app = [], [], 0, None
         self.dir = Path(tempfile.mkdtemp(prefix="peld-orca."))
         self.spoken = self.dir / "spoken.log"
         self.spoken.touch()
         self.heard_log = self.dir / "heard.log"
         self.heard_log.touch()
+        self.pace_file = self.dir / "pace"
+        self.pace_file.write_text("%f" % (pace or 0))
         self.display = None
+        self.app_log = "peld"
 
     # ---- starting and stopping ------------------------------------------------------------
 
@@ -119,9 +127,24 @@ class OrcaDesktop:
         debug = ["--debug-file", str(self.dir / "orca-debug.log")] if os.environ.get("PELD_ORCA_DEBUG") == "1" else []
         self._popen(["orca", "--user-prefs", str(orca_prefs)] + debug, group=True, log="orca")
         self.expect(r"Screen reader on", timeout=40, what="Orca starting")
-        self.start_peld()
+        if self.start_app:
+            self.start_peld(pace=self.pace)
 
-    def start_peld(self):
+    def start_peld(self, home=None, env=None, args=None, pace=None, log="peld"):
+        """Starts PELD (again: the one running is ended first) over `home`, with more
+        environment `env`, arguments `args` and a voice of `pace`; the marks start after
+        what was said before."""
+        self.stop_peld()
+        if home is not None:
+            self.home = str(home)
+        if env is not None:
+            self.extra_env = dict(env)
+        if args is not None:
+            self.args = list(args)
+        self.pace = pace
+        self.pace_file.write_text("%f" % (pace or 0))
+        self.app_log = log
+        self._last = self.mark()
         env = dict(self.env, PELD_HOME=self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
         env.update(self.extra_env)
@@ -129,7 +152,27 @@ class OrcaDesktop:
         # closing nul, which strict string checks report although strndup stops at its bound.
         if "strict_string_checks=1" in env.get("ASAN_OPTIONS", ""):
             env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
-        self.app = self._popen([self.peld] + self.args, group=True, log="peld", env=env)
+        self.app = self._popen([self.peld] + self.args, group=True, log=log, env=env)
+
+    def stop_peld(self):
+        """Ends the PELD started last, with everything it started."""
+        app, self.app = self.app, None
+        if app is None:
+            return
+        for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+            try:
+                os.killpg(app.pid, sig)
+            except OSError:
+                pass
+            try:
+                app.wait(wait)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+        if app in self.procs:
+            self.procs.remove(app)
+        if app.pid in self.groups:
+            self.groups.remove(app.pid)
 
     def close(self):
         for g in self.groups:
@@ -312,9 +355,13 @@ class OrcaDesktop:
         # voice writes it when it starts, takes its time and writes it again at its end; a
         # cancel (Orca's on a key or a move of the focus) ends it before.
         voice = self.dir / "voice.sh"
-        voice.write_text('printf \'%%s\\n\' "$1" >> %s\n' % self.spoken + (
-            'sleep "$(awk -v n=${#1} \'BEGIN { printf "%%.2f", n * %f }\')"\n'
-            'printf \'%%s\\n\' "$1" >> %s\n' % (self.pace, self.heard_log) if self.pace else ""))
+        # The pace is read at each utterance, so the walks of one session each have theirs.
+        voice.write_text('printf \'%%s\\n\' "$1" >> %s\n' % self.spoken +
+                         'pace=$(cat %s)\n'
+                         'if awk -v p="$pace" \'BEGIN { exit !(p > 0) }\'; then\n'
+                         '  sleep "$(awk -v n=${#1} -v p="$pace" \'BEGIN { printf "%%.2f", n * p }\')"\n'
+                         '  printf \'%%s\\n\' "$1" >> %s\n'
+                         'fi\n' % (self.pace_file, self.heard_log))
         (conf / "modules" / "logger.conf").write_text(
             'GenericExecuteSynth "sh %s \\\'$DATA\\\'"\n'
             'GenericCmdDependency "sh"\nAddVoice "en" "MALE1" "en"\nDefaultVoice "en"\n' % voice)
@@ -351,7 +398,7 @@ class OrcaDesktop:
 
     def _alive(self):
         if self.app is not None and self.app.poll() is not None:
-            log = (self.dir / "peld.log").read_text(errors="replace")[-2000:]
+            log = (self.dir / (self.app_log + ".log")).read_text(errors="replace")[-2000:]
             raise AssertionError("PELD ended (code %s); its output: %s" % (self.app.returncode, log))
 
     def _xdo(self, *args):
@@ -359,10 +406,15 @@ class OrcaDesktop:
                        stderr=subprocess.DEVNULL, check=True)
 
 
+def under_ci():
+    return os.environ.get("CI", "").lower() == "true"
+
+
 def run_walk(walk, argv, usage="", walked=None, **desktop):
     """The main of a walk script: `walk(desk)` under Orca over PELD at argv[1], in a fresh
-    PELD_HOME (`desktop`: more arguments of OrcaDesktop, such as pace). Returns the exit code: 0 walked, 77 skipped, 2 wrong use; a failed walk
-    raises, leaving failed.png of the screen in the log folder kept by PELD_ORCA_KEEP=1."""
+    PELD_HOME (`desktop`: more arguments of OrcaDesktop, such as pace). Returns the exit code: 0 walked, 77 skipped
+    (1 under CI), 2 wrong use; a failed walk raises, leaving failed.png of the screen in the log folder kept by
+    PELD_ORCA_KEEP=1."""
     if len(argv) != 2:
         print(usage)
         return 2
@@ -376,7 +428,44 @@ def run_walk(walk, argv, usage="", walked=None, **desktop):
                     raise
         except Skip as why:
             print("skipped: %s" % why)
-            return 77
+            return 1 if under_ci() else 77
     if walked:
         print("walked: %s" % walked)
+    return 0
+
+
+def run_walks(walks, peld, keep_going=True):
+    """Several walks in one desktop and one Orca: `walks` is a list of (name, walk, options),
+    options holding what a walk's own run_walk would take (pace, env, args). Each walk gets
+    PELD started afresh over a new PELD_HOME. A failed walk is reported (its screen in
+    failed-<name>.png) and the next one goes on. Returns the exit code: 0 all walked, 1 a
+    walk failed (or, under CI, the session could not start), 77 skipped."""
+    failed = []
+    try:
+        with OrcaDesktop(peld=peld, home=tempfile.gettempdir(), start_app=False) as desk:
+            for name, walk, options in walks:
+                started = time.monotonic()
+                with tempfile.TemporaryDirectory(prefix="peld-home.") as home:
+                    try:
+                        desk.start_peld(home=home, env=options.get("env", {}), args=options.get("args", ()),
+                                        pace=options.get("pace"), log="peld-" + name)
+                        walk(desk)
+                        print("walked %s (%.0f s)" % (name, time.monotonic() - started), flush=True)
+                    except (AssertionError, RuntimeError) as why:
+                        desk.shot(desk.dir / ("failed-%s.png" % name))
+                        print("FAILED %s (%.0f s): %s" % (name, time.monotonic() - started, why), flush=True)
+                        failed.append(name)
+                        if not keep_going:
+                            break
+                    finally:
+                        desk.stop_peld()
+                        desk.quiet(settle=0.5, timeout=5)
+            if failed and os.environ.get("PELD_ORCA_KEEP") == "1":
+                print("logs kept in %s" % desk.dir)
+    except Skip as why:
+        print("skipped: %s" % why)
+        return 1 if under_ci() else 77
+    if failed:
+        print("failed walks: %s" % ", ".join(failed))
+        return 1
     return 0

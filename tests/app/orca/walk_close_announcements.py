@@ -15,6 +15,8 @@ from orca_desktop import run_walk  # noqa: E402
 PACE = 0.02
 # Seconds from the choice to the save, the keys' own delay aside.
 SAVE_AFTER = 0.3
+# The desktop this walk wants, also in a shared session (run_walks.py).
+DESKTOP = {"pace": PACE}
 
 
 def heard_once_each(desk, since, patterns, timeout=30):
@@ -55,4 +57,4 @@ def walk(desk):
 
 
 if __name__ == "__main__":
-    sys.exit(run_walk(walk, sys.argv, __doc__, walked="two announcements close together, both heard", pace=PACE))
+    sys.exit(run_walk(walk, sys.argv, __doc__, walked="two announcements close together, both heard", **DESKTOP))

@@ -3,7 +3,8 @@
 column headers, and on the way out; the add-vehicle form's drop-downs heard with their label
 and choice, and a choice moved with the arrows; its empty fields by their labels; the field a
 choice brings, announced; a refused save heard as it appears; a record list entered says its
-current row."""
+current row; the due dates entered say the first, most urgent, row, and Down the second."""
+import re
 import sys
 from pathlib import Path
 
@@ -26,9 +27,23 @@ def walk(desk):
     desk.step("Right", expect=r"Registration column header", what="Right in the table")
     desk.step("Tab", expect=r"push button", what="Tab out of the table")
 
-    # Add vehicle: label and choice, a choice moved with the arrows.
+    # Reminders: entered, the list says its first row, what, which vehicle and when.
     desk.move_to(r"Reports page tab", key="shift+Tab", most=6)
-    desk.step(["Up", "Up"], expect=r"Vehicles page tab")
+    desk.step("Up", expect=r"Reminders page tab")
+    m = desk.mark()
+    desk.step("Return", expect=r"Due dates\W+List with \d+ items", timeout=20, what="the due dates entered")
+    row = r"(MOT|Tax|Insurance|Service), [^|]+, (overdue by \d+ days?|due today|due tomorrow|due in \d+ days?)"
+    desk.expect(row, after=m, what="the first row as the list is entered")
+    first = re.search(row, desk.said_since(m), re.I).group(0)
+    m = desk.mark()
+    desk.step("Down", expect=row, what="Down to the second row")
+    second = re.search(row, desk.said_since(m), re.I).group(0)
+    if second == first:
+        raise AssertionError("Down said the first row again: %s" % second)
+    desk.move_to(r"Reminders page tab", key="shift+Tab", most=4)
+
+    # Add vehicle: label and choice, a choice moved with the arrows.
+    desk.step("Up", expect=r"Vehicles page tab")
     desk.step("Return", expect=r"Add vehicle push button", timeout=20)
     desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the pushed form: its title, then its first field")
     desk.move_to(r"Type combo box\W+Car", most=10)

@@ -5,7 +5,9 @@
 
 Checks what Orca says: the first screen's title and field, Tab from field to field, a
 mismatch spoken as it appears, the typed passwords never spoken, the recovery code heard
-and readable, an outcome notice, and the lock screen after Log out.
+and readable, an outcome notice, the lock screen after Log out, and on the forgotten-password
+screen a wrong recovery code, by Enter and by "Check code": the error heard, the keyboard
+back on the code to put it right, never on the erase.
 """
 import re
 import sys
@@ -16,6 +18,10 @@ from orca_desktop import run_walk  # noqa: E402
 
 FIRST = "Quokka lantern 7"
 WRONG = "Wombat kettle 3"
+# A code that is not the one shown.
+WRONG_CODE = "AAAA-BBBB-CCCC-DDDD-EEEE"
+# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
+WHERE_AM_I = "KP_Enter"
 # Words of the passwords Orca must never say.
 SECRET = r"quokka|lantern|wombat|kettle"
 
@@ -72,6 +78,24 @@ def walk(desk):
     desk.expect(r"Unlock \| Password password text", after=m, what="the unlock screen's title, then its field")
     desk.quiet()
     desk.never_said(SECRET)
+
+    # The forgotten password: a wrong code by Enter, then by the button.
+    desk.move_to(r"Forgot password\W+push button", most=8)
+    desk.step("Return", expect=r"Recovery code text", timeout=20, what="the forgotten-password screen's field")
+    desk.type(WRONG_CODE)
+    desk.quiet()
+    m = desk.mark()
+    desk.step("Return", expect=r"That is not the recovery code", timeout=20, what="a wrong code by Enter")
+    desk.quiet()
+    desk.never_said(r"No code|Erase this device", since=m)
+    desk.step(WHERE_AM_I, expect=r"Recovery code", what="Where Am I after the wrong code")
+    desk.step("Tab", expect=r"Check code push button")
+    m = desk.mark()
+    # The second wrong try waits two seconds before it is answered.
+    desk.step("space", expect=r"That is not the recovery code", timeout=20, what="a wrong code by the button")
+    desk.expect(r"Recovery code text", after=m, what="the keyboard back on the code")
+    desk.quiet()
+    desk.never_said(r"No code|Erase this device", since=m)
 
 
 if __name__ == "__main__":

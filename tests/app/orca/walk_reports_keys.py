@@ -3,8 +3,9 @@
 
     walk_reports_keys.py PATH/TO/peld
 
-Checks what Orca says: entering Reports says its first control, and an arrow pressed on
-"Print / save as PDF" goes into the screen's content, never onto Log out.
+Checks what Orca says: entering Reports says its first control, an arrow pressed on
+"Print / save as PDF" goes into the screen's content, never onto Log out, and a report
+without records (there are no vehicles yet) says so as one stop.
 """
 import sys
 from pathlib import Path
@@ -27,6 +28,11 @@ def walk(desk):
     desk.step("Down", expect=r"Report combo box", what="Down from Print goes into the content")
     desk.quiet()
     desk.never_said(r"Log out", since=m)
+
+    # No vehicles: the empty report is one stop that says what it holds; the next Tab leaves
+    # the screen's content.
+    desk.move_to(r"MOT due by vehicle\W+colon\W+No vehicles match", most=4)
+    desk.step("Tab", expect=r"page tab|push button", what="Tab on from the empty report")
 
 
 if __name__ == "__main__":

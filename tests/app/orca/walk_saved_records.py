@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""A vehicle, a photo and a document added by keys under Orca: after each save the keyboard
-is on the new record's row or card, and Orca says it.
+"""A vehicle, two photos and a document added by keys under Orca: after each save the keyboard
+is on the new record's row or card, and Orca says it. In the photo viewer each photo says
+its place and when it was added, the arrows say the photo they go to, and "Set as main
+photo" says what it did with the keyboard on the viewer.
 
     walk_saved_records.py PATH/TO/peld
 
@@ -79,17 +81,18 @@ def add_vehicle(desk):
               what="the new vehicle's row after Save")
 
 
-def pick_file(desk, button, dialog, path):
+def pick_file(desk, button, dialog, path, key="Tab"):
     """Presses `button`, types `path` into the file dialog's name field and opens it."""
-    desk.move_to(r"%s push button" % button, most=8)
+    desk.move_to(r"%s push button" % button, key=key, most=8)
     desk.step("Return", expect=r"%s dialog" % dialog, timeout=20, what="the file dialog")
     type_in(desk, str(path))
     desk.key("Return")
 
 
 def walk(desk):
-    picture, pdf = desk.dir / "front.png", desk.dir / "logbook.pdf"
+    picture, second, pdf = desk.dir / "front.png", desk.dir / "back.png", desk.dir / "logbook.pdf"
     write_picture(picture)
+    write_picture(second, 48, 64)
     write_pdf(pdf)
 
     create_first_password(desk, PASSWORD)
@@ -99,7 +102,21 @@ def walk(desk):
     desk.key("Return")
     m = desk.mark()
     pick_file(desk, "Add photo", "Add photos", picture)
-    desk.expect_landing(r"Photos\W+List with 1 item", r"Main photo", after=m, what="the keyboard on the new photo")
+    desk.expect_landing(r"Photos\W+List with 1 item", r"Photo 1 of 1, added \d+ \w+ \d{4}, main photo", after=m,
+                        what="the keyboard on the new photo")
+
+    # A second photo, then the viewer on it: each photo says its place and its day.
+    m = desk.mark()
+    pick_file(desk, "Add photo", "Add photos", second, key="shift+Tab")
+    desk.expect(r"Photo 2 of 2, added \d+ \w+ \d{4}", after=m, timeout=20, what="the keyboard on the second photo")
+    desk.step("Return", expect=r"Photo 2 of 2, added", timeout=20, what="the viewer opened on it")
+    desk.step("Left", expect=r"Photo 1 of 2, added \d+ \w+ \d{4}, main photo", what="Left in the viewer")
+    desk.step("Right", expect=r"Photo 2 of 2, added", what="Right in the viewer")
+    desk.move_to(r"Set as main photo push button", most=6)
+    m = desk.mark()
+    desk.step("space", expect=r"Set as main photo", what="the star pressed")
+    desk.expect(r"Photo 2 of 2, added", after=m, what="the keyboard on the viewer")
+    desk.step("Escape", expect=r"Photo", timeout=20, what="back from the viewer")
 
     # The document: picked, titled by its file name, then its row has the keyboard.
     pick_file(desk, "Add document", "Add document", pdf)

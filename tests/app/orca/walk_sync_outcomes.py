@@ -3,7 +3,9 @@
 
     walk_sync_outcomes.py PATH/TO/peld
 
-Checks what Orca says: the Sync screen's sign-in buttons by their names; a sync file saved,
+Checks what Orca says: the Sync screen's sign-in buttons by their names, with what a copy
+built without a drive's client id cannot do, and that sign-in refused, heard with the
+keyboard kept on the button; a sync file saved,
 then merged back, and a spreadsheet exported: each outcome heard as it shows, with the
 keyboard still on the button or row that did it (Orca's Where Am I says it) and never heard
 passing through Back meanwhile.
@@ -46,6 +48,14 @@ def walk(desk):
 
     # The sign-in buttons say their names.
     desk.step("Return", expect=r"Sign in to OneDrive push button", timeout=20, what="the Sync screen's first control")
+    # This build has no client ids: the button says so before it is pressed, and pressed,
+    # the refusal is heard where the keyboard stays.
+    desk.expect(r"built without a OneDrive client id", what="what the sign-in button cannot do")
+    m = desk.mark()
+    desk.step("space", expect=r"built without a OneDrive client id", timeout=20, what="the refused sign-in")
+    desk.quiet()
+    desk.never_said(r"Google Drive|Back push button", since=m)
+    desk.step(WHERE_AM_I, expect=r"Sign in to OneDrive push button", what="Where Am I after the refused sign-in")
     desk.step("Tab", expect=r"Sign in to Google Drive push button")
     desk.step("Tab", expect=r"Export sync file push button")
 

@@ -16,6 +16,7 @@
 #include "ui/common/link_label.h"
 #include "ui/common/toggle_switch.h"
 #include "ui/kit/floating_add_button.h"
+#include "ui/records/breakdown_cover_screen.h"
 #include "ui/records/garage_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/kit/record_card.h"
@@ -1002,6 +1003,7 @@ void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard_data()
     QTest::addColumn<QString>("list");
     QTest::newRow("garage") << "garage";
     QTest::newRow("location") << "location";
+    QTest::newRow("breakdown cover") << "breakdown";
 }
 
 void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
@@ -1009,8 +1011,11 @@ void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
     QFETCH(QString, list);
     RecordListScreen *screen = nullptr;
     const bool garage = list == QLatin1String("garage");
+    const bool breakdown = list == QLatin1String("breakdown");
     if (garage)
         screen = new GarageScreen(f->services());
+    else if (breakdown)
+        screen = new BreakdownCoverScreen(f->services(), [] {});
     else
         screen = new LocationScreen(f->services());
     open(screen);
@@ -1020,7 +1025,16 @@ void TestKeyboard::aNewRecordTakesTheKeyboardOnItsCard()
     QTRY_VERIFY(f->stack->top() != screen && f->stack->top()->isAncestorOf(focused()));
     QVERIFY(qobject_cast<QLineEdit *>(focused()));
     typeText(QStringLiteral("Harbour Works"));
-    if (!garage) {
+    if (breakdown) {
+        // The rest of the cover's fields, as the keys would leave them.
+        auto *form = qobject_cast<BreakdownCoverEditScreen *>(f->stack->top());
+        QVERIFY(form);
+        form->memberEdit()->setText(QStringLiteral("M-1234"));
+        form->phoneEdit()->setText(QStringLiteral("0800 123 456"));
+        form->chips().constFirst()->click();
+        Q_EMIT form->renewalField()->changed(QDate(2027, 5, 1));
+        form->providerEdit()->setFocus(Qt::TabFocusReason);
+    } else if (!garage) {
         // A location has a type as well: the first one.
         press(Qt::Key_Tab);
         QVERIFY(qobject_cast<QComboBox *>(focused()));

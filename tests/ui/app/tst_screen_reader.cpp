@@ -28,6 +28,7 @@
 #include "ui/kit/form_field.h"
 #include "ui/kit/record_card.h"
 #include "ui/common/theme.h"
+#include "ui/common/error_line.h"
 #include "ui/lock/forgot_password_screen.h"
 #include "ui/lock/lock_screen.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
@@ -65,6 +66,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -193,6 +195,8 @@ private Q_SLOTS:
     void noticesAreAlertsAndAnnounced();
     void lockErrorsBelongToTheirField_data();
     void lockErrorsBelongToTheirField();
+    void forgottenPasswordErrorsAreHeardAtTheirField_data();
+    void forgottenPasswordErrorsAreHeardAtTheirField();
     void preferenceDropDownsAreNamedByTheirLabel();
     void aCutOffLabelDescribesItselfInPlainText();
     void switchesCardsAndRowsAnswerPressWithTheirState_data();
@@ -655,6 +659,84 @@ void TestScreenReader::lockErrorsBelongToTheirField()
     confirmEdit->setText(QStringLiteral("correct horse"));
     submit->click();
     QTRY_VERIFY(!accessibleDescription(owner).contains(error));
+}
+
+void TestScreenReader::forgottenPasswordErrorsAreHeardAtTheirField_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("wrong code, Enter") << "code" << false << "recoveryCode" << "That is not the recovery code.";
+    QTest::newRow("wrong code, Check code") << "code" << true << "recoveryCode" << "That is not the recovery code.";
+    QTest::newRow("too short, Enter") << "short" << false << "newPassword" << "Use at least 8 characters.";
+    QTest::newRow("too short, button") << "short" << true << "newPassword" << "Use at least 8 characters.";
+    QTest::newRow("mismatch, Enter") << "mismatch" << false << "confirm" << "Passwords do not match.";
+    QTest::newRow("mismatch, button") << "mismatch" << true << "confirm" << "Passwords do not match.";
+}
+
+void TestScreenReader::forgottenPasswordErrorsAreHeardAtTheirField()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, byButton);
+    QFETCH(QString, field);
+    QFETCH(QString, error);
+    const QString code = await(auth->createRecoveryCode());
+    auto *forgot = new ForgotPasswordScreen(*auth, noErase, delay);
+    f->open(forgot);
+    f->window.show();
+    f->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window));
+    QTRY_VERIFY(forgot->codeField()->isVisible());
+    // Where the keyboard went meanwhile: never the erase.
+    QList<QPointer<QWidget>> focusedOn;
+    const QObject listening; // goes before the list does
+    connect(qApp, &QApplication::focusChanged, &listening,
+            [&focusedOn](QWidget *, QWidget *now) { focusedOn.append(QPointer<QWidget>(now)); });
+    QLineEdit *owner = forgot->codeField();
+    QWidget *button = forgot->checkButton();
+    ErrorLine *line = forgot->codeError();
+    if (step == QLatin1String("code")) {
+        forgot->codeField()->setText(QStringLiteral("AAAA-BBBB-CCCC-DDDD-EEEE"));
+    } else {
+        forgot->codeField()->setText(code);
+        QTest::keyClick(forgot->codeField(), Qt::Key_Return);
+        QTRY_VERIFY(forgot->newPasswordField()->isVisible());
+        const bool shortOne = step == QLatin1String("short");
+        forgot->newPasswordField()->setText(shortOne ? QStringLiteral("short") : QStringLiteral("long enough 1"));
+        forgot->confirmField()->setText(shortOne ? QStringLiteral("short") : QStringLiteral("long enough 2"));
+        owner = shortOne ? forgot->newPasswordField() : forgot->confirmField();
+        button = forgot->setPasswordButton();
+        line = forgot->passwordError();
+    }
+    QWidget *start = step == QLatin1String("code") ? static_cast<QWidget *>(forgot->codeField()) : forgot->confirmField();
+    (byButton ? button : start)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY((byButton ? button : start)->hasFocus());
+    focusedOn.clear();
+    AlertSpy alerts;
+    QTest::keyClick(QApplication::focusWidget(), byButton ? Qt::Key_Space : Qt::Key_Return);
+    // A wrong code is answered after its wait.
+    QTRY_VERIFY(delay.pendingCount() > 0 || !line->text().isEmpty());
+    delay.finishAll();
+    QTRY_COMPARE(line->text(), error);
+    QVERIFY(line->isVisible());
+    QTRY_VERIFY(alerts.alerted(line));
+    // The keyboard is on the field to put right, the erase never had it.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(owner));
+    for (const QPointer<QWidget> &w : std::as_const(focusedOn))
+        QVERIFY2(!w || (w != forgot->eraseHeader() && w != forgot->eraseButton()), "the erase had the keyboard");
+    // Once the keyboard leaves it, the field says its error with it.
+    QTest::keyClick(owner, Qt::Key_Tab);
+    QVERIFY2(accessibleDescription(owner).contains(error), qPrintable(accessibleDescription(owner)));
+    // A second wrong try is heard again.
+    if (step == QLatin1String("code")) {
+        AlertSpy again;
+        forgot->codeField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(forgot->codeField(), Qt::Key_Return);
+        QTRY_VERIFY(delay.pendingCount() > 0);
+        delay.finishAll();
+        QTRY_VERIFY(again.alerted(line));
+    }
 }
 
 void TestScreenReader::preferenceDropDownsAreNamedByTheirLabel()

@@ -3,11 +3,14 @@
 // turn's texts must then still be there to read, in order, once each.
 
 #include "ui/common/announce.h"
+#include "ui/common/error_line.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void eachTurnIsHeardInOrder_data();
     void eachTurnIsHeardInOrder();
     void theNewestIsTheWindowsAnnouncer();
+    void anErrorLineIsHeardOnceAndReadWithItsField_data();
+    void anErrorLineIsHeardOnceAndReadWithItsField();
 
 private:
     ShowRecorder recorder_;
@@ -118,6 +123,77 @@ void TestAnnouncements::theNewestIsTheWindowsAnnouncer()
     QCOMPARE(named.size(), 1);
     QVERIFY(named.constFirst()->isVisible());
     QCOMPARE(named.constFirst()->accessibleName(), QStringLiteral("Second"));
+}
+
+void TestAnnouncements::anErrorLineIsHeardOnceAndReadWithItsField_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("heard");      // utterances
+    QTest::addColumn<bool>("atField");   // the keyboard went to the field
+    QTest::newRow("said") << "say" << 1 << false;
+    QTest::newRow("described as typed") << "describe" << 0 << false;
+    QTest::newRow("said at the field") << "at field" << 1 << true;
+}
+
+void TestAnnouncements::anErrorLineIsHeardOnceAndReadWithItsField()
+{
+    QFETCH(QString, how);
+    QFETCH(int, heard);
+    QFETCH(bool, atField);
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Check"), &window);
+    auto *field = new QLineEdit(&window);
+    field->move(0, 40);
+    field->setAccessibleName(QStringLiteral("Code"));
+    field->setAccessibleDescription(QStringLiteral("Twenty characters"));
+    field->setText(QStringLiteral("ABCD"));
+    auto *line = new ErrorLine(field, &window);
+    line->move(0, 80);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(line->isHidden()); // nothing to say yet
+    button->setFocus();
+    const QString error = QStringLiteral("That is not the code.");
+    const qsizetype before = shown.size();
+    if (how == QLatin1String("say"))
+        line->say(error);
+    else if (how == QLatin1String("describe"))
+        line->describe(error);
+    else
+        line->sayAtField(error);
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), error);
+    QCOMPARE(line->accessibleDescription(), QStringLiteral("Code: problem"));
+    QTest::qWait(50);
+    QCOMPARE(shown.size(), before + heard);
+    if (heard)
+        QCOMPARE(readLate().constLast(), error);
+    QCOMPARE(field->hasFocus(), atField);
+    if (atField) {
+        QCOMPARE(field->selectedText(), QStringLiteral("ABCD"));
+        // Not read with the field as well as said, while the keyboard is there.
+        QCOMPARE(field->accessibleDescription(), QStringLiteral("Twenty characters"));
+        button->setFocus();
+    }
+    // Landing on the field later, the error comes with it, after its own description.
+    QCOMPARE(field->accessibleDescription(), QStringLiteral("Twenty characters. ") + error);
+    // A second try is heard again; an error put away leaves the field as it was.
+    if (heard) {
+        const qsizetype second = shown.size();
+        line->say(error);
+        QTRY_COMPARE(shown.size(), second + 1);
+    }
+    line->clearError();
+    QVERIFY(line->isHidden());
+    QCOMPARE(field->accessibleDescription(), QStringLiteral("Twenty characters"));
+    // Moved to another field, the error goes with it.
+    auto *other = new QLineEdit(&window);
+    line->say(error);
+    line->setField(other);
+    QCOMPARE(field->accessibleDescription(), QStringLiteral("Twenty characters"));
+    QCOMPARE(other->accessibleDescription(), error);
 }
 
 QTEST_MAIN(TestAnnouncements)

@@ -295,7 +295,8 @@ void TestLongRecordText::remindersRow()
     const QString own = QStringLiteral("due in 10 days");
     const QString subtitle = row.data(ReminderListModel::subtitleRole).toString();
     QVERIFY2(readsLeftToRight(subtitle, own), qPrintable(subtitle));
-    QVERIFY(readsLeftToRight(row.data(Qt::AccessibleTextRole).toString(), own + QStringLiteral(", 24 Mar 2026")));
+    QVERIFY(readsLeftToRight(row.data(Qt::AccessibleTextRole).toString(),
+                             own + QStringLiteral(", due soon, 24 Mar 2026")));
     // Narrow, the name is cut and when it is due stays whole, in its order.
     const QFontMetrics metrics(QApplication::font());
     for (const int width : {160, 260, 600}) {

@@ -94,7 +94,9 @@ void TestBreakdownCoverScreens::emptySaveShowsEveryMessage()
     QCOMPARE(fields.at(2)->message(), QStringLiteral("Required"));
     QCOMPARE(screen->typesProblemShown(), QStringLiteral("Choose at least one"));
     QCOMPARE(screen->dateProblemShown(), QStringLiteral("Required"));
-    QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please complete all the fields."));
+    // The notice names them, in the form's order.
+    QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please check: Service provider, Membership number, "
+                                                "Service type, Renewal date, Breakdown emergency contact number"));
     QVERIFY(f.allRows(f.db->breakdownCovers()).empty());
     // The keyboard stays on the first problem up the form.
     QVERIFY(screen->providerEdit()->hasFocus());

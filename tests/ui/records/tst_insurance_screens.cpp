@@ -281,7 +281,8 @@ void TestInsuranceScreens::untouchedSaveShowsEveryMessage()
     QCOMPARE(messages(screen), (QStringList{"Choose a vehicle", "Required", "Required", "Choose a type", "", "", "",
                                             "", ""}));
     QCOMPARE(screen->dateProblemShown(), QStringLiteral("Both dates are required"));
-    QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please check the highlighted fields."));
+    QCOMPARE(noticeText(screen), QStringLiteral("Not saved - please check: Vehicle insured, Insurance company, "
+                                                "Policy number, Insurance type, Policy start date"));
     QVERIFY(f.allRows(f.db->insurancePolicyRecords()).empty());
 }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void progressThenEmptyText();
     void listsOwnedDueDatesInOrderAndFollowsChanges();
     void logOutLocks();
+    void enteredTheListIsOnItsFirstRowInWords();
     void dueShadesAreReadable_data();
     void dueShadesAreReadable();
 };
@@ -110,6 +111,40 @@ void TestRemindersScreen::listsOwnedDueDatesInOrderAndFollowsChanges()
     await(f.repo.saveVehicle(ford, fordId));
     QTRY_COMPARE(screen.model()->rowCount(), 3);
     QCOMPARE(rowsOf(*screen.model())[1].title, QStringLiteral("MOT"));
+}
+
+void TestRemindersScreen::enteredTheListIsOnItsFirstRowInWords()
+{
+    RepositoryFixture f;
+    f.clock.setLocalToday(QDate(2026, 3, 14));
+    VehicleDraft audi = vehicleDraft(QStringLiteral("Audi"), QStringLiteral("A3"));
+    audi.taxDue = daysAhead(-30);
+    audi.motDue = daysAhead(12);
+    audi.serviceDue = daysAhead(100);
+    await(f.repo.saveVehicle(audi, std::nullopt));
+
+    QWidget window;
+    auto *before = new QToolButton(&window);
+    auto *screen = new RemindersScreen(f.repo, {}, f.clock, nullptr, &window);
+    screen->move(0, 40);
+    screen->resize(600, 500);
+    window.resize(600, 540);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(screen->currentPage(), static_cast<QWidget *>(screen->list()));
+    before->setFocus(Qt::TabFocusReason);
+    screen->list()->setFocus(Qt::TabFocusReason);
+    // On the most urgent row at once, so the first Down goes to the second.
+    QCOMPARE(screen->list()->currentIndex().row(), 0);
+    const auto words = [&](int row) {
+        return screen->model()->index(row).data(Qt::AccessibleTextRole).toString();
+    };
+    QCOMPARE(words(0), QStringLiteral("Tax, Audi A3, overdue by 30 days, 12 Feb 2026"));
+    QCOMPARE(words(1), QStringLiteral("MOT, Audi A3, due in 12 days, due soon, 26 Mar 2026"));
+    QCOMPARE(words(2), QStringLiteral("Service, Audi A3, due in 100 days, 22 Jun 2026"));
+    QTest::keyClick(screen->list(), Qt::Key_Down);
+    QCOMPARE(screen->list()->currentIndex().row(), 1);
 }
 
 void TestRemindersScreen::logOutLocks()

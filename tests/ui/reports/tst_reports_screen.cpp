@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAccessible>
+#include <QApplication>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void printsTheShownReport_data();
     void printsTheShownReport();
     void failedPrintShowsNotice();
+    void anEmptyReportIsOneStopThatSaysSo_data();
+    void anEmptyReportIsOneStopThatSaysSo();
 
 private:
     void addVehicles();
@@ -397,6 +401,48 @@ void TestReportsScreen::failedPrintShowsNotice()
     dialog_->failure = QStringLiteral("The printer is out of paper.");
     screen_->printButton()->click();
     QTRY_COMPARE(noticeText(screen_.get()), QStringLiteral("Could not print: The printer is out of paper."));
+}
+
+void TestReportsScreen::anEmptyReportIsOneStopThatSaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("MOT due") << "MOT due by vehicle" << "MOT due by vehicle: No vehicles match.";
+    QTest::newRow("service due") << "Service due by vehicle"
+                                 << "Service due by vehicle: No vehicles have a service due date recorded.";
+}
+
+void TestReportsScreen::anEmptyReportIsOneStopThatSaysSo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    // No vehicles: every report is empty.
+    open();
+    screen_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
+    choose(screen_->reportBox(), kind);
+    settleScreen();
+    // Tab from the report's drop-down once round the screen: the page is one stop, named.
+    screen_->reportBox()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> stops;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == screen_->reportBox() || stops.contains(now))
+            break;
+        stops.append(now);
+    }
+    int pages = 0;
+    for (QWidget *stop : std::as_const(stops)) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(stop);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+        if (stop == screen_->preview()) {
+            ++pages;
+            QCOMPARE(face->text(QAccessible::Name), said);
+        }
+    }
+    QCOMPARE(pages, 1);
 }
 
 QTEST_MAIN(TestReportsScreen)

@@ -1,19 +1,25 @@
+#include "sync/device_code_auth.h"
+#include "ui/common/announce.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
 #include "ui/sync/code_dialog.h"
 #include "support/fake_clipboard.h"
 #include "support/held_cloud_drive.h"
+#include "support/manual_delay.h"
 #include "support/memory_cloud_storage.h"
+#include "support/memory_secret_store.h"
 #include "support/open_dialog.h"
 #include "support/settle.h"
 #include "support/sync_fixture.h"
 #include "sync/drive_sync_service.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -126,6 +132,9 @@ private slots:
     void theOtherCardStaysUsable();
     void realRunsBetweenTwoDevices();
     void aRunOfEitherDriveRefusesTheOther();
+    void outcomesAreHeardWhereTheKeyboardStays_data();
+    void outcomesAreHeardWhereTheKeyboardStays();
+    void aCopyWithoutAClientIdSaysSoBeforeSignIn();
 };
 
 void TestCloudCard::showsTheSignInState_data()
@@ -648,6 +657,102 @@ void TestCloudCard::aRunOfEitherDriveRefusesTheOther()
     QTRY_VERIFY_WITH_TIMEOUT(!one.card->isBusy(), kWaitMs);
     QCOMPARE(one.card->message(),
              std::optional<QString>("Sync complete: 0 record changes, 0 files downloaded, 0 uploaded."));
+}
+
+void TestCloudCard::outcomesAreHeardWhereTheKeyboardStays_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("landing");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("sign-in refused") << "refused" << "signIn" << "signIn" << builtWithoutClientIdText("OneDrive");
+    QTest::newRow("sync complete") << "sync" << "syncNow" << "syncNow"
+                                   << "Sync complete: 0 record changes, 0 files downloaded, 3 uploaded.";
+    QTest::newRow("sign-in expired during a sync") << "expired" << "syncNow" << "signIn"
+                                                   << "Your OneDrive sign-in has expired. Please sign in again.";
+    QTest::newRow("signed out") << "sign out" << "signOut" << "signIn" << "Signed out of OneDrive.";
+}
+
+void TestCloudCard::outcomesAreHeardWhereTheKeyboardStays()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, pressed);
+    QFETCH(QString, landing);
+    QFETCH(QString, heard);
+
+    // Two cards, as on the sync screen: the keyboard must not go on to the other one.
+    HeldCloudDrive drive(QStringLiteral("OneDrive"), action != QLatin1String("refused"));
+    HeldCloudDrive other(QStringLiteral("Google Drive"));
+    if (action == QLatin1String("refused"))
+        drive.beginFailure = std::make_exception_ptr(CloudAuthError(builtWithoutClientIdText("OneDrive"), false));
+    FakeClipboard clipboard;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    const CloudCard::Presentation look{QStringLiteral("cloud_sync"), QStringLiteral("Keeps this device in step."),
+                                       QStringLiteral("Use your own account.")};
+    auto *card = new CloudCard(drive, look, clipboard);
+    layout->addWidget(card);
+    layout->addWidget(new CloudCard(other, look, clipboard));
+    window.resize(600, 800);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(card->isLoaded(), kWaitMs);
+    auto *button = card->findChild<QPushButton *>(pressed);
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    auto *message = card->findChild<QLabel *>(QStringLiteral("messageText"));
+    const int said = announcementsOf(message);
+    QTest::keyClick(button, Qt::Key_Space);
+    if (action == QLatin1String("sync")) {
+        drive.finishRun(result(std::nullopt, 0, 3));
+    } else if (action == QLatin1String("expired")) {
+        drive.failRun(std::make_exception_ptr(
+            CloudAuthError(QStringLiteral("Your OneDrive sign-in has expired. Please sign in again."), true)));
+    } else if (action == QLatin1String("sign out")) {
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog("confirmDialog") != nullptr, kWaitMs);
+        openDialog("confirmDialog")->findChild<QAbstractButton *>("accept")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isSignedIn(), kWaitMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!card->isBusy(), kWaitMs);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->findChild<QPushButton *>(landing)));
+    if (action == QLatin1String("sign out")) {
+        // Said without a line on the card: the first utterance of the window that names it.
+        QTRY_VERIFY([&] {
+            for (QWidget *w : window.findChildren<QWidget *>())
+                if (w->accessibleName() == heard)
+                    return true;
+            return false;
+        }());
+    } else {
+        QCOMPARE(message->text(), heard);
+        QTRY_COMPARE(announcementsOf(message), said + 1);
+    }
+}
+
+void TestCloudCard::aCopyWithoutAClientIdSaysSoBeforeSignIn()
+{
+    // The real sign-in knows it from its provider's client id.
+    MemorySecretStore secrets;
+    SystemClock clock;
+    ManualDelay delay;
+    CloudProvider provider = CloudProvider::oneDrive();
+    provider.clientId.clear();
+    QVERIFY(!DeviceCodeAuth(provider, secrets, clock, delay).canSignIn());
+    provider.clientId = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    QVERIFY(DeviceCodeAuth(provider, secrets, clock, delay).canSignIn());
+    HeldCloudDrive drive(QStringLiteral("OneDrive"));
+    drive.canSignInAnswer = false;
+    Shown shown(drive);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.card->isLoaded(), kWaitMs);
+    QVERIFY(shown.visible("cannotSignInText"));
+    QCOMPARE(shown.text("cannotSignInText"), builtWithoutClientIdText("OneDrive"));
+    // Heard with the button as the keyboard comes to it.
+    QCOMPARE(shown.part<QPushButton>("signIn")->accessibleDescription(), builtWithoutClientIdText("OneDrive"));
+    HeldCloudDrive able(QStringLiteral("Google Drive"));
+    Shown other(able);
+    QTRY_VERIFY_WITH_TIMEOUT(other.card->isLoaded(), kWaitMs);
+    QVERIFY(!other.part<QLabel>("cannotSignInText"));
 }
 
 QTEST_MAIN(TestCloudCard)

@@ -1,3 +1,4 @@
+#include "frame/format/date_format.h"
 #include "support/open_dialog.h"
 #include "support/record_rows.h"
 #include "support/shown_notice.h"
@@ -295,7 +296,11 @@ void TestPhotoSection::thumbnailsFollowTheListWithTheStarOnTheMain()
     // None marked: the oldest stands for the vehicle.
     QVERIFY(grid->isMain(0));
     QVERIFY(!grid->isMain(1));
-    QCOMPARE(accessibleRowNames(grid), (QStringList{QStringLiteral("Main photo"), QStringLiteral("Photo")}));
+    // Each says its place and its day; the main one says so.
+    const std::vector<VehiclePhoto> added = f.storedPhotos();
+    const QString day0 = formatDate(added[0].createdAt), day1 = formatDate(added[1].createdAt);
+    QCOMPARE(accessibleRowNames(grid), (QStringList{QStringLiteral("Photo 1 of 2, added %1, main photo").arg(day0),
+                                                    QStringLiteral("Photo 2 of 2, added %1").arg(day1)}));
     QTRY_VERIFY(thumbs[1]->state() == PhotoImage::State::shown);
     QCOMPARE(thumbs[1]->picture().width(), 64); // smaller than 330: its own size
     const int made = grid->picturesMade();
@@ -308,7 +313,8 @@ void TestPhotoSection::thumbnailsFollowTheListWithTheStarOnTheMain()
     QCOMPARE(grid->picturesMade(), made);
     QVERIFY(!grid->isMain(0));
     QVERIFY(grid->isMain(1));
-    QCOMPARE(accessibleRowNames(grid), (QStringList{QStringLiteral("Photo"), QStringLiteral("Main photo")}));
+    QCOMPARE(accessibleRowNames(grid), (QStringList{QStringLiteral("Photo 1 of 2, added %1").arg(day0),
+                                                    QStringLiteral("Photo 2 of 2, added %1, main photo").arg(day1)}));
 
     clickRow(grid, 1);
     auto *viewer = f.top<PhotoViewerScreen>();
@@ -328,8 +334,17 @@ void TestPhotoSection::viewerSetsTheMainPhoto()
     QVERIFY(!viewer->starButton()->isEnabled());
     QCOMPARE(viewer->image()->decodeWidth(), 2000);
 
+    const int said = viewer->window()->findChildren<QWidget *>(QStringLiteral("announced")).size() +
+                     viewer->window()->findChildren<QWidget *>(QStringLiteral("announcer")).size();
     viewer->next();
     QCOMPARE(viewer->title(), QStringLiteral("2 of 2"));
+    // The arrows say the photo they go to.
+    const QString second = QStringLiteral("Photo 2 of 2, added %1").arg(formatDate(f.storedPhotos()[1].createdAt));
+    QCOMPARE(viewer->accessibleName(), second);
+    QTRY_COMPARE(viewer->window()->findChildren<QWidget *>(QStringLiteral("announced")).size() +
+                     viewer->window()->findChildren<QWidget *>(QStringLiteral("announcer")).size(),
+                 said + 1);
+    QCOMPARE(viewer->window()->findChild<QWidget *>(QStringLiteral("announcer"))->accessibleName(), second);
     QCOMPARE(viewer->starButton()->toolTip(), QStringLiteral("Set as main photo"));
     viewer->starButton()->click();
     QTRY_COMPARE(shownNotice(viewer), QStringLiteral("Set as main photo"));
