@@ -282,8 +282,7 @@ std::optional<QString> noRoomForFirstRecords(const Running &run)
     const QStorageInfo disk(folder);
     if (!disk.isValid() || disk.bytesAvailable() >= roomForNewRecords)
         return std::nullopt;
-    return QStringLiteral("The disk that holds %1 is full: free some space on it, then start PELD again.")
-        .arg(QDir::toNativeSeparators(folder));
+    return InstanceLock::diskFullText(folder);
 }
 
 // A start-up that did not get as far as the root: the upgrade-failed window, or the

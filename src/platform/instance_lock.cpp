@@ -234,6 +234,12 @@ InstanceLock::~InstanceLock()
         heldHere().remove(canonical(file));
 }
 
+QString InstanceLock::diskFullText(const QString &folder)
+{
+    return tr("The disk that holds %1 is full: free some space on it, then start PELD again.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QStringList InstanceLock::lockFiles(const AppPaths &paths)
 {
     return {QDir(paths.appSupport()).filePath(QStringLiteral("peld.lock")),
@@ -265,8 +271,7 @@ InstanceLock::Outcome InstanceLock::acquire()
                 return Outcome::heldElsewhere;
             // No room for the few bytes of a lock: the disk is the obstacle, not the lock.
             if (result.reason == systemReason(ENOSPC) || result.reason == systemReason(EDQUOT))
-                error_ = tr("The disk that holds %1 is full: free some space on it, then start PELD again.")
-                             .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+                error_ = diskFullText(QFileInfo(file).absolutePath());
             else
                 error_ = tr("The lock file %1 could not be created: %2.")
                              .arg(QDir::toNativeSeparators(file), result.reason);

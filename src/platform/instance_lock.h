@@ -44,6 +44,9 @@ public:
     static bool heldByAnotherProcess(const AppPaths &paths);
 
     static QStringList lockFiles(const AppPaths &paths);
+    // "The disk that holds <folder> is full: ...", the sentence of a start that finds no
+    // room on the disk of `folder`.
+    static QString diskFullText(const QString &folder);
 
 private:
     static QString socketName(const AppPaths &paths);

@@ -168,6 +168,11 @@ void MergeJob::mergeTable(Session &session, const Table<R> &table, const std::ve
 {
     TableSummary summary;
     summary.label = label;
+    // Rows the reading of the document left out for a text too long count as skipped.
+    SyncTables::forEach(document->tables, [&](const char *key, const auto &rows) {
+        if (static_cast<const void *>(&rows) == static_cast<const void *>(&incoming))
+            summary.skipped += document->leftOut.value(QString::fromLatin1(key));
+    });
     std::vector<R> accepted;
     accepted.reserve(incoming.size());
     for (const R &row : incoming) {
@@ -291,20 +296,6 @@ SyncSummary MergeJob::summary() const
     summary.photosMissing = photos.missing;
     summary.documentsMissing = documents.missing;
     summary.notPictures = photos.notPictures;
-    // Rows the reading of the document left out for a text too long count as skipped.
-    static const QHash<QString, QString> keyOfLabel{
-        {QStringLiteral("Vehicles"), QStringLiteral("vehicles")},
-        {QStringLiteral("Garages"), QStringLiteral("garages")},
-        {QStringLiteral("Locations"), QStringLiteral("storageLocations")},
-        {QStringLiteral("Service records"), QStringLiteral("serviceRecords")},
-        {QStringLiteral("Insurance policies"), QStringLiteral("insurancePolicies")},
-        {QStringLiteral("Fuel and charging records"), QStringLiteral("fuelRecords")},
-        {QStringLiteral("Breakdown covers"), QStringLiteral("breakdownCovers")},
-        {QStringLiteral("Photos"), QStringLiteral("vehiclePhotos")},
-        {QStringLiteral("Documents"), QStringLiteral("vehicleDocuments")},
-    };
-    for (TableSummary &table : summary.tables)
-        table.skipped += document->leftOut.value(keyOfLabel.value(table.label));
     summary.recordNotes = document->textLines;
     summary.filesRestored = outcome.filesRestored;
     summary.lostNotPictures = photos.lostNotPictures;
