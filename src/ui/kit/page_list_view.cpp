@@ -5,6 +5,7 @@
 #include "ui/kit/record_list_model.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -188,7 +189,7 @@ PageListView::PageListView(QWidget *parent) : QListView(parent)
     followTheme(this, [this] { viewport()->update(); });
 }
 
-void PageListView::focusNewRowOnceShown()
+void PageListView::focusNewRowOnceShown(QWidget *scope)
 {
     QAbstractItemModel *rows = model();
     if (!rows)
@@ -196,26 +197,40 @@ void PageListView::focusNewRowOnceShown()
     QSet<QString> held;
     for (int row = 0; row < rows->rowCount(); ++row)
         held.insert(rows->index(row, 0).data(RecordListModelBase::IdRole).toString());
+    stopAwaitingNewRow();
     heldBefore_ = std::move(held);
+    landingScope_ = scope ? scope : parentWidget();
     // A delivery may change the rows in several steps: the list is looked at once it is over.
     const auto afterChange = [this] { QTimer::singleShot(0, this, &PageListView::focusNewRow); };
-    for (const auto &connection : std::as_const(newRowWatch_))
-        disconnect(connection);
     newRowWatch_ = {connect(rows, &QAbstractItemModel::rowsInserted, this, afterChange),
                     connect(rows, &QAbstractItemModel::rowsRemoved, this, afterChange),
                     connect(rows, &QAbstractItemModel::dataChanged, this, afterChange),
                     connect(rows, &QAbstractItemModel::modelReset, this, afterChange),
-                    connect(rows, &QAbstractItemModel::layoutChanged, this, afterChange)};
+                    connect(rows, &QAbstractItemModel::layoutChanged, this, afterChange),
+                    // The owner moved on in this window: the keyboard stays with them. (Nothing
+                    // focused, or another window, is not a move: the dialog that asked closing
+                    // and the window coming back are on the way back here.)
+                    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+                        if (now && now->window() == window() && landingScope_ && now != landingScope_ &&
+                            !landingScope_->isAncestorOf(now))
+                            stopAwaitingNewRow();
+                    })};
+}
+
+void PageListView::stopAwaitingNewRow()
+{
+    heldBefore_.reset();
+    for (const auto &connection : std::as_const(newRowWatch_))
+        disconnect(connection);
+    newRowWatch_.clear();
 }
 
 void PageListView::focusNewRow()
 {
     if (!heldBefore_)
         return;
-    const QSet<QString> held = *std::exchange(heldBefore_, std::nullopt);
-    for (const auto &connection : std::as_const(newRowWatch_))
-        disconnect(connection);
-    newRowWatch_.clear();
+    const QSet<QString> held = *heldBefore_;
+    stopAwaitingNewRow();
     QAbstractItemModel *rows = model();
     for (int row = 0; row < rows->rowCount(); ++row) {
         const QModelIndex index = rows->index(row, 0);

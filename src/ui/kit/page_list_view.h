@@ -36,8 +36,10 @@ public:
     // Before a record is saved or added: the keyboard goes to the first row whose id (the
     // model's record id) the list does not hold now, once the list shows it, with the next
     // change of the rows (which brings the record); when that change does not show it,
-    // nothing moves.
-    void focusNewRowOnceShown();
+    // nothing moves. Nor does it when the owner has meanwhile taken the keyboard somewhere
+    // in the window outside `scope` (the list's section; the list's parent when none is
+    // given): a slow save does not pull them back from where they went.
+    void focusNewRowOnceShown(QWidget *scope = nullptr);
 
     // The control right under the list (a "Show all" button): it comes into the page's view
     // with the last row, so the end of the list is never the end of what the owner sees.
@@ -78,6 +80,7 @@ protected:
 
 private:
     void focusNewRow();
+    void stopAwaitingNewRow();
 
     bool spaceOpens_ = false;
     bool inPlace_ = false;
@@ -87,6 +90,7 @@ private:
     // The ids the list held before the record came; empty when no record is awaited.
     std::optional<QSet<QString>> heldBefore_;
     QList<QMetaObject::Connection> newRowWatch_;
+    QPointer<QWidget> landingScope_;
 };
 
 // Keeps `made` (one slot per row of `model`: what a view makes for a row the first time it is

@@ -35,11 +35,12 @@ protected:
 
     // Adds records as every section does: `ask` asks the owner (an empty answer when they
     // cancel); then the keyboard is set to land in `landIn` on the record the save brings,
-    // once the list shows it; then `save` stores the answer. A save that fails says "Could
-    // not save: " and why, unless `save` tells its own outcome. What the owner answered is
-    // saved even when the section went in between (the lock closed the page just after
-    // Save), so `save` holds what it needs by value; an ask whose save needs the section
-    // answers nothing once the section is gone.
+    // once the list shows it (unless the owner went elsewhere in the window meanwhile); then
+    // `save` stores the answer. A save that fails says "Could not save: " and why, unless
+    // `save` tells its own outcome. What the owner answered is saved even when the section
+    // went in between (the lock closed the page just after Save), so `save` holds what it
+    // needs by value; an ask whose save needs the section answers nothing once the section
+    // is gone.
     template <typename Ask, typename Save>
     QCoro::Task<void> addAndLand(Ask ask, PageListView *landIn, Save save)
     {
@@ -48,7 +49,7 @@ protected:
         if (!answer)
             co_return;
         if (alive)
-            landIn->focusNewRowOnceShown();
+            landIn->focusNewRowOnceShown(this);
         try {
             co_await save(std::move(*answer));
         } catch (const std::exception &e) {

@@ -344,6 +344,19 @@ void TestRecordRowsView::theKeyboardGoesToTheNewRowOnceShown()
     QTRY_VERIFY(page.rows->hasFocus());
     QCOMPARE(page.rows->currentIndex().data(RecordListModelBase::IdRole).toString(), QStringLiteral("saved"));
     QVERIFY(QAccessible::queryAccessibleInterface(page.rows)->child(2)->state().focused);
+
+    // The owner went on to a control outside the list's section while the save ran: the
+    // record that then comes leaves the keyboard where they took it.
+    page.rows->focusNewRowOnceShown();
+    page.after->setFocus();
+    QTRY_VERIFY(page.after->hasFocus());
+    std::vector<Item> another = saved;
+    another.push_back(Item{QStringLiteral("slow"), QStringLiteral("Slow")});
+    page.model->deliver(another);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(page.after->hasFocus());
+    QCOMPARE(page.rows->currentIndex().data(RecordListModelBase::IdRole).toString(), QStringLiteral("saved"));
 }
 
 QTEST_MAIN(TestRecordRowsView)
