@@ -189,7 +189,7 @@ PageListView::PageListView(QWidget *parent) : QListView(parent)
     followTheme(this, [this] { viewport()->update(); });
 }
 
-void PageListView::focusNewRowOnceShown(QWidget *scope)
+void PageListView::focusNewRowOnceShown(QWidget *scope, QWidget *cameFrom)
 {
     QAbstractItemModel *rows = model();
     if (!rows)
@@ -200,6 +200,7 @@ void PageListView::focusNewRowOnceShown(QWidget *scope)
     stopAwaitingNewRow();
     heldBefore_ = std::move(held);
     landingScope_ = scope ? scope : parentWidget();
+    landingCameFrom_ = cameFrom;
     // A delivery may change the rows in several steps: the list is looked at once it is over.
     const auto afterChange = [this] { QTimer::singleShot(0, this, &PageListView::focusNewRow); };
     newRowWatch_ = {connect(rows, &QAbstractItemModel::rowsInserted, this, afterChange),
@@ -212,7 +213,7 @@ void PageListView::focusNewRowOnceShown(QWidget *scope)
                     // and the window coming back are on the way back here.)
                     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
                         if (now && now->window() == window() && landingScope_ && now != landingScope_ &&
-                            !landingScope_->isAncestorOf(now))
+                            now != landingCameFrom_ && !landingScope_->isAncestorOf(now))
                             stopAwaitingNewRow();
                     })};
 }

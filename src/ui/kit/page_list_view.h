@@ -38,8 +38,9 @@ public:
     // change of the rows (which brings the record); when that change does not show it,
     // nothing moves. Nor does it when the owner has meanwhile taken the keyboard somewhere
     // in the window outside `scope` (the list's section; the list's parent when none is
-    // given): a slow save does not pull them back from where they went.
-    void focusNewRowOnceShown(QWidget *scope = nullptr);
+    // given) other than `cameFrom` (the control the add started from, where the keyboard
+    // comes back to from a dialog): a slow save does not pull them back from where they went.
+    void focusNewRowOnceShown(QWidget *scope = nullptr, QWidget *cameFrom = nullptr);
 
     // The control right under the list (a "Show all" button): it comes into the page's view
     // with the last row, so the end of the list is never the end of what the owner sees.
@@ -91,6 +92,7 @@ private:
     std::optional<QSet<QString>> heldBefore_;
     QList<QMetaObject::Connection> newRowWatch_;
     QPointer<QWidget> landingScope_;
+    QPointer<QWidget> landingCameFrom_;
 };
 
 // Keeps `made` (one slot per row of `model`: what a view makes for a row the first time it is

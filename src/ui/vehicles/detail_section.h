@@ -5,8 +5,10 @@
 #include "ui/kit/page_list_view.h"
 #include "ui/services/shell_services.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -45,11 +47,12 @@ protected:
     QCoro::Task<void> addAndLand(Ask ask, PageListView *landIn, Save save)
     {
         const LifeGuard alive = guardedBy(this);
+        const QPointer<QWidget> cameFrom = QApplication::focusWidget();
         auto answer = co_await std::move(ask);
         if (!answer)
             co_return;
         if (alive)
-            landIn->focusNewRowOnceShown(this);
+            landIn->focusNewRowOnceShown(this, cameFrom);
         try {
             co_await save(std::move(*answer));
         } catch (const std::exception &e) {
