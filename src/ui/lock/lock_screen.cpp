@@ -20,6 +20,7 @@
 #include "ui/common/accessible_events.h"
 #include "ui/common/password_field.h"
 #include "ui/common/spacing.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/lock/forgot_password_screen.h"
 
@@ -45,14 +46,6 @@ struct LockState {
 };
 
 namespace {
-
-QLabel *paragraph(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QWidget *banner()
 {
