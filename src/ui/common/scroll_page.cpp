@@ -14,10 +14,12 @@ QScrollArea *scrollPage(QWidget *content, ScrollPageStyle style)
     area->setFrameShape(QFrame::NoFrame);
     if (!style.scrollsSideways)
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
+    if (content)
+        area->setWidget(content);
     if (style.onDialogBackground) {
         area->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
+        if (content)
+            content->setAutoFillBackground(false);
     }
     return area;
 }

@@ -15,7 +15,8 @@ struct ScrollPageStyle {
 };
 
 // `content` in a frameless area that scrolls it up and down, taking the width it is given;
-// the area is a Tab stop only while it holds nothing the keyboard can reach.
+// the area is a Tab stop only while it holds nothing the keyboard can reach. A page made
+// later (null `content`) goes in with the area's setWidget.
 QScrollArea *scrollPage(QWidget *content, ScrollPageStyle style = {});
 
 } // namespace peld

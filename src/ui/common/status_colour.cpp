@@ -29,15 +29,9 @@ QColor shade(StatusTone tone, bool dark)
 
 QColor statusColour(StatusTone tone, const Theme &theme)
 {
-    QColor colour = shade(tone, theme.dark);
-    const double step = theme.dark ? 0.01 : -0.01;
-    for (int i = 0; i < 100 && contrastRatio(colour, theme.cardBackground) < readable; ++i) {
-        const QColor hsl = colour.toHsl();
-        colour = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                                  float(qBound(0.0, hsl.lightnessF() + step, 1.0)))
-                     .toRgb();
-    }
-    return colour;
+    return adjustedUntil(shade(tone, theme.dark), theme.dark ? 0.01 : -0.01, [&theme](const QColor &colour) {
+        return contrastRatio(colour, theme.cardBackground) >= readable;
+    });
 }
 
 std::optional<StatusTone> toneOf(DueColour colour)

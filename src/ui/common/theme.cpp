@@ -64,8 +64,8 @@ double luminance(const QColor &c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-// Moves `colour` in HSL lightness by `step` until `readable` accepts it (or lightness
-// runs out).
+} // namespace
+
 QColor adjustedUntil(QColor colour, double step, const std::function<bool(const QColor &)> &readable)
 {
     QColor hsl = colour.toHsl();
@@ -77,6 +77,8 @@ QColor adjustedUntil(QColor colour, double step, const std::function<bool(const 
     }
     return hsl.toRgb();
 }
+
+namespace {
 
 // Every pair of text over background at least 4.5:1.
 bool allReadable(std::initializer_list<std::pair<QColor, QColor>> pairs)

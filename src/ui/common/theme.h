@@ -59,6 +59,11 @@ void followTheme(QWidget *widget, std::function<void()> apply);
 // translucent foreground blended over the background first.
 double contrastRatio(const QColor &foreground, const QColor &background);
 
+// `colour` moved in HSL lightness by `step` at a time (below zero: darker) until `readable`
+// accepts it, or as far as lightness goes: how every shade of the theme and every status
+// colour is made to read against what it is drawn on.
+QColor adjustedUntil(QColor colour, double step, const std::function<bool(const QColor &)> &readable);
+
 // Where the keyboard is, on every control: the colour of the ring (3:1 or more against
 // the screens, cards and dialogs of either mode), and the ring itself, two pixels wide
 // just inside `rect`, for the controls that paint themselves.

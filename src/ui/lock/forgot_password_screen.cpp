@@ -3,6 +3,7 @@
 #include "core/bound_task.h"
 #include "core/delay.h"
 #include "core/errors.h"
+#include "frame/lock/new_password.h"
 #include "sync/erase_service.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/app_bar.h"
@@ -28,12 +29,6 @@
 #include <QVBoxLayout>
 
 namespace peld {
-
-namespace {
-
-const int minimumPasswordLength = 8;
-
-} // namespace
 
 bool ForgotPasswordScreen::eraseConfirmed(const QString &text) { return EraseService::isConfirmed(text); }
 
@@ -244,14 +239,10 @@ void ForgotPasswordScreen::setNewPassword()
     if (busy_ || !codeAccepted_)
         return;
     const QString password = newPassword_->text();
-    if (password.size() < minimumPasswordLength) {
-        passwordError_->setField(newPassword_);
-        passwordError_->sayAtField(tr("Use at least 8 characters."));
-        return;
-    }
-    if (password != confirm_->text()) {
-        passwordError_->setField(confirm_);
-        passwordError_->sayAtField(tr("Passwords do not match."));
+    if (const NewPassword::Problem problem = NewPassword::check(password, confirm_->text());
+        problem != NewPassword::Problem::none) {
+        passwordError_->setField(problem == NewPassword::Problem::mismatch ? confirm_ : newPassword_);
+        passwordError_->sayAtField(NewPassword::sentence(problem));
         return;
     }
     passwordError_->clearError();

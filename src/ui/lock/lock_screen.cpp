@@ -5,6 +5,7 @@
 #include "core/delay.h"
 #include "core/errors.h"
 #include "frame/lock/auth_service.h"
+#include "frame/lock/new_password.h"
 #include "frame/lock/secret_text.h"
 #include "platform/biometric_service.h"
 #include "platform/secret_store.h"
@@ -19,6 +20,7 @@
 #include "ui/common/accessible_events.h"
 #include "ui/common/password_field.h"
 #include "ui/common/spacing.h"
+#include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/lock/forgot_password_screen.h"
 
@@ -44,16 +46,6 @@ struct LockState {
 };
 
 namespace {
-
-const int minimumPasswordLength = 8;
-
-QLabel *paragraph(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QWidget *banner()
 {
@@ -486,12 +478,11 @@ void LockScreen::submit()
     const bool remember = remember_->isChecked();
     showError(QString(), password_);
     setBusy(true);
-    if (firstRun && password.size() < minimumPasswordLength) {
-        fail(tr("Use at least 8 characters."));
-        return;
-    }
-    if (firstRun && password != confirmation) {
-        fail(tr("Passwords do not match."), confirm_);
+    // Only a new password is checked: the one to unlock with is whatever was chosen.
+    const NewPassword::Problem problem =
+        firstRun ? NewPassword::check(password, confirmation) : NewPassword::Problem::none;
+    if (problem != NewPassword::Problem::none) {
+        fail(NewPassword::sentence(problem), problem == NewPassword::Problem::mismatch ? confirm_ : nullptr);
         return;
     }
     bindResult(

@@ -233,7 +233,7 @@ QWidget *FuelSection::makeCard(FuelKind kind, const Card &card)
     }
     for (const CardLine &line : card.lines) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(Spacing::gap::items);
         QLabel *name = plainLabel(line.label);
         name->setObjectName(QStringLiteral("cardLabel"));
         QLabel *shown = weighted(line.value, QFont::DemiBold);

@@ -1,14 +1,13 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/keyboard_focus.h"
-
 #include "frame/format/vehicle_icon.h"
 #include "records/document_service.h"
 #include "records/photo_service.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
+#include "ui/common/scroll_page.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
@@ -43,7 +42,8 @@ constexpr int bodyWidth = 720;
 // The floating button sits in a band of its own under the page, so no value is ever
 // under it, on the first view or after scrolling.
 constexpr int addButtonHeight = 48;
-constexpr int addButtonMargin = 8;
+constexpr int addButtonGap = Spacing::s; // above and below it in its band
+constexpr int addButtonBand = addButtonHeight + 2 * addButtonGap;
 
 } // namespace
 
@@ -121,18 +121,13 @@ void VehicleDetailScreen::buildStates()
     stateLabel_->setObjectName(QStringLiteral("vehicleDetailMessage"));
     stateLabel_->setAlignment(Qt::AlignCenter);
     setMargins(stateLabel_, Spacing::xl);
-    auto *scroll = new QScrollArea;
-    tabStopOnlyWhenBare(scroll);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scrollArea_ = scroll;
+    // The page is made once the vehicle is known (buildPage).
+    scrollArea_ = scrollPage(nullptr);
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
     packTight(pageLayout);
-    pageLayout->addWidget(scroll, 1);
-    pageLayout->addSpacing(addButtonHeight + 2 * addButtonMargin);
+    pageLayout->addWidget(scrollArea_, 1);
+    pageLayout->addSpacing(addButtonBand);
     stack_->addWidget(loading);
     stack_->addWidget(stateLabel_);
     stack_->addWidget(page);
@@ -234,15 +229,15 @@ void VehicleDetailScreen::buildPage(const Vehicle &vehicle)
     for (QWidget *section : sections())
         section->show();
 
-    static_cast<QScrollArea *>(scrollArea_)->setWidget(page);
+    // Put in last, the page follows the add button in the Tab order.
+    scrollArea_->setWidget(page);
     page_ = page;
 }
 
 void VehicleDetailScreen::showVehicle(const Vehicle &v)
 {
     shownVehicle_ = v;
-    auto *scroll = static_cast<QScrollArea *>(scrollArea_);
-    const int keptScroll = scroll->verticalScrollBar()->value();
+    const int keptScroll = scrollArea_->verticalScrollBar()->value();
     header_->setIcon(vehicleIconName(vehicleIcon(v.vehicleType, v.engineType)));
     fuelSection_->setVehicle(v);
 
@@ -254,7 +249,7 @@ void VehicleDetailScreen::showVehicle(const Vehicle &v)
         column_->insertWidget(0, details);
     }
     details_ = details;
-    scroll->verticalScrollBar()->setValue(keptScroll);
+    scrollArea_->verticalScrollBar()->setValue(keptScroll);
 }
 
 void VehicleDetailScreen::showPhotos()
@@ -337,11 +332,10 @@ bool VehicleDetailScreen::eventFilter(QObject *watched, QEvent *event)
 void VehicleDetailScreen::placeAddButton()
 {
     addRecord_->adjustSize();
-    const int margin = 16;
     // In the band under the page: the screen's coordinates, as the button is the screen's.
     const QRect page = stack_->geometry();
-    addRecord_->move(page.right() + 1 - addRecord_->width() - margin,
-                     page.bottom() + 1 - addRecord_->height() - addButtonMargin);
+    addRecord_->move(page.right() + 1 - addRecord_->width() - Spacing::padding::page,
+                     page.bottom() + 1 - addRecord_->height() - addButtonGap);
     addRecord_->raise();
 }
 

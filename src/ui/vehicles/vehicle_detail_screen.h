@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -113,7 +114,7 @@ private:
     QWidget *deleteButton_;
     QStackedWidget *stack_;
     QLabel *stateLabel_;
-    QWidget *scrollArea_;
+    QScrollArea *scrollArea_;
     QWidget *page_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     VehicleDetailRows *details_ = nullptr;

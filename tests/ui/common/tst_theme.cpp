@@ -25,6 +25,8 @@ private Q_SLOTS:
     void seededThemeFollowsTheSeed();
     void iconsAreDrawnInTheirColour();
     void contrastOfKnownPairs();
+    void shadesMoveJustFarEnough_data();
+    void shadesMoveJustFarEnough();
     void everyTextAndButtonIsReadable_data();
     void everyTextAndButtonIsReadable();
     void bakedColoursFollowANewTheme();
@@ -41,6 +43,52 @@ void TestTheme::contrastOfKnownPairs()
     // Translucent white over black is grey over black.
     QCOMPARE(qRound(contrastRatio(QColor::fromRgba(0x80FFFFFF), Qt::black) * 100),
              qRound(contrastRatio(QColor(0x80, 0x80, 0x80), Qt::black) * 100));
+}
+
+void TestTheme::shadesMoveJustFarEnough_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("readable already") << QColor(0x21, 0x21, 0x21) << QColor(Qt::white) << -0.01 << 4.5 << true;
+    QTest::newRow("grey near miss, darker") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << -0.01 << 4.5 << true;
+    QTest::newRow("orange on a light card") << QColor(0xFF, 0xB7, 0x4D) << QColor(0xF7, 0xF2, 0xFA) << -0.01 << 4.5
+                                            << true;
+    QTest::newRow("green on a dark card") << QColor(0x38, 0x8E, 0x3C) << QColor(0x1E, 0x1E, 0x1E) << 0.01 << 4.5
+                                          << true;
+    QTest::newRow("never, darker") << QColor(0x80, 0x40, 0x40) << QColor(Qt::white) << -0.01 << 25.0 << false;
+    QTest::newRow("never, lighter") << QColor(0x80, 0x40, 0x40) << QColor(Qt::black) << 0.01 << 25.0 << false;
+}
+
+void TestTheme::shadesMoveJustFarEnough()
+{
+    QFETCH(QColor, colour);
+    QFETCH(QColor, background);
+    QFETCH(double, step);
+    QFETCH(double, ratio);
+    QFETCH(bool, reachable);
+    auto reads = [&](const QColor &c) { return contrastRatio(c, background) >= ratio; };
+    const QColor shade = adjustedUntil(colour, step, reads).toHsl();
+    if (reads(colour)) {
+        QCOMPARE(shade.rgb(), colour.rgb());
+        return;
+    }
+    // The hue and the saturation stay: only the lightness moves, in the direction asked.
+    QVERIFY(qAbs(shade.hslHue() - colour.toHsl().hslHue()) <= 1 || colour.toHsl().hslSaturation() == 0);
+    QVERIFY(qAbs(shade.hslSaturation() - colour.toHsl().hslSaturation()) <= 1);
+    QVERIFY((shade.lightnessF() - colour.toHsl().lightnessF()) * step > 0);
+    if (!reachable) {
+        // As far as lightness goes, and no further.
+        QVERIFY(step < 0 ? shade.lightnessF() < 0.01 : shade.lightnessF() > 0.99);
+        return;
+    }
+    QVERIFY(reads(shade));
+    // One step less would not read: the shade moved no further than it had to.
+    const QColor lessFar = QColor::fromHslF(shade.hslHueF() < 0 ? 0 : shade.hslHueF(), shade.hslSaturationF(),
+                                            float(shade.lightnessF() - step));
+    QVERIFY(!reads(lessFar));
 }
 
 void TestTheme::everyTextAndButtonIsReadable_data()
