@@ -76,16 +76,23 @@ ReportPreview::ReportPreview(QWidget *parent)
 
     QWidget *content = content_;
     content->setObjectName(QStringLiteral("reportPreviewContent"));
-    auto *outer = new QHBoxLayout(content);
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+    outer->setSpacing(Spacing::gap::none);
     card_->setObjectName(QStringLiteral("reportCard"));
     setRole(card_, "card");
-    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card_->setMaximumWidth(maxCardWidth(report_));
-    // Full width up to the card's maximum, then centred.
-    outer->addStretch(0);
-    outer->addWidget(card_, 1, Qt::AlignTop);
-    outer->addStretch(0);
+    // Full width up to the card's maximum, then centred, by stretches; at the top, with the
+    // room below it. Not by alignment: a layout cuts an aligned item at half a million
+    // pixels, and a long report is taller.
+    auto *centring = new QHBoxLayout;
+    packTight(centring);
+    centring->addStretch(0);
+    centring->addWidget(card_, 1);
+    centring->addStretch(0);
+    outer->addLayout(centring);
+    outer->addStretch(1);
 
     auto *column = new QVBoxLayout(card_);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
