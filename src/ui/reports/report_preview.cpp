@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -112,6 +113,10 @@ ReportPreview::ReportPreview(QWidget *parent)
     setRole(generated_, "secondary");
     column->addWidget(generated_);
     setWidget(content);
+
+    paintNew_.setSingleShot(true);
+    paintNew_.setInterval(0);
+    connect(&paintNew_, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -172,6 +177,13 @@ std::vector<ReportTable *> ReportPreview::tables() const
 
 void ReportPreview::setReport(const ReportData &report, const Prepared *prepared)
 {
+    // Painting a new report is about as much work again as placing it: it comes on the
+    // next turn of the event loop, so that the window answers keys and the mouse between
+    // the two. Until then the page shows what it showed.
+    if (isVisible() && updatesEnabled()) {
+        setUpdatesEnabled(false);
+        paintNew_.start();
+    }
     const bool sameNotes = report.notes == report_.notes && notes_->count() == report.notes.size();
     report_ = report;
     card_->setMaximumWidth(maxCardWidth(report_));

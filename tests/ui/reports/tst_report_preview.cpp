@@ -31,6 +31,21 @@ QLabel *labelShowing(const ReportPreview &preview, const QString &text)
     return nullptr;
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestReportPreview : public QObject {
@@ -42,6 +57,7 @@ private slots:
     void longReportIsLaidOutWhole();
     void shortReportSitsAtTheTopCentred_data();
     void shortReportSitsAtTheTopCentred();
+    void aNewReportIsPainted();
 };
 
 void TestReportPreview::longReportIsLaidOutWhole_data()
@@ -120,6 +136,28 @@ void TestReportPreview::shortReportSitsAtTheTopCentred()
     const QLabel *generated = labelShowing(preview, test::historyReport(3).generated);
     QVERIFY(generated);
     QVERIFY(generated->mapTo(card, QPoint(0, generated->height())).y() <= card->height());
+}
+
+void TestReportPreview::aNewReportIsPainted()
+{
+    ReportPreview preview;
+    preview.resize(1000, 700);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.setReport(test::historyReport(3));
+    ReportTable *table = preview.tables().front();
+    QTRY_VERIFY(table->isVisible());
+    PaintCounter counter(table->viewport());
+    QTest::qWait(0);
+    const int before = counter.paints;
+    ReportData next = test::historyReport(20000);
+    next.sections.first().grid = true;
+    preview.setReport(next);
+    // Painted once the event loop has turned, and from then on as usual.
+    QTRY_VERIFY(counter.paints > before);
+    const int painted = counter.paints;
+    preview.verticalScrollBar()->setValue(preview.verticalScrollBar()->maximum() / 2);
+    QTRY_VERIFY(counter.paints > painted);
 }
 
 QTEST_MAIN(TestReportPreview)
