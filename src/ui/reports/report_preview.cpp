@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,16 +77,23 @@ ReportPreview::ReportPreview(QWidget *parent)
 
     QWidget *content = content_;
     content->setObjectName(QStringLiteral("reportPreviewContent"));
-    auto *outer = new QHBoxLayout(content);
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+    outer->setSpacing(Spacing::gap::none);
     card_->setObjectName(QStringLiteral("reportCard"));
     setRole(card_, "card");
-    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card_->setMaximumWidth(maxCardWidth(report_));
-    // Full width up to the card's maximum, then centred.
-    outer->addStretch(0);
-    outer->addWidget(card_, 1, Qt::AlignTop);
-    outer->addStretch(0);
+    // Full width up to the card's maximum, then centred, by stretches; at the top, with the
+    // room below it. Not by alignment: a layout cuts an aligned item at half a million
+    // pixels, and a long report is taller.
+    auto *centring = new QHBoxLayout;
+    packTight(centring);
+    centring->addStretch(0);
+    centring->addWidget(card_, 1);
+    centring->addStretch(0);
+    outer->addLayout(centring);
+    outer->addStretch(1);
 
     auto *column = new QVBoxLayout(card_);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
@@ -105,6 +113,10 @@ ReportPreview::ReportPreview(QWidget *parent)
     setRole(generated_, "secondary");
     column->addWidget(generated_);
     setWidget(content);
+
+    paintNew_.setSingleShot(true);
+    paintNew_.setInterval(0);
+    connect(&paintNew_, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -165,6 +177,13 @@ std::vector<ReportTable *> ReportPreview::tables() const
 
 void ReportPreview::setReport(const ReportData &report, const Prepared *prepared)
 {
+    // Painting a new report is about as much work again as placing it: it comes on the
+    // next turn of the event loop, so that the window answers keys and the mouse between
+    // the two. Until then the page shows what it showed.
+    if (isVisible() && updatesEnabled()) {
+        setUpdatesEnabled(false);
+        paintNew_.start();
+    }
     const bool sameNotes = report.notes == report_.notes && notes_->count() == report.notes.size();
     report_ = report;
     card_->setMaximumWidth(maxCardWidth(report_));

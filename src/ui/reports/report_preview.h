@@ -4,6 +4,7 @@
 #include "ui/reports/report_table.h"
 
 #include <QScrollArea>
+#include <QTimer>
 
 #include <optional>
 #include <vector>
@@ -85,6 +86,7 @@ private:
     QLabel *generated_;
     ReportTable *styleProbe_; // never shown: the tables' style, for layouts made ahead
     std::vector<Block> blocks_;
+    QTimer paintNew_; // the first paint of a new report, on the next turn of the event loop
 };
 
 } // namespace peld
