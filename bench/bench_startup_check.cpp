@@ -10,6 +10,10 @@
 //   time / that time.
 // Every iteration opens a new connection, as every start does; the file stays in the
 // system's cache throughout, so both sides read from memory.
+// The probe's index reads run beside the page check on a second thread, so on a busy
+// machine its time depends on the scheduler as much as on its work: "probe_cpu_ms" and
+// "check_cpu_ms" give the processor time of every thread of the process for each, and
+// "cpu_ratio_check" the one over the other (the work the index reads add).
 
 #include "frame/startup/app_record_database.h"
 #include "qt_benchmark.h"
@@ -23,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace peld;
 using peld::bench::wait;
@@ -49,12 +54,24 @@ void fill(const QString &file)
     bench::rawInsertFuelRecords(raw, rows);
 }
 
-template <typename Work>
-double secondsOf(Work work)
+double processorSeconds()
 {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The wall time of `work`; its processor time is added to `processor` when given.
+template <typename Work>
+double secondsOf(Work work, double *processor = nullptr)
+{
+    const double processorBegin = processorSeconds();
     const auto begin = SteadyClock::now();
     work();
-    return std::chrono::duration<double>(SteadyClock::now() - begin).count();
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - begin).count();
+    if (processor)
+        *processor += processorSeconds() - processorBegin;
+    return seconds;
 }
 
 void BM_StartupProbe(benchmark::State &state)
@@ -68,12 +85,14 @@ void BM_StartupProbe(benchmark::State &state)
     double openSeconds = 0;
     double scanSeconds = 0;
     double checkSeconds = 0;
+    double probeProcessor = 0;
+    double checkProcessor = 0;
     for (auto _ : state) {
         checkSeconds += secondsOf([&] {
             AppDatabase db(paths, SystemClock::instance());
             wait(db.rawSelect(QStringLiteral("PRAGMA quick_check")));
             wait(db.close());
-        });
+        }, &checkProcessor);
         openSeconds += secondsOf([&] {
             AppDatabase db(paths, SystemClock::instance());
             wait(db.rawSelect(QStringLiteral("SELECT 1")));
@@ -88,7 +107,7 @@ void BM_StartupProbe(benchmark::State &state)
             AppRecordDatabase db(std::make_unique<AppDatabase>(paths, SystemClock::instance()));
             wait(db.probe());
             wait(db.close());
-        });
+        }, &probeProcessor);
     }
     const double n = double(state.iterations());
     state.counters["probe_ms"] = probeSeconds / n * 1000;
@@ -98,6 +117,9 @@ void BM_StartupProbe(benchmark::State &state)
     state.counters["ratio_check"] = probeSeconds / checkSeconds;
     state.counters["ratio_open"] = probeSeconds / openSeconds;
     state.counters["ratio"] = probeSeconds / scanSeconds;
+    state.counters["probe_cpu_ms"] = probeProcessor / n * 1000;
+    state.counters["check_cpu_ms"] = checkProcessor / n * 1000;
+    state.counters["cpu_ratio_check"] = probeProcessor / checkProcessor;
 }
 BENCHMARK(BM_StartupProbe)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -285,12 +285,19 @@ void createVehicleByKeys(PeldRun &run, const QDate &mot)
 #undef VERIFY_FOCUS
 }
 
-// A few vehicles rows in the table shape of the records file, with ids that begin with `prefix`.
-void writeVehicles(SQLite::Database &db, const std::string &prefix)
+// Three vehicles rows in the table shape of the records file, with ids that begin with
+// `prefix`, written first to last or last to first (so that each id is on another row).
+void writeVehicles(SQLite::Database &db, const std::string &prefix, bool lastFirst = false)
 {
     db.exec(R"(CREATE TABLE "vehicles" ("id" TEXT NOT NULL, "registration" TEXT NULL, PRIMARY KEY ("id")))");
-    for (int i = 1; i <= 3; ++i)
-        db.exec("INSERT INTO vehicles VALUES ('" + prefix + std::to_string(i) + "', 'AB12 CD" + std::to_string(i) + "')");
+    SQLite::Statement insert(db, "INSERT INTO vehicles VALUES (?, ?)");
+    for (int n = 1; n <= 3; ++n) {
+        const std::string i = std::to_string(lastFirst ? 4 - n : n);
+        insert.bind(1, prefix + i);
+        insert.bind(2, "AB12 CD" + i);
+        insert.exec();
+        insert.reset();
+    }
 }
 
 } // namespace
@@ -640,16 +647,19 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
     QTest::addColumn<bool>("safetyCopy");
     QTest::addColumn<bool>("damaged"); // a page of its rows overwritten
     QTest::addColumn<bool>("earlierCopy"); // a before-upgrade copy left by an earlier start
-    QTest::addColumn<bool>("damagedIndex"); // the page of the vehicles' id index replaced by another file's
-    QTest::newRow("schema step fails from version 9") << 9 << true << false << false << false;
-    QTest::newRow("schema step fails with an earlier copy") << 9 << true << false << true << false;
-    QTest::newRow("made by a newer version") << 16 << false << false << false << false;
-    QTest::newRow("newer version with an earlier copy") << 16 << false << false << true << false;
-    QTest::newRow("not a database") << 0 << false << false << false << false;
-    QTest::newRow("a damaged page") << 15 << false << true << false << false;
-    QTest::newRow("a damaged page with an earlier copy") << 15 << false << true << true << false;
-    QTest::newRow("a damaged id index") << 15 << false << true << false << true;
-    QTest::newRow("a damaged id index with an earlier copy") << 15 << false << true << true << true;
+    // The page of the vehicles' id index replaced by another file's: none, one with other ids,
+    // or one with the same ids on other rows.
+    QTest::addColumn<QString>("lentIndex");
+    QTest::newRow("schema step fails from version 9") << 9 << true << false << false << QString();
+    QTest::newRow("schema step fails with an earlier copy") << 9 << true << false << true << QString();
+    QTest::newRow("made by a newer version") << 16 << false << false << false << QString();
+    QTest::newRow("newer version with an earlier copy") << 16 << false << false << true << QString();
+    QTest::newRow("not a database") << 0 << false << false << false << QString();
+    QTest::newRow("a damaged page") << 15 << false << true << false << QString();
+    QTest::newRow("a damaged page with an earlier copy") << 15 << false << true << true << QString();
+    QTest::newRow("a damaged id index") << 15 << false << true << false << QStringLiteral("w-");
+    QTest::newRow("a damaged id index with an earlier copy") << 15 << false << true << true << QStringLiteral("w-");
+    QTest::newRow("an id index naming other rows") << 15 << false << true << false << QStringLiteral("v-");
 }
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
@@ -658,7 +668,8 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
     QFETCH(bool, safetyCopy);
     QFETCH(bool, damaged);
     QFETCH(bool, earlierCopy);
-    QFETCH(bool, damagedIndex);
+    QFETCH(QString, lentIndex);
+    const bool damagedIndex = !lentIndex.isEmpty();
     const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
     const QString backups = QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups"));
     const QString earlier = QDir(backups).filePath(QStringLiteral("before-upgrade-v14-to-v15-20260302-101500.sqlite"));
@@ -685,9 +696,9 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
                       "an older copy");
         }
         if (damagedIndex) {
-            // A twin file, made the same way with other ids of the same length, lends the
-            // page of its index: a page SQLite wrote itself, whole and well formed, whose
-            // entries are not this file's rows.
+            // A twin file, made the same way with other ids of the same length (or with the
+            // same ids written last to first), lends the page of its index: a page SQLite
+            // wrote itself, whole and well formed, whose entries are not this file's rows.
             const QString twin = home->filePath(QStringLiteral("twin.sqlite"));
             int indexPage = 0;
             {
@@ -695,7 +706,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
                 db.exec("PRAGMA page_size = 4096");
                 db.exec("CREATE TABLE old_vehicles (registration TEXT)");
                 db.exec("INSERT INTO old_vehicles VALUES ('AB12 CDE')");
-                writeVehicles(db, "w-");
+                writeVehicles(db, lentIndex.toStdString(), lentIndex == QStringLiteral("v-"));
                 indexPage = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_vehicles_1'")
                                 .getInt();
             }
@@ -721,6 +732,13 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
         // The page check alone passes the file.
         SQLite::Database db(live.toStdString(), SQLite::OPEN_READONLY);
         QCOMPARE(db.execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
+        if (lentIndex == QStringLiteral("v-")) {
+            // Every id is in the index; only the rows its entries name are wrong.
+            const char *ids = "SELECT group_concat(id) FROM (SELECT id FROM vehicles %s ORDER BY id)";
+            QCOMPARE(db.execAndGet(QString::asprintf(ids, "INDEXED BY sqlite_autoindex_vehicles_1").toStdString()).getString(),
+                     db.execAndGet(QString::asprintf(ids, "NOT INDEXED").toStdString()).getString());
+            QCOMPARE(db.execAndGet("SELECT registration FROM vehicles WHERE id = 'v-1'").getString(), std::string("AB12 CD3"));
+        }
     }
 
     PeldRun run(home->path());

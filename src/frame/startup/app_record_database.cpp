@@ -28,31 +28,47 @@ AppRecordDatabase::~AppRecordDatabase() = default;
 
 namespace {
 
-// FNV-1a of a value's bytes, kept to 32 bits so that a sum over any table fits.
-void keyHash(sqlite3_context *context, int, sqlite3_value **values)
+// The ids of a table as one number: the row count and the sum of a 64-bit FNV-1a hash of
+// each id and the row it names, added up in any order. An aggregate of our own, so that
+// each row costs one call.
+struct IdsSum {
+    quint64 rows;
+    quint64 hashes;
+};
+
+void idsStep(sqlite3_context *context, int, sqlite3_value **values)
 {
+    auto *sum = static_cast<IdsSum *>(sqlite3_aggregate_context(context, sizeof(IdsSum)));
+    if (!sum)
+        return sqlite3_result_error_nomem(context);
     const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(values[0]));
     const int size = sqlite3_value_bytes(values[0]);
-    quint32 hash = 2166136261u;
+    quint64 hash = 14695981039346656037ull;
     for (int i = 0; i < size; ++i) {
         hash ^= bytes[i];
-        hash *= 16777619u;
+        hash *= 1099511628211ull;
     }
-    sqlite3_result_int64(context, qint64(hash));
+    hash ^= quint64(sqlite3_value_int64(values[1]));
+    hash *= 1099511628211ull;
+    ++sum->rows;
+    sum->hashes += hash;
+}
+
+void idsFinal(sqlite3_context *context)
+{
+    const auto *sum = static_cast<IdsSum *>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, sum ? qint64(sum->hashes + sum->rows * 0x9E3779B97F4A7C15ull) : 0);
 }
 
 QString quoted(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
-// The count and the sum of the id hashes of `table`, read from `from` ("NOT INDEXED", or
-// "INDEXED BY" an index): the table's own rows, or the entries of its index.
-std::pair<qint64, qint64> idsOf(SQLite::Database &db, const QString &table, const QString &from)
+// The ids of `table` (see idsStep) read from `from` ("NOT INDEXED", or "INDEXED BY" an
+// index): the table's own rows, or the entries of its index.
+qint64 idsOf(SQLite::Database &db, const QString &table, const QString &from)
 {
-    SQLite::Statement read(db, QStringLiteral("SELECT count(*), sum(peld_key_hash(\"id\")) FROM %1 %2")
-                                   .arg(quoted(table), from)
-                                   .toStdString());
-    if (!read.executeStep())
-        return {0, 0};
-    return {read.getColumn(0).getInt64(), read.getColumn(1).getInt64()};
+    SQLite::Statement read(
+        db, QStringLiteral("SELECT peld_ids(\"id\", rowid) FROM %1 %2").arg(quoted(table), from).toStdString());
+    return read.executeStep() ? read.getColumn(0).getInt64() : 0;
 }
 
 // The page check does not compare an index with its table: an index whose entries were
@@ -61,13 +77,13 @@ std::pair<qint64, qint64> idsOf(SQLite::Database &db, const QString &table, cons
 // ids of its table's rows. Gives the tables whose index does not match.
 QStringList tablesWithDamagedIndexes(SQLite::Database &db, const QStringList &tables)
 {
-    sqlite3_create_function_v2(db.getHandle(), "peld_key_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               keyHash, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.getHandle(), "peld_ids", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               idsStep, idsFinal, nullptr);
     QStringList damaged;
     for (const QString &table : tables) {
         SQLite::Statement indexes(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?");
         indexes.bind(1, table.toStdString());
-        std::optional<std::pair<qint64, qint64>> rows;
+        std::optional<qint64> rows;
         while (indexes.executeStep()) {
             const QString index = QString::fromStdString(indexes.getColumn(0).getString());
             if (!rows)
