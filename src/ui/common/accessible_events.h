@@ -4,7 +4,9 @@ class QWidget;
 
 namespace peld {
 
-// Filters what reaches the accessibility bus, once for the whole application:
+// Filters what reaches the accessibility bus, once for the whole application, through an
+// AccessibleEventFilter (accessible_event_filter.h: each rule there says which Qt or Orca
+// behaviour it works around):
 // - A field that hides its text (echo mode Password, NoEcho, PasswordEchoOnEdit) sends
 //   no text, caret or selection change: a screen reader neither speaks the characters
 //   typed nor reads the text back when all of it is selected.
