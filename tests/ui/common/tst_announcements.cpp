@@ -56,6 +56,8 @@ private Q_SLOTS:
     void cleanup();
     void eachTurnIsHeardInOrder_data();
     void eachTurnIsHeardInOrder();
+    void whatFollowsIsHeardAfterTheTurn_data();
+    void whatFollowsIsHeardAfterTheTurn();
     void theNewestIsTheWindowsAnnouncer();
     void anErrorLineIsHeardOnceAndReadWithItsField_data();
     void anErrorLineIsHeardOnceAndReadWithItsField();
@@ -105,6 +107,54 @@ void TestAnnouncements::eachTurnIsHeardInOrder()
         for (const QString &text : turn)
             announceText(&window, text);
         QTRY_COMPARE(shown.size(), before + 1);
+    }
+    QTest::qWait(50);
+    QCOMPARE(readLate(), heard);
+}
+
+void TestAnnouncements::whatFollowsIsHeardAfterTheTurn_data()
+{
+    // Each inner list is said in one turn; a text starting with ">" is said to follow.
+    QTest::addColumn<QList<QStringList>>("turns");
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("said to follow before the choice is said")
+        << QList<QStringList>{{">Engine capacity field shown below", "Petrol"}}
+        << QStringList{"Petrol", "Engine capacity field shown below"};
+    QTest::newRow("said to follow after the choice is said")
+        << QList<QStringList>{{"Petrol", ">Engine capacity field shown below"}}
+        << QStringList{"Petrol", "Engine capacity field shown below"};
+    QTest::newRow("alone") << QList<QStringList>{{">Engine capacity field shown below"}}
+                           << QStringList{"Engine capacity field shown below"};
+    QTest::newRow("two to follow, one utterance")
+        << QList<QStringList>{{">First", "Petrol", ">Second"}} << QStringList{"Petrol", "First. Second"};
+    QTest::newRow("then a later turn")
+        << QList<QStringList>{{">Engine capacity field shown below", "Petrol"}, {"Not saved - please check: Make"}}
+        << QStringList{"Petrol", "Engine capacity field shown below", "Not saved - please check: Make"};
+}
+
+void TestAnnouncements::whatFollowsIsHeardAfterTheTurn()
+{
+    QFETCH(QList<QStringList>, turns);
+    QFETCH(QStringList, heard);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const QStringList &turn : std::as_const(turns)) {
+        const qsizetype before = shown.size();
+        bool now = false;
+        bool after = false;
+        for (const QString &text : turn) {
+            if (text.startsWith(u'>')) {
+                announceTextAfter(&window, text.mid(1));
+                after = true;
+            } else {
+                announceText(&window, text);
+                now = true;
+            }
+        }
+        QTRY_COMPARE(shown.size(), before + int(now) + int(after));
     }
     QTest::qWait(50);
     QCOMPARE(readLate(), heard);
