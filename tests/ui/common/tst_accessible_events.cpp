@@ -206,10 +206,10 @@ void TestAccessibleEvents::eachRule_data()
     row("a cell's name, the keyboard elsewhere", "table", QAccessible::NameChanged, away, passed, 4);
     row("the table's own focus", "table", QAccessible::Focus, away, passed);
 
-    row("a control never shown: its name", "unshown", QAccessible::NameChanged, away, dropped);
-    row("a control never shown: its state", "unshown", QAccessible::StateChanged, away, dropped);
-    row("a control never shown: its text", "unshown", QAccessible::TextInserted, away, dropped);
-    row("a control never shown: its focus", "unshown", QAccessible::Focus, away, passed);
+    row("a control being built: its name", "unshown", QAccessible::NameChanged, away, dropped);
+    row("a control being built: its state", "unshown", QAccessible::StateChanged, away, dropped);
+    row("a control being built: its text", "unshown", QAccessible::TextInserted, away, dropped);
+    row("a control being built: its focus", "unshown", QAccessible::Focus, away, passed);
     row("a shown control's state", "field", QAccessible::StateChanged, away, passed);
 
     row("a choice, the keyboard on the drop-down", "choice", QAccessible::ValueChanged, on, passed);
