@@ -4,7 +4,9 @@ class QWidget;
 
 namespace peld {
 
-// Filters what reaches the accessibility bus, once for the whole application:
+// Filters what reaches the accessibility bus, once for the whole application, through an
+// AccessibleEventFilter (accessible_event_filter.h: each rule there says which Qt or Orca
+// behaviour it works around):
 // - A field that hides its text (echo mode Password, NoEcho, PasswordEchoOnEdit) sends
 //   no text, caret or selection change: a screen reader neither speaks the characters
 //   typed nor reads the text back when all of it is selected.
@@ -20,8 +22,9 @@ namespace peld {
 // - A table or list without the keyboard sends no focus or selection of its cells: the
 //   calendar under a typed date follows each keystroke, and a screen reader would read
 //   its cells one by one over what is typed. With the keyboard in it they are sent.
-// - A control never shown yet sends no name, state or text change: a screen being built
-//   would flood the screen reader, which then drops the focus moving into it.
+// - A control still being built (made in this turn, not yet polished) sends no name,
+//   state or text change: a screen being built would flood the screen reader, which then
+//   drops the focus moving into it.
 // - A drop-down without the keyboard tells only its last choice, once its changes have
 //   stopped for a moment: a file dialog's folder drop-down follows each key typed into
 //   the file name, and the flood makes a screen reader drop what comes next.

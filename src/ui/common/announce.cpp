@@ -53,7 +53,8 @@ public:
 
 // What a window says through screen readers. What is said in one turn of the event loop (a
 // field's problem, then the form's notice) is heard as one utterance; what is said in a
-// later turn is an utterance of its own, heard after the one before, in order.
+// later turn is an utterance of its own, heard after the one before, in order. What is said
+// to follow (sayAfter) is the next utterance after this turn's.
 class Announcer final : public QObject {
 public:
     explicit Announcer(QWidget *window) : QObject(window), window_(window)
@@ -77,6 +78,13 @@ public:
         flush_.start();
     }
 
+    void sayAfter(const QString &text)
+    {
+        if (!after_.contains(text))
+            after_.append(text);
+        flush_.start();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -93,6 +101,8 @@ private:
     void flush()
     {
         if (pending_.isEmpty())
+            pending_ = std::exchange(after_, {});
+        if (pending_.isEmpty())
             return;
         // Said while its window is in the background (a dialog just closed, the window not
         // yet in front again), it would be cut off by the window's focus as it comes back:
@@ -102,7 +112,7 @@ private:
                 inBackground_.start();
             return;
         }
-        waited_ = false;
+        const bool waited = std::exchange(waited_, false);
         if (last_)
             last_->retire();
         QString text;
@@ -116,11 +126,18 @@ private:
         pending_.clear();
         last_->show();
         last_->lower();
+        // What was to follow is an utterance of its own, in the next turn.
+        if (!after_.isEmpty()) {
+            waited_ = waited;
+            flush_.start();
+        }
     }
 
     QWidget *window_;
     QPointer<Utterance> last_;
     QStringList pending_;
+    // Said after the utterance of this turn.
+    QStringList after_;
     QTimer flush_;
     QTimer inBackground_;
     bool waited_ = false;
@@ -136,6 +153,18 @@ QString spokenText(QWidget *widget)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+Announcer *announcerOf(QWidget *where)
+{
+    QWidget *window = where ? where->window() : nullptr;
+    if (!window)
+        return nullptr;
+    for (QObject *child : window->children()) {
+        if (auto *announcer = dynamic_cast<Announcer *>(child))
+            return announcer;
+    }
+    return new Announcer(window);
+}
+
 } // namespace
 
 void announce(QWidget *widget)
@@ -148,17 +177,18 @@ void announce(QWidget *widget)
 
 void announceText(QWidget *where, const QString &text)
 {
-    QWidget *window = where ? where->window() : nullptr;
-    if (!window || text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty())
         return;
-    Announcer *announcer = nullptr;
-    for (QObject *child : window->children()) {
-        if ((announcer = dynamic_cast<Announcer *>(child)))
-            break;
-    }
-    if (!announcer)
-        announcer = new Announcer(window);
-    announcer->say(text);
+    if (Announcer *announcer = announcerOf(where))
+        announcer->say(text);
+}
+
+void announceTextAfter(QWidget *where, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    if (Announcer *announcer = announcerOf(where))
+        announcer->sayAfter(text);
 }
 
 int announcementsOf(const QWidget *widget) { return widget ? widget->property(announcedProperty).toInt() : 0; }

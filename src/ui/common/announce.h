@@ -13,6 +13,13 @@ namespace peld {
 void announce(QWidget *widget);
 // Says `text` in the window of `where` the same way.
 void announceText(QWidget *where, const QString &text);
+// Says `text` after what is being said: after this turn's utterance (whatever else is said
+// in this turn, before or after the call), as an utterance of its own. Orca speaks
+// utterances in the order they show, each to its end unless a key cuts it, so `text` is
+// heard once what is said now has been. For what follows from the owner's last step and
+// must not come before what is said of the step itself (a field a choice brings, after
+// the choice).
+void announceTextAfter(QWidget *where, const QString &text);
 int announcementsOf(const QWidget *widget);
 
 // A field's error: ErrorLine (error_line.h).

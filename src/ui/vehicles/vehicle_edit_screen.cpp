@@ -34,7 +34,6 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace peld {
 
@@ -421,10 +420,7 @@ void VehicleEditScreen::refreshCapacity()
     const bool appears = asked && field->isHidden() && isVisible();
     field->setVisible(asked);
     if (appears)
-        QTimer::singleShot(500, field, [this, field] {
-            if (field->isVisible())
-                announceText(this, tr("Engine capacity field shown below"));
-        });
+        announceTextAfter(this, tr("Engine capacity field shown below"));
 }
 
 void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locations)

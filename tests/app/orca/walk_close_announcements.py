@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Under Orca, with a voice that takes its time as a real one does: two announcements close
-together are both heard to their end, once each. A fuel that brings Engine
-capacity is chosen and Ctrl+S pressed at once on the unfinished form: the refused save and
-the field the fuel brings are both heard, each once."""
+together are both heard to their end, once each. A fuel that brings Engine capacity is
+chosen with Down: the choice and the field it brings are said one right after the other,
+and both are heard, the choice first. Ctrl+S on the unfinished form is then heard once."""
 import re
 import sys
 import time
@@ -13,8 +13,6 @@ from orca_desktop import run_walk  # noqa: E402
 
 # Seconds a character takes to say: about a real voice's pace.
 PACE = 0.02
-# Seconds from the choice to the save, the keys' own delay aside.
-SAVE_AFTER = 0.3
 # The desktop this walk wants, also in a shared session (run_walks.py).
 DESKTOP = {"pace": PACE}
 
@@ -46,14 +44,18 @@ def walk(desk):
     desk.move_to(r"Fuel type combo box\W+Choose", most=14)
     desk.quiet()
     since = len(desk.heard())
-    # The choice, then the save before the field the fuel brings is told (half a second after
-    # the choice): the two announcements come out close together. (A key pressed after an
-    # announcement has begun silences it, as any key does in Orca.)
+    # The choice, and right after it the field the fuel brings, said to follow the choice.
+    # (A key pressed after an announcement has begun silences it, as any key does in Orca.)
     desk.key("Down")
-    time.sleep(SAVE_AFTER)
+    field = r"Engine capacity field shown below"
+    heard = heard_once_each(desk, since, [field])
+    choice = [i for i, h in enumerate(heard) if re.search(r"\bPetrol\b", h, re.I)]
+    told = [i for i, h in enumerate(heard) if re.search(field, h, re.I)]
+    if not choice or choice[0] > told[0]:
+        raise AssertionError("the choice not heard before the field it brings: %s" % " | ".join(heard))
+    since = len(desk.heard())
     desk.key("ctrl+s")
-    heard_once_each(desk, since, [r"Not saved\W+dash\W+please check colon\W+Registration",
-                                  r"Engine capacity field shown below"])
+    heard_once_each(desk, since, [r"Not saved\W+dash\W+please check colon\W+Registration"])
 
 
 if __name__ == "__main__":

@@ -74,7 +74,8 @@ void TestAnnouncements::cleanup() { qApp->removeEventFilter(&recorder_); }
 
 void TestAnnouncements::eachTurnIsHeardInOrder_data()
 {
-    // Each inner list is said in one turn of the event loop.
+    // Each inner list is said in one turn of the event loop; a text starting with ">" is
+    // said to follow the turn's utterance.
     QTest::addColumn<QList<QStringList>>("turns");
     QTest::addColumn<QStringList>("heard");
     QTest::newRow("one turn, one utterance")
@@ -90,6 +91,19 @@ void TestAnnouncements::eachTurnIsHeardInOrder_data()
         << QStringList{"Petrol", "Not saved - please check: Make", "Engine capacity field shown below"};
     QTest::newRow("the same outcome again later, again")
         << QList<QStringList>{{"Saved"}, {"Saved"}} << QStringList{"Saved", "Saved"};
+    QTest::newRow("said to follow before the choice is said")
+        << QList<QStringList>{{">Engine capacity field shown below", "Petrol"}}
+        << QStringList{"Petrol", "Engine capacity field shown below"};
+    QTest::newRow("said to follow after the choice is said")
+        << QList<QStringList>{{"Petrol", ">Engine capacity field shown below"}}
+        << QStringList{"Petrol", "Engine capacity field shown below"};
+    QTest::newRow("said to follow, alone") << QList<QStringList>{{">Engine capacity field shown below"}}
+                                           << QStringList{"Engine capacity field shown below"};
+    QTest::newRow("two to follow, one utterance")
+        << QList<QStringList>{{">First", "Petrol", ">Second"}} << QStringList{"Petrol", "First. Second"};
+    QTest::newRow("said to follow, then a later turn")
+        << QList<QStringList>{{">Engine capacity field shown below", "Petrol"}, {"Not saved - please check: Make"}}
+        << QStringList{"Petrol", "Engine capacity field shown below", "Not saved - please check: Make"};
 }
 
 void TestAnnouncements::eachTurnIsHeardInOrder()
@@ -102,9 +116,18 @@ void TestAnnouncements::eachTurnIsHeardInOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QStringList &turn : std::as_const(turns)) {
         const qsizetype before = shown.size();
-        for (const QString &text : turn)
-            announceText(&window, text);
-        QTRY_COMPARE(shown.size(), before + 1);
+        bool now = false;
+        bool after = false;
+        for (const QString &text : turn) {
+            if (text.startsWith(u'>')) {
+                announceTextAfter(&window, text.mid(1));
+                after = true;
+            } else {
+                announceText(&window, text);
+                now = true;
+            }
+        }
+        QTRY_COMPARE(shown.size(), before + int(now) + int(after));
     }
     QTest::qWait(50);
     QCOMPARE(readLate(), heard);

@@ -4,6 +4,7 @@
 #include "records/photo_service.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
+#include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
@@ -43,6 +44,18 @@ QString addVehicle(RecordScreenFixture &f, VehicleDraft d)
 {
     return await(f.repo.saveVehicle(d, std::nullopt));
 }
+
+// The utterances of the announcer as they show, in order.
+struct ShownUtterances : QObject {
+    QStringList texts;
+    ShownUtterances() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("announcer"))
+            texts.append(static_cast<QWidget *>(watched)->accessibleName());
+        return false;
+    }
+};
 
 Vehicle storedVehicle(RecordScreenFixture &f, const QString &id) { return f.row(f.db->vehicles(), id); }
 
@@ -383,6 +396,17 @@ void TestVehicleScreens::electricDropsTheEngineCapacity()
     screen->fuelChoice()->setCurrentText(QStringLiteral("Diesel"));
     QVERIFY(screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
     QTRY_COMPARE(announced(), QStringLiteral("Engine capacity field shown below"));
+    screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
+    // Chosen with the keys, the choice is said, then the field it brings, each on its own.
+    ShownUtterances said;
+    exposeAccessibleWidgets();
+    QVERIFY(QAccessible::queryAccessibleInterface(screen->fuelChoice()));
+    screen->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen->window()));
+    screen->fuelChoice()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->fuelChoice(), Qt::Key_Down);
+    QCOMPARE(screen->fuelChoice()->currentText(), QStringLiteral("Hybrid"));
+    QTRY_COMPARE(said.texts, (QStringList{QStringLiteral("Hybrid"), QStringLiteral("Engine capacity field shown below")}));
     screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
     QCOMPARE(saveNew(f, screen).engineCapacityCc, std::nullopt);
 }
