@@ -29,6 +29,7 @@
 #include "ui/kit/record_card.h"
 #include "ui/common/theme.h"
 #include "ui/common/error_line.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/lock/forgot_password_screen.h"
 #include "ui/lock/lock_screen.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
@@ -203,6 +204,8 @@ private Q_SLOTS:
     void switchesCardsAndRowsAnswerPressWithTheirState();
     void aCorrectedFieldLosesItsError();
     void keyMovesAreToldOnTheControlTheyMove();
+    void anEmptyListIsSaidAtOneStop_data();
+    void anEmptyListIsSaidAtOneStop();
 
 private:
     // Opens what the row names; gives the widget to read (a window or a screen).
@@ -917,6 +920,59 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
     QVERIFY2(service.contains(QLatin1String("Delete")) && !service.contains(QLatin1String("Enter")), qPrintable(service));
     const QString documents = accessibleDescription(detail->findChild<QWidget *>(QStringLiteral("documentRows")));
     QVERIFY2(documents.contains(QLatin1String("Enter opens")), qPrintable(documents));
+}
+
+void TestScreenReader::anEmptyListIsSaidAtOneStop_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("emptied");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("insurance, no vehicles") << "insurance" << "vehicles"
+                                            << "Add a vehicle first, then add its insurance here.";
+    QTest::newRow("insurance, no policy") << "insurance" << "policies"
+                                          << "No insurance recorded yet. Tap + to add a policy.";
+    QTest::newRow("garages, none") << "garages" << "garages" << "No garages recorded yet. Tap + to add the garages";
+}
+
+void TestScreenReader::anEmptyListIsSaidAtOneStop()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, emptied);
+    QFETCH(QString, said);
+    if (emptied == QLatin1String("vehicles"))
+        for (const Vehicle &v : f->allRows(f->db->vehicles()))
+            await(f->repo.deleteVehicle(v.id));
+    if (emptied == QLatin1String("policies"))
+        for (const InsurancePolicyRecord &p : f->allRows(f->db->insurancePolicyRecords()))
+            await(f->repo.deleteInsurancePolicy(p.id));
+    if (emptied == QLatin1String("garages"))
+        for (const Garage &g : f->allRows(f->db->garages()))
+            await(f->repo.deleteGarage(g.id));
+    settle(*f->db);
+    QWidget *shown = open(what);
+    QVERIFY(shown);
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    focusInto(f->stack->currentWidget());
+    QVERIFY(QApplication::focusWidget());
+    // Once round the screen by Tab: no stop is silent, and one says the empty text.
+    QList<QWidget *> stops;
+    for (int i = 0; i < 30; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        if (stops.contains(now))
+            break;
+        stops.append(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    int saying = 0;
+    for (QWidget *stop : std::as_const(stops)) {
+        QAccessibleInterface *face = accessibleOf(stop);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(describe(face)));
+        if (face->text(QAccessible::Name).contains(said) || face->text(QAccessible::Description).contains(said))
+            ++saying;
+    }
+    QCOMPARE(saying, 1);
 }
 
 QTEST_MAIN(TestScreenReader)
