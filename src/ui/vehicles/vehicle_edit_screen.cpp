@@ -419,11 +419,18 @@ void VehicleEditScreen::refreshCapacity()
     // A field that comes with the fuel chosen is told, after the choice itself: the owner
     // moving on with Tab lands on it.
     const bool appears = asked && field->isHidden() && isVisible();
+    // One that goes with it is told too: the owner would otherwise look for it in vain.
+    const bool goes = !asked && !field->isHidden() && isVisible();
     field->setVisible(asked);
     if (appears)
         QTimer::singleShot(500, field, [this, field] {
             if (field->isVisible())
                 announceText(this, tr("Engine capacity field shown below"));
+        });
+    if (goes)
+        QTimer::singleShot(500, field, [this, field] {
+            if (field->isHidden() && isVisible())
+                announceText(this, tr("Engine capacity field removed"));
         });
 }
 
