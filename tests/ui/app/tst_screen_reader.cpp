@@ -63,6 +63,8 @@
 #include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -206,6 +208,8 @@ private Q_SLOTS:
     void keyMovesAreToldOnTheControlTheyMove();
     void anEmptyListIsSaidAtOneStop_data();
     void anEmptyListIsSaidAtOneStop();
+    void aCardMenuOpenedByKeysStartsOnItsFirstEntry_data();
+    void aCardMenuOpenedByKeysStartsOnItsFirstEntry();
 
 private:
     // Opens what the row names; gives the widget to read (a window or a screen).
@@ -973,6 +977,50 @@ void TestScreenReader::anEmptyListIsSaidAtOneStop()
             ++saying;
     }
     QCOMPARE(saying, 1);
+}
+
+void TestScreenReader::aCardMenuOpenedByKeysStartsOnItsFirstEntry_data()
+{
+    QTest::addColumn<bool>("onTheButton");
+    QTest::newRow("Enter on the menu button") << true;
+    QTest::newRow("the Menu key on the card") << false;
+}
+
+void TestScreenReader::aCardMenuOpenedByKeysStartsOnItsFirstEntry()
+{
+    QFETCH(bool, onTheButton);
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    auto *card = new RecordCard(QStringLiteral("build_circle"), QStringLiteral("Quick Fit"));
+    layout->addWidget(card);
+    holder.show();
+    holder.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&holder));
+    QMenu *menu = card->menu();
+    QToolButton *button = nullptr;
+    for (QToolButton *candidate : card->findChildren<QToolButton *>())
+        if (candidate->menu() == menu)
+            button = candidate;
+    QVERIFY(button);
+    QWidget *from = onTheButton ? static_cast<QWidget *>(button) : card;
+    from->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(from->hasFocus());
+    // The menu runs its own loop: what it shows is read while it is open, then it closes.
+    QString active;
+    bool focusedEntry = false;
+    QTimer::singleShot(0, menu, [&] {
+        (void)QTest::qWaitFor([&] { return menu->isVisible() && menu->activeAction(); }, 5000);
+        if (menu->activeAction()) {
+            active = menu->activeAction()->text();
+            QAccessibleInterface *entry = accessibleOf(menu)->child(0);
+            focusedEntry = entry && entry->state().focused;
+        }
+        menu->close();
+    });
+    QTest::keyClick(from, onTheButton ? Qt::Key_Return : Qt::Key_Menu);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(active, QStringLiteral("Edit"));
+    QVERIFY(focusedEntry);
 }
 
 QTEST_MAIN(TestScreenReader)
