@@ -208,6 +208,7 @@ private Q_SLOTS:
     void keyMovesAreToldOnTheControlTheyMove();
     void anEmptyListIsSaidAtOneStop_data();
     void anEmptyListIsSaidAtOneStop();
+    void returnOnAVehicleRowSaysWhatItShowed();
     void aCardMenuOpenedByKeysStartsOnItsFirstEntry_data();
     void aCardMenuOpenedByKeysStartsOnItsFirstEntry();
 
@@ -977,6 +978,29 @@ void TestScreenReader::anEmptyListIsSaidAtOneStop()
             ++saying;
     }
     QCOMPARE(saying, 1);
+}
+
+void TestScreenReader::returnOnAVehicleRowSaysWhatItShowed()
+{
+    AppShell *shell = openShell(1200);
+    QVERIFY(shell);
+    auto *list = qobject_cast<VehicleListScreen *>(shell->currentScreen());
+    QVERIFY(list);
+    QTRY_VERIFY(!list->rows().isEmpty());
+    f->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window));
+    VehicleRow *row = list->rows().constFirst();
+    row->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(row->hasFocus());
+    QVERIFY(!accessibleOf(row)->state().selected);
+    QTest::keyClick(row, Qt::Key_Return);
+    QTRY_VERIFY(list->detailPane() != nullptr);
+    // The keyboard stays on the row, which is now the selected one, and the press is heard.
+    QVERIFY(row->hasFocus());
+    QVERIFY(accessibleOf(row)->state().selected);
+    QWidget *said = nullptr;
+    QTRY_VERIFY((said = f->window.findChild<QWidget *>(QStringLiteral("announcer"))) && said->isVisible() &&
+                said->accessibleName() == accessibleName(row) + QStringLiteral(": details shown"));
 }
 
 void TestScreenReader::aCardMenuOpenedByKeysStartsOnItsFirstEntry_data()
