@@ -560,6 +560,10 @@ void TestScreenReader::theSyncOutcomeIsReadOut()
     QCOMPARE(accessibleName(status), QStringLiteral("Export cancelled."));
     QCOMPARE(accessibleDescription(status), QStringLiteral("Sync status"));
     QCOMPARE(accessibleOf(status)->role(), QAccessible::StaticText);
+    // The intro above the buttons is heard with the first of them.
+    auto *exportButton = shown->findChild<QPushButton *>(QStringLiteral("exportSyncFile"));
+    QVERIFY(accessibleDescription(exportButton).startsWith(QLatin1String("Move your data between devices")));
+    QVERIFY(accessibleDescription(exportButton).contains(QLatin1String("The file is not encrypted")));
 }
 
 void TestScreenReader::dateButtonsAreNamedByTheirField()
