@@ -209,6 +209,7 @@ private Q_SLOTS:
     void anEmptyListIsSaidAtOneStop_data();
     void anEmptyListIsSaidAtOneStop();
     void returnOnAVehicleRowSaysWhatItShowed();
+    void aDialogsHintsAreHeardWithTheirFieldsOnly();
     void aCardMenuOpenedByKeysStartsOnItsFirstEntry_data();
     void aCardMenuOpenedByKeysStartsOnItsFirstEntry();
 
@@ -982,6 +983,38 @@ void TestScreenReader::anEmptyListIsSaidAtOneStop()
             ++saying;
     }
     QCOMPARE(saying, 1);
+}
+
+void TestScreenReader::aDialogsHintsAreHeardWithTheirFieldsOnly()
+{
+    auto *dialog = qobject_cast<FuelRecordDialog *>(open(QStringLiteral("fuel record")));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // What a screen reader reads out as a dialog opens: its texts of a few words that label
+    // nothing.
+    QStringList unlabelled;
+    for (QAccessibleInterface *iface : reachable(accessibleOf(dialog))) {
+        const QString text = iface->text(QAccessible::Name).simplified();
+        if (iface->role() != QAccessible::StaticText || text.count(u' ') < 2 || text == dialog->windowTitle())
+            continue;
+        bool insideAControl = false; // read as part of that control
+        for (QAccessibleInterface *up = iface->parent(); up && !insideAControl; up = up->parent())
+            insideAControl = isControl(up->role());
+        if (!insideAControl && iface->relations(QAccessible::Labelled).isEmpty())
+            unlabelled << text;
+    }
+    QVERIFY2(unlabelled.isEmpty(), qPrintable(unlabelled.join(QStringLiteral(" | "))));
+    // Each hint is heard with its field instead.
+    auto *mileage = dialog->findChild<QLineEdit *>(QStringLiteral("fuelMileage"));
+    QVERIFY(mileage);
+    QVERIFY2(accessibleDescription(mileage).contains(QLatin1String("Needed for efficiency figures")),
+             qPrintable(accessibleDescription(mileage)));
+    auto *fullBox = dialog->findChild<QCheckBox *>();
+    QVERIFY(fullBox);
+    QCOMPARE(accessibleDescription(fullBox), QStringLiteral("Untick for a part fill"));
+    auto *quantity = dialog->findChild<QLineEdit *>(QStringLiteral("fuelQuantity"));
+    QVERIFY(quantity);
+    QCOMPARE(accessibleDescription(quantity), QStringLiteral("Required field"));
 }
 
 void TestScreenReader::returnOnAVehicleRowSaysWhatItShowed()
