@@ -900,6 +900,9 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
         return table != nullptr;
     }, 20000));
     table->setFocus(Qt::TabFocusReason);
+    // Entered, the table is on a cell at once, the one a screen reader is told of.
+    QVERIFY(table->currentIndex().isValid());
+    QCOMPARE(focusedCells(table), 1);
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(focusedCells(table), 1);
     // The keyboard leaves: no cell keeps its focused state; back, it is on the same cell.
