@@ -78,8 +78,9 @@ public:
         flush_.start();
     }
 
-    void sayAfter(const QString &text)
+    void sayAfter(const QString &text, const QString &instead)
     {
+        after_.removeAll(instead);
         if (!after_.contains(text))
             after_.append(text);
         flush_.start();
@@ -183,12 +184,12 @@ void announceText(QWidget *where, const QString &text)
         announcer->say(text);
 }
 
-void announceTextAfter(QWidget *where, const QString &text)
+void announceTextAfter(QWidget *where, const QString &text, const QString &instead)
 {
     if (text.trimmed().isEmpty())
         return;
     if (Announcer *announcer = announcerOf(where))
-        announcer->sayAfter(text);
+        announcer->sayAfter(text, instead);
 }
 
 int announcementsOf(const QWidget *widget) { return widget ? widget->property(announcedProperty).toInt() : 0; }

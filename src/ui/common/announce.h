@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QString>
+
 class QLabel;
-class QString;
 class QWidget;
 
 namespace peld {
@@ -18,8 +19,9 @@ void announceText(QWidget *where, const QString &text);
 // utterances in the order they show, each to its end unless a key cuts it, so `text` is
 // heard once what is said now has been. For what follows from the owner's last step and
 // must not come before what is said of the step itself (a field a choice brings, after
-// the choice).
-void announceTextAfter(QWidget *where, const QString &text);
+// the choice). `instead`, when still waiting to be said, is not said: a text to follow
+// that `text` has made untrue (a field gone again before it was said to have come).
+void announceTextAfter(QWidget *where, const QString &text, const QString &instead = {});
 int announcementsOf(const QWidget *widget);
 
 // A field's error: ErrorLine (error_line.h).

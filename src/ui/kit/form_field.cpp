@@ -4,6 +4,7 @@
 #include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
 #include "ui/common/error_line.h"
+#include "ui/common/field_hint.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/wheel_guard.h"
@@ -65,7 +66,7 @@ private:
 
 FormField::FormField(const QString &label, QWidget *editor, Need need, QWidget *parent)
     : QWidget(parent), editor_(editor), need_(need), label_(paragraph(QString())),
-      hint_(paragraph(QString(), "secondary")), message_(new ErrorLine(editor))
+      hint_(fieldHint(QString())), message_(new ErrorLine(editor))
 {
     exposeAccessibleWidgets();
     label_->setBuddy(editor);
@@ -116,15 +117,26 @@ void FormField::watchEditor()
 
 void FormField::describeEditor()
 {
-    // A screen reader landing on the field after a refused save hears what is wrong: the
-    // message line adds it to this.
-    editor_->setAccessibleDescription(need_ == required ? tr("Required field") : QString());
+    // A screen reader landing on the field hears whether it is required and its hint; after
+    // a refused save, what is wrong too: the message line adds it to this.
+    QStringList parts;
+    if (need_ == required)
+        parts << tr("Required field");
+    if (!hint_->text().isEmpty())
+        parts << hint_->text();
+    const QString error = message_->error();
+    if (!error.isEmpty())
+        message_->clearError();
+    editor_->setAccessibleDescription(parts.join(QStringLiteral(". ")));
+    if (!error.isEmpty())
+        message_->describe(error);
 }
 
 void FormField::setHint(const QString &hint)
 {
     hint_->setText(hint);
     hint_->setVisible(!hint.isEmpty());
+    describeEditor();
 }
 
 std::optional<QString> FormField::check()

@@ -71,9 +71,12 @@ void ListScaffold::follow()
         break;
     }
     const bool hadFocus = currentWidget() && currentWidget()->isAncestorOf(focusWidget());
+    const bool changed = currentIndex() != int(page);
     setCurrentIndex(int(page));
     if (hadFocus)
         setFocus();
+    if (changed)
+        Q_EMIT pageChanged(page);
 }
 
 } // namespace peld

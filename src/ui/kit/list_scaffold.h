@@ -27,6 +27,9 @@ public:
     QLabel *emptyLabel() const { return empty_; }
     QWidget *body() const { return body_; }
 
+Q_SIGNALS:
+    void pageChanged(peld::ListScaffold::Page page);
+
 private:
     void follow();
 

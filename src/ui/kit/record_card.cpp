@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "platform/clipboard.h"
 #include "ui/common/icons.h"
+#include "ui/common/menu_keys.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
@@ -63,6 +64,7 @@ RecordCard::RecordCard(const QString &iconName, const QString &title, QWidget *p
     menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     connect(menu_->addAction(tr("Edit")), &QAction::triggered, this, &RecordCard::editRequested);
     connect(menu_->addAction(tr("Delete")), &QAction::triggered, this, &RecordCard::deleteRequested);
+    startOnFirstEntry(menu_);
 
     header_->setSpacing(Spacing::gap::items);
     header_->addWidget(icon_, 0, Qt::AlignTop);

@@ -12,6 +12,7 @@
 #include "ui/kit/saved_row_focus.h"
 
 #include <QCoroFuture>
+#include <QLabel>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -65,9 +66,18 @@ void RecordListScreen::showList(RecordListModelBase *model, std::function<Record
         if (QWidget *made = cards_->card(row))
             Q_EMIT cards_->cardMade(row, made);
     scaffold_ = new ListScaffold(model, cards_, texts_.emptyText);
+    // The empty text is not a Tab stop of its own: the add button, where the keyboard
+    // lands, says it.
+    const auto sayEmpty = [this] {
+        setEmptyText(scaffold_->page() == ListScaffold::Page::empty ? scaffold_->emptyLabel()->text() : QString());
+    };
+    connect(scaffold_, &ListScaffold::pageChanged, this, sayEmpty);
+    sayEmpty();
     area_->layout()->addWidget(scaffold_);
     addButton_->raise();
 }
+
+void RecordListScreen::setEmptyText(const QString &text) { addButton_->setAccessibleDescription(text); }
 
 RecordCard *RecordListScreen::card(int row) const
 {

@@ -57,6 +57,8 @@ protected:
     // Opens `form`, a screen that adds or changes one of these records; once it saved, the
     // keyboard goes to the saved record's card as soon as the list shows it.
     QCoro::Task<void> openForm(QWidget *form);
+    // What the add button says besides its name while the list has nothing to show.
+    void setEmptyText(const QString &text);
 
 private:
     RecordCard *cardOf(const QString &id) const;

@@ -164,6 +164,9 @@ void InsuranceScreen::refresh()
         text = tr("No current policies. Switch the option below off to see expired ones.");
     message_->setText(text);
     message_->setVisible(!text.isEmpty());
+    // A list showing only its message is a Tab stop that says it; with the switch below
+    // it, the message is heard as the keyboard enters the list.
+    cards()->setAccessibleName(text);
     footer_->setVisible(known > 0);
     model_->deliver(shown);
 }

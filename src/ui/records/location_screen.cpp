@@ -36,6 +36,13 @@ RecordCard *LocationScreen::makeCard(const StorageLocation &location)
     card->addLine(QStringLiteral("category"), location.locationType);
     card->addLine(QStringLiteral("place"), locationWhereLine(location));
     card->addLine(QStringLiteral("notes"), location.notes);
+    // Heard as a summary of what it shows: its name, what kind of place, where.
+    QStringList summary{isolated(location.name)};
+    if (!location.locationType.trimmed().isEmpty())
+        summary << isolated(location.locationType);
+    if (const std::optional<QString> where = locationWhereLine(location))
+        summary << isolated(*where);
+    card->setAccessibleName(summary.join(QStringLiteral(", ")));
     return card;
 }
 

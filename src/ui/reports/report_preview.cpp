@@ -222,13 +222,16 @@ void ReportPreview::setReport(const ReportData &report, const Prepared *prepared
         showSection(blocks_[i], report_.sections.at(qsizetype(i)), ahead && *ahead ? &**ahead : nullptr, width);
     }
 
-    // A report without a table is one Tab stop, the page, which then says what it holds.
+    // A report without a table is one Tab stop, the page, which then says what it holds:
+    // each section's empty text after its heading (the vehicle it is about).
     QStringList emptyTexts;
     bool anyRows = false;
     for (const ReportSection &section : std::as_const(report_.sections)) {
         anyRows = anyRows || !section.rows.isEmpty();
-        if (section.rows.isEmpty() && !section.emptyText.isEmpty())
-            emptyTexts.append(section.emptyText);
+        if (!section.rows.isEmpty() || section.emptyText.isEmpty())
+            continue;
+        const QString heading = section.heading.value_or(QString()).simplified();
+        emptyTexts.append(heading.isEmpty() ? section.emptyText : heading + QStringLiteral(": ") + section.emptyText);
     }
     setAccessibleName(anyRows ? QString() : QStringList{report_.title, emptyTexts.join(u' ')}.join(QStringLiteral(": ")));
 

@@ -6,7 +6,9 @@
 #include "ui/common/theme.h"
 #include "ui/reports/report_section_model.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPointer>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -209,6 +211,22 @@ void ReportTable::focusInEvent(QFocusEvent *event)
     if (!currentIndex().isValid() && leftAt_.isValid())
         selectionModel()->setCurrentIndex(leftAt_, QItemSelectionModel::NoUpdate);
     QTableView::focusInEvent(event);
+    // The cell is told as current while the keyboard comes in, before the table itself is
+    // told to have it: a screen reader would then say the table and not the cell. It is
+    // told again once the table's own news is out.
+    QTimer::singleShot(0, this, [table = QPointer<ReportTable>(this)] {
+        if (!table || !table->hasFocus() || !table->currentIndex().isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table.data());
+        QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
+        QAccessibleInterface *cell =
+            cells ? cells->cellAt(table->currentIndex().row(), table->currentIndex().column()) : nullptr;
+        if (!cell)
+            return;
+        QAccessibleEvent told(table.data(), QAccessible::Focus);
+        told.setChild(face->indexOfChild(cell));
+        QAccessible::updateAccessibility(&told);
+    });
 }
 
 void ReportTable::focusOutEvent(QFocusEvent *event)

@@ -122,15 +122,18 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
     CentredColumn body = makeCentredColumn(700, Spacing::padding::page);
     form_ = body.scrollArea;
     body.column->setSpacing(Spacing::gap::items);
-    body.column->addWidget(paragraph(
+    QLabel *intro = paragraph(
         tr("One printable document for selling a vehicle: its details, MOT, tax, service and insurance renewal "
            "dates, service history, a list of the receipts and documents you hold (the files themselves are not "
-           "included) and photos. Use Save as PDF in the print window to keep or send a copy.")));
+           "included) and photos. Use Save as PDF in the print window to keep or send a copy."));
+    body.column->addWidget(intro);
     auto *vehicleLabel = new QLabel(tr("Vehicle"));
     vehicleLabel->setBuddy(vehicleBox_);
     body.column->addWidget(vehicleLabel);
     vehicleBox_->setObjectName(QStringLiteral("salePackVehicle"));
     vehicleBox_->setAccessibleName(tr("Vehicle"));
+    // The screen's first stop: what the screen is for is heard with it.
+    vehicleBox_->setAccessibleDescription(intro->text());
     vehicleBox_->setPlaceholderText(tr("Select a vehicle"));
     vehicleBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     vehicleBox_->setMinimumContentsLength(12);
@@ -145,6 +148,7 @@ SalePackScreen::SalePackScreen(Services services, QWidget *parent)
         group->addWidget(box);
         auto *label = paragraph(line);
         setRole(label, "secondary");
+        box->setAccessibleDescription(line);
         label->setContentsMargins(box->iconSize().width() + Spacing::gap::normal, Spacing::none, Spacing::none,
                                   Spacing::none);
         group->addWidget(label);

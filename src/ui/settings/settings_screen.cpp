@@ -74,6 +74,8 @@ SettingsScreen::SettingsScreen(const ShellServices &services, LockAction onLock,
 
     QToolButton *logOut = appBar_->addActionButton(QStringLiteral("logout"), tr("Log out"));
     logOut->setObjectName(QStringLiteral("logOut"));
+    // The "Log out" row right below does the same: one Tab stop for it, not two in a row.
+    logOut->setFocusPolicy(Qt::NoFocus);
     connect(logOut, &QToolButton::clicked, this, lock);
 
     addAccountRows(sample, lock);

@@ -90,19 +90,26 @@ void SyncScreen::addManualSync(QVBoxLayout *column)
     QLabel *heading = paragraph(tr("Manual sync file"), "heading");
     heading->setObjectName(QStringLiteral("manualHeading"));
     column->addWidget(heading);
-    column->addWidget(
+    const QList<QLabel *> intro{
         paragraph(tr("Move your data between devices using a sync file. Export on one device, then import (merge) it "
                      "on the other. Do this in both directions to bring the two fully in step. Nothing is lost: "
-                     "records are only added, or replaced by a newer edit.")));
-    column->addWidget(paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
-                                        "documents. The file grows with your photos and documents, so it can be large."),
-                                     "small"));
-    column->addWidget(paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
-                                        "numbers and documents, so keep it somewhere private."),
-                                     "small"));
+                     "records are only added, or replaced by a newer edit.")),
+        paragraph(tr("Included: vehicles, services, fuel/charging, breakdown covers, photos and "
+                     "documents. The file grows with your photos and documents, so it can be large."),
+                  "small"),
+        paragraph(tr("The file is not encrypted - it contains your vehicle details, membership "
+                     "numbers and documents, so keep it somewhere private."),
+                  "small")};
+    QStringList introText;
+    for (QLabel *part : intro) {
+        column->addWidget(part);
+        introText << part->text();
+    }
 
     exportButton_ = new QPushButton(tr("Export sync file"));
     exportButton_->setObjectName(QStringLiteral("exportSyncFile"));
+    // The first control under the intro: it is heard with it.
+    exportButton_->setAccessibleDescription(introText.join(u' '));
     setVariant(exportButton_, "filled");
     importButton_ = new QPushButton(tr("Import and merge sync file"));
     importButton_->setObjectName(QStringLiteral("importSyncFile"));

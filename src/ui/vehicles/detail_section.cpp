@@ -3,14 +3,19 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/file_picker.h"
+#include "ui/common/announce.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/copy_progress_display.h"
+#include "ui/kit/confirm_and_remove.h"
+#include "ui/kit/record_list_model.h"
 #include "ui/vehicles/photo_drop_zone.h"
 
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +40,63 @@ DetailSection::DetailSection(const ShellServices &services, QWidget *parent) : Q
 void DetailSection::saveFailed(const std::exception &e)
 {
     showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+}
+
+namespace {
+
+int rowOf(const QAbstractItemModel *model, const QString &id)
+{
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(RecordListModelBase::IdRole).toString() == id)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+QCoro::Task<void> DetailSection::removeAndLand(QString question, PageListView *landIn, QWidget *fallback,
+                                               QString recordId, QString said, std::function<QFuture<void>()> remove)
+{
+    const LifeGuard alive = guardedBy(this);
+    const int row = rowOf(landIn->model(), recordId);
+    const bool removed = co_await confirmAndRemove(this, std::move(question), std::move(remove));
+    if (alive && removed)
+        landAfterRemoval(landIn, fallback, recordId, row, said);
+}
+
+void DetailSection::landAfterRemoval(PageListView *landIn, QWidget *fallback, const QString &recordId, int row,
+                                     const QString &said)
+{
+    QAbstractItemModel *model = landIn->model();
+    const auto land = [this, list = QPointer<PageListView>(landIn), fallback = QPointer<QWidget>(fallback), row,
+                       said] {
+        if (!list)
+            return;
+        const int count = list->model()->rowCount();
+        if (count > 0 && list->isVisible()) {
+            list->setCurrentIndex(list->model()->index(std::clamp(row, 0, count - 1), 0));
+            list->setFocus(Qt::OtherFocusReason);
+        } else if (fallback && fallback->isVisible()) {
+            fallback->setFocus(Qt::OtherFocusReason);
+        }
+        announceText(this, said);
+    };
+    if (rowOf(model, recordId) < 0) {
+        land();
+        return;
+    }
+    // The list drops the row with its next delivery; the section shows it once that is over.
+    auto *watch = new QObject(this);
+    const auto check = [watch, model, recordId, land] {
+        QTimer::singleShot(0, watch, [watch, model, recordId, land] {
+            if (rowOf(model, recordId) >= 0)
+                return;
+            watch->deleteLater();
+            land();
+        });
+    };
+    connect(model, &QAbstractItemModel::rowsRemoved, watch, check);
+    connect(model, &QAbstractItemModel::modelReset, watch, check);
 }
 
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action)

@@ -7,6 +7,7 @@
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
 #include "frame/preferences/app_preferences.h"
+#include "ui/common/field_hint.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/dialog_answer.h"
@@ -78,7 +79,7 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     : QDialog(parent), services_(services), engineType_(vehicle.engineType),
       kind_(kindsFor(vehicle.engineType).constFirst()), day_(services.clock().localToday()), title_(new QLabel),
       mileage_(mileageEditor(QStringLiteral("fuelMileage"))), quantity_(lineEditor()), cost_(lineEditor()), place_(lineEditor()),
-      full_(new QCheckBox), fullHint_(paragraph(tr("Untick for a part fill"), "secondary")),
+      full_(new QCheckBox), fullHint_(fieldHint(tr("Untick for a part fill"))),
       saveButton_(new QPushButton(tr("Save")))
 {
     setObjectName(QStringLiteral("fuelRecordDialog"));

@@ -16,7 +16,6 @@
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/fuel_record_dialog.h"
@@ -292,9 +291,8 @@ void FuelSection::addRecord()
 
 void FuelSection::deleteRecord(const QString &recordId)
 {
-    confirmAndRemove(this, tr("Delete this record?"), [repository = &services_.repository(), recordId] {
-        return repository->deleteFuelRecord(recordId);
-    });
+    removeAndLand(tr("Delete this record?"), rows_, add_, recordId, tr("Record deleted."),
+                  [repository = &services_.repository(), recordId] { return repository->deleteFuelRecord(recordId); });
 }
 
 } // namespace peld

@@ -12,7 +12,6 @@
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/service_record_dialog.h"
@@ -101,10 +100,10 @@ QCoro::Task<void> ServiceHistorySection::addRecord()
 
 QCoro::Task<void> ServiceHistorySection::deleteRecord(QString recordId)
 {
-    co_await confirmAndRemove(this, tr("Delete this service record?"),
-                              [repository = &services_.repository(), recordId] {
-                                  return repository->deleteServiceRecord(recordId);
-                              });
+    co_await removeAndLand(tr("Delete this service record?"), rows_, landingWhenEmpty_, recordId, tr("Service record deleted."),
+                           [repository = &services_.repository(), recordId] {
+                               return repository->deleteServiceRecord(recordId);
+                           });
 }
 
 } // namespace peld

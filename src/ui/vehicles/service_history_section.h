@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
     QCoro::Task<void> addRecord();
     // What a row's delete button does: asks, then deletes.
     QCoro::Task<void> deleteRecord(QString recordId);
+    // Where the keyboard lands once the last record is deleted (the page's add button).
+    void setLandingWhenEmpty(QWidget *control) { landingWhenEmpty_ = control; }
 
 private:
     RowLook lookOf(const ServiceRecord &record) const;
@@ -47,6 +50,7 @@ private:
     QLabel *empty_;
     RecordListModel<ServiceRecord> *model_ = nullptr;
     RecordRowsView *rows_ = nullptr;
+    QPointer<QWidget> landingWhenEmpty_;
 };
 
 } // namespace peld

@@ -139,6 +139,7 @@ void VehicleDetailScreen::buildStates()
 void VehicleDetailScreen::buildAddButton()
 {
     addRecord_->setObjectName(QStringLiteral("addServiceRecord"));
+    serviceHistory_->setLandingWhenEmpty(addRecord_);
     // The "+" is only drawn; what the button does is read out in full.
     addRecord_->setAccessibleName(tr("Add service record"));
     setVariant(addRecord_, "filled");

@@ -418,9 +418,15 @@ void VehicleEditScreen::refreshCapacity()
     // A field that comes with the fuel chosen is told, after the choice itself: the owner
     // moving on with Tab lands on it.
     const bool appears = asked && field->isHidden() && isVisible();
+    // One that goes with it is told too: the owner would otherwise look for it in vain.
+    const bool goes = !asked && !field->isHidden() && isVisible();
     field->setVisible(asked);
+    const QString shown = tr("Engine capacity field shown below");
+    const QString removed = tr("Engine capacity field removed");
     if (appears)
-        announceTextAfter(this, tr("Engine capacity field shown below"));
+        announceTextAfter(this, shown, removed);
+    if (goes)
+        announceTextAfter(this, removed, shown);
 }
 
 void VehicleEditScreen::fillLocations(const std::vector<StorageLocation> &locations)

@@ -2,6 +2,7 @@
 
 #include "core/bound_task.h"
 #include "core/errors.h"
+#include "ui/common/announce.h"
 #include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
 
@@ -298,6 +299,10 @@ void VehicleListScreen::openVehicle(const QString &vehicleId)
 {
     if (twoPane_) {
         select(vehicleId);
+        // The keyboard stays on the row: what its press did beside the list is said.
+        for (const VehicleRow *r : rows())
+            if (r->vehicleId() == vehicleId)
+                announceText(this, tr("%1: details shown").arg(r->accessibleName()));
         return;
     }
     Navigator::push(this, new VehicleDetailScreen(services_, vehicleId, {}));

@@ -38,6 +38,12 @@ public:
     // A button to screen readers: its press action opens the vehicle, as Enter does.
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     void accessiblePress() override { Q_EMIT activated(); }
+    // The row whose details show beside the list is the selected one.
+    void addAccessibleState(QAccessible::State &state) const override
+    {
+        state.selectable = true;
+        state.selected = selected_;
+    }
 
 Q_SIGNALS:
     void activated();

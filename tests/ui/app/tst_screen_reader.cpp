@@ -29,6 +29,7 @@
 #include "ui/kit/record_card.h"
 #include "ui/common/theme.h"
 #include "ui/common/error_line.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/lock/forgot_password_screen.h"
 #include "ui/lock/lock_screen.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
@@ -62,6 +63,8 @@
 #include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -203,6 +206,12 @@ private Q_SLOTS:
     void switchesCardsAndRowsAnswerPressWithTheirState();
     void aCorrectedFieldLosesItsError();
     void keyMovesAreToldOnTheControlTheyMove();
+    void anEmptyListIsSaidAtOneStop_data();
+    void anEmptyListIsSaidAtOneStop();
+    void returnOnAVehicleRowSaysWhatItShowed();
+    void aDialogsHintsAreHeardWithTheirFieldsOnly();
+    void aCardMenuOpenedByKeysStartsOnItsFirstEntry_data();
+    void aCardMenuOpenedByKeysStartsOnItsFirstEntry();
 
 private:
     // Opens what the row names; gives the widget to read (a window or a screen).
@@ -552,6 +561,10 @@ void TestScreenReader::theSyncOutcomeIsReadOut()
     QCOMPARE(accessibleName(status), QStringLiteral("Export cancelled."));
     QCOMPARE(accessibleDescription(status), QStringLiteral("Sync status"));
     QCOMPARE(accessibleOf(status)->role(), QAccessible::StaticText);
+    // The intro above the buttons is heard with the first of them.
+    auto *exportButton = shown->findChild<QPushButton *>(QStringLiteral("exportSyncFile"));
+    QVERIFY(accessibleDescription(exportButton).startsWith(QLatin1String("Move your data between devices")));
+    QVERIFY(accessibleDescription(exportButton).contains(QLatin1String("The file is not encrypted")));
 }
 
 void TestScreenReader::dateButtonsAreNamedByTheirField()
@@ -887,6 +900,9 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
         return table != nullptr;
     }, 20000));
     table->setFocus(Qt::TabFocusReason);
+    // Entered, the table is on a cell at once, the one a screen reader is told of.
+    QVERIFY(table->currentIndex().isValid());
+    QCOMPARE(focusedCells(table), 1);
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(focusedCells(table), 1);
     // The keyboard leaves: no cell keeps its focused state; back, it is on the same cell.
@@ -917,6 +933,158 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
     QVERIFY2(service.contains(QLatin1String("Delete")) && !service.contains(QLatin1String("Enter")), qPrintable(service));
     const QString documents = accessibleDescription(detail->findChild<QWidget *>(QStringLiteral("documentRows")));
     QVERIFY2(documents.contains(QLatin1String("Enter opens")), qPrintable(documents));
+}
+
+void TestScreenReader::anEmptyListIsSaidAtOneStop_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("emptied");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("insurance, no vehicles") << "insurance" << "vehicles"
+                                            << "Add a vehicle first, then add its insurance here.";
+    QTest::newRow("insurance, no policy") << "insurance" << "policies"
+                                          << "No insurance recorded yet. Tap + to add a policy.";
+    QTest::newRow("garages, none") << "garages" << "garages" << "No garages recorded yet. Tap + to add the garages";
+}
+
+void TestScreenReader::anEmptyListIsSaidAtOneStop()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, emptied);
+    QFETCH(QString, said);
+    if (emptied == QLatin1String("vehicles"))
+        for (const Vehicle &v : f->allRows(f->db->vehicles()))
+            await(f->repo.deleteVehicle(v.id));
+    if (emptied == QLatin1String("policies"))
+        for (const InsurancePolicyRecord &p : f->allRows(f->db->insurancePolicyRecords()))
+            await(f->repo.deleteInsurancePolicy(p.id));
+    if (emptied == QLatin1String("garages"))
+        for (const Garage &g : f->allRows(f->db->garages()))
+            await(f->repo.deleteGarage(g.id));
+    settle(*f->db);
+    QWidget *shown = open(what);
+    QVERIFY(shown);
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    focusInto(f->stack->currentWidget());
+    QVERIFY(QApplication::focusWidget());
+    // Once round the screen by Tab: no stop is silent, and one says the empty text.
+    QList<QWidget *> stops;
+    for (int i = 0; i < 30; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        if (stops.contains(now))
+            break;
+        stops.append(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    int saying = 0;
+    for (QWidget *stop : std::as_const(stops)) {
+        QAccessibleInterface *face = accessibleOf(stop);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(describe(face)));
+        if (face->text(QAccessible::Name).contains(said) || face->text(QAccessible::Description).contains(said))
+            ++saying;
+    }
+    QCOMPARE(saying, 1);
+}
+
+void TestScreenReader::aDialogsHintsAreHeardWithTheirFieldsOnly()
+{
+    auto *dialog = qobject_cast<FuelRecordDialog *>(open(QStringLiteral("fuel record")));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // What a screen reader reads out as a dialog opens: its texts of a few words that label
+    // nothing.
+    QStringList unlabelled;
+    for (QAccessibleInterface *iface : reachable(accessibleOf(dialog))) {
+        const QString text = iface->text(QAccessible::Name).simplified();
+        if (iface->role() != QAccessible::StaticText || text.count(u' ') < 2 || text == dialog->windowTitle())
+            continue;
+        bool insideAControl = false; // read as part of that control
+        for (QAccessibleInterface *up = iface->parent(); up && !insideAControl; up = up->parent())
+            insideAControl = isControl(up->role());
+        if (!insideAControl && iface->relations(QAccessible::Labelled).isEmpty())
+            unlabelled << text;
+    }
+    QVERIFY2(unlabelled.isEmpty(), qPrintable(unlabelled.join(QStringLiteral(" | "))));
+    // Each hint is heard with its field instead.
+    auto *mileage = dialog->findChild<QLineEdit *>(QStringLiteral("fuelMileage"));
+    QVERIFY(mileage);
+    QVERIFY2(accessibleDescription(mileage).contains(QLatin1String("Needed for efficiency figures")),
+             qPrintable(accessibleDescription(mileage)));
+    auto *fullBox = dialog->findChild<QCheckBox *>();
+    QVERIFY(fullBox);
+    QCOMPARE(accessibleDescription(fullBox), QStringLiteral("Untick for a part fill"));
+    auto *quantity = dialog->findChild<QLineEdit *>(QStringLiteral("fuelQuantity"));
+    QVERIFY(quantity);
+    QCOMPARE(accessibleDescription(quantity), QStringLiteral("Required field"));
+}
+
+void TestScreenReader::returnOnAVehicleRowSaysWhatItShowed()
+{
+    AppShell *shell = openShell(1200);
+    QVERIFY(shell);
+    auto *list = qobject_cast<VehicleListScreen *>(shell->currentScreen());
+    QVERIFY(list);
+    QTRY_VERIFY(!list->rows().isEmpty());
+    f->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window));
+    VehicleRow *row = list->rows().constFirst();
+    row->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(row->hasFocus());
+    QVERIFY(!accessibleOf(row)->state().selected);
+    QTest::keyClick(row, Qt::Key_Return);
+    QTRY_VERIFY(list->detailPane() != nullptr);
+    // The keyboard stays on the row, which is now the selected one, and the press is heard.
+    QVERIFY(row->hasFocus());
+    QVERIFY(accessibleOf(row)->state().selected);
+    QWidget *said = nullptr;
+    QTRY_VERIFY((said = f->window.findChild<QWidget *>(QStringLiteral("announcer"))) && said->isVisible() &&
+                said->accessibleName() == accessibleName(row) + QStringLiteral(": details shown"));
+}
+
+void TestScreenReader::aCardMenuOpenedByKeysStartsOnItsFirstEntry_data()
+{
+    QTest::addColumn<bool>("onTheButton");
+    QTest::newRow("Enter on the menu button") << true;
+    QTest::newRow("the Menu key on the card") << false;
+}
+
+void TestScreenReader::aCardMenuOpenedByKeysStartsOnItsFirstEntry()
+{
+    QFETCH(bool, onTheButton);
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    auto *card = new RecordCard(QStringLiteral("build_circle"), QStringLiteral("Quick Fit"));
+    layout->addWidget(card);
+    holder.show();
+    holder.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&holder));
+    QMenu *menu = card->menu();
+    QToolButton *button = nullptr;
+    for (QToolButton *candidate : card->findChildren<QToolButton *>())
+        if (candidate->menu() == menu)
+            button = candidate;
+    QVERIFY(button);
+    QWidget *from = onTheButton ? static_cast<QWidget *>(button) : card;
+    from->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(from->hasFocus());
+    // The menu runs its own loop: what it shows is read while it is open, then it closes.
+    QString active;
+    bool focusedEntry = false;
+    QTimer::singleShot(0, menu, [&] {
+        (void)QTest::qWaitFor([&] { return menu->isVisible() && menu->activeAction(); }, 5000);
+        if (menu->activeAction()) {
+            active = menu->activeAction()->text();
+            QAccessibleInterface *entry = accessibleOf(menu)->child(0);
+            focusedEntry = entry && entry->state().focused;
+        }
+        menu->close();
+    });
+    QTest::keyClick(from, onTheButton ? Qt::Key_Return : Qt::Key_Menu);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(active, QStringLiteral("Edit"));
+    QVERIFY(focusedEntry);
 }
 
 QTEST_MAIN(TestScreenReader)

@@ -249,6 +249,12 @@ void TestLocationScreens::cardsShowWhereAndNotes()
     QCOMPARE(screen->card(0)->title(), QStringLiteral("A"));
     QCOMPARE(screen->card(0)->lines(), QStringList{"Car park"});
     QCOMPARE(screen->card(1)->lines(), (QStringList{"Garage", "Mews, SW1A 1AA", "Gate code 1234"}));
+    // Heard as a summary: its name, the kind of place and where it is.
+    const auto heard = [screen](int row) {
+        return screen->card(row)->accessibleName().remove(QChar(0x2068)).remove(QChar(0x2069));
+    };
+    QCOMPARE(heard(0), QStringLiteral("A, Car park"));
+    QCOMPARE(heard(1), QStringLiteral("b, Garage, Mews, SW1A 1AA"));
 
     QTest::keyClick(screen->card(1), Qt::Key_Return);
     auto *edit = f.top<LocationEditScreen>();

@@ -405,18 +405,31 @@ void TestReportsScreen::failedPrintShowsNotice()
 
 void TestReportsScreen::anEmptyReportIsOneStopThatSaysSo_data()
 {
+    QTest::addColumn<bool>("vehicles");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("said");
-    QTest::newRow("MOT due") << "MOT due by vehicle" << "MOT due by vehicle: No vehicles match.";
-    QTest::newRow("service due") << "Service due by vehicle"
+    QTest::newRow("MOT due") << false << "MOT due by vehicle" << "MOT due by vehicle: No vehicles match.";
+    QTest::newRow("service due") << false << "Service due by vehicle"
                                  << "Service due by vehicle: No vehicles have a service due date recorded.";
+    QTest::newRow("service history, no records")
+        << true << "Service history by vehicle"
+        << "Service history by vehicle: No service records for the selected vehicles.";
+    QTest::newRow("service due, none set")
+        << true << "Service due by vehicle" << "Service due by vehicle: No vehicles have a service due date recorded.";
+    QTest::newRow("insurance details, no policy")
+        << true << "Insurance details by vehicle"
+        << "Insurance details by vehicle: Audi A3 - AB12 CDE: No current policy. BMW X1 - AB12 CDE: No current "
+           "policy.";
 }
 
 void TestReportsScreen::anEmptyReportIsOneStopThatSaysSo()
 {
+    QFETCH(bool, vehicles);
     QFETCH(QString, kind);
     QFETCH(QString, said);
-    // No vehicles: every report is empty.
+    // Without vehicles every report is empty; with them, these have nothing to list.
+    if (vehicles)
+        addVehicles();
     open();
     screen_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(screen_.get()));

@@ -7,9 +7,12 @@
 #include "support/repository_fixture.h"
 #include "support/shell_parts_fixture.h"
 #include "support/shown_notice.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/progress_ring.h"
 #include "ui/reports/sale_pack_screen.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void choosesAndPrints();
     void busyShowsTheRingInPlaceOfTheIcon();
     void failureShowsTheError();
+    void theIntroIsHeardWithTheFirstStop();
 
 private:
     std::unique_ptr<SalePackScreen> openWith(RepositoryFixture &fx, ShellPartsFixture &live,
@@ -127,5 +131,27 @@ void TestSalePackScreen::failureShowsTheError()
     QVERIFY(screen->makeButton()->isEnabled());
 }
 
+void TestSalePackScreen::theIntroIsHeardWithTheFirstStop()
+{
+    RepositoryFixture fx;
+    ShellPartsFixture live{fx};
+    auto screen = openWith(fx, live, std::make_shared<RecordingPrintDialog>());
+    QTRY_COMPARE(screen->vehicleBox()->count(), 1);
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    focusInto(screen.get());
+    QWidget *first = QApplication::focusWidget();
+    QCOMPARE(first, static_cast<QWidget *>(screen->vehicleBox()));
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(first);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("Vehicle"));
+    QVERIFY2(heard->text(QAccessible::Description).startsWith(QLatin1String("One printable document for selling")),
+             qPrintable(heard->text(QAccessible::Description)));
+    // Each option says what it adds.
+    for (QCheckBox *box : screen->findChildren<QCheckBox *>())
+        QVERIFY2(!QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description).isEmpty(),
+                 qPrintable(box->text()));
+}
+
 QTEST_MAIN(TestSalePackScreen)
 #include "tst_sale_pack_screen.moc"
+

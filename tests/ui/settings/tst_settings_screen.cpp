@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -218,6 +219,23 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
 
     QTest::mouseClick(logOut, Qt::LeftButton);
     QTest::mouseClick(screen->appBar()->findChild<QToolButton *>(QStringLiteral("logOut")), Qt::LeftButton);
+    QCOMPARE(locks, 2);
+
+    // Once round the screen by Tab, "Log out" is one stop: the row, which says when it
+    // happens by itself.
+    stack->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(stack.get()));
+    logOut->setFocus(Qt::TabFocusReason);
+    QStringList heard;
+    QList<QWidget *> stops;
+    for (int i = 0; i < 60 && !stops.contains(QApplication::focusWidget()); ++i) {
+        QWidget *now = QApplication::focusWidget();
+        stops.append(now);
+        heard.append(now->accessibleName());
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    QCOMPARE(heard.count(QStringLiteral("Log out")), 1);
+    QCOMPARE(stops.constFirst(), static_cast<QWidget *>(logOut));
     QCOMPARE(locks, 2);
 }
 

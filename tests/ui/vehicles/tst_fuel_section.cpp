@@ -119,6 +119,8 @@ private Q_SLOTS:
     void showAllAfterTenRecords_data();
     void showAllAfterTenRecords();
     void deleteAsksFirst();
+    void aDeletionIsToldWhereTheKeyboardLands_data();
+    void aDeletionIsToldWhereTheKeyboardLands();
 };
 
 void TestFuelSection::headingAndButtonFollowTheKinds_data()
@@ -528,6 +530,54 @@ void TestFuelSection::deleteAsksFirst()
     QCOMPARE(rows.size(), size_t(2)); // kept, with a deletion stamp for sync
     const auto deleted = std::count_if(rows.begin(), rows.end(), [](const FuelRecord &r) { return r.deletedAt.has_value(); });
     QCOMPARE(deleted, 1);
+}
+
+void TestFuelSection::aDeletionIsToldWhereTheKeyboardLands_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("landsOn"); // the row left there, or "add" for the add button
+    // The rows are newest first: 0 is the newest, 1 the oldest.
+    QTest::newRow("the newest of four") << 4 << 0 << "3 Feb 2026 • 20.00 L";
+    QTest::newRow("the oldest of four") << 4 << 1 << "20 Jan 2026 • 10.00 L";
+    QTest::newRow("the only one") << 1 << 0 << "add";
+}
+
+void TestFuelSection::aDeletionIsToldWhereTheKeyboardLands()
+{
+    QFETCH(int, records);
+    QFETCH(int, deleted);
+    QFETCH(QString, landsOn);
+    FuelFixture f;
+    const QString fuel = QStringLiteral("Fuel");
+    f.add(day(2026, 1, 5), fuel, 10000, 30, 4500);
+    if (records > 1) {
+        f.add(day(2026, 1, 20), fuel, 10200, 10, 1500, false);
+        f.add(day(2026, 2, 3), fuel, 10400, 20, 3000);
+        f.add(day(2026, 2, 20), fuel, 10600, 25, 3500);
+    }
+    FuelSection *section = f.openScreen();
+    QTRY_COMPARE(section->rows()->model()->rowCount(), records);
+    section->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(section->window()));
+    section->rows()->setFocus(Qt::TabFocusReason);
+    section->rows()->setCurrentIndex(section->rows()->model()->index(deleted == 0 ? 0 : records - 1, 0));
+    QTest::keyClick(section->rows(), Qt::Key_Delete);
+    answerConfirmation("accept");
+    QTRY_COMPARE(section->rows()->model()->rowCount(), records - 1);
+    // The keyboard stays in the fuel section, on the row that took the deleted one's place
+    // (the one above after the last), or on the add button when none is left.
+    if (landsOn == QLatin1String("add")) {
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(section->addButton()));
+    } else {
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(section->rows()));
+        const QString current = section->rows()->currentIndex().data().toString();
+        QVERIFY2(current.startsWith(landsOn), qPrintable(current));
+    }
+    // And the deletion is heard there.
+    QWidget *said = nullptr;
+    QTRY_VERIFY((said = section->window()->findChild<QWidget *>(QStringLiteral("announcer"))) && said->isVisible());
+    QCOMPARE(said->accessibleName(), QStringLiteral("Record deleted."));
 }
 
 QTEST_MAIN(TestFuelSection)

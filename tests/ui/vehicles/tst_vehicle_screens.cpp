@@ -381,17 +381,19 @@ void TestVehicleScreens::electricDropsTheEngineCapacity()
     auto *screen = f.open(new VehicleEditScreen(f.services(), std::nullopt));
     fillRequired(screen);
     QVERIFY(screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
+    const auto announced = [screen] {
+        auto *announcer = screen->window()->findChild<QWidget *>(QStringLiteral("announcer"));
+        return announcer && announcer->isVisible() ? announcer->accessibleName() : QString();
+    };
     screen->capacityEdit()->setText(QStringLiteral("20001"));
     screen->submit();
     QCOMPARE(screen->failedLabels(), QStringList{QStringLiteral("Engine capacity (cc)")});
     QCOMPARE(screen->field(QStringLiteral("engineCapacityCc"))->message(), QStringLiteral("Enter a value in cc"));
     screen->fuelChoice()->setCurrentText(QStringLiteral("BEV"));
     QVERIFY(!screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
+    // Gone with the fuel chosen, the field is said to be gone.
+    QTRY_COMPARE(announced(), QStringLiteral("Engine capacity field removed"));
     // Coming back with a fuel that has one, the field is said to be there.
-    const auto announced = [screen] {
-        auto *announcer = screen->window()->findChild<QWidget *>(QStringLiteral("announcer"));
-        return announcer && announcer->isVisible() ? announcer->accessibleName() : QString();
-    };
     QVERIFY(announced() != QLatin1String("Engine capacity field shown below"));
     screen->fuelChoice()->setCurrentText(QStringLiteral("Diesel"));
     QVERIFY(screen->field(QStringLiteral("engineCapacityCc"))->isVisible());
