@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
 class QComboBox;
-class QWidget;
 
 namespace peld {
 
