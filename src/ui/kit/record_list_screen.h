@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -57,6 +58,11 @@ protected:
     // Opens `form`, a screen that adds or changes one of these records; once it saved, the
     // keyboard goes to the saved record's card as soon as the list shows it.
     QCoro::Task<void> openForm(QWidget *form);
+
+    // Asks `question` and, on "Delete", runs `remove` (confirmAndRemove); once the record
+    // `id` is deleted, the keyboard goes to the card after it (else the one before it, else
+    // the add button) and `removed` is said.
+    QCoro::Task<void> removeRecord(QString id, QString question, QString removed, std::function<QFuture<void>()> remove);
 
 private:
     RecordCard *cardOf(const QString &id) const;
