@@ -59,6 +59,7 @@ private Q_SLOTS:
     void theNewestIsTheWindowsAnnouncer();
     void anErrorLineIsHeardOnceAndReadWithItsField_data();
     void anErrorLineIsHeardOnceAndReadWithItsField();
+    void anErrorSaidAgainAtItsFieldIsNotReadWithIt();
 
 private:
     ShowRecorder recorder_;
@@ -194,6 +195,52 @@ void TestAnnouncements::anErrorLineIsHeardOnceAndReadWithItsField()
     line->setField(other);
     QCOMPARE(field->accessibleDescription(), QStringLiteral("Twenty characters"));
     QCOMPARE(other->accessibleDescription(), error);
+}
+
+namespace {
+// The field's description at the moment it takes the keyboard: what a screen reader reads
+// with it as it lands.
+class DescriptionAtFocus : public QObject {
+public:
+    QStringList seen;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            seen.append(static_cast<QWidget *>(watched)->accessibleDescription());
+        return false;
+    }
+};
+} // namespace
+
+void TestAnnouncements::anErrorSaidAgainAtItsFieldIsNotReadWithIt()
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Save"), &window);
+    auto *field = new QLineEdit(&window);
+    field->move(0, 40);
+    field->setAccessibleName(QStringLiteral("Email"));
+    auto *line = new ErrorLine(field, &window);
+    line->move(0, 80);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DescriptionAtFocus atFocus;
+    field->installEventFilter(&atFocus);
+    const QString error = QStringLiteral("Enter an email address");
+    // The first refused save, then the keyboard moved on: the field is read with its error.
+    button->setFocus();
+    line->sayAtField(error);
+    button->setFocus();
+    QCOMPARE(field->accessibleDescription(), error);
+    // The next refused save moves the keyboard there again: heard once, by the announcement.
+    const qsizetype before = shown.size();
+    line->sayAtField(error);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(atFocus.seen, (QStringList{QString(), QString()}));
+    QTRY_COMPARE(shown.size(), before + 1);
+    button->setFocus();
+    QCOMPARE(field->accessibleDescription(), error);
 }
 
 QTEST_MAIN(TestAnnouncements)
