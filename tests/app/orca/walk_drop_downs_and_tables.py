@@ -50,36 +50,8 @@ def walk(desk):
         raise AssertionError("Down said the first row again: %s" % second)
     desk.move_to(r"Reminders page tab", key="shift+Tab", most=4)
 
-    # Add vehicle: label and choice, a choice moved with the arrows.
-    desk.step("Up", expect=r"Vehicles page tab")
-    desk.step("Return", expect=r"Add vehicle push button", timeout=20)
-    desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the pushed form: its title, then its first field")
-    desk.move_to(r"Type combo box\W+Car", most=10)
-    desk.step("Down", expect=r"Motorcycle", what="Down on the closed Type drop-down")
-    desk.step("Up", expect=r"\bCar\b", what="Up on the closed Type drop-down")
-    # Empty text fields entered by Tab say their label and role.
-    desk.step("Tab", expect=r"Make read only text", what="Tab into Make")
-    desk.step("Tab", expect=r"Model text", what="Tab into the empty Model field")
-    desk.move_to(r"Fuel type combo box\W+Choose", most=8)
-    desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
-    desk.expect(r"Engine capacity field shown below", what="the field a fuel choice brings")
-    # A save refused is heard as it appears, with what to put right.
-    desk.step("ctrl+s", expect=r"Not saved\W+dash\W+please check colon\W+Registration, Make", what="Ctrl+S on the unfinished form")
-    desk.never_said(r"star")
-    desk.step("Escape", expect=r"Discard changes")
-    desk.step("Tab", expect=r"Discard push button")
-    desk.step("Return", expect=r"Add vehicle push button", timeout=20)
-
-    # A fill-up list: entered, it says its current record, not only how many it holds.
-    desk.move_to(r"Volkswagen Golf push button", key="shift+Tab", most=6)
-    desk.step("Return")
-    desk.move_to(r"Add fill.{0,8}up push button", most=20)
-    desk.step("Tab", expect=r"Fuel\W+List with \d+ items?\W+\d+ \w+ \d{4}", what="Tab into the fill-ups")
-
     # Garages: a refused save's field error is said once; a garage deleted is said, and
     # the keyboard lands on the garage after it.
-    desk.step("Escape", expect=r"Volkswagen Golf push button", timeout=20, what="back on the vehicle list")
-    desk.move_to(r"page tab", key="shift+Tab", most=8)
     desk.move_to(r"More page tab", key="Up", most=5)
     desk.step("Return", expect=r"Breakdown push button", timeout=20)
     desk.step("Tab", expect=r"Garages push button")
@@ -109,6 +81,36 @@ def walk(desk):
     desk.step(WHERE_AM_I, expect=r"push button", what="Where Am I after the deletion")
     if re.search(r"%s push button" % re.escape(first), desk.said_since(m)):
         raise AssertionError("the keyboard stayed on the deleted garage: %s" % desk.said_since(m))
+
+    desk.step("Escape", expect=r"Garages push button", timeout=20, what="back on the More screen")
+    desk.move_to(r"More page tab", key="shift+Tab", most=6)
+    desk.move_to(r"Reminders page tab", key="Down", most=5)
+
+    # Add vehicle: label and choice, a choice moved with the arrows.
+    desk.step("Up", expect=r"Vehicles page tab")
+    desk.step("Return", expect=r"Add vehicle push button", timeout=20)
+    desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the pushed form: its title, then its first field")
+    desk.move_to(r"Type combo box\W+Car", most=10)
+    desk.step("Down", expect=r"Motorcycle", what="Down on the closed Type drop-down")
+    desk.step("Up", expect=r"\bCar\b", what="Up on the closed Type drop-down")
+    # Empty text fields entered by Tab say their label and role.
+    desk.step("Tab", expect=r"Make read only text", what="Tab into Make")
+    desk.step("Tab", expect=r"Model text", what="Tab into the empty Model field")
+    desk.move_to(r"Fuel type combo box\W+Choose", most=8)
+    desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
+    desk.expect(r"Engine capacity field shown below", what="the field a fuel choice brings")
+    # A save refused is heard as it appears, with what to put right.
+    desk.step("ctrl+s", expect=r"Not saved\W+dash\W+please check colon\W+Registration, Make", what="Ctrl+S on the unfinished form")
+    desk.never_said(r"star")
+    desk.step("Escape", expect=r"Discard changes")
+    desk.step("Tab", expect=r"Discard push button")
+    desk.step("Return", expect=r"Add vehicle push button", timeout=20)
+
+    # A fill-up list: entered, it says its current record, not only how many it holds.
+    desk.move_to(r"Volkswagen Golf push button", key="shift+Tab", most=6)
+    desk.step("Return")
+    desk.move_to(r"Add fill.{0,8}up push button", most=20)
+    desk.step("Tab", expect=r"Fuel\W+List with \d+ items?\W+\d+ \w+ \d{4}", what="Tab into the fill-ups")
 
 
 if __name__ == "__main__":
