@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void anErrorLineIsHeardOnceAndReadWithItsField_data();
     void anErrorLineIsHeardOnceAndReadWithItsField();
     void anErrorSaidAgainAtItsFieldIsNotReadWithIt();
+    void aDialogsWordsAreSaidByTheWindowUnderIt();
 
 private:
     ShowRecorder recorder_;
@@ -241,6 +243,32 @@ void TestAnnouncements::anErrorSaidAgainAtItsFieldIsNotReadWithIt()
     QTRY_COMPARE(shown.size(), before + 1);
     button->setFocus();
     QCOMPARE(field->accessibleDescription(), error);
+}
+
+void TestAnnouncements::aDialogsWordsAreSaidByTheWindowUnderIt()
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    auto *dialog = new QDialog(&window);
+    dialog->setWindowTitle(QStringLiteral("Your recovery code"));
+    auto *copy = new QPushButton(QStringLiteral("Copy"), dialog);
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    copy->setFocus();
+    // A screen reader says what shows inside a dialog after the dialog's name and texts;
+    // shown by the window under it, it is heard alone, at once, while the dialog is open.
+    const qsizetype before = shown.size();
+    announceText(copy, QStringLiteral("Copied."));
+    QTRY_COMPARE(shown.size(), before + 1);
+    auto *said = qobject_cast<QWidget *>(shown.constLast().data());
+    QVERIFY(said);
+    QCOMPARE(said->window(), &window);
+    QCOMPARE(said->accessibleName(), QStringLiteral("Copied."));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("announcer")));
+    delete dialog;
 }
 
 QTEST_MAIN(TestAnnouncements)
