@@ -1,7 +1,9 @@
 #include "frame/about/release_notes.h"
 #include "ui/settings/release_notes_screen.h"
+#include "ui/common/theme.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -107,9 +109,13 @@ private Q_SLOTS:
         QTest::keyClick(rows.first(), Qt::Key_Down);
         QTest::keyClick(rows.at(1), Qt::Key_Tab);
         QVERIFY(!inList());
-        // Back into the list by Shift+Tab: at the release last read.
+        // Back into the list by Shift+Tab: at the release last read, which shows the ring.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QVERIFY(rows.at(1)->hasFocus());
+        const QImage drawn = rows.at(1)->grab().toImage();
+        const QColor edge = drawn.pixelColor(drawn.width() / 2, int(drawn.devicePixelRatio()));
+        QVERIFY2(qAbs(edge.hue() - focusRingColour().hue()) < 12 && edge.saturation() > 60,
+                 qPrintable(edge.name()));
     }
 
     void otherBuildsHighlightTheirRowOrNone_data()
