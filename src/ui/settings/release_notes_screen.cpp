@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -55,14 +54,6 @@ public:
     bool acceptsAccessiblePress() const override { return false; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QFrame::paintEvent(event);
-        if (hasFocus()) {
-            QPainter painter(this);
-            drawFocusRing(painter, rect());
-        }
-    }
     void focusInEvent(QFocusEvent *event) override
     {
         QFrame::focusInEvent(event);
@@ -70,12 +61,6 @@ protected:
         for (QFrame *other : parentWidget()->findChildren<QFrame *>(QStringLiteral("releaseRow"),
                                                                      Qt::FindDirectChildrenOnly))
             other->setFocusPolicy(other == this ? Qt::StrongFocus : Qt::ClickFocus);
-        update();
-    }
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QFrame::focusOutEvent(event);
-        update();
     }
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -132,6 +117,11 @@ ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) 
     list->setObjectName(QStringLiteral("releaseList"));
     list->setAccessibleName(tr("Releases"));
     list->setAccessibleDescription(intro->text());
+    // The release being read has the keyboard's ring (the rows are drawn by the style sheet).
+    followTheme(list, [list] {
+        list->setStyleSheet(QStringLiteral("QFrame#releaseRow:focus { border: 2px solid %1; border-radius: 4px; }")
+                                .arg(focusRingColour().name()));
+    });
     auto *listLayout = new QVBoxLayout(list);
     packTight(listLayout);
     std::array<QList<QLabel *>, 2> narrowColumns;

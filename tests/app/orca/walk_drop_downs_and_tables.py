@@ -78,6 +78,7 @@ def walk(desk):
     desk.step("Tab", expect=r"Delete push button")
     m = desk.mark()
     desk.step("Return", expect=r"notification %s deleted" % re.escape(first), timeout=20, what="the garage deleted")
+    m = desk.quiet()
     desk.step(WHERE_AM_I, expect=r"push button", what="Where Am I after the deletion")
     if re.search(r"%s push button" % re.escape(first), desk.said_since(m)):
         raise AssertionError("the keyboard stayed on the deleted garage: %s" % desk.said_since(m))
