@@ -296,6 +296,8 @@ QCoro::Task<void> VehicleApp::openSample()
     sampleSession_ = std::move(session);
     unlocked_ = true;
     rebuild();
+    // The strip across the top says what the owner is looking at.
+    announceText(this, SampleBanner::message());
 }
 
 void VehicleApp::exitSample()

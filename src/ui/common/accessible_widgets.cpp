@@ -312,15 +312,40 @@ private:
     }
 };
 
+constexpr const char *listJustClosed = "peldChoiceListJustClosed";
+
+// Marks a drop-down whose list has just closed, for the rest of this turn of the event
+// loop: the choice taken from the list comes after it closed, and the keyboard's return to
+// the drop-down already reads it.
+class ListCloseWatch final : public QObject {
+public:
+    ListCloseWatch(QComboBox *box, QWidget *view) : QObject(box), box_(box) { view->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            box_->setProperty(listJustClosed, true);
+            QTimer::singleShot(0, box_, [box = box_] { box->setProperty(listJustClosed, false); });
+        }
+        return false;
+    }
+
+private:
+    QComboBox *box_;
+};
+
 void followChoice(QComboBox *box)
 {
     if (box->property("peldChoiceFollowed").toBool())
         return;
     box->setProperty("peldChoiceFollowed", true);
+    if (box->view())
+        new ListCloseWatch(box, box->view());
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
         // Only a choice moved by the keys on the closed drop-down: an open list speaks its
-        // own entries, and a choice set by the program is no news.
-        if (!box->hasFocus() || (box->view() && box->view()->isVisible()))
+        // own entries, a choice taken from it is read as the keyboard comes back, and a
+        // choice set by the program is no news.
+        if (!box->hasFocus() || (box->view() && box->view()->isVisible()) || box->property(listJustClosed).toBool())
             return;
         announceText(box, shownChoice(box));
     });

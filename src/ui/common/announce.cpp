@@ -3,6 +3,7 @@
 #include "ui/common/accessible_control.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -99,6 +100,18 @@ protected:
     }
 
 private:
+    // Whether a dialog over this window, shown, has the keyboard: what it says is said here.
+    bool dialogOfItActive() const
+    {
+        QWidget *active = QApplication::activeWindow();
+        if (!active || active == window_ || !active->isVisible())
+            return false;
+        for (QWidget *w = active->parentWidget(); w; w = w->parentWidget())
+            if (w->window() == window_)
+                return true;
+        return false;
+    }
+
     void flush()
     {
         if (pending_.isEmpty())
@@ -108,7 +121,7 @@ private:
         // Said while its window is in the background (a dialog just closed, the window not
         // yet in front again), it would be cut off by the window's focus as it comes back:
         // it waits for that, a second at most.
-        if (!window_->isActiveWindow() && !waited_) {
+        if (!window_->isActiveWindow() && !dialogOfItActive() && !waited_) {
             if (!inBackground_.isActive())
                 inBackground_.start();
             return;
@@ -154,9 +167,21 @@ QString spokenText(QWidget *widget)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
-Announcer *announcerOf(QWidget *where)
+// The window whose utterances say what `where` says: a dialog's are shown by the window
+// under it, since a screen reader says anything that shows inside a dialog after the
+// dialog's name and its texts (Orca does), so each outcome would bring the whole dialog
+// again.
+QWidget *announcingWindow(QWidget *where)
 {
     QWidget *window = where ? where->window() : nullptr;
+    while (window && window->windowType() == Qt::Dialog && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+Announcer *announcerOf(QWidget *where)
+{
+    QWidget *window = announcingWindow(where);
     if (!window)
         return nullptr;
     for (QObject *child : window->children()) {

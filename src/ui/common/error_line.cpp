@@ -53,9 +53,13 @@ void ErrorLine::sayAtField(const QString &text)
     if (auto *line = qobject_cast<QLineEdit *>(field_.data()))
         line->selectAll();
     // The keyboard first, so the error is heard after the field, not cut off by it; and
-    // read with the field only once the keyboard has left it, not twice now.
-    if (moves)
+    // read with the field only once the keyboard has left it, not twice now: an error of
+    // an earlier try leaves the field's description before the keyboard comes.
+    if (moves) {
+        holdBack_ = true;
+        describeField();
         field_->setFocus(Qt::OtherFocusReason);
+    }
     holdBack_ = moves && field_->hasFocus();
     showText(text);
     if (!text.isEmpty())

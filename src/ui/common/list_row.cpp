@@ -35,6 +35,8 @@ ListRow::ListRow(const QString &iconName, const QString &title, const QString &s
     subtitle_->setWordWrap(true);
     keepAlignment(subtitle_);
     subtitle_->setVisible(!subtitle.isEmpty());
+    // A screen reader reads the line under the title with the row.
+    setAccessibleDescription(subtitle);
     icon_->setFixedSize(24, 24);
     end_->setFixedSize(24, 24);
     end_->setVisible(mark != Mark::none);
@@ -60,6 +62,7 @@ void ListRow::setSubtitle(const QString &subtitle)
 {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
+    setAccessibleDescription(subtitle);
 }
 
 QString ListRow::subtitle() const { return subtitle_->text(); }

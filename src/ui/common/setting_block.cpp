@@ -5,6 +5,7 @@
 #include "ui/common/spacing.h"
 #include "ui/common/theme.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,11 +57,29 @@ void SettingBlock::labelChild()
         return;
     dropdown->setLabel(title_->text(), title_);
     labelsChild_ = true;
+    if (dropdown->comboBox()->accessibleDescription().isEmpty())
+        setDescribedControl(dropdown->comboBox());
+}
+
+void SettingBlock::setDescribedControl(QWidget *control)
+{
+    described_ = control;
+    describeControl();
+}
+
+void SettingBlock::describeControl()
+{
+    if (described_)
+        described_->setAccessibleDescription(description_->text());
 }
 
 QString SettingBlock::title() const { return title_->text(); }
 
-void SettingBlock::setDescription(const QString &description) { description_->setText(description); }
+void SettingBlock::setDescription(const QString &description)
+{
+    description_->setText(description);
+    describeControl();
+}
 
 QString SettingBlock::description() const { return description_->text(); }
 
@@ -71,6 +90,7 @@ void SettingBlock::setChild(QWidget *child)
     if (child_)
         child_->deleteLater();
     child_ = child;
+    described_ = nullptr;
     labelsChild_ = false;
     if (child_)
         column_->addWidget(child_, 0, Qt::AlignLeft);

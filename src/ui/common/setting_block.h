@@ -35,10 +35,14 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The control that the sentence describes for a screen reader (the drop-down under the
+    // title unless told); one with a description of its own keeps it.
+    void setDescribedControl(QWidget *control);
 
 private:
     void refreshLook();
     void labelChild();
+    void describeControl();
 
     QString iconName_;
     bool enabled_;
@@ -47,6 +51,7 @@ private:
     QLabel *description_;
     QVBoxLayout *column_;
     QWidget *child_ = nullptr;
+    QWidget *described_ = nullptr;
     bool labelsChild_ = false;
 };
 

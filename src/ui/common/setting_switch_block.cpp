@@ -26,6 +26,7 @@ SettingSwitchBlock::SettingSwitchBlock(const QString &iconName, const QString &t
     word_->installEventFilter(this);
     connect(switch_, &ToggleSwitch::clicked, this, &SettingSwitchBlock::request);
     setChild(control);
+    setDescribedControl(switch_);
     refresh();
 }
 

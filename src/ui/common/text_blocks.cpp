@@ -1,6 +1,7 @@
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
+#include "ui/common/accessible_control.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 
@@ -24,6 +25,35 @@ QLabel *paragraph(const QString &text, const char *role)
     if (role)
         setRole(label, role);
     return label;
+}
+
+namespace {
+
+class ControlNote final : public QLabel, public AccessibleControl {
+public:
+    explicit ControlNote(const QString &text)
+    {
+        // Before the text: a screen reader asked about the label now would keep its first form.
+        exposeAccessibleControl();
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setWordWrap(true);
+        setAccessibleName(text);
+    }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Paragraph; }
+    bool acceptsAccessiblePress() const override { return false; }
+};
+
+} // namespace
+
+QLabel *controlNote(const QString &text, QWidget *control, const char *role)
+{
+    auto *note = new ControlNote(text);
+    if (role)
+        setRole(note, role);
+    if (control)
+        control->setAccessibleDescription(text);
+    return note;
 }
 
 QLabel *selectableParagraph(const QString &text, const char *role)

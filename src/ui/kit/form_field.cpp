@@ -176,8 +176,8 @@ QList<FormField *> FormCheck::run()
             break;
         }
     }
-    first->editor()->setFocus(Qt::OtherFocusReason);
-    announce(first->messageLabel());
+    // The keyboard to the field, then its problem said once (not also read with it).
+    first->messageLabel()->sayAtField(first->messageLabel()->text());
     return failing;
 }
 

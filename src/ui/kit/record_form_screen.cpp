@@ -3,6 +3,7 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "ui/common/announce.h"
+#include "ui/common/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/form_snapshot.h"
@@ -122,6 +123,10 @@ void RecordFormScreen::refuseAt(QWidget *control, QLabel *line, const QString &w
             scroll->ensureWidgetVisible(control, 0, 24);
             break;
         }
+    }
+    if (auto *error = dynamic_cast<ErrorLine *>(line); error && error->field() == control) {
+        error->sayAtField(error->text());
+        return;
     }
     control->setFocus(Qt::OtherFocusReason);
     announce(line);

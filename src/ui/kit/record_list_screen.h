@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,11 @@ protected:
     QCoro::Task<void> openForm(QWidget *form);
     // What the add button says besides its name while the list has nothing to show.
     void setEmptyText(const QString &text);
+
+    // Asks `question` and, on "Delete", runs `remove` (confirmAndRemove); once the record
+    // `id` is deleted, the keyboard goes to the card after it (else the one before it, else
+    // the add button) and `removed` is said.
+    QCoro::Task<void> removeRecord(QString id, QString question, QString removed, std::function<QFuture<void>()> remove);
 
 private:
     RecordCard *cardOf(const QString &id) const;

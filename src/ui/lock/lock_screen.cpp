@@ -335,8 +335,20 @@ void LockScreen::setRecordsCheck(std::function<QFuture<bool>()> holdsRecords)
 
 void LockScreen::setTrySample(std::function<void()> onTrySample)
 {
+    const bool withdrawn = onTrySample_ && !onTrySample;
     onTrySample_ = std::move(onTrySample);
+    // Withdrawn while it has the keyboard (the sample data opening), the button hands the
+    // keyboard to the screen itself, unheard, rather than to the next button, which a
+    // screen reader would say before the sample data.
+    if (withdrawn && sample_->hasFocus()) {
+        setFocusUntold(this, true);
+        setFocus(Qt::OtherFocusReason);
+    }
     refresh();
+    if (onTrySample_ && hasFocus()) {
+        setFocusUntold(this, false);
+        sample_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString LockScreen::title() const { return appBar_->title(); }

@@ -10,7 +10,6 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/status_colour.h"
 #include "ui/records/breakdown_cover_edit_screen.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_card.h"
 
@@ -86,9 +85,9 @@ void BreakdownCoverScreen::openRecord(int row)
 void BreakdownCoverScreen::deleteRecord(int row)
 {
     const BreakdownCover &cover = model_->at(row);
-    confirmAndRemove(this,
-                     tr("Delete %1 membership %2?").arg(isolated(cover.provider), isolated(cover.membershipNumber)),
-                     [repository = &services_.repository(), id = cover.id] {
+    removeRecord(cover.id, tr("Delete %1 membership %2?").arg(isolated(cover.provider), isolated(cover.membershipNumber)),
+                 tr("%1 membership %2 deleted.").arg(isolated(cover.provider), isolated(cover.membershipNumber)),
+                 [repository = &services_.repository(), id = cover.id] {
                          return repository->deleteBreakdownCover(id);
                      });
 }

@@ -3,7 +3,6 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/record_text.h"
 #include "ui/records/garage_edit_screen.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_links.h"
@@ -47,9 +46,9 @@ void GarageScreen::openRecord(int row) { openForm(new GarageEditScreen(services_
 void GarageScreen::deleteRecord(int row)
 {
     const Garage &garage = model_->at(row);
-    confirmAndRemove(this,
-                     tr("Delete %1? Service records that used it keep the garage name.").arg(isolated(garage.name)),
-                     [repository = &services_.repository(), id = garage.id] { return repository->deleteGarage(id); });
+    removeRecord(garage.id, tr("Delete %1? Service records that used it keep the garage name.").arg(isolated(garage.name)),
+                 tr("%1 deleted.").arg(isolated(garage.name)),
+                 [repository = &services_.repository(), id = garage.id] { return repository->deleteGarage(id); });
 }
 
 } // namespace peld

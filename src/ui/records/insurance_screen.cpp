@@ -17,7 +17,6 @@
 #include "ui/common/text_blocks.h"
 #include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
@@ -235,8 +234,9 @@ void InsuranceScreen::openRecord(int row)
 void InsuranceScreen::deleteRecord(int row)
 {
     const InsurancePolicyRecord &policy = model_->at(row).policy;
-    confirmAndRemove(this, tr("Delete the %1 policy %2?").arg(isolated(policy.company), isolated(policy.policyNumber)),
-                     [repository = &services_.repository(), id = policy.id] {
+    removeRecord(policy.id, tr("Delete the %1 policy %2?").arg(isolated(policy.company), isolated(policy.policyNumber)),
+                 tr("The %1 policy %2 deleted.").arg(isolated(policy.company), isolated(policy.policyNumber)),
+                 [repository = &services_.repository(), id = policy.id] {
                          return repository->deleteInsurancePolicy(id);
                      });
 }

@@ -5,7 +5,6 @@
 #include "frame/format/location_format.h"
 #include "store/vehicle_repository.h"
 #include "ui/records/location_edit_screen.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/record_text.h"
 #include "ui/common/notice_host.h"
@@ -77,10 +76,11 @@ QCoro::Task<void> LocationScreen::confirmAndDelete(StorageLocation location)
         co_return;
     const auto kept = std::count_if(vehicles.begin(), vehicles.end(),
                                     [&location](const Vehicle &vehicle) { return vehicle.locationId == location.id; });
-    co_await confirmAndRemove(this, deleteQuestion(location.name, int(kept)),
-                              [repository = &services_.repository(), id = location.id] {
-                                  return repository->deleteLocation(id);
-                              });
+    co_await removeRecord(location.id, deleteQuestion(location.name, int(kept)),
+                          tr("%1 deleted.").arg(isolated(location.name)),
+                          [repository = &services_.repository(), id = location.id] {
+                              return repository->deleteLocation(id);
+                          });
 }
 
 } // namespace peld

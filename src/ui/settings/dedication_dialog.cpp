@@ -108,10 +108,13 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
 
     QScrollArea *scroll = scrollPage(content);
     scroll->setMinimumWidth(320);
+    // The page of text is a stop of the keyboard too: it reads what it shows.
+    scroll->setAccessibleName(dedicationText());
 
     auto *ok = new QPushButton(QObject::tr("OK"));
     ok->setObjectName(QStringLiteral("ok"));
     setVariant(ok, "text");
+    ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -127,6 +130,8 @@ QFuture<void> showEasterEgg(QWidget *parent, const QString &picturePath)
     QFuture<void> closed = dialogClosed(dialog);
     returnFocusAfter(dialog);
     dialog->open();
+    // The one thing to do is to close it: Enter or Space does.
+    ok->setFocus(Qt::OtherFocusReason);
     return closed;
 }
 

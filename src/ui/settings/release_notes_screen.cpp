@@ -2,6 +2,7 @@
 
 #include "core/app_version.h"
 #include "frame/about/release_notes.h"
+#include "ui/common/accessible_control.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"
@@ -10,10 +11,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace peld {
@@ -36,6 +39,57 @@ void makeBold(QLabel *label)
     label->setFont(font);
 }
 
+// One release as one stop of the keyboard, read whole: the version, the date and the
+// headline. The releases are one Tab stop; Up, Down, Page Up, Page Down, Home and End move
+// between them.
+class ReleaseRow final : public QFrame, public AccessibleControl {
+public:
+    ReleaseRow()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        exposeAccessibleControl();
+    }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
+    bool acceptsAccessiblePress() const override { return false; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QFrame::focusInEvent(event);
+        // The release last read is where Tab comes back to.
+        for (QFrame *other : parentWidget()->findChildren<QFrame *>(QStringLiteral("releaseRow"),
+                                                                     Qt::FindDirectChildrenOnly))
+            other->setFocusPolicy(other == this ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QList<QFrame *> rows =
+            parentWidget()->findChildren<QFrame *>(QStringLiteral("releaseRow"), Qt::FindDirectChildrenOnly);
+        const qsizetype at = rows.indexOf(this);
+        constexpr qsizetype page = 10;
+        qsizetype to = at;
+        switch (event->key()) {
+        case Qt::Key_Down: to = at + 1; break;
+        case Qt::Key_Up: to = at - 1; break;
+        case Qt::Key_PageDown: to = at + page; break;
+        case Qt::Key_PageUp: to = at - page; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = rows.size() - 1; break;
+        default: QFrame::keyPressEvent(event); return;
+        }
+        rows.at(std::clamp<qsizetype>(to, 0, rows.size() - 1))->setFocus(Qt::OtherFocusReason);
+    }
+};
+
+// The releases as one list of items (its header and rules are no items of it).
+class ReleaseList final : public QWidget, public AccessibleControl {
+public:
+    ReleaseList() { exposeAccessibleControl(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    bool acceptsAccessiblePress() const override { return false; }
+};
+
 } // namespace
 
 ReleaseNotesScreen::ReleaseNotesScreen(QWidget *parent) : ReleaseNotesScreen(appVersion(), parent) {}
@@ -54,15 +108,27 @@ ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) 
     setRole(intro, "small");
     body.column->addWidget(intro);
 
-    // Each row is a frame of three cells; the version and date columns get the width of
-    // their widest cell, the headline the rest.
+    // Each row is a frame of three cells with its rule under it; the version and date
+    // columns get the width of their widest cell, the headline the rest.
     auto *table = new QWidget;
     auto *tableLayout = new QVBoxLayout(table);
     packTight(tableLayout);
+    auto *list = new ReleaseList;
+    list->setObjectName(QStringLiteral("releaseList"));
+    list->setAccessibleName(tr("Releases"));
+    list->setAccessibleDescription(intro->text());
+    // The release being read has the keyboard's ring (the rows are drawn by the style sheet).
+    followTheme(list, [list] {
+        list->setStyleSheet(QStringLiteral("QFrame#releaseRow:focus { border: 2px solid %1; border-radius: 4px; }")
+                                .arg(focusRingColour().name()));
+    });
+    auto *listLayout = new QVBoxLayout(list);
+    packTight(listLayout);
     std::array<QList<QLabel *>, 2> narrowColumns;
-    auto addRow = [&](const QString &version, const QString &date, const QString &headline) {
-        auto *row = new QFrame;
-        auto *cells = new QHBoxLayout(row);
+    auto addRow = [&](QFrame *row, const QString &version, const QString &date, const QString &headline) {
+        auto *lines = new QVBoxLayout(row);
+        packTight(lines);
+        auto *cells = new QHBoxLayout;
         setMargins(cells, Spacing::s);
         cells->setSpacing(Spacing::gap::section);
         QLabel *versionCell = cell(version);
@@ -72,12 +138,14 @@ ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) 
         cells->addWidget(cell(headline, true), 1, Qt::AlignTop);
         narrowColumns[0].append(versionCell);
         narrowColumns[1].append(dateCell);
-        tableLayout->addWidget(row);
-        tableLayout->addWidget(makeDivider());
+        lines->addLayout(cells);
+        lines->addWidget(makeDivider());
         return row;
     };
 
-    QFrame *header = addRow(tr("Version"), tr("Date"), tr("Headline"));
+    QFrame *header = addRow(new QFrame, tr("Version"), tr("Date"), tr("Headline"));
+    tableLayout->addWidget(header);
+    tableLayout->addWidget(list);
     setRole(header, "tableHeader");
     for (QLabel *label : header->findChildren<QLabel *>())
         makeBold(label);
@@ -85,12 +153,20 @@ ReleaseNotesScreen::ReleaseNotesScreen(const QString &running, QWidget *parent) 
     const qsizetype runningIndex = runningReleaseIndex(running);
     for (qsizetype i = 0; i < releases.size(); ++i) {
         const ReleaseEntry &entry = releases.at(i);
-        QFrame *row = addRow(entry.version, formatReleaseDate(entry.date), entry.headline);
+        auto *row = new ReleaseRow;
+        addRow(row, entry.version, formatReleaseDate(entry.date), entry.headline);
         row->setObjectName(QStringLiteral("releaseRow"));
+        QString name = tr("Version %1, %2: %3").arg(entry.version, formatReleaseDate(entry.date), entry.headline);
         if (i == runningIndex) {
             setRole(row, "highlight");
             makeBold(narrowColumns[0].last());
+            name += tr(", the version you are running");
         }
+        row->setAccessibleName(name);
+        // Tab comes into the list at the first release.
+        if (i > 0)
+            row->setFocusPolicy(Qt::ClickFocus);
+        listLayout->addWidget(row);
         rows_.append(row);
     }
     for (const QList<QLabel *> &column : narrowColumns) {

@@ -21,7 +21,7 @@ SampleBanner::SampleBanner(std::function<void()> onExit, QWidget *parent)
     setObjectName(QStringLiteral("sampleBanner"));
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(QStringLiteral("explore"), ink, 20, devicePixelRatioF()));
-    auto *text = new QLabel(tr("Sample data. Nothing here is real and nothing is saved."));
+    auto *text = new QLabel(message());
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #212121; font-size: 13px; font-weight: 600;"));
@@ -42,6 +42,8 @@ SampleBanner::SampleBanner(std::function<void()> onExit, QWidget *parent)
     row->addWidget(text, 1);
     row->addWidget(exit_);
 }
+
+QString SampleBanner::message() { return tr("Sample data. Nothing here is real and nothing is saved."); }
 
 void SampleBanner::paintEvent(QPaintEvent *)
 {

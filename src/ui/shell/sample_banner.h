@@ -17,6 +17,8 @@ public:
     explicit SampleBanner(std::function<void()> onExit, QWidget *parent = nullptr);
 
     QPushButton *exitButton() const { return exit_; }
+    // What the strip says.
+    static QString message();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -142,9 +142,8 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
     layout->addWidget(signInButton_, 0, Qt::AlignLeft);
     // A copy built without the drive's client id says so before the owner tries.
     if (!service_.auth().canSignIn()) {
-        noSignInLabel_ = paragraph(builtWithoutClientIdText(driveName), "secondary");
+        noSignInLabel_ = controlNote(builtWithoutClientIdText(driveName), signInButton_, "secondary");
         noSignInLabel_->setObjectName(QStringLiteral("cannotSignInText"));
-        signInButton_->setAccessibleDescription(noSignInLabel_->text());
         layout->addWidget(noSignInLabel_);
     }
     // Each button keeps the keyboard while its work runs (they are disabled meanwhile).

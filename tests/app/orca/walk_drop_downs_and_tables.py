@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Under Orca, with the sample data: a report table heard on the way in, cell by cell with its
-column headers, and on the way out; the add-vehicle form's drop-downs heard with their label
+column headers, and on the way out; the sample data's strip said as it opens; the add-vehicle form's drop-downs heard with their label
 and choice, and a choice moved with the arrows; its empty fields by their labels; the field a
 choice brings, announced; a refused save heard as it appears; a record list entered says its
 current row; the due dates entered say the first, most urgent, row, and Down the second."""
@@ -10,12 +10,20 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
+from orca_steps import type_in  # noqa: E402
+
+# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
+WHERE_AM_I = "KP_Enter"
 
 
 def walk(desk):
     desk.expect(r"Password", timeout=40, what="the first screen")
     desk.move_to(r"Try with sample data push button", most=8)
+    m = desk.mark()
     desk.step("Return", expect=r"Add vehicle push button", timeout=30, what="the vehicle list")
+    # The strip across the top is said; the lock screen's buttons are not, as they go.
+    desk.expect(r"notification Sample data\W+Nothing here is real", after=m, what="the sample data's strip")
+    desk.never_said(r"check for update", since=m)
 
     # Reports: the table is heard as the keyboard enters it, moves in it and leaves it.
     desk.move_to(r"Vehicles page tab", key="shift+Tab", most=4)
@@ -41,6 +49,43 @@ def walk(desk):
     if second == first:
         raise AssertionError("Down said the first row again: %s" % second)
     desk.move_to(r"Reminders page tab", key="shift+Tab", most=4)
+
+    # Garages: a refused save's field error is said once; a garage deleted is said, and
+    # the keyboard lands on the garage after it.
+    desk.move_to(r"More page tab", key="Up", most=5)
+    desk.step("Return", expect=r"Breakdown push button", timeout=20)
+    desk.step("Tab", expect=r"Garages push button")
+    desk.step("Return", expect=r"Add garage push button", timeout=20)
+    desk.step("ctrl+n", expect=r"Garage\W+(slash\W+)?workshop name text", timeout=20, what="the new garage's form")
+    type_in(desk, "Walk Garage")
+    desk.step("Tab", expect=r"Phone text")
+    desk.step("Tab", expect=r"Email text")
+    type_in(desk, "bad")
+    desk.move_to(r"Add garage push button", most=6)
+    m = desk.mark()
+    desk.step("Return", expect=r"notification Enter an email address", what="the refused e-mail address")
+    desk.quiet()
+    heard = sum(line.count("Enter an email address") for line in desk.lines()[m:])
+    if heard != 1:
+        raise AssertionError("the e-mail's error was said %d times: %s" % (heard, desk.said_since(m)))
+    desk.step("Escape", expect=r"Discard changes")
+    desk.step("Tab", expect=r"Discard push button")
+    desk.step("Return", expect=r"Add garage push button", timeout=20)
+    m = desk.mark()
+    desk.step("Tab", expect=r"\w push button", what="the first garage")
+    first = re.findall(r"(\w[\w ]*?) push button", desk.said_since(m))[-1]
+    desk.step("Delete", expect=r"Confirm deletion dialog", timeout=20)
+    desk.step("Tab", expect=r"Delete push button")
+    m = desk.mark()
+    desk.step("Return", expect=r"notification %s deleted" % re.escape(first), timeout=20, what="the garage deleted")
+    m = desk.quiet()
+    desk.step(WHERE_AM_I, expect=r"push button", what="Where Am I after the deletion")
+    if re.search(r"%s push button" % re.escape(first), desk.said_since(m)):
+        raise AssertionError("the keyboard stayed on the deleted garage: %s" % desk.said_since(m))
+
+    desk.step("Escape", expect=r"Garages push button", timeout=20, what="back on the More screen")
+    desk.move_to(r"More page tab", key="shift+Tab", most=6)
+    desk.move_to(r"Reminders page tab", key="Down", most=5)
 
     # Add vehicle: label and choice, a choice moved with the arrows.
     desk.step("Up", expect=r"Vehicles page tab")

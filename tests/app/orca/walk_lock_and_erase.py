@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Under Orca: locking, a wrong password at Unlock, the right one, and Delete all data by
-keys.
+"""Under Orca: locking, a wrong password at Unlock, the right one, Preferences, the release
+notes, the dedication and Delete all data by keys.
 
     walk_lock_and_erase.py PATH/TO/peld
 
 Checks what Orca says: the Unlock screen after Log out, "Incorrect password." once as it
-appears, the screen the right password opens, the Delete all data dialog and its field, and
+appears, the screen the right password opens; Preferences' drop-downs with what each does,
+a choice taken from the open list said once, a switch; the release notes one release at a
+time; the hidden dedication opening on its OK; the Delete all data dialog and its field, and
 the first screen PELD starts again with once everything is erased. No password is spoken.
 """
 import re
@@ -50,8 +52,40 @@ def walk(desk):
     desk.step(text=RIGHT)
     desk.step("Return", expect=r"notification Vehicles|Add vehicle", timeout=30, what="the screen after unlocking")
 
-    # Delete all data by keys.
+    # Preferences: each drop-down says what it does; a choice from the open list is said
+    # once, as the keyboard comes back to the drop-down.
     to_settings(desk)
+    m = desk.mark()
+    desk.step("Return", expect=r"Distance units combo box", timeout=20, what="Preferences' first control")
+    desk.expect(r"Records are stored in miles", after=m, what="what the distance unit does")
+    desk.step("Tab", expect=r"Display mode combo box")
+    desk.step("Tab", expect=r"Currency symbol combo box")
+    desk.step("alt+Down", expect=r"List with 10 items", what="the currencies' list")
+    desk.step("Down", expect=r"Euro")
+    m = desk.mark()
+    desk.step("Return", expect=r"Currency symbol combo box\W+Euro", what="the choice taken from the list")
+    desk.quiet()
+    desk.never_said(r"notification Euro", since=m)
+    desk.move_to(r"Sync automatically check box not checked", most=20)
+    desk.step("space", expect=r"^checked", what="the switch turned on")
+    desk.step("Escape", expect=r"Preferences push button", timeout=20)
+
+    # The release notes, one release at a time; the running one says so.
+    desk.move_to(r"Release notes push button", most=20)
+    desk.step("Return", expect=r"Version 0 ?\.46 ?\.0.*the version you are running", timeout=20,
+              what="the first release as the list is entered")
+    desk.step("Down", expect=r"Version 0 ?\.45 ?\.0", what="Down to the next release")
+    desk.step("Escape", expect=r"Release notes push button", timeout=20)
+
+    # The version row says the version; five quick presses open the dedication, which
+    # lands on its OK.
+    desk.move_to(r"PELD push button\W+Version 0 ?\.46", most=4)
+    m = desk.mark()
+    desk.step(["Return"] * 5, expect=r"dialog For everyone", timeout=20, what="the dedication")
+    desk.expect(r"OK push button", after=m, what="its OK taking the keyboard")
+    desk.step("Return", expect=r"PELD push button", timeout=20, what="back on the version row")
+
+    # Delete all data by keys.
     desk.move_to(r"Delete all data", most=40)
     m = desk.mark()
     desk.step("Return", expect=r"Delete all data\? dialog", timeout=20, what="the dialog")

@@ -47,10 +47,16 @@ def walk(desk):
     desk.move_to(r"Sync between devices push button")
 
     # The sign-in buttons say their names.
+    m = desk.mark()
     desk.step("Return", expect=r"Sign in to OneDrive push button", timeout=20, what="the Sync screen's first control")
-    # This build has no client ids: the button says so before it is pressed, and pressed,
-    # the refusal is heard where the keyboard stays.
+    # This build has no client ids: the button says so before it is pressed (once: the
+    # line under it is not read again with the card), and pressed, the refusal is heard
+    # where the keyboard stays.
     desk.expect(r"built without a OneDrive client id", what="what the sign-in button cannot do")
+    desk.quiet()
+    heard = sum(line.count("built without a OneDrive client id") for line in desk.lines()[m:])
+    if heard != 1:
+        raise AssertionError("the missing client id was said %d times: %s" % (heard, desk.said_since(m)))
     m = desk.mark()
     desk.step("space", expect=r"built without a OneDrive client id", timeout=20, what="the refused sign-in")
     desk.quiet()

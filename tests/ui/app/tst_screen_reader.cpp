@@ -926,6 +926,22 @@ void TestScreenReader::keyMovesAreToldOnTheControlTheyMove()
     QCOMPARE(accessibleOf(spoken)->role(), QAccessible::Notification);
     QCOMPARE(accessibleOf(spoken)->text(QAccessible::Name), box->currentText());
 
+    // A choice taken from the open list is not said again: the keyboard coming back to the
+    // drop-down reads it.
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    const int target = box->currentIndex() == 0 ? 1 : 0;
+    box->view()->setCurrentIndex(box->model()->index(target, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_COMPARE(box->currentIndex(), target);
+    QTest::qWait(50);
+    QWidget *newest = box->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
+    QVERIFY(newest == spoken || accessibleOf(newest)->text(QAccessible::Name) != box->currentText());
+    // The arrows on the closed drop-down are told again after it.
+    QTest::keyClick(box, Qt::Key_Down);
+    QTRY_VERIFY((newest = box->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly))
+                && accessibleOf(newest)->text(QAccessible::Name) == box->currentText());
+
     // A record list's hint names only the keys that do something there.
     QWidget *detail = open(QStringLiteral("vehicle detail"));
     QVERIFY(detail);

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void theNewestIsTheWindowsAnnouncer();
     void anErrorLineIsHeardOnceAndReadWithItsField_data();
     void anErrorLineIsHeardOnceAndReadWithItsField();
+    void anErrorSaidAgainAtItsFieldIsNotReadWithIt();
+    void aDialogsWordsAreSaidByTheWindowUnderIt();
 
 private:
     ShowRecorder recorder_;
@@ -217,6 +220,78 @@ void TestAnnouncements::anErrorLineIsHeardOnceAndReadWithItsField()
     line->setField(other);
     QCOMPARE(field->accessibleDescription(), QStringLiteral("Twenty characters"));
     QCOMPARE(other->accessibleDescription(), error);
+}
+
+namespace {
+// The field's description at the moment it takes the keyboard: what a screen reader reads
+// with it as it lands.
+class DescriptionAtFocus : public QObject {
+public:
+    QStringList seen;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            seen.append(static_cast<QWidget *>(watched)->accessibleDescription());
+        return false;
+    }
+};
+} // namespace
+
+void TestAnnouncements::anErrorSaidAgainAtItsFieldIsNotReadWithIt()
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Save"), &window);
+    auto *field = new QLineEdit(&window);
+    field->move(0, 40);
+    field->setAccessibleName(QStringLiteral("Email"));
+    auto *line = new ErrorLine(field, &window);
+    line->move(0, 80);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DescriptionAtFocus atFocus;
+    field->installEventFilter(&atFocus);
+    const QString error = QStringLiteral("Enter an email address");
+    // The first refused save, then the keyboard moved on: the field is read with its error.
+    button->setFocus();
+    line->sayAtField(error);
+    button->setFocus();
+    QCOMPARE(field->accessibleDescription(), error);
+    // The next refused save moves the keyboard there again: heard once, by the announcement.
+    const qsizetype before = shown.size();
+    line->sayAtField(error);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(atFocus.seen, (QStringList{QString(), QString()}));
+    QTRY_COMPARE(shown.size(), before + 1);
+    button->setFocus();
+    QCOMPARE(field->accessibleDescription(), error);
+}
+
+void TestAnnouncements::aDialogsWordsAreSaidByTheWindowUnderIt()
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    auto *dialog = new QDialog(&window);
+    dialog->setWindowTitle(QStringLiteral("Your recovery code"));
+    auto *copy = new QPushButton(QStringLiteral("Copy"), dialog);
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    copy->setFocus();
+    // A screen reader says what shows inside a dialog after the dialog's name and texts;
+    // shown by the window under it, it is heard alone, at once, while the dialog is open.
+    const qsizetype before = shown.size();
+    announceText(copy, QStringLiteral("Copied."));
+    QTRY_COMPARE(shown.size(), before + 1);
+    auto *said = qobject_cast<QWidget *>(shown.constLast().data());
+    QVERIFY(said);
+    QCOMPARE(said->window(), &window);
+    QCOMPARE(said->accessibleName(), QStringLiteral("Copied."));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("announcer")));
+    delete dialog;
 }
 
 QTEST_MAIN(TestAnnouncements)

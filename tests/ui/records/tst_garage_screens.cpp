@@ -10,6 +10,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_card.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void renameReachesLinkedServiceRecords();
     void listShowsCardsAndCopies();
     void listKeysAddAndDelete();
+    void aDeletedGarageIsSaidAndTheKeyboardLandsBesideIt();
     void aBlankListSaysHowToStart();
 };
 
@@ -286,6 +288,45 @@ void TestGarageScreens::listKeysAddAndDelete()
     settle(*f.db);
     QVERIFY(f.allRows(f.db->garages()).front().deletedAt);
     QCOMPARE(screen->scaffold()->page(), ListScaffold::Page::empty);
+}
+
+void TestGarageScreens::aDeletedGarageIsSaidAndTheKeyboardLandsBesideIt()
+{
+    RecordScreenFixture f;
+    for (const char *name : {"Alpha Motors", "Beta Tyres", "Gamma Garage"})
+        await(f.repo.saveGarage(garageNamed(QString::fromLatin1(name)), std::nullopt));
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    auto *screen = f.open(new GarageScreen(f.services()));
+    const auto said = [&f] {
+        QWidget *announcer = f.window.findChild<QWidget *>(QStringLiteral("announcer"));
+        return announcer ? announcer->accessibleName() : QString();
+    };
+    const auto focusedName = [] {
+        auto *card = qobject_cast<RecordCard *>(QApplication::focusWidget());
+        return card ? card->title() : QString();
+    };
+    // The middle one: the keyboard goes to the one after it, and the deletion is said.
+    screen->card(1)->setFocus();
+    QTest::keyClick(screen->card(1), Qt::Key_Delete);
+    answer("accept");
+    settle(*f.db);
+    QTRY_COMPARE(screen->cards()->count(), 2);
+    QTRY_COMPARE(focusedName(), QStringLiteral("Gamma Garage"));
+    QTRY_VERIFY2(said().contains(QStringLiteral("Beta Tyres")) && said().endsWith(QStringLiteral(" deleted.")),
+                 qPrintable(said()));
+    // The last one: to the one before it.
+    QTest::keyClick(screen->card(1), Qt::Key_Delete);
+    answer("accept");
+    settle(*f.db);
+    QTRY_COMPARE(focusedName(), QStringLiteral("Alpha Motors"));
+    QTRY_VERIFY2(said().contains(QStringLiteral("Gamma Garage")), qPrintable(said()));
+    // None left: to the add button.
+    QTest::keyClick(screen->card(0), Qt::Key_Delete);
+    answer("accept");
+    settle(*f.db);
+    QTRY_VERIFY(screen->addButton()->hasFocus());
+    QTRY_VERIFY2(said().contains(QStringLiteral("Alpha Motors")), qPrintable(said()));
 }
 
 void TestGarageScreens::aBlankListSaysHowToStart()

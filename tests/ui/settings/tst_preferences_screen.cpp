@@ -121,6 +121,7 @@ private Q_SLOTS:
     void wheelScrollsThePageUnlessTheControlHasFocus();
     void wifiOnlyWaitsForAutomaticSync();
     void notificationsNotAvailable();
+    void eachControlSaysWhatItDoes();
     void notificationsAvailable_data();
     void notificationsAvailable();
 
@@ -382,6 +383,37 @@ void TestPreferencesScreen::notificationsNotAvailable()
     QCOMPARE(notifications.testsSent, 0);
     // The lead days still work.
     QVERIFY(leadDayDropdowns(screen.get()).at(0)->comboBox()->isEnabled());
+}
+
+void TestPreferencesScreen::eachControlSaysWhatItDoes()
+{
+    notifications.isAvailable = false;
+    open(notifications);
+    // A screen reader reads a block's sentence with its control, as the keyboard lands on it.
+    int described = 0;
+    for (SettingBlock *block : screen->findChildren<SettingBlock *>()) {
+        QWidget *control = nullptr;
+        if (auto *toggle = qobject_cast<SettingSwitchBlock *>(block))
+            control = toggle->toggle();
+        else if (SettingDropdown *dropdown = dropdownOf(block); dropdown && block->child() == dropdown)
+            control = dropdown->comboBox();
+        if (!control)
+            continue;
+        QVERIFY2(!block->description().isEmpty(), qPrintable(block->title()));
+        QCOMPARE(control->accessibleDescription(), block->description());
+        ++described;
+    }
+    // Five drop-downs and at least six switches (the biometric row's among them).
+    QVERIFY2(described >= 11, qPrintable(QString::number(described)));
+    // The lead days keep naming what they are for.
+    QCOMPARE(leadDayDropdowns(screen.get()).at(0)->comboBox()->accessibleDescription(),
+             QStringLiteral("Warn me before the due date"));
+    // A sentence that changes is read as it is now.
+    notifications.isAvailable = true;
+    Q_EMIT notifications.changed();
+    SettingSwitchBlock *toggle = part<SettingSwitchBlock>(screen.get(), "notificationsSwitch");
+    QCOMPARE(toggle->toggle()->accessibleDescription(),
+             QStringLiteral("Shown while the app is open and unlocked"));
 }
 
 void TestPreferencesScreen::notificationsAvailable_data()

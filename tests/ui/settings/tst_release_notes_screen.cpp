@@ -1,6 +1,13 @@
 #include "frame/about/release_notes.h"
 #include "ui/settings/release_notes_screen.h"
+#include "ui/common/theme.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
@@ -52,6 +59,63 @@ private Q_SLOTS:
         const int versionWidth = first.at(0)->width();
         for (const QFrame *row : screen.rows())
             QCOMPARE(row->findChildren<QLabel *>().at(0)->width(), versionWidth);
+    }
+
+    void releasesAreReadOneAtATimeByTheKeys()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *screen = new ReleaseNotesScreen;
+        layout->addWidget(before);
+        layout->addWidget(screen);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        const QList<QFrame *> &rows = screen->rows();
+
+        // Each release is one item of one list, read whole.
+        QAccessibleInterface *first = QAccessible::queryAccessibleInterface(rows.first());
+        QCOMPARE(first->role(), QAccessible::ListItem);
+        QCOMPARE(first->text(QAccessible::Name),
+                 QStringLiteral("Version 0.46.0, 1 Dec 2026: Parking and storage locations; Vehicles by location "
+                                "report, the version you are running"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(rows.last())->text(QAccessible::Name),
+                 QStringLiteral("Version 0.1.0, 14 Oct 2026: First version"));
+        QAccessibleInterface *list = first->parent();
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), int(rows.size()));
+
+        // One Tab stop: Tab comes to the first release and leaves the list at the next Tab.
+        const auto inList = [&rows] { return rows.contains(qobject_cast<QFrame *>(QApplication::focusWidget())); };
+        before->setFocus();
+        for (int i = 0; i < 4 && !inList(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(rows.first()->hasFocus());
+        QTest::keyClick(rows.first(), Qt::Key_Down);
+        QVERIFY(rows.at(1)->hasFocus());
+        QTest::keyClick(rows.at(1), Qt::Key_End);
+        QVERIFY(rows.last()->hasFocus());
+        QTest::keyClick(rows.last(), Qt::Key_Down);
+        QVERIFY(rows.last()->hasFocus());
+        QTest::keyClick(rows.last(), Qt::Key_PageUp);
+        QVERIFY(rows.at(rows.size() - 11)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QVERIFY(rows.first()->hasFocus());
+        QTest::keyClick(rows.first(), Qt::Key_Up);
+        QVERIFY(rows.first()->hasFocus());
+        QTest::keyClick(rows.first(), Qt::Key_Down);
+        QTest::keyClick(rows.at(1), Qt::Key_Tab);
+        QVERIFY(!inList());
+        // Back into the list by Shift+Tab: at the release last read, which shows the ring.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(rows.at(1)->hasFocus());
+        const QImage drawn = rows.at(1)->grab().toImage();
+        const QColor edge = drawn.pixelColor(drawn.width() / 2, int(drawn.devicePixelRatio()));
+        QVERIFY2(qAbs(edge.hue() - focusRingColour().hue()) < 12 && edge.saturation() > 60,
+                 qPrintable(edge.name()));
     }
 
     void otherBuildsHighlightTheirRowOrNone_data()

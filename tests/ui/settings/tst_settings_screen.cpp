@@ -216,6 +216,15 @@ void TestSettingsScreen::logOutFollowsTheLockDelay()
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 15 minutes in the background"));
     preferences->autoLock.set(1);
     QCOMPARE(logOut->subtitle(), QStringLiteral("You are also logged out after 1 minute in the background"));
+    // A screen reader reads the line under the title with the row, as it is now.
+    QCOMPARE(logOut->accessibleDescription(), logOut->subtitle());
+    for (const char *title : {"Preferences", "Release notes", "Delete all data"}) {
+        ListRow *row = screen->row(QString::fromLatin1(title));
+        QVERIFY2(!row->subtitle().isEmpty(), title);
+        QCOMPARE(row->accessibleDescription(), row->subtitle());
+    }
+    auto *version = screen->findChild<ListRow *>(QStringLiteral("versionTile"));
+    QCOMPARE(version->accessibleDescription(), QStringLiteral("Version 0.46.0 - data is stored locally on this device"));
 
     QTest::mouseClick(logOut, Qt::LeftButton);
     QTest::mouseClick(screen->appBar()->findChild<QToolButton *>(QStringLiteral("logOut")), Qt::LeftButton);

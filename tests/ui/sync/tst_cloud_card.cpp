@@ -14,6 +14,7 @@
 #include "sync/drive_sync_service.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -749,6 +750,11 @@ void TestCloudCard::aCopyWithoutAClientIdSaysSoBeforeSignIn()
     QCOMPARE(shown.text("cannotSignInText"), builtWithoutClientIdText("OneDrive"));
     // Heard with the button as the keyboard comes to it.
     QCOMPARE(shown.part<QPushButton>("signIn")->accessibleDescription(), builtWithoutClientIdText("OneDrive"));
+    // ...and only there: the line is a paragraph, not one of the loose labels a screen
+    // reader reads out with the card around the button.
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(shown.part<QLabel>("cannotSignInText"));
+    QCOMPARE(line->role(), QAccessible::Paragraph);
+    QCOMPARE(line->text(QAccessible::Name), builtWithoutClientIdText("OneDrive"));
     HeldCloudDrive able(QStringLiteral("Google Drive"));
     Shown other(able);
     QTRY_VERIFY_WITH_TIMEOUT(other.card->isLoaded(), kWaitMs);
