@@ -31,7 +31,9 @@ def add_location(desk, name, road):
     type_in(desk, POSTCODE)
     desk.move_to(r"Road\W+slash\W+site name text", most=3)
     type_in(desk, road)
-    desk.step("ctrl+s", expect=r"%s push button" % name, timeout=20, what="the saved location's card")
+    # The card says its name, kind and place.
+    desk.step("ctrl+s", expect=r"%s, Roadside, %s, %s push button" % (name, road, POSTCODE), timeout=20,
+              what="the saved location's card")
 
 
 def walk(desk):
