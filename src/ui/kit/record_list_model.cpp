@@ -19,4 +19,12 @@ void RecordListModelBase::setState(State state, const QString &error)
     Q_EMIT stateChanged();
 }
 
+int rowWithId(const QAbstractItemModel *model, const QString &id)
+{
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(RecordListModelBase::IdRole).toString() == id)
+            return row;
+    return -1;
+}
+
 } // namespace peld

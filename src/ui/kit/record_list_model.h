@@ -50,6 +50,10 @@ private:
     QString error_;
 };
 
+// The row of `model` whose record id (IdRole) is `id`, or -1: for views that know only the
+// model they show.
+int rowWithId(const QAbstractItemModel *model, const QString &id);
+
 // A list model over a live query of records (anything with a text `id` and ==):
 //
 //     auto *garages = new RecordListModel<Garage>(repository->watchGarages(this),

@@ -123,12 +123,7 @@ QCoro::Task<void> RecordListScreen::removeRecord(QString id, QString question, Q
             addButton_->setFocus(Qt::OtherFocusReason);
         announceText(this, removed);
     };
-    const auto shown = [this, idAt, id] {
-        for (int at = 0; at < model_->rowCount(); ++at)
-            if (idAt(at) == id)
-                return true;
-        return false;
-    };
+    const auto shown = [this, id] { return rowWithId(model_, id) >= 0; };
     if (!shown()) {
         land();
         co_return;
@@ -147,10 +142,8 @@ QCoro::Task<void> RecordListScreen::removeRecord(QString id, QString question, Q
 
 RecordCard *RecordListScreen::cardOf(const QString &id) const
 {
-    for (int row = 0; row < model_->rowCount(); ++row)
-        if (model_->index(row).data(RecordListModelBase::IdRole).toString() == id)
-            return card(row);
-    return nullptr;
+    const int row = rowWithId(model_, id);
+    return row >= 0 ? card(row) : nullptr;
 }
 
 } // namespace peld

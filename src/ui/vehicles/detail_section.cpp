@@ -42,23 +42,11 @@ void DetailSection::saveFailed(const std::exception &e)
     showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
 }
 
-namespace {
-
-int rowOf(const QAbstractItemModel *model, const QString &id)
-{
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        if (model->index(row, 0).data(RecordListModelBase::IdRole).toString() == id)
-            return row;
-    return -1;
-}
-
-} // namespace
-
 QCoro::Task<void> DetailSection::removeAndLand(QString question, PageListView *landIn, QWidget *fallback,
                                                QString recordId, QString said, std::function<QFuture<void>()> remove)
 {
     const LifeGuard alive = guardedBy(this);
-    const int row = rowOf(landIn->model(), recordId);
+    const int row = rowWithId(landIn->model(), recordId);
     const bool removed = co_await confirmAndRemove(this, std::move(question), std::move(remove));
     if (alive && removed)
         landAfterRemoval(landIn, fallback, recordId, row, said);
@@ -81,7 +69,7 @@ void DetailSection::landAfterRemoval(PageListView *landIn, QWidget *fallback, co
         }
         announceText(this, said);
     };
-    if (rowOf(model, recordId) < 0) {
+    if (rowWithId(model, recordId) < 0) {
         land();
         return;
     }
@@ -89,7 +77,7 @@ void DetailSection::landAfterRemoval(PageListView *landIn, QWidget *fallback, co
     auto *watch = new QObject(this);
     const auto check = [watch, model, recordId, land] {
         QTimer::singleShot(0, watch, [watch, model, recordId, land] {
-            if (rowOf(model, recordId) >= 0)
+            if (rowWithId(model, recordId) >= 0)
                 return;
             watch->deleteLater();
             land();
