@@ -11,6 +11,17 @@ namespace peld {
 
 namespace {
 
+void activateFirstEntry(QMenu *menu)
+{
+    if (!menu->isVisible() || menu->activeAction())
+        return;
+    for (QAction *action : menu->actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
+}
+
 class FirstEntry final : public QObject {
 public:
     explicit FirstEntry(QMenu *menu) : QObject(menu), menu_(menu) { menu->installEventFilter(this); }
@@ -21,13 +32,8 @@ protected:
         // A click on the menu's button opens it with the button still held down.
         if (watched == menu_ && event->type() == QEvent::Show && QGuiApplication::mouseButtons() == Qt::NoButton)
             QTimer::singleShot(0, menu_, [menu = QPointer<QMenu>(menu_)] {
-                if (!menu || !menu->isVisible() || menu->activeAction())
-                    return;
-                for (QAction *action : menu->actions())
-                    if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-                        menu->setActiveAction(action);
-                        return;
-                    }
+                if (menu)
+                    activateFirstEntry(menu);
             });
         return false;
     }
@@ -45,6 +51,18 @@ void startOnFirstEntry(QMenu *menu)
         return;
     menu->setProperty(installed, true);
     new FirstEntry(menu);
+}
+
+void popupMenu(QMenu *menu, const QPoint &at, bool byKeys)
+{
+    menu->popup(at);
+    // Once shown, as the entry made active before the menu is up is not told to a screen
+    // reader as the menu's focused item.
+    if (byKeys)
+        QTimer::singleShot(0, menu, [menu = QPointer<QMenu>(menu)] {
+            if (menu)
+                activateFirstEntry(menu);
+        });
 }
 
 } // namespace peld

@@ -1,6 +1,7 @@
 #pragma once
 
 class QMenu;
+class QPoint;
 
 namespace peld {
 
@@ -9,5 +10,9 @@ namespace peld {
 // rather than nothing, and Enter at once takes it. Opened by the mouse, nothing is
 // picked for the owner.
 void startOnFirstEntry(QMenu *menu);
+
+// For a menu its holder opens itself: pops it up at `at` (global), starting on its first
+// entry when the owner asked for it by keys.
+void popupMenu(QMenu *menu, const QPoint &at, bool byKeys);
 
 } // namespace peld

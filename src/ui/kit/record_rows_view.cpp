@@ -364,7 +364,7 @@ void RecordRowsView::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Menu:
             if (end_ == End::menu) {
                 const QRect at = endButtonRect(current.row());
-                Q_EMIT menuRequested(current.row(), viewport()->mapToGlobal(at.bottomLeft()));
+                Q_EMIT menuRequested(current.row(), viewport()->mapToGlobal(at.bottomLeft()), true);
                 return;
             }
             break;
@@ -395,7 +395,7 @@ void RecordRowsView::rowClicked(int row, const QPoint &at)
     if (end_ == End::remove)
         Q_EMIT deleteRequested(row);
     else if (end_ == End::menu)
-        Q_EMIT menuRequested(row, viewport()->mapToGlobal(endButtonRect(row).bottomLeft()));
+        Q_EMIT menuRequested(row, viewport()->mapToGlobal(endButtonRect(row).bottomLeft()), false);
 }
 
 void RecordRowsView::mouseMoveEvent(QMouseEvent *event)

@@ -82,8 +82,9 @@ Q_SIGNALS:
     // The delete button clicked, or Delete on the current row (of a list with a delete
     // button or a menu).
     void deleteRequested(int row);
-    // The menu button clicked or the Menu key, with where the menu opens (global).
-    void menuRequested(int row, const QPoint &at);
+    // The menu button clicked or the Menu key, with where the menu opens (global) and
+    // whether it was asked for by keys.
+    void menuRequested(int row, const QPoint &at, bool byKeys);
 
 protected:
     bool event(QEvent *event) override;

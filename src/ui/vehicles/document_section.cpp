@@ -9,6 +9,7 @@
 #include "records/file_store.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
+#include "ui/common/menu_keys.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
@@ -218,7 +219,7 @@ DocumentSection::DocumentSection(const ShellServices &services, QString vehicleI
     showEmpty();
 }
 
-void DocumentSection::showMenu(int row, const QPoint &at)
+void DocumentSection::showMenu(int row, const QPoint &at, bool byKeys)
 {
     menuDocument_ = model_->at(row);
     // Under the button, and moved left as far as it takes to end inside the window: the
@@ -227,7 +228,7 @@ void DocumentSection::showMenu(int row, const QPoint &at)
     const QSize size = menu_->sizeHint();
     QPoint place = at;
     place.setX(std::max(window.left(), std::min(at.x(), window.right() + 1 - size.width())));
-    menu_->popup(place);
+    popupMenu(menu_, place, byKeys);
 }
 
 void DocumentSection::addDocuments()

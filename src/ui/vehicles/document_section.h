@@ -69,7 +69,7 @@ public:
     void remove(const VehicleDocument &document);
 
 private:
-    void showMenu(int row, const QPoint &at);
+    void showMenu(int row, const QPoint &at, bool byKeys);
 
     QString vehicleId_;
     QPushButton *add_;

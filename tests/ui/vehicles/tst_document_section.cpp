@@ -182,8 +182,23 @@ void TestDocumentSection::rowsNewestFirstWithTheirLines()
     QStringList entries;
     for (QAction *action : menu->actions())
         entries << action->text();
+    // Opened by the mouse, nothing is picked for the owner.
+    QTest::qWait(0);
+    QCOMPARE(menu->activeAction(), nullptr);
     menu->hide();
     QCOMPARE(entries, (QStringList{QStringLiteral("Open"), QStringLiteral("Edit details"), QStringLiteral("Delete")}));
+
+    // By the Menu key on a row, it starts on its first entry, which a screen reader says
+    // as the menu opens.
+    section->rows()->setFocus(Qt::TabFocusReason);
+    section->rows()->setCurrentIndex(section->rows()->model()->index(1, 0));
+    QTest::keyClick(section->rows(), Qt::Key_Menu);
+    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text(), QStringLiteral("Open"));
+    QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(menu)->child(0);
+    QVERIFY(entry && entry->state().focused);
+    menu->hide();
 }
 
 void TestDocumentSection::onePickedFileOffersItsNameAndNeedsATitle()
