@@ -9,11 +9,17 @@ what Orca says.
         desk.type("secret")                        # typed key by key
         desk.expect(r"Confirm password", after=desk.mark())
         said = desk.said_since(mark)               # what Orca said since a mark
+        desk.move_to(r"Add vehicle push button")   # Tab until the keyboard is there, heard
+        desk.type_in("Ford")                       # typed, in the field, echoed
 
 Everything runs in its own world: Xvfb on a free display, a D-Bus session bus, the
 accessibility bus, openbox, a speech-dispatcher whose only voice appends each utterance
-to a file, and Orca with its own settings folder. Waits are on speech (or on the program's
-end), never fixed sleeps; each has a limit, and a miss fails with what Orca said.
+to a file, Orca with its own settings folder, and a listener on the accessibility bus
+(bus_events.py) that records where the keyboard goes and what fields hold. Steps wait on
+those events and on what Orca says, never on time; each wait has a limit, and a miss fails
+with what Orca said. The one wait on time is quiet(), before a check that Orca said
+something no more than once, or not at all: nothing on the bus tells that Orca has nothing
+more to say.
 
 Several walks share one desktop and one Orca (run_walks): each gets PELD started afresh
 over a home of its own (start_peld), as end-to-end suites of desktop applications share a
@@ -25,6 +31,7 @@ starts only once per Unix user: when another Orca of this user runs (someone's o
 reader), OrcaDesktop raises Skip with the reason; under CI (CI=true) that fails the run
 instead, since a walk that never ran must not pass.
 """
+import json
 import os
 import re
 import shutil
@@ -36,6 +43,10 @@ from pathlib import Path
 
 TOOLS = ("Xvfb", "xdotool", "openbox", "dbus-launch", "orca", "speech-dispatcher")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+BUS_EVENTS = Path(__file__).resolve().parent / "bus_events.py"
+# Roles Orca says after a control's name when the keyboard lands on it.
+SPOKEN_ROLES = {"push button", "page tab", "check box", "combo box", "text", "password text", "radio button",
+                "toggle button", "spin button", "menu item"}
 
 
 class Skip(Exception):
@@ -67,6 +78,8 @@ class OrcaDesktop:
         self.spoken.touch()
         self.heard_log = self.dir / "heard.log"
         self.heard_log.touch()
+        self.events_log = self.dir / "events.log"
+        self.events_log.touch()
         self.pace_file = self.dir / "pace"
         self.pace_file.write_text("%f" % (pace or 0))
         self.display = None
@@ -120,6 +133,7 @@ class OrcaDesktop:
         if shutil.which("gsettings"):
             subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"],
                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._start_bus_events()
         self._popen(["openbox"], log="openbox")
         self._start_speech()
         orca_prefs = self.dir / "orca"
@@ -145,6 +159,7 @@ class OrcaDesktop:
         self.pace_file.write_text("%f" % (pace or 0))
         self.app_log = log
         self._last = self.mark()
+        self._events_from = self.event_mark()
         env = dict(self.env, PELD_HOME=self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
         env.update(self.extra_env)
@@ -281,20 +296,65 @@ class OrcaDesktop:
             self.expect(expect, after=m, timeout=timeout, what=what)
         return self.said_since(m)
 
+    def type_in(self, text):
+        """Types text into the field with the keyboard, then waits until the field holds it
+        (the bus's text changes) and Orca has caught up with the keys: Control, which does
+        nothing in a field, is pressed last, and Orca takes keys in order, so once it says
+        that one the echoes of the text are behind it. (An echo still on its way would be
+        said over what Orca says for the next key; Orca leaves out the echo of a key when
+        the next one is already there, so the echoes themselves cannot be counted.)"""
+        e = self.event_mark()
+        self.type(text)
+        typed = _letters(text)
+
+        def holds():
+            changes = [ev for ev in self.events(e) if ev["type"] == "object:text-changed:insert"]
+            return sum(len(ev.get("data", "")) for ev in changes) >= len(text) \
+                or any(typed in _letters(ev.get("text", "")) for ev in changes)
+        self._until(holds, 15, lambda: "the field to hold %r; the bus said: %s" % (text, self._changes(e)))
+        self.step("Control_L", expect=r"^left control$", what="Orca's echo of the keys after %r" % text)
+
     def move_to(self, pattern, key="Tab", most=20):
-        """Presses key until Orca says something matching pattern. Each press waits for
-        what Orca says of the control it lands on (a full stop ends a part of that; the
-        rest may follow in the next moment)."""
-        m = self.mark()
+        """Presses key until the keyboard is on the control Orca says as pattern. After each
+        press it waits for the bus to tell where the keyboard went, then for Orca to say
+        that control's name and role; the control is the one sought when what Orca said
+        since the press matches pattern."""
+        rx, where = re.compile(pattern, re.I), None
         for _ in range(most):
-            m = self.mark()
-            try:
-                self.step(key, expect=r"%s|\.$" % pattern, timeout=4)
-                self.expect(pattern, after=m, timeout=0.8)
+            m, e = self.mark(), self.event_mark()
+            self.key(key)
+            where = self._said_of_focus(e, m, key)
+            if rx.search(self.said_since(m)):
+                self.expect(pattern, after=m, timeout=0)
                 return
-            except NotSaid:
-                continue
-        raise NotSaid("%s never reached /%s/; last heard: %s" % (key, pattern, self.said_since(m)))
+        raise NotSaid("%s never reached /%s/; the keyboard ended on %s" % (key, pattern, _control(where)))
+
+    # ---- the accessibility bus -------------------------------------------------------------
+
+    def events(self, since=0):
+        """What the bus listener recorded since an event mark, as dicts (bus_events.py)."""
+        with open(self.events_log, encoding="utf-8", errors="replace") as f:
+            got = [json.loads(line) for line in f if line.endswith("\n")]
+        return got[since:]
+
+    def event_mark(self):
+        return len(self.events())
+
+    def focused(self, since=None):
+        """The control the keyboard went to last (since an event mark; by default since PELD
+        started), or None."""
+        moves = [ev for ev in self.events(self._events_from if since is None else since)
+                 if ev["type"] == "object:state-changed:focused" and ev["d1"] == 1]
+        return moves[-1] if moves else None
+
+    def never_focused(self, pattern, since):
+        """Fails when the keyboard went, since an event mark, to a control whose name and
+        role match pattern."""
+        rx = re.compile(pattern, re.I)
+        bad = [_control(ev) for ev in self.events(since)
+               if ev["type"] == "object:state-changed:focused" and ev["d1"] == 1 and rx.search(_control(ev))]
+        if bad:
+            raise AssertionError("the keyboard went where it must not (/%s/): %s" % (pattern, ", ".join(bad)))
 
     def never_said(self, pattern, since=0):
         """Fails when anything said since `since` matches pattern."""
@@ -304,8 +364,10 @@ class OrcaDesktop:
             raise AssertionError("Orca said what it must not (/%s/): %s" % (pattern, " | ".join(bad)))
 
     def quiet(self, settle=1.0, timeout=10):
-        """Waits until Orca has said nothing for `settle` seconds. Only for letting a burst
-        of speech finish before a never_said check; no step depends on it."""
+        """Waits until Orca has said nothing for `settle` seconds: the one wait on time, for
+        a check that something was said no more than once or not at all (nothing tells that
+        Orca has no more to say), and where Orca's own timing is what a walk checks. No step
+        depends on it."""
         end, last, since = time.monotonic() + timeout, self.mark(), time.monotonic()
         while time.monotonic() < end:
             now = self.mark()
@@ -320,6 +382,7 @@ class OrcaDesktop:
     # ---- inner parts -----------------------------------------------------------------------
 
     _last = 0
+    _events_from = 0
 
     def _popen(self, args, group=False, log="x", env=None):
         out = open(self.dir / (log + ".log"), "ab")
@@ -347,6 +410,42 @@ class OrcaDesktop:
             if p.poll() is None:
                 p.kill()
         raise RuntimeError("no free X display")
+
+    def _said_of_focus(self, events_from, said_from, key):
+        """Waits for the keyboard to move (since an event mark), then for Orca to say the
+        control it is on last, by its name and spoken role. Returns that control."""
+        end = time.monotonic() + 15
+        while True:
+            where = self.focused(events_from)
+            if where is not None and re.search(_heard_as(where), self.said_since(said_from), re.I):
+                return where
+            if time.monotonic() > end:
+                if where is None:
+                    raise NotSaid("%s moved the keyboard nowhere from %s" % (key, _control(self.focused())))
+                raise NotSaid("the keyboard went to %s, and Orca did not say it; Orca said: %s"
+                              % (_control(where), self.said_since(said_from) or "(nothing)"))
+            self._alive()
+            time.sleep(0.05)
+
+    def _changes(self, since):
+        return " | ".join("%s %r" % (ev["type"].split(":")[-1], ev.get("data", ""))
+                          for ev in self.events(since) if ev["type"].startswith("object:text-changed")) or "nothing"
+
+    def _until(self, ready, timeout, what):
+        end = time.monotonic() + timeout
+        while not ready():
+            if time.monotonic() > end:
+                raise NotSaid("waited for %s" % what())
+            self._alive()
+            time.sleep(0.05)
+
+    def _start_bus_events(self):
+        # Under the Python Orca runs on, which has the AT-SPI bindings.
+        with open(shutil.which("orca"), encoding="utf-8", errors="replace") as f:
+            first = f.readline()
+        python = first[2:].strip().split()[0] if first.startswith("#!") else "python3"
+        self._popen([python, str(BUS_EVENTS), str(self.events_log)], log="bus-events")
+        self._wait_for(lambda: self.events_log.stat().st_size > 0, 10, "the accessibility bus listener")
 
     def _start_speech(self):
         conf = self.dir / "spd"
@@ -404,6 +503,28 @@ class OrcaDesktop:
     def _xdo(self, *args):
         subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
+
+
+def _letters(text):
+    return re.sub(r"[^0-9a-z]", "", text.lower())
+
+
+def _control(event):
+    return "%s %s" % (event.get("name") or "(no name)", event.get("role", "")) if event else "nothing"
+
+
+def _heard_as(event):
+    """A pattern for how Orca says a control it lands on: the first words of its name in
+    order (Orca may say punctuation as words between them), then its role where Orca says
+    one."""
+    words = re.findall(r"[^\W_]+", event.get("name") or "")
+    between = r"\W+(?:\w+\W+){0,4}?"
+    said = between.join(re.escape(w) for w in words[:6])
+    role = event.get("role", "")
+    if role in SPOKEN_ROLES:
+        spoken = r"\W+".join(re.escape(w) for w in role.split())
+        said = spoken if not said else said + (between if len(words) <= 6 else ".*?") + spoken
+    return said or r"\w"
 
 
 def under_ci():

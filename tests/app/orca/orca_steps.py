@@ -1,4 +1,4 @@
-"""Steps several walks take: getting past the first screen, and typing that Orca has finished echoing."""
+"""Steps several walks take: getting past the first screen."""
 
 def create_first_password(desk, password):
     """From the first screen to the vehicle list, creating the password by keys."""
@@ -8,9 +8,3 @@ def create_first_password(desk, password):
     desk.step(text=password)
     desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after the password")
 
-
-def type_in(desk, text):
-    """Types text, then lets Orca finish echoing it: an echo still queued would cut off
-    what Orca says for the next key."""
-    desk.type(text)
-    desk.quiet()

@@ -41,7 +41,8 @@ def walk(desk):
     desk.move_to(r"Try with sample data push button", most=8)
     desk.step("Return", expect=r"Add vehicle push button", timeout=30, what="the vehicle list")
     desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the form")
-    desk.move_to(r"Fuel type combo box\W+Choose", most=14)
+    desk.move_to(r"Fuel type combo box", most=14)
+    desk.expect(r"Choose", what="the Fuel type drop-down's choice")
     desk.quiet()
     since = len(desk.heard())
     # The choice, and right after it the field the fuel brings, said to follow the choice.

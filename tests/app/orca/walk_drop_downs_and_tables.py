@@ -10,7 +10,6 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import type_in  # noqa: E402
 
 # Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
 WHERE_AM_I = "KP_Enter"
@@ -57,10 +56,10 @@ def walk(desk):
     desk.step("Tab", expect=r"Garages push button")
     desk.step("Return", expect=r"Add garage push button", timeout=20)
     desk.step("ctrl+n", expect=r"Garage\W+(slash\W+)?workshop name text", timeout=20, what="the new garage's form")
-    type_in(desk, "Walk Garage")
+    desk.type_in("Walk Garage")
     desk.step("Tab", expect=r"Phone text")
     desk.step("Tab", expect=r"Email text")
-    type_in(desk, "bad")
+    desk.type_in("bad")
     desk.move_to(r"Add garage push button", most=6)
     m = desk.mark()
     desk.step("Return", expect=r"notification Enter an email address", what="the refused e-mail address")
@@ -78,9 +77,10 @@ def walk(desk):
     desk.step("Tab", expect=r"Delete push button")
     m = desk.mark()
     desk.step("Return", expect=r"notification %s deleted" % re.escape(first), timeout=20, what="the garage deleted")
-    m = desk.quiet()
+    m = desk.mark()
     desk.step(WHERE_AM_I, expect=r"push button", what="Where Am I after the deletion")
-    if re.search(r"%s push button" % re.escape(first), desk.said_since(m)):
+    if re.search(r"%s push button" % re.escape(first), desk.said_since(m)) \
+            or re.match(re.escape(first), desk.focused()["name"]):
         raise AssertionError("the keyboard stayed on the deleted garage: %s" % desk.said_since(m))
 
     desk.step("Escape", expect=r"Garages push button", timeout=20, what="back on the More screen")
@@ -91,13 +91,15 @@ def walk(desk):
     desk.step("Up", expect=r"Vehicles page tab")
     desk.step("Return", expect=r"Add vehicle push button", timeout=20)
     desk.step("Return", expect=r"Add vehicle\W+Registration text", what="the pushed form: its title, then its first field")
-    desk.move_to(r"Type combo box\W+Car", most=10)
+    desk.move_to(r"(^|\| )Type combo box", most=10)
+    desk.expect(r"\bCar\b", what="the Type drop-down's choice")
     desk.step("Down", expect=r"Motorcycle", what="Down on the closed Type drop-down")
     desk.step("Up", expect=r"\bCar\b", what="Up on the closed Type drop-down")
     # Empty text fields entered by Tab say their label and role.
     desk.step("Tab", expect=r"Make read only text", what="Tab into Make")
     desk.step("Tab", expect=r"Model text", what="Tab into the empty Model field")
-    desk.move_to(r"Fuel type combo box\W+Choose", most=8)
+    desk.move_to(r"Fuel type combo box", most=8)
+    desk.expect(r"Choose", what="the Fuel type drop-down's choice")
     desk.step("Down", expect=r"Petrol", what="Down on Fuel type")
     desk.expect(r"Engine capacity field shown below", what="the field a fuel choice brings")
     # A save refused is heard as it appears, with what to put right.

@@ -22,6 +22,8 @@ WRONG = "Wombat kettle 3"
 WRONG_CODE = "AAAA-BBBB-CCCC-DDDD-EEEE"
 # Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
 WHERE_AM_I = "KP_Enter"
+# The way out that must never be where the keyboard lands after a wrong code.
+ERASE = r"No code|Erase this device"
 # Words of the passwords Orca must never say.
 SECRET = r"quokka|lantern|wombat|kettle"
 
@@ -44,7 +46,6 @@ def walk(desk):
     m = desk.mark()
     desk.step("Return", expect=r"notification Vehicles", timeout=30, what="the first screen after creating the password")
     desk.expect(r"Add vehicle", after=m, what="its first control")
-    desk.quiet()
     desk.never_said(SECRET)
 
     # Settings through the destinations, then the recovery code's tile.
@@ -76,26 +77,24 @@ def walk(desk):
     m = desk.mark()
     desk.step("space", expect=r"^Unlock$", timeout=20, what="the lock screen's title")
     desk.expect(r"Unlock \| Password password text", after=m, what="the unlock screen's title, then its field")
-    desk.quiet()
     desk.never_said(SECRET)
 
     # The forgotten password: a wrong code by Enter, then by the button.
     desk.move_to(r"Forgot password\W+push button", most=8)
     desk.step("Return", expect=r"Recovery code text", timeout=20, what="the forgotten-password screen's field")
-    desk.type(WRONG_CODE)
-    desk.quiet()
-    m = desk.mark()
+    desk.type_in(WRONG_CODE)
+    m, e = desk.mark(), desk.event_mark()
     desk.step("Return", expect=r"That is not the recovery code", timeout=20, what="a wrong code by Enter")
-    desk.quiet()
-    desk.never_said(r"No code|Erase this device", since=m)
     desk.step(WHERE_AM_I, expect=r"Recovery code", what="Where Am I after the wrong code")
+    desk.never_focused(ERASE, since=e)
+    desk.never_said(ERASE, since=m)
     desk.step("Tab", expect=r"Check code push button")
-    m = desk.mark()
+    m, e = desk.mark(), desk.event_mark()
     # The second wrong try waits two seconds before it is answered.
     desk.step("space", expect=r"That is not the recovery code", timeout=20, what="a wrong code by the button")
     desk.expect(r"Recovery code text", after=m, what="the keyboard back on the code")
-    desk.quiet()
-    desk.never_said(r"No code|Erase this device", since=m)
+    desk.never_focused(ERASE, since=e)
+    desk.never_said(ERASE, since=m)
 
 
 if __name__ == "__main__":

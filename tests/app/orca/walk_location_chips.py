@@ -10,7 +10,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import create_first_password, type_in  # noqa: E402
+from orca_steps import create_first_password  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 POSTCODE = "SW1A 1AA"
@@ -24,13 +24,13 @@ def open_add_location(desk):
 
 def add_location(desk, name, road):
     open_add_location(desk)
-    type_in(desk, name)
+    desk.type_in(name)
     desk.step("Tab", expect=r"Type combo box")
     desk.step("Down", expect=r"Roadside")
     desk.step("Tab", expect=r"Postcode text")
-    type_in(desk, POSTCODE)
+    desk.type_in(POSTCODE)
     desk.move_to(r"Road\W+slash\W+site name text", most=3)
-    type_in(desk, road)
+    desk.type_in(road)
     # The card says its name, kind and place.
     desk.step("ctrl+s", expect=r"%s, Roadside, %s, %s push button" % (name, road, POSTCODE), timeout=20,
               what="the saved location's card")
@@ -48,10 +48,10 @@ def walk(desk):
 
     # A third place at the same postcode: both roads are offered.
     open_add_location(desk)
-    type_in(desk, "Gym")
+    desk.type_in("Gym")
     desk.step("Tab", expect=r"Type combo box")
     desk.step("Tab", expect=r"Postcode text")
-    type_in(desk, POSTCODE)
+    desk.type_in(POSTCODE)
     desk.step("Tab", expect=r"Road\W+slash\W+site name text")
     m = desk.mark()
     desk.step("Tab", expect=r"Use Acacia Avenue as the road push button", what="Tab from the road to the first chip")

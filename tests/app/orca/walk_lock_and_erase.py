@@ -79,7 +79,8 @@ def walk(desk):
 
     # The version row says the version; five quick presses open the dedication, which
     # lands on its OK.
-    desk.move_to(r"PELD push button\W+Version 0 ?\.46", most=4)
+    desk.move_to(r"PELD push button", most=4)
+    desk.expect(r"Version 0 ?\.46", what="the version row's version")
     m = desk.mark()
     desk.step(["Return"] * 5, expect=r"dialog For everyone", timeout=20, what="the dedication")
     desk.expect(r"OK push button", after=m, what="its OK taking the keyboard")
@@ -90,12 +91,11 @@ def walk(desk):
     m = desk.mark()
     desk.step("Return", expect=r"Delete all data\? dialog", timeout=20, what="the dialog")
     desk.expect(r"Type ERASE to confirm\W+(colon\W+)?text", after=m, what="its field")
-    desk.step(text="ERASE")
+    desk.type_in("ERASE")
     desk.move_to(r"Delete all data push button", most=6)
     m = desk.mark()
     desk.step("Return", expect=r"Create a password", timeout=40, what="the first screen again, once all is erased")
     desk.expect(r"Password", after=m, what="its field")
-    desk.quiet()
     desk.never_said(SECRET)
 
 

@@ -24,9 +24,9 @@ def walk(desk):
     desk.step("Return", expect=r"Report combo box", timeout=20, what="Reports' first control")
     desk.step("shift+Tab", expect=r"Log out push button")
     desk.step("shift+Tab", expect=r"Print.*save as PDF push button")
-    m = desk.mark()
+    m, e = desk.mark(), desk.event_mark()
     desk.step("Down", expect=r"Report combo box", what="Down from Print goes into the content")
-    desk.quiet()
+    desk.never_focused(r"Log out", since=e)
     desk.never_said(r"Log out", since=m)
 
     # No vehicles: the empty report is one stop that says what it holds; the next Tab leaves

@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
-from orca_steps import create_first_password, type_in  # noqa: E402
+from orca_steps import create_first_password  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
 
@@ -55,27 +55,27 @@ def choose_first(desk, label, value):
 
 def add_vehicle(desk):
     desk.step("Return", expect=r"Registration text", timeout=20, what="the Add vehicle form's first field")
-    type_in(desk, "ZZ99ZZZ")
+    desk.type_in("ZZ99ZZZ")
     desk.move_to(r"Make read only text", most=6)
     # (Its search field, which has the keyboard, is not always said after the dialog's
     # title under load: the typing below does not depend on hearing it.)
     desk.step("Return", expect=r"Choose a make dialog", what="the make picker")
-    type_in(desk, "Ford")
+    desk.type_in("Ford")
     m = desk.mark()
     desk.step("Return", expect=r"Make read only text.*Ford", what="the make taken")
     # The field's text is read whole, not without its last letter.
     desk.expect(r"^Ford\.$", after=m, what="the make's field read back")
     desk.never_said(r"^For\.$", since=m)
     desk.step("Tab", expect=r"Model text")
-    type_in(desk, "Walkabout")
+    desk.type_in("Walkabout")
     choose_first(desk, "Fuel type", r"Petrol")
     choose_first(desk, "Gearbox", r"Manual")
     choose_first(desk, "Drive", r"FWD")
     choose_first(desk, "Doors", r"\b\d\b")
     desk.move_to(r"Year manufactured text", most=3)
-    type_in(desk, "2019")
+    desk.type_in("2019")
     desk.move_to(r"Colour text", most=4)
-    type_in(desk, "Blue")
+    desk.type_in("Blue")
     # Saved, the list is back with the keyboard on the new vehicle's row.
     desk.step("ctrl+s", expect=r"Ford Walkabout push button\W+ZZ99ZZZ\W+bullet\W+2019", timeout=20,
               what="the new vehicle's row after Save")
@@ -85,7 +85,7 @@ def pick_file(desk, button, dialog, path, key="Tab"):
     """Presses `button`, types `path` into the file dialog's name field and opens it."""
     desk.move_to(r"%s push button" % button, key=key, most=8)
     desk.step("Return", expect=r"%s dialog" % dialog, timeout=20, what="the file dialog")
-    type_in(desk, str(path))
+    desk.type_in(str(path))
     desk.key("Return")
 
 

@@ -26,17 +26,16 @@ def in_file_dialog(desk, name, expect, what):
     """Types a file name (in the folder the dialog opened on) over the one it proposes,
     and presses Enter."""
     desk.step("ctrl+a")
-    desk.type(name)
-    # Orca echoes the keys first: a long queue of its own makes it drop what comes after.
-    desk.quiet()
+    # Echoed to its end before Enter: a long queue of echoes makes Orca drop what comes after.
+    desk.type_in(name)
     return desk.step("Return", expect=expect, timeout=30, what=what)
 
 
-def stays_on(desk, since, pattern, what):
-    """The keyboard never went to Back since the mark, and is on what matches pattern."""
-    desk.quiet()
-    desk.never_said(r"Back push button", since=since)
+def stays_on(desk, since, events_since, pattern, what):
+    """The keyboard is on what matches pattern, and never went to Back since the marks."""
     desk.step(WHERE_AM_I, expect=pattern, what=what)
+    desk.never_focused(r"^Back push button", since=events_since)
+    desk.never_said(r"Back push button", since=since)
 
 
 def walk(desk):
@@ -67,10 +66,10 @@ def walk(desk):
 
     # A sync file saved through the save dialog.
     desk.step("Return", expect=r"Save PELD sync file dialog", timeout=20)
-    m = desk.mark()
+    m, e = desk.mark(), desk.event_mark()
     in_file_dialog(desk, "walk.peld", r"notification Sync file saved to .*walk dot peld",
                    "the export's outcome")
-    stays_on(desk, m, r"Export sync file push button", "Where Am I after the export")
+    stays_on(desk, m, e, r"Export sync file push button", "Where Am I after the export")
 
     # The same file merged back.
     desk.step("Tab", expect=r"Import and merge sync file push button")
@@ -83,9 +82,9 @@ def walk(desk):
     if heard != 1:
         raise AssertionError("the merge question was read %d times: %s" % (heard, desk.said_since(m)))
     desk.step("Tab", expect=r"Merge push button")
-    m = desk.mark()
+    m, e = desk.mark(), desk.event_mark()
     desk.step("Return", expect=r"notification Already up to date", timeout=30, what="the merge's outcome")
-    stays_on(desk, m, r"Import and merge sync file push button", "Where Am I after the merge")
+    stays_on(desk, m, e, r"Import and merge sync file push button", "Where Am I after the merge")
 
     # A spreadsheet exported from the Export screen.
     desk.step("Escape", expect=r"Sync between devices push button", timeout=20)
@@ -95,9 +94,9 @@ def walk(desk):
     desk.move_to(r"Export push button")
     desk.step("Return", expect=r"Vehicles push button", timeout=20, what="the Export screen's first row")
     desk.step("Return", expect=r"Save CSV file dialog", timeout=20)
-    m = desk.mark()
+    m, e = desk.mark(), desk.event_mark()
     in_file_dialog(desk, "walk.csv", r"notification Saved to .*walk dot csv", "the export's outcome")
-    stays_on(desk, m, r"Vehicles push button", "Where Am I after the spreadsheet")
+    stays_on(desk, m, e, r"Vehicles push button", "Where Am I after the spreadsheet")
 
 
 if __name__ == "__main__":
