@@ -190,9 +190,9 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
     if (!alive)
         co_return;
     addingGarage_ = false;
-    show();
-    raise();
-    activateWindow();
+    // The garages as they are now, the new one chosen, before the dialog comes back: a
+    // screen reader then hears the dialog once, on the drop-down's new choice, rather than
+    // on "(none)" and then again.
     co_await loadGarages();
     if (!alive)
         co_return;
@@ -200,8 +200,8 @@ QCoro::Task<void> ServiceRecordDialog::addGarage()
         chosenGarageId_ = id;
         refreshGarageChoice();
     }
-    // The window system may have given the activation elsewhere while the dialog was
-    // away; the keyboard comes back to the drop-down in the dialog's window.
+    show();
+    raise();
     activateWindow();
     garage_->setFocus();
 }

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace peld;
 using namespace peld::test;
 
@@ -47,6 +49,23 @@ struct DialogFixture : RecordScreenFixture {
     }
 
     int addEntry() const { return dialog->garageChoice()->count() - 1; }
+};
+
+// Calls back each time a widget is shown.
+class ShowWatch final : public QObject {
+public:
+    ShowWatch(QWidget *watched, std::function<void()> shown) : shown_(std::move(shown)) { watched->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown_();
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
 };
 
 } // namespace
@@ -197,11 +216,15 @@ void TestServiceRecordDialog::aNewGarageIsSelected()
     QVERIFY(screen);
     QVERIFY(dialog->isAddingGarage());
     QVERIFY(!dialog->isVisible());
+    // The dialog comes back already on the new garage, so it is heard once, on it.
+    QStringList shownOn;
+    ShowWatch watch(dialog, [&] { shownOn << dialog->garageChoice()->currentText(); });
     screen->nameEdit()->setText(QStringLiteral("Zebra Garage"));
     screen->submit();
     QTRY_VERIFY(!dialog->isAddingGarage());
     QTRY_COMPARE(dialog->garageChoice()->currentText(), QStringLiteral("Zebra Garage"));
     QVERIFY(dialog->isVisible());
+    QCOMPARE(shownOn, QStringList{QStringLiteral("Zebra Garage")});
     QCOMPARE(comboTexts(dialog->garageChoice()), (QStringList{"(none)", "Alpha", "Zebra Garage", "Add a new garage..."}));
 
     dialog->save();
