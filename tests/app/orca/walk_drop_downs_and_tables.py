@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Under Orca, with the sample data: a report table heard on the way in, cell by cell with its
-column headers, and on the way out; the sample data's strip said as it opens; the add-vehicle form's drop-downs heard with their label
+"""Under Orca, with the sample data: a report table heard on the way in with the cell the
+keyboard is on, cell by cell with its column headers, and on the way out; the sample data's strip said as it opens; the add-vehicle form's drop-downs heard with their label
 and choice, and a choice moved with the arrows; its empty fields by their labels; the field a
 choice brings, announced; a refused save heard as it appears; a record list entered says its
 current row; the due dates entered say the first, most urgent, row, and Down the second."""
@@ -29,7 +29,14 @@ def walk(desk):
     desk.step(["Down", "Down"], expect=r"Reports page tab")
     desk.step("Return", expect=r"Report combo box\W+MOT due by vehicle", what="the report drop-down")
     desk.step("Tab", expect=r"Vehicle type combo box\W+All types")
+    m = desk.mark()
     desk.step("Tab", expect=r"MOT due by vehicle.*table with \d+ rows \d+ columns", what="Tab into the table")
+    # Then the cell the keyboard is on, as the bus names it.
+    cell = desk.focused()
+    if not cell or cell["role"] != "table cell":
+        raise AssertionError("Tab into the table left the keyboard on %s" % cell)
+    desk.expect(r"table with \d+ rows \d+ columns\W+(?:[^|]*\|\W*)*?%s" % re.escape(cell["name"].split()[0]),
+                after=m, what="the current cell after the table")
     desk.step("Down", expect=r"Due in|Overdue|Not recorded", what="Down in the table")
     desk.step("Right", expect=r"Registration column header", what="Right in the table")
     desk.step("Tab", expect=r"push button", what="Tab out of the table")

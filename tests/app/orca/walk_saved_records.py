@@ -2,7 +2,8 @@
 """A vehicle, two photos and a document added by keys under Orca: after each save the keyboard
 is on the new record's row or card, and Orca says it. In the photo viewer each photo says
 its place and when it was added, the arrows say the photo they go to, and "Set as main
-photo" says what it did with the keyboard on the viewer.
+photo" says what it did with the keyboard on the viewer. A garage added from a service
+record's drop-down brings the keyboard back to the drop-down, heard once on the new garage.
 
     walk_saved_records.py PATH/TO/peld
 
@@ -126,6 +127,21 @@ def walk(desk):
     desk.key("Return")
     desk.expect_landing(r"Documents\W+List with 1 item", r"logbook, Other\W+bullet", after=m,
                         what="the keyboard on the new document's row")
+
+    # A service record's garage added from its drop-down: back in the dialog, the new
+    # garage is said once, with the dialog's title once, and "(none)" is not said.
+    desk.move_to(r"Add service record push button", most=40)
+    desk.step("Return", expect=r"Add service record dialog", timeout=20, what="the service record's dialog")
+    desk.move_to(r"Garage combo box", most=6)
+    desk.step("Down", expect=r"Garage\W+(slash\W+)?workshop name text", timeout=20, what="the new garage's form")
+    desk.type_in("Quick Fit")
+    m = desk.mark()
+    desk.step("ctrl+s", expect=r"Garage combo box\W+Quick Fit", timeout=20, what="back on the drop-down")
+    desk.quiet()
+    said = desk.said_since(m)
+    desk.never_said(r"\(none\)|left paren\W*none", since=m)
+    if said.count("Add service record") != 1:
+        raise AssertionError("the dialog's title was said %d times: %s" % (said.count("Add service record"), said))
 
 
 if __name__ == "__main__":
