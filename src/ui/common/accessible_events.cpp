@@ -2,8 +2,11 @@
 
 #include "ui/common/accessible_event_filter.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace peld {
 
@@ -56,5 +59,18 @@ void setFocusUntold(QWidget *widget, bool untold) { applicationFilter().setFocus
 bool isFocusUntold(const QWidget *widget) { return applicationFilter().isFocusUntold(widget); }
 
 bool focusLastToldIs(const QWidget *widget) { return applicationFilter().focusLastToldIs(widget); }
+
+void enterOnCurrentRow(QAbstractItemView *list)
+{
+    if (!list->currentIndex().isValid() && list->model() && list->model()->rowCount(list->rootIndex()) > 0)
+        list->setCurrentIndex(list->model()->index(0, 0, list->rootIndex()));
+    QTimer::singleShot(0, list, [list = QPointer<QAbstractItemView>(list)] {
+        if (!list || !list->hasFocus() || !list->currentIndex().isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleEvent event(list, QAccessible::Focus);
+        event.setChild(list->currentIndex().row());
+        QAccessible::updateAccessibility(&event);
+    });
+}
 
 } // namespace peld

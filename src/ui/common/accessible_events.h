@@ -2,6 +2,8 @@
 
 class QWidget;
 
+class QAbstractItemView;
+
 namespace peld {
 
 // Filters what reaches the accessibility bus, once for the whole application, through an
@@ -39,5 +41,11 @@ bool isFocusUntold(const QWidget *widget);
 
 // Whether `widget` is the control screen readers were told of last as taking the keyboard.
 bool focusLastToldIs(const QWidget *widget);
+
+// Called as a list takes the keyboard: the keys start on its current row (the first when it
+// has none), and that row is told as having the keyboard once the list's own focus has been
+// told. Qt tells the list alone, and Orca then says only "list with n items", not the row
+// the keys are on.
+void enterOnCurrentRow(QAbstractItemView *list);
 
 } // namespace peld

@@ -1,5 +1,6 @@
 #include "ui/kit/page_list_view.h"
 
+#include "ui/common/accessible_events.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 #include "ui/kit/record_list_model.h"
@@ -313,18 +314,8 @@ void PageListView::rowClicked(int row, const QPoint &) { Q_EMIT opened(row); }
 void PageListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
+    enterOnCurrentRow(this);
     viewport()->update();
-    // The list's own focus is told after this, and a screen reader then says only "list with
-    // n items": the row the keys are on is told once more afterwards, so it is what is heard.
-    QTimer::singleShot(0, this, [this] {
-        if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
-            return;
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(currentIndex().row());
-        QAccessible::updateAccessibility(&event);
-    });
 }
 
 void PageListView::focusOutEvent(QFocusEvent *event)

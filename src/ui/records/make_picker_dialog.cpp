@@ -1,6 +1,7 @@
 #include "ui/records/make_picker_dialog.h"
 
 #include "records/make_filter.h"
+#include "ui/common/accessible_events.h"
 #include "ui/common/announce.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
@@ -55,6 +56,7 @@ MakePickerDialog::MakePickerDialog(const QString &currentMake, QStringList makes
     list_->setSpacing(Spacing::gap::hairline);
     // Tab from the search reaches the list; Enter there takes the make.
     list_->setFocusPolicy(Qt::StrongFocus);
+    list_->installEventFilter(this);
     connect(list_, &QListView::clicked, this, &MakePickerDialog::choose);
     connect(list_, &QListView::activated, this, &MakePickerDialog::choose);
 
@@ -128,6 +130,9 @@ void MakePickerDialog::choose(const QModelIndex &index)
 
 bool MakePickerDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // Entered, the list says the make it is on (the current make), not only how many it holds.
+    if (watched == list_ && event->type() == QEvent::FocusIn)
+        enterOnCurrentRow(list_);
     if (watched == search_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int rows = model_->rowCount();

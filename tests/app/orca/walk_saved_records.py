@@ -62,6 +62,10 @@ def add_vehicle(desk):
     # title under load: the typing below does not depend on hearing it.)
     desk.step("Return", expect=r"Choose a make dialog", what="the make picker")
     desk.type_in("Ford")
+    # The list entered says the make it is on, not only how many it holds.
+    m = desk.mark()
+    desk.step("Tab", expect=r"Makes\W+List with \d+ items?", what="Tab into the makes")
+    desk.expect(r"List with \d+ items?\W+(?:[^|]*\|\W*)*?Ford", after=m, what="the make the list is on")
     m = desk.mark()
     desk.step("Return", expect=r"Make read only text.*Ford", what="the make taken")
     # The field's text is read whole, not without its last letter.

@@ -118,7 +118,7 @@ void TestMakePickerDialog::pickingGivesTheMake_data()
     QTest::addColumn<QVariant>("chosen"); // nothing for no answer
     QTest::newRow("click a row") << "click" << QVariant("Rolls-Royce");
     QTest::newRow("down and enter") << "keys" << QVariant("Rover");
-    QTest::newRow("tab into the list") << "tab" << QVariant("Rolls-Royce");
+    QTest::newRow("tab into the list, then down") << "tab" << QVariant("Rover");
     QTest::newRow("escape") << "escape" << QVariant();
     QTest::newRow("cancel") << "cancel" << QVariant();
     QTest::newRow("caller gone") << "gone" << QVariant();
@@ -141,10 +141,12 @@ void TestMakePickerDialog::pickingGivesTheMake()
         QTest::keyClick(picker->searchField(), Qt::Key_Down);
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
     } else if (how == QLatin1String("tab")) {
-        // Tab from the search reaches the list, and the keys choose there.
+        // Tab from the search reaches the list on its first make (BMW is not shown), the
+        // row a screen reader says as the list is entered; the keys move and choose there.
         QTRY_VERIFY(picker->searchField()->hasFocus());
         QTest::keyClick(picker->searchField(), Qt::Key_Tab);
         QTRY_VERIFY(picker->list()->hasFocus());
+        QCOMPARE(picker->list()->currentIndex().data().toString(), QStringLiteral("Rolls-Royce"));
         QTest::keyClick(picker->list(), Qt::Key_Down);
         QTest::keyClick(picker->list(), Qt::Key_Return);
     } else if (how == QLatin1String("escape")) {
