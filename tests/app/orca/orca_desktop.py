@@ -366,8 +366,9 @@ class OrcaDesktop:
     def quiet(self, settle=1.0, timeout=10):
         """Waits until Orca has said nothing for `settle` seconds: the one wait on time, for
         a check that something was said no more than once or not at all (nothing tells that
-        Orca has no more to say), and where Orca's own timing is what a walk checks. No step
-        depends on it."""
+        Orca has no more to say), where Orca's own timing is what a walk checks, and between
+        two walks of a session, so that what Orca still says of the PELD just ended is not
+        taken for the next one's. No step depends on it."""
         end, last, since = time.monotonic() + timeout, self.mark(), time.monotonic()
         while time.monotonic() < end:
             now = self.mark()

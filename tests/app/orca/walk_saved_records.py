@@ -2,8 +2,9 @@
 """A vehicle, two photos and a document added by keys under Orca: after each save the keyboard
 is on the new record's row or card, and Orca says it. In the photo viewer each photo says
 its place and when it was added, the arrows say the photo they go to, and "Set as main
-photo" says what it did with the keyboard on the viewer. A garage added from a service
-record's drop-down brings the keyboard back to the drop-down, heard once on the new garage.
+photo" says what it did with the keyboard on the viewer. The document row's menu opened
+by the Menu key says its first entry. A garage added from a service record's drop-down
+brings the keyboard back to the drop-down, heard once on the new garage.
 
     walk_saved_records.py PATH/TO/peld
 
@@ -131,6 +132,9 @@ def walk(desk):
     desk.key("Return")
     desk.expect_landing(r"Documents\W+List with 1 item", r"logbook, Other\W+bullet", after=m,
                         what="the keyboard on the new document's row")
+    # Its menu, opened by the Menu key, is heard on its first entry; Escape goes back to the row.
+    desk.step("Menu", expect=r"\bOpen\b", what="the document's menu by the Menu key")
+    desk.step("Escape", expect=r"logbook, Other", what="back on the document's row")
 
     # A service record's garage added from its drop-down: back in the dialog, the new
     # garage is said once, with the dialog's title once, and "(none)" is not said.
