@@ -64,8 +64,8 @@ void enterOnCurrentRow(QAbstractItemView *list)
 {
     if (!list->currentIndex().isValid() && list->model() && list->model()->rowCount(list->rootIndex()) > 0)
         list->setCurrentIndex(list->model()->index(0, 0, list->rootIndex()));
-    QTimer::singleShot(0, list, [list = QPointer<QAbstractItemView>(list)] {
-        if (!list || !list->hasFocus() || !list->currentIndex().isValid() || !QAccessible::isActive())
+    QTimer::singleShot(0, list, [list] {
+        if (!list->hasFocus() || !list->currentIndex().isValid() || !QAccessible::isActive())
             return;
         QAccessibleEvent event(list, QAccessible::Focus);
         event.setChild(list->currentIndex().row());

@@ -4,22 +4,25 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 
 namespace peld {
 
 namespace {
 
-void activateFirstEntry(QMenu *menu)
+// In the turn after the menu shows: an entry made active before it is up is not told to a
+// screen reader as the menu's focused item.
+void activateFirstEntrySoon(QMenu *menu)
 {
-    if (!menu->isVisible() || menu->activeAction())
-        return;
-    for (QAction *action : menu->actions())
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            menu->setActiveAction(action);
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
             return;
-        }
+        for (QAction *action : menu->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                return;
+            }
+    });
 }
 
 class FirstEntry final : public QObject {
@@ -31,10 +34,7 @@ protected:
     {
         // A click on the menu's button opens it with the button still held down.
         if (watched == menu_ && event->type() == QEvent::Show && QGuiApplication::mouseButtons() == Qt::NoButton)
-            QTimer::singleShot(0, menu_, [menu = QPointer<QMenu>(menu_)] {
-                if (menu)
-                    activateFirstEntry(menu);
-            });
+            activateFirstEntrySoon(menu_);
         return false;
     }
 
@@ -56,13 +56,8 @@ void startOnFirstEntry(QMenu *menu)
 void popupMenu(QMenu *menu, const QPoint &at, bool byKeys)
 {
     menu->popup(at);
-    // Once shown, as the entry made active before the menu is up is not told to a screen
-    // reader as the menu's focused item.
     if (byKeys)
-        QTimer::singleShot(0, menu, [menu = QPointer<QMenu>(menu)] {
-            if (menu)
-                activateFirstEntry(menu);
-        });
+        activateFirstEntrySoon(menu);
 }
 
 } // namespace peld

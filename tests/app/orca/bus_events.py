@@ -6,8 +6,7 @@ AT-SPI bindings):
     bus_events.py EVENTS.log
 
 Each line holds the time (time.monotonic()), the event's type and first detail, and the
-control's name, role and description; for a text change also the inserted or removed text
-and the field's whole text after it.
+control's name, role and description; for a text change also the inserted or removed text.
 """
 import json
 import sys
@@ -31,13 +30,6 @@ def asked(call, default=""):
     return default if value is None else value
 
 
-def whole_text(source):
-    text = asked(source.get_text_iface, None)
-    if text is None:
-        return ""
-    return asked(lambda: Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text)))
-
-
 def main(path):
     out = open(path, "a", buffering=1, encoding="utf-8")
 
@@ -47,7 +39,6 @@ def main(path):
                 "role": asked(source.get_role_name), "desc": asked(source.get_description)}
         if event.type.startswith("object:text-changed"):
             line["data"] = event.any_data if isinstance(event.any_data, str) else ""
-            line["text"] = whole_text(source)
         out.write(json.dumps(line) + "\n")
 
     listener = Atspi.EventListener.new(heard)

@@ -80,6 +80,7 @@ class OrcaDesktop:
         self.heard_log.touch()
         self.events_log = self.dir / "events.log"
         self.events_log.touch()
+        self._events, self._events_read = [], 0
         self.pace_file = self.dir / "pace"
         self.pace_file.write_text("%f" % (pace or 0))
         self.display = None
@@ -305,12 +306,10 @@ class OrcaDesktop:
         the next one is already there, so the echoes themselves cannot be counted.)"""
         e = self.event_mark()
         self.type(text)
-        typed = _letters(text)
 
         def holds():
-            changes = [ev for ev in self.events(e) if ev["type"] == "object:text-changed:insert"]
-            return sum(len(ev.get("data", "")) for ev in changes) >= len(text) \
-                or any(typed in _letters(ev.get("text", "")) for ev in changes)
+            return sum(len(ev.get("data", "")) for ev in self.events(e)
+                       if ev["type"] == "object:text-changed:insert") >= len(text)
         self._until(holds, 15, lambda: "the field to hold %r; the bus said: %s" % (text, self._changes(e)))
         self.step("Control_L", expect=r"^left control$", what="Orca's echo of the keys after %r" % text)
 
@@ -333,9 +332,13 @@ class OrcaDesktop:
 
     def events(self, since=0):
         """What the bus listener recorded since an event mark, as dicts (bus_events.py)."""
-        with open(self.events_log, encoding="utf-8", errors="replace") as f:
-            got = [json.loads(line) for line in f if line.endswith("\n")]
-        return got[since:]
+        with open(self.events_log, "rb") as f:
+            f.seek(self._events_read)
+            new = f.read()
+        whole = new[:new.rfind(b"\n") + 1]
+        self._events_read += len(whole)
+        self._events += [json.loads(line) for line in whole.decode("utf-8", "replace").splitlines()]
+        return self._events[since:]
 
     def event_mark(self):
         return len(self.events())
@@ -415,18 +418,18 @@ class OrcaDesktop:
     def _said_of_focus(self, events_from, said_from, key):
         """Waits for the keyboard to move (since an event mark), then for Orca to say the
         control it is on last, by its name and spoken role. Returns that control."""
-        end = time.monotonic() + 15
-        while True:
+        def said():
             where = self.focused(events_from)
-            if where is not None and re.search(_heard_as(where), self.said_since(said_from), re.I):
-                return where
-            if time.monotonic() > end:
-                if where is None:
-                    raise NotSaid("%s moved the keyboard nowhere from %s" % (key, _control(self.focused())))
-                raise NotSaid("the keyboard went to %s, and Orca did not say it; Orca said: %s"
-                              % (_control(where), self.said_since(said_from) or "(nothing)"))
-            self._alive()
-            time.sleep(0.05)
+            return where is not None and re.search(_heard_as(where), self.said_since(said_from), re.I)
+
+        def missing():
+            where = self.focused(events_from)
+            if where is None:
+                return "%s to move the keyboard from %s" % (key, _control(self.focused()))
+            return "Orca to say %s, where the keyboard went; Orca said: %s" % (
+                _control(where), self.said_since(said_from) or "(nothing)")
+        self._until(said, 15, missing)
+        return self.focused(events_from)
 
     def _changes(self, since):
         return " | ".join("%s %r" % (ev["type"].split(":")[-1], ev.get("data", ""))
@@ -504,10 +507,6 @@ class OrcaDesktop:
     def _xdo(self, *args):
         subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
-
-
-def _letters(text):
-    return re.sub(r"[^0-9a-z]", "", text.lower())
 
 
 def _control(event):

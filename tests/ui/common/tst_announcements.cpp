@@ -47,6 +47,31 @@ QStringList readLate()
     return names;
 }
 
+// A window with a button, a field and the field's error line under it.
+struct ErrorScene {
+    ErrorScene(const QString &buttonText, const QString &fieldName, const QString &fieldDescription = {})
+        : button(new QPushButton(buttonText, &window)), field(new QLineEdit(&window)), line(new ErrorLine(field, &window))
+    {
+        field->move(0, 40);
+        field->setAccessibleName(fieldName);
+        if (!fieldDescription.isEmpty())
+            field->setAccessibleDescription(fieldDescription);
+        line->move(0, 80);
+        window.resize(400, 300);
+    }
+    bool activate()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QWidget window;
+    QPushButton *button;
+    QLineEdit *field;
+    ErrorLine *line;
+};
+
 } // namespace
 
 class TestAnnouncements : public QObject {
@@ -166,19 +191,13 @@ void TestAnnouncements::anErrorLineIsHeardOnceAndReadWithItsField()
     QFETCH(QString, how);
     QFETCH(int, heard);
     QFETCH(bool, atField);
-    QWidget window;
-    auto *button = new QPushButton(QStringLiteral("Check"), &window);
-    auto *field = new QLineEdit(&window);
-    field->move(0, 40);
-    field->setAccessibleName(QStringLiteral("Code"));
-    field->setAccessibleDescription(QStringLiteral("Twenty characters"));
+    ErrorScene scene(QStringLiteral("Check"), QStringLiteral("Code"), QStringLiteral("Twenty characters"));
+    QVERIFY(scene.activate());
+    QWidget &window = scene.window;
+    QPushButton *button = scene.button;
+    QLineEdit *field = scene.field;
+    ErrorLine *line = scene.line;
     field->setText(QStringLiteral("ABCD"));
-    auto *line = new ErrorLine(field, &window);
-    line->move(0, 80);
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     QVERIFY(line->isHidden()); // nothing to say yet
     button->setFocus();
     const QString error = QStringLiteral("That is not the code.");
@@ -239,17 +258,11 @@ public:
 
 void TestAnnouncements::anErrorSaidAgainAtItsFieldIsNotReadWithIt()
 {
-    QWidget window;
-    auto *button = new QPushButton(QStringLiteral("Save"), &window);
-    auto *field = new QLineEdit(&window);
-    field->move(0, 40);
-    field->setAccessibleName(QStringLiteral("Email"));
-    auto *line = new ErrorLine(field, &window);
-    line->move(0, 80);
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ErrorScene scene(QStringLiteral("Save"), QStringLiteral("Email"));
+    QVERIFY(scene.activate());
+    QPushButton *button = scene.button;
+    QLineEdit *field = scene.field;
+    ErrorLine *line = scene.line;
     DescriptionAtFocus atFocus;
     field->installEventFilter(&atFocus);
     const QString error = QStringLiteral("Enter an email address");
