@@ -69,8 +69,10 @@ protected:
 
     ShellServices services_;
 
-private:
+    // Says "Could not save: " and why.
     void saveFailed(const std::exception &e);
+
+private:
     void landAfterRemoval(PageListView *landIn, QWidget *fallback, const QString &recordId, int row,
                           const QString &said);
 };

@@ -247,9 +247,7 @@ void DocumentSection::edit(const VehicleDocument &document)
                    if (!details || !details->title)
                        return;
                    bindResult(this, repository->updateDocument(id, details->category, *details->title), [] {},
-                              [this](const std::exception &e) {
-                                  showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
-                              });
+                              [this](const std::exception &e) { saveFailed(e); });
                });
 }
 
