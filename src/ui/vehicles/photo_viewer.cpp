@@ -1,6 +1,7 @@
 #include "ui/vehicles/photo_viewer.h"
 
 #include "core/bound_task.h"
+#include "core/errors.h"
 #include "frame/format/date_format.h"
 #include "records/photo_service.h"
 #include "store/vehicle_repository.h"
@@ -237,8 +238,12 @@ void PhotoViewerScreen::setAsMain()
     // the arrows, before it is, rather than on to the next button along.
     if (star_->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    bindResult(this, services_.repository().setMainPhoto(vehicleId_, shown->id),
-               [this] { showNotice(this, tr("Set as main photo")); });
+    bindResult(
+        this, services_.repository().setMainPhoto(vehicleId_, shown->id),
+        [this] { showNotice(this, tr("Set as main photo")); },
+        [this](const std::exception &e) {
+            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+        });
 }
 
 void PhotoViewerScreen::deleteShown()

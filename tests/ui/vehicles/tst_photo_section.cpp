@@ -346,6 +346,16 @@ void TestPhotoSection::viewerSetsTheMainPhoto()
                  said + 1);
     QCOMPARE(viewer->window()->findChild<QWidget *>(QStringLiteral("announcer"))->accessibleName(), second);
     QCOMPARE(viewer->starButton()->toolTip(), QStringLiteral("Set as main photo"));
+
+    // A save the records file refuses says so and leaves the star for another try.
+    await(f.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF is_main ON vehicle_photos "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")));
+    viewer->starButton()->click();
+    QTRY_COMPARE(shownNotice(viewer), QStringLiteral("Could not save: disk trouble"));
+    QVERIFY(!f.storedPhotos()[1].isMain);
+    QVERIFY(viewer->starButton()->isEnabled());
+    await(f.db->execute(QStringLiteral("DROP TRIGGER refuse")));
+
     viewer->starButton()->click();
     QTRY_COMPARE(shownNotice(viewer), QStringLiteral("Set as main photo"));
     settle(*f.db);
