@@ -1,5 +1,6 @@
 #include "ui/common/notice_host.h"
 
+#include "core/errors.h"
 #include "ui/common/notice.h"
 
 #include <QTimer>
@@ -113,6 +114,11 @@ void showNotice(QWidget *anyWidget, const QString &text, NoticeKind kind, const 
 {
     if (NoticeHost *host = NoticeHost::of(anyWidget))
         host->post(text, kind, topic);
+}
+
+void showSaveFailed(QWidget *anyWidget, const std::exception &error)
+{
+    showNotice(anyWidget, QObject::tr("Could not save: %1").arg(errorText(error)), NoticeKind::failure);
 }
 
 QString copiedNoticeTopic() { return QStringLiteral("copied"); }

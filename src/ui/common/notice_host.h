@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class QTimer;
@@ -25,6 +26,9 @@ class Notice;
 //   "Copied" clicks show one notice, not twelve seconds of them.
 void showNotice(QWidget *anyWidget, const QString &text, NoticeKind kind = NoticeKind::info,
                 const QString &topic = {});
+// A change the owner asked for that could not be stored: "Could not save: " and why, as a
+// failure.
+void showSaveFailed(QWidget *anyWidget, const std::exception &error);
 // The topic of the "Copied ..." notices: a newer copy replaces the one shown.
 QString copiedNoticeTopic();
 // Takes away the info notices of `topic` in that window, the one shown and those waiting

@@ -1,7 +1,6 @@
 #include "ui/kit/record_form_screen.h"
 
 #include "core/bound_task.h"
-#include "core/errors.h"
 #include "ui/common/announce.h"
 #include "ui/common/error_line.h"
 #include "ui/common/app_bar.h"
@@ -178,7 +177,7 @@ QCoro::Task<void> RecordFormScreen::runSave()
             co_return;
         saving_ = false;
         saveButton_->setEnabled(true);
-        showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+        showSaveFailed(this, e);
     }
 }
 

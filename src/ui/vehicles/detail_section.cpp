@@ -37,11 +37,6 @@ QFrame *dividerLine()
 
 DetailSection::DetailSection(const ShellServices &services, QWidget *parent) : QWidget(parent), services_(services) {}
 
-void DetailSection::saveFailed(const std::exception &e)
-{
-    showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
-}
-
 QCoro::Task<void> DetailSection::removeAndLand(QString question, PageListView *landIn, QWidget *fallback,
                                                QString recordId, QString said, std::function<QFuture<void>()> remove)
 {

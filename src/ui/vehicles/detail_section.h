@@ -2,6 +2,7 @@
 
 #include "core/bound_task.h"
 #include "records/import_result.h"
+#include "ui/common/notice_host.h"
 #include "ui/kit/page_list_view.h"
 #include "ui/services/shell_services.h"
 
@@ -57,7 +58,7 @@ protected:
             co_await save(std::move(*answer));
         } catch (const std::exception &e) {
             if (alive)
-                saveFailed(e);
+                showSaveFailed(this, e);
         }
     }
 
@@ -68,9 +69,6 @@ protected:
                                     QString said, std::function<QFuture<void>()> remove);
 
     ShellServices services_;
-
-    // Says "Could not save: " and why.
-    void saveFailed(const std::exception &e);
 
 private:
     void landAfterRemoval(PageListView *landIn, QWidget *fallback, const QString &recordId, int row,

@@ -247,7 +247,7 @@ void DocumentSection::edit(const VehicleDocument &document)
                    if (!details || !details->title)
                        return;
                    bindResult(this, repository->updateDocument(id, details->category, *details->title), [] {},
-                              [this](const std::exception &e) { saveFailed(e); });
+                              [this](const std::exception &e) { showSaveFailed(this, e); });
                });
 }
 

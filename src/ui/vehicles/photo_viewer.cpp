@@ -1,7 +1,6 @@
 #include "ui/vehicles/photo_viewer.h"
 
 #include "core/bound_task.h"
-#include "core/errors.h"
 #include "frame/format/date_format.h"
 #include "records/photo_service.h"
 #include "store/vehicle_repository.h"
@@ -242,7 +241,7 @@ void PhotoViewerScreen::setAsMain()
         this, services_.repository().setMainPhoto(vehicleId_, shown->id),
         [this] { showNotice(this, tr("Set as main photo")); },
         [this](const std::exception &e) {
-            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+            showSaveFailed(this, e);
         });
 }
 

@@ -1,7 +1,6 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
 #include "core/bound_task.h"
-#include "core/errors.h"
 #include "ui/common/announce.h"
 #include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
@@ -268,7 +267,7 @@ VehicleRow *VehicleListScreen::makeRow(int row)
         const QSignalBlocker block(r->ownedBox());
         r->ownedBox()->setChecked(!on);
         bindResult(this, services_.repository().setOwned(id, on), [] {}, [this](const std::exception &e) {
-            showNotice(this, tr("Could not save: %1").arg(errorText(e)), NoticeKind::failure);
+            showSaveFailed(this, e);
         });
     });
     return r;

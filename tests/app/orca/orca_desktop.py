@@ -435,11 +435,11 @@ class OrcaDesktop:
         return " | ".join("%s %r" % (ev["type"].split(":")[-1], ev.get("data", ""))
                           for ev in self.events(since) if ev["type"].startswith("object:text-changed")) or "nothing"
 
-    def _until(self, ready, timeout, what):
+    def _until(self, ready, timeout, what, error=NotSaid):
         end = time.monotonic() + timeout
         while not ready():
             if time.monotonic() > end:
-                raise NotSaid("waited for %s" % what())
+                raise error("waited for %s" % what())
             self._alive()
             time.sleep(0.05)
 
@@ -483,11 +483,7 @@ class OrcaDesktop:
         return r.stdout if r.returncode == 0 and "unix:" in r.stdout else None
 
     def _wait_for(self, ready, timeout, what):
-        end = time.monotonic() + timeout
-        while not ready():
-            if time.monotonic() > end:
-                raise RuntimeError("%s did not start; logs in %s" % (what, self.dir))
-            time.sleep(0.05)
+        self._until(ready, timeout, lambda: "%s to start; logs in %s" % (what, self.dir), RuntimeError)
 
     def _other_orca(self):
         for proc in Path("/proc").iterdir():
