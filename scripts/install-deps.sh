@@ -22,6 +22,7 @@ build=(
   qt6-httpserver-dev # the tests' fake servers, built with everything else
   libbenchmark-dev
   python3
+  fonts-liberation2 # the report font: the build checks for it, and the package depends on it
   # The icon's PNG sizes; the Debian package's dependencies, as dpkg-shlibdeps finds them
   librsvg2-bin dpkg-dev file
 )
@@ -30,7 +31,6 @@ test=(
   cups printer-driver-cups-pdf # the print tests' own print server and its PDF printer
   poppler-utils python3-icalendar # readers of the PDFs and calendars PELD writes
   fonts-liberation
-  fonts-liberation2 # the report font, as the package depends on it
   dbus dbus-x11 gnome-keyring
   # The walks under the Orca screen reader on a private desktop (tests/app/orca)
   xvfb xdotool openbox at-spi2-core orca speech-dispatcher imagemagick
