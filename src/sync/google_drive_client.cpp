@@ -146,6 +146,7 @@ void GoogleDriveClient::beginRun()
     extras_.clear();
     recordsRead_.reset();
     otherRecords_.clear();
+    strays_ = {};
 }
 
 QCoro::Task<QStringList> GoogleDriveClient::findFolders()
@@ -341,12 +342,8 @@ void GoogleDriveClient::remember(const QString &name, const QJsonValue &id)
 QCoro::Task<void> GoogleDriveClient::removeExtras(QString name)
 {
     const QStringList ids = extras_.take(name);
-    for (const QString &id : ids) {
-        const HttpResponse response =
-            co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
-        if (response.status != 204 && response.status != 404)
-            throw CloudError(CloudSender::errorText(response, QStringLiteral("Tidying ") + name));
-    }
+    for (const QString &id : ids)
+        co_await removeById(id, QStringLiteral("Tidying ") + name);
 }
 
 QCoro::Task<QJsonObject> GoogleDriveClient::putSmall(QString name, QByteArray bytes)
@@ -547,6 +544,9 @@ QCoro::Task<void> GoogleDriveClient::deleteFile(QString remotePath)
     if (nameIndex_)
         nameIndex_->remove(remotePath);
     extras_.remove(remotePath);
+    // Removing the records removes every copy of them, a second folder's included.
+    if (remotePath == QLatin1String("records.json"))
+        co_await removeStrays();
 }
 
 } // namespace peld

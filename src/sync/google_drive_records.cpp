@@ -166,7 +166,11 @@ QCoro::Task<bool> GoogleDriveClient::uploadText(QString text)
     if (recordsRead_ && !(co_await recordsUnchanged()))
         co_return false;
     const std::optional<RecordsRead> read = std::exchange(recordsRead_, std::nullopt);
+    // Only the records the run merged before this write are held by it.
+    const bool straysMerged = strays_.merged;
     const QJsonObject answer = co_await putSmall(recordsName, text.toUtf8());
+    if (straysMerged)
+        co_await removeStrays();
     if (!read)
         co_return true;
     const QString id = answer.value(QStringLiteral("id")).toString();
@@ -180,7 +184,28 @@ QCoro::Task<bool> GoogleDriveClient::uploadText(QString text)
 
 QCoro::Task<QList<QByteArray>> GoogleDriveClient::takeOtherRecords()
 {
+    if (!strays_.removals.isEmpty())
+        strays_.merged = true;
     co_return std::exchange(otherRecords_, {});
+}
+
+QCoro::Task<void> GoogleDriveClient::removeById(QString id, QString action)
+{
+    const HttpResponse response = co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
+    if (response.status != 204 && response.status != 404)
+        throw CloudError(CloudSender::errorText(response, action));
+}
+
+QCoro::Task<void> GoogleDriveClient::removeStrays()
+{
+    // One by one, so that a failure part-way leaves the rest for the next run, which
+    // folds what is left in again.
+    while (!strays_.removals.isEmpty()) {
+        const StrayRemoval next = strays_.removals.first();
+        co_await removeById(next.id, next.action);
+        strays_.removals.removeFirst();
+    }
+    strays_.merged = false;
 }
 
 QCoro::Task<void> GoogleDriveClient::foldIntoOldest(QString oldest, QStringList strays)
@@ -202,11 +227,11 @@ QCoro::Task<void> GoogleDriveClient::foldIntoOldest(QString oldest, QStringList 
     };
     QSet<QString> held;
     co_await eachFile(oldest, [&held](const QString &, const QString &name) { held.insert(name); });
-    const auto removed = [this](QString id, QString action) -> QCoro::Task<void> {
-        const HttpResponse response = co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
-        if (response.status != 204 && response.status != 404)
-            throw CloudError(CloudSender::errorText(response, action));
-    };
+    // Moving a file loses nothing and happens at once; what is removed (the stray's records,
+    // its copies of files the oldest holds, the folder itself) goes only once a records
+    // write holding the stray's rows was accepted: until then a run that fails finds it
+    // all again.
+    strays_ = {};
     for (const QString &stray : strays) {
         QList<QPair<QString, QString>> inside;
         co_await eachFile(stray, [&inside](const QString &id, const QString &name) { inside.append({id, name}); });
@@ -215,7 +240,7 @@ QCoro::Task<void> GoogleDriveClient::foldIntoOldest(QString oldest, QStringList 
             if (name == recordsName) {
                 // Merged by this run like the oldest folder's own.
                 otherRecords_.append(co_await contentOf(fileUrl(id, "alt=media"), QStringLiteral("Downloading records.json")));
-                co_await removed(id, action);
+                strays_.removals.append({id, action});
             } else if (!held.contains(name)) {
                 const HttpResponse moved = co_await sender_.send(
                     {.method = "PATCH",
@@ -227,10 +252,10 @@ QCoro::Task<void> GoogleDriveClient::foldIntoOldest(QString oldest, QStringList 
                     throw CloudError(CloudSender::errorText(moved, action));
                 held.insert(name);
             } else {
-                co_await removed(id, action);
+                strays_.removals.append({id, action});
             }
         }
-        co_await removed(stray, QStringLiteral("Tidying the PELD Sync folder"));
+        strays_.removals.append({stray, QStringLiteral("Tidying the PELD Sync folder")});
     }
 }
 

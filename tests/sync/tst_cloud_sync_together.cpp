@@ -2,6 +2,7 @@
 
 #include "support/cloud_test_kit.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QDir>
 #include <QTest>
@@ -270,6 +271,77 @@ private slots:
         QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"v1", "v9"}));
         QCOMPARE(idsOf(onDrive, "vehiclePhotos"), (QStringList{"pa", "pz"}));
         QCOMPARE(tablesOf(here->data), onDrive);
+    }
+
+    // A second folder's records are merged by the run that folds it in, but it and its
+    // records go only once a records write holding its rows was accepted: a run that
+    // fails at any later step leaves them where they were, and the next run that ends
+    // complete carries its rows to the drive and to this device before it removes them.
+    void aStrayFoldersRecordsStayUntilAWriteHoldsThem_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path"); // "<records>", "<stray records>" and "<z>" stand for their ids
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("reading the records") << QByteArray("GET") << "/drive/v3/files/<records>?alt" << false;
+        QTest::newRow("downloading its photo") << QByteArray("GET") << "/drive/v3/files/<z>?alt" << false;
+        QTest::newRow("uploading a photo") << QByteArray("POST") << "/upload/drive/v3/files?uploadType=multipart" << false;
+        QTest::newRow("writing the records") << QByteArray("PATCH") << "/upload/drive/v3/files/<records>" << false;
+        QTest::newRow("writing the records, connection dropped")
+            << QByteArray("PATCH") << "/upload/drive/v3/files/<records>" << true;
+        QTest::newRow("removing the stray's records") << QByteArray("DELETE") << "/drive/v3/files/<stray records>" << false;
+    }
+    void aStrayFoldersRecordsStayUntilAWriteHoldsThem()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(bool, dropped);
+        makeDrive(Kind::google);
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+        google_->addFolder("folderOld", moment);
+        const std::unique_ptr<Device> here = device(Kind::google);
+        here->data.put(here->data.db->vehicles(), sampleVehicle("v1", at(0)));
+        QCOMPARE(syncNow(*here, Kind::google), QStringLiteral("(no error)"));
+
+        // Another device's first sync, made in a folder of its own, holds rows no other has.
+        SyncDevice elsewhere;
+        elsewhere.put(elsewhere.db->vehicles(), sampleVehicle("v9", at(5)));
+        elsewhere.put(elsewhere.db->vehiclePhotos(), samplePhoto("pz", "v9", "z.jpg", at(6)));
+        const QByteArray strayRecords = await(elsewhere.sync.buildExportJson());
+        google_->addFolder("folderNew", moment.addSecs(5));
+        const QByteArray z = pictureFor("z.jpg", 1);
+        const QByteArray a = pictureFor("a.jpg", 2);
+        const QString zId = google_->addFile("photos/z.jpg", z, moment, "folderNew");
+        const QString strayId = google_->addFile("records.json", strayRecords, moment, "folderNew");
+        // This device has a new photo to send.
+        here->data.put(here->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "a.jpg", at(7)));
+        writeFile(here->data.photoPath("a.jpg"), a);
+
+        QString recordsId;
+        for (const FakeGoogleDrive::File &file : std::as_const(google_->files)) {
+            if (file.name == "records.json" && file.parent == "folderOld")
+                recordsId = file.id;
+        }
+        QVERIFY(!recordsId.isEmpty());
+        path.replace("<records>", recordsId).replace("<stray records>", strayId).replace("<z>", zId);
+        FakeResponse refusal = FakeResponse::json(R"({"error":{"message":"The request is not allowed."}})", 403);
+        if (dropped)
+            refusal = FakeResponse::text("cut off", 200).as(FakeResponse::Behaviour::dropMidBody);
+        drive().interject(method, path.toLatin1(), refusal, dropped ? CloudSender::networkRetries + 1 : 1);
+
+        QVERIFY(syncNow(*here, Kind::google) != QStringLiteral("(no error)"));
+        QCOMPARE(google_->contentOf("records.json", "folderNew"), strayRecords);
+        QCOMPARE(google_->folderCount(), 2);
+
+        CloudSyncResult result;
+        QCOMPARE(syncNow(*here, Kind::google, &result), QStringLiteral("(no error)"));
+        QCOMPARE(google_->folderCount(), 1);
+        QCOMPARE(google_->countNamed("records.json"), 1);
+        const QJsonObject onDrive = tablesIn(google_->contentOf("records.json", "folderOld"));
+        QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"v1", "v9"}));
+        QCOMPARE(idsOf(onDrive, "vehiclePhotos"), (QStringList{"pa", "pz"}));
+        QCOMPARE(tablesOf(here->data), onDrive);
+        QCOMPARE(readFile(here->data.photoPath("z.jpg")), z);
+        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), a);
     }
 };
 
