@@ -99,7 +99,7 @@ private slots:
         makeDrive(kind);
         const std::unique_ptr<Device> a = device(kind);
         const std::unique_ptr<Device> b = device(kind);
-        const QByteArray picture = "photo P as taken";
+        const QByteArray picture = pictureFor("p.jpg");
         a->data.put(a->data.db->vehicles(), sampleVehicle("v1", at(0)));
         a->data.put(a->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
         writeFile(a->data.photoPath("p.jpg"), picture);
@@ -248,25 +248,27 @@ private slots:
         elsewhere.put(elsewhere.db->vehiclePhotos(), samplePhoto("pz", "v9", "z.jpg", at(6)));
         here->data.put(here->data.db->vehicles(), sampleVehicle("v1", at(0)));
         here->data.put(here->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "a.jpg", at(1)));
-        writeFile(here->data.photoPath("a.jpg"), "photo a");
+        const QByteArray a = pictureFor("a.jpg", 1);
+        const QByteArray z = pictureFor("z.jpg", 2);
+        writeFile(here->data.photoPath("a.jpg"), a);
 
         const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
         google_->addFolder("folderOld", moment);
         google_->addFolder("folderNew", moment.addSecs(5));
-        google_->addFile("photos/a.jpg", "photo a", moment, "folderOld");
-        google_->addFile("photos/a.jpg", "photo a again", moment, "folderNew");
-        google_->addFile("photos/z.jpg", "photo z", moment, "folderNew");
+        google_->addFile("photos/a.jpg", a, moment, "folderOld");
+        google_->addFile("photos/a.jpg", pictureFor("a.jpg", 3), moment, "folderNew");
+        google_->addFile("photos/z.jpg", z, moment, "folderNew");
         google_->addFile("records.json", await(elsewhere.sync.buildExportJson()), moment, "folderNew");
 
         CloudSyncResult result;
         QCOMPARE(syncNow(*here, Kind::google, &result), QStringLiteral("(no error)"));
         QCOMPARE(google_->folderCount(), 1);
-        QCOMPARE(google_->contentOf("photos/z.jpg", "folderOld"), QByteArray("photo z"));
-        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), QByteArray("photo a"));
+        QCOMPARE(google_->contentOf("photos/z.jpg", "folderOld"), z);
+        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), a);
         QCOMPARE(google_->countNamed("photos/a.jpg"), 1);
         QCOMPARE(google_->countNamed("records.json"), 1);
         QCOMPARE(result.uploaded, 0);
-        QCOMPARE(readFile(here->data.photoPath("z.jpg")), QByteArray("photo z"));
+        QCOMPARE(readFile(here->data.photoPath("z.jpg")), z);
         const QJsonObject onDrive = tablesIn(google_->contentOf("records.json", "folderOld"));
         QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"v1", "v9"}));
         QCOMPARE(idsOf(onDrive, "vehiclePhotos"), (QStringList{"pa", "pz"}));

@@ -11,6 +11,7 @@
 #include "support/open_dialog.h"
 #include "support/settle.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 #include "sync/drive_sync_service.h"
 
 #include <QAbstractButton>
@@ -592,7 +593,7 @@ struct RealDrive {
 void addPhoto(SyncDevice &device, const QString &id, const QString &fileName)
 {
     device.put(device.db->vehiclePhotos(), samplePhoto(id, QStringLiteral("v1"), fileName, at(60)));
-    writeFile(device.photoPath(fileName), "photo " + id.toUtf8());
+    writeFile(device.photoPath(fileName), pictureFor(fileName, int(qHash(id) % 97)));
 }
 
 QString syncThrough(Shown &shown)
