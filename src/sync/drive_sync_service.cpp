@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace peld {
@@ -251,7 +252,8 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     if (!saved)
         co_return result;
     result.localRemoved = co_await sync_.removeDeletedLocalFiles();
-    const SyncFileLists deleted = co_await sync_.deletedFileNames();
+    SyncFileLists deleted = co_await sync_.deletedFileNames();
+    co_await keepWhatTheDriveNamesNow(deleted, remotePhotos, remoteDocuments);
     result.remoteDeleted = co_await removeDeleted(photos, deleted.photos, remotePhotos, progress);
     result.remoteDeleted += co_await removeDeleted(documents, deleted.documents, remoteDocuments, progress);
     co_return result;
@@ -410,6 +412,32 @@ QCoro::Task<int> DriveSyncService::uploadMissing(Kind kind, QStringList names, Q
         remoteNames.insert(name);
     }
     co_return int(missing.size());
+}
+
+QCoro::Task<void> DriveSyncService::keepWhatTheDriveNamesNow(SyncFileLists &deleted, const QSet<QString> &remotePhotos,
+                                                               const QSet<QString> &remoteDocuments)
+{
+    const auto listed = [](const QStringList &names, const QSet<QString> &remote) {
+        return std::any_of(names.begin(), names.end(), [&remote](const QString &name) { return remote.contains(name); });
+    };
+    if (!listed(deleted.photos, remotePhotos) && !listed(deleted.documents, remoteDocuments))
+        co_return;
+    // Another device may have written a newer live edit of a deleted record since this
+    // run's write: its file stays while the drive's records name it live, until a later
+    // run sees the deletion stand.
+    const std::optional<QString> now = co_await storage_.downloadText();
+    if (!now) {
+        deleted = {};
+        co_return;
+    }
+    const SyncFileLists live = co_await runInBackground(
+        [bytes = now->toUtf8()] { return SyncService::liveFilesInRecordsText(bytes); });
+    const auto stillDeleted = [](QStringList &names, const QStringList &liveNames) {
+        const QSet<QString> named(liveNames.begin(), liveNames.end());
+        names.removeIf([&named](const QString &name) { return named.contains(name); });
+    };
+    stillDeleted(deleted.photos, live.photos);
+    stillDeleted(deleted.documents, live.documents);
 }
 
 QCoro::Task<int> DriveSyncService::removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,

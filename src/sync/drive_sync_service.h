@@ -72,6 +72,9 @@ private:
                                      Fetched &fetched);
     QCoro::Task<int> uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames, const Fetched &fetched,
                                    Progress progress);
+    // Leaves out of `deleted` the names the drive's records, read again, hold live.
+    QCoro::Task<void> keepWhatTheDriveNamesNow(SyncFileLists &deleted, const QSet<QString> &remotePhotos,
+                                               const QSet<QString> &remoteDocuments);
     QCoro::Task<int> removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,
                                    Progress progress);
     QCoro::Task<SyncSummary> merge(QByteArray text, const SyncBusy::Guard &held, SyncService::SafetyCopy safetyCopy);

@@ -139,6 +139,80 @@ private slots:
         }
     }
 
+    // A deletes photo P and syncs; B, which marked P main later, syncs between A's
+    // accepted write and its removal of P's file: held right after the write, A reads the
+    // records again and keeps the file; held at the removal itself, the file goes, and the
+    // newer live row still never loses to A's older deletion: A takes it without its
+    // file, B sends the file again, and both end with B's edit and the photo.
+    void aNewerEditBetweenTheWriteAndTheRemovalStands_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("atTheRemoval");
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            QTest::addRow("%s, held after the write", qPrintable(driveName(kind))) << kind << false;
+            QTest::addRow("%s, held at the removal", qPrintable(driveName(kind))) << kind << true;
+        }
+    }
+    void aNewerEditBetweenTheWriteAndTheRemovalStands()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, atTheRemoval);
+        makeDrive(kind);
+        const std::unique_ptr<Device> a = device(kind);
+        const std::unique_ptr<Device> b = device(kind);
+        const QByteArray picture = pictureFor("p.jpg");
+        a->data.put(a->data.db->vehicles(), sampleVehicle("v1", at(0)));
+        a->data.put(a->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
+        writeFile(a->data.photoPath("p.jpg"), picture);
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
+
+        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
+        deleted.deletedAt = deleted.updatedAt = at(60);
+        a->data.put(a->data.db->vehiclePhotos(), deleted);
+        QVERIFY(QFile::remove(a->data.photoPath("p.jpg")));
+        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
+        main.isMain = true;
+        main.updatedAt = at(90);
+        b->data.put(b->data.db->vehiclePhotos(), main);
+
+        QString bOutcome = QStringLiteral("(not run)");
+        const auto bSyncs = [&] { bOutcome = syncNow(*b, kind); };
+        if (!atTheRemoval) {
+            drive().afterRecordsWritten = bSyncs;
+        } else if (graph_) {
+            drive().beforeAnswering("DELETE", "/v1.0/me/drive/special/approot:/photos/p.jpg", bSyncs);
+        } else {
+            QString id;
+            for (const FakeGoogleDrive::File &file : std::as_const(google_->files)) {
+                if (file.name == "photos/p.jpg")
+                    id = file.id;
+            }
+            drive().beforeAnswering("DELETE", "/drive/v3/files/" + id.toLatin1(), bSyncs);
+        }
+        CloudSyncResult first;
+        QCOMPARE(syncNow(*a, kind, &first), QStringLiteral("(no error)"));
+        QCOMPARE(bOutcome, QStringLiteral("(no error)"));
+        QCOMPARE(first.remoteDeleted, atTheRemoval ? 1 : 0);
+        QCOMPARE(fileOnDrive("photos/p.jpg").isNull(), atTheRemoval);
+        // The drive's records hold B's edit, which A's next sync takes, not overwrites.
+        QCOMPARE(rowOf(tablesIn(recordsOnDrive()), "vehiclePhotos", "pa").value("isMain").toBool(), true);
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(rowOf(tablesIn(recordsOnDrive()), "vehiclePhotos", "pa").value("isMain").toBool(), true);
+        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+
+        const QJsonObject onDrive = tablesIn(recordsOnDrive());
+        const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
+        QVERIFY(photo.value("deletedAt").isNull());
+        QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
+        QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
+        for (Device *each : {a.get(), b.get()}) {
+            QCOMPARE(tablesOf(each->data), onDrive);
+            QCOMPARE(readFile(each->data.photoPath("p.jpg")), picture);
+        }
+    }
+
     // Three devices press "Sync now" at the same moment: each is held at its last check
     // before its write (on OneDrive, whose write is itself the check, after its read) while
     // the next one syncs. Every run ends complete, and only then with its rows on the
