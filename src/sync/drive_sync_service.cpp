@@ -379,7 +379,7 @@ DriveSyncService::Placed DriveSyncService::placeFetched(const QString &target, c
         return dropped(Placed::notPicture);
     }
     std::error_code failed;
-    std::filesystem::rename(incoming.toStdString(), target.toStdString(), failed);
+    std::filesystem::rename(QFile::encodeName(incoming).toStdString(), QFile::encodeName(target).toStdString(), failed);
     if (failed) {
         QFile::remove(incoming);
         throw FileWriteError(target, QStringLiteral("the downloaded file could not be put in place"));
