@@ -129,16 +129,11 @@ DriveSyncService::DriveSyncService(SyncService &sync, CloudAuth &auth, CloudStor
 {
 }
 
-QString DriveSyncService::damagedRecordsText(const QString &driveName, const QString &reason)
+QString DriveSyncService::damagedRecordsText(const QString &driveName, const std::optional<QString> &predicate)
 {
     // The merge speaks of "That sync file" or "That file": here it is the drive's copy.
-    QString what = QStringLiteral("The copy of your records in %1 could not be read.").arg(driveName);
-    for (const QString &subject : {QStringLiteral("That sync file "), QStringLiteral("That file ")}) {
-        if (reason.startsWith(subject)) {
-            what = QStringLiteral("The copy of your records in %1 ").arg(driveName) + reason.mid(subject.size());
-            break;
-        }
-    }
+    QString what = predicate ? QStringLiteral("The copy of your records in %1 ").arg(driveName) + *predicate
+                             : QStringLiteral("The copy of your records in %1 could not be read.").arg(driveName);
     if (!what.endsWith(QLatin1Char('.')))
         what += QLatin1Char('.');
     return what
@@ -262,22 +257,22 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
 QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy::Guard &held,
                                                  SyncService::SafetyCopy safetyCopy)
 {
-    QString reason;
+    std::optional<QString> predicate;
     try {
         co_return co_await sync_.mergeRecordsText(text, held, safetyCopy);
-    } catch (const SyncError &e) {
-        reason = e.message();
-        // A newer document is refused as the merge says, naming the drive's copy rather
-        // than "That file"; anything else it refuses is damage, which only removing the
-        // drive's copy mends.
-        if (isNewerDocument(text)) {
-            const QString subject = QStringLiteral("That file ");
-            if (!e.message().startsWith(subject))
-                throw;
-            throw SyncError(QStringLiteral("The copy on %1 ").arg(name_) + e.message().mid(subject.size()));
-        }
+    } catch (const DocumentRefusal &e) {
+        // A newer document is refused as the merge says, naming the drive's copy.
+        if (e.kind() == DocumentRefusal::Kind::newer)
+            throw SyncError(QStringLiteral("The copy on %1 ").arg(name_) + e.predicate());
+        if (isNewerDocument(text))
+            throw;
+        predicate = e.predicate();
+    } catch (const SyncError &) {
+        if (isNewerDocument(text))
+            throw;
     }
-    throw SyncError(damagedRecordsText(name_, reason));
+    // Anything else it refuses is damage, which only removing the drive's copy mends.
+    throw SyncError(damagedRecordsText(name_, predicate));
 }
 
 QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames,

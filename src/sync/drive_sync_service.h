@@ -30,9 +30,9 @@ public:
     QCoro::Task<int> deleteCloudCopy(Progress progress) override;
 
     // The sentence a run fails with when the drive's records document cannot be read:
-    // the merge's `reason` ("That sync file is damaged (vehicles)."), said of the drive's
-    // copy, and what to do.
-    static QString damagedRecordsText(const QString &driveName, const QString &reason);
+    // what the merge said of it (`DocumentRefusal::predicate`, "is damaged (vehicles)."),
+    // said of the drive's copy, or that it could not be read; and what to do.
+    static QString damagedRecordsText(const QString &driveName, const std::optional<QString> &predicate);
     // The sentence a run fails with when another device wrote the records each time
     // before this one could.
     static QString unsettledText(const QString &driveName);
