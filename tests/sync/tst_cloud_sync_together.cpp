@@ -74,6 +74,26 @@ class TestCloudSyncTogether : public QObject, protected CloudDrivePeers {
     {
         return graph_ ? graph_->files.value(remotePath) : google_->contentOf(remotePath);
     }
+    // A and B both hold photo P (`picture`) through the drive; then A deletes P, as the
+    // photo section does (the row and the file), and B, later, marks it main.
+    void deletedOnAEditedLaterOnB(Kind kind, Device &a, Device &b, const QByteArray &picture)
+    {
+        a.data.put(a.data.db->vehicles(), sampleVehicle("v1", at(0)));
+        a.data.put(a.data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
+        writeFile(a.data.photoPath("p.jpg"), picture);
+        QCOMPARE(syncNow(a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(syncNow(b, kind), QStringLiteral("(no error)"));
+        QCOMPARE(readFile(b.data.photoPath("p.jpg")), picture);
+
+        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
+        deleted.deletedAt = deleted.updatedAt = at(60);
+        a.data.put(a.data.db->vehiclePhotos(), deleted);
+        QVERIFY(QFile::remove(a.data.photoPath("p.jpg")));
+        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
+        main.isMain = true;
+        main.updatedAt = at(90);
+        b.data.put(b.data.db->vehiclePhotos(), main);
+    }
 
 private slots:
     void init() { QVERIFY(startDrivePeers()); }
@@ -97,26 +117,12 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(bool, deleterHeld);
         makeDrive(kind);
+        const QByteArray picture = pictureFor("p.jpg");
         const std::unique_ptr<Device> a = device(kind);
         const std::unique_ptr<Device> b = device(kind);
-        const QByteArray picture = pictureFor("p.jpg");
-        a->data.put(a->data.db->vehicles(), sampleVehicle("v1", at(0)));
-        a->data.put(a->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
-        writeFile(a->data.photoPath("p.jpg"), picture);
-        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
-        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
-        QCOMPARE(readFile(b->data.photoPath("p.jpg")), picture);
-
-        // A deletes P, as the photo section does: the row and the file.
-        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
-        deleted.deletedAt = deleted.updatedAt = at(60);
-        a->data.put(a->data.db->vehiclePhotos(), deleted);
-        QVERIFY(QFile::remove(a->data.photoPath("p.jpg")));
-        // B, later, marks it main.
-        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
-        main.isMain = true;
-        main.updatedAt = at(90);
-        b->data.put(b->data.db->vehiclePhotos(), main);
+        deletedOnAEditedLaterOnB(kind, *a, *b, picture);
+        if (QTest::currentTestFailed())
+            return;
 
         Device &held = deleterHeld ? *a : *b;
         Device &other = deleterHeld ? *b : *a;
@@ -158,23 +164,12 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(bool, atTheRemoval);
         makeDrive(kind);
+        const QByteArray picture = pictureFor("p.jpg");
         const std::unique_ptr<Device> a = device(kind);
         const std::unique_ptr<Device> b = device(kind);
-        const QByteArray picture = pictureFor("p.jpg");
-        a->data.put(a->data.db->vehicles(), sampleVehicle("v1", at(0)));
-        a->data.put(a->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
-        writeFile(a->data.photoPath("p.jpg"), picture);
-        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
-        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
-
-        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
-        deleted.deletedAt = deleted.updatedAt = at(60);
-        a->data.put(a->data.db->vehiclePhotos(), deleted);
-        QVERIFY(QFile::remove(a->data.photoPath("p.jpg")));
-        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
-        main.isMain = true;
-        main.updatedAt = at(90);
-        b->data.put(b->data.db->vehiclePhotos(), main);
+        deletedOnAEditedLaterOnB(kind, *a, *b, picture);
+        if (QTest::currentTestFailed())
+            return;
 
         QString bOutcome = QStringLiteral("(not run)");
         const auto bSyncs = [&] { bOutcome = syncNow(*b, kind); };
