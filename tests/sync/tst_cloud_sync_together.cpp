@@ -414,6 +414,26 @@ private slots:
         QCOMPARE(readFile(here->data.photoPath("z.jpg")), z);
         QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), a);
     }
+
+    // Removing the cloud copy removes a second folder's records with the first's, and
+    // the folder with them; the photos it held go with the others.
+    void removingTheCloudCopyRemovesAStrayFolder()
+    {
+        makeDrive(Kind::google);
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+        google_->addFolder("folderOld", moment);
+        google_->addFolder("folderNew", moment.addSecs(5));
+        google_->addFile("records.json", "{}", moment, "folderOld");
+        google_->addFile("photos/a.jpg", pictureFor("a.jpg"), moment, "folderOld");
+        google_->addFile("records.json", "{}", moment, "folderNew");
+        google_->addFile("photos/z.jpg", pictureFor("z.jpg"), moment, "folderNew");
+        const std::unique_ptr<Device> here = device(Kind::google);
+        DriveSyncService service(here->data.sync, *auth_, *here->storage, driveName(Kind::google));
+        QCOMPARE(await(service.deleteCloudCopy({})), 2);
+        QCOMPARE(google_->countNamed("records.json"), 0);
+        QCOMPARE(google_->countNamed("photos/a.jpg") + google_->countNamed("photos/z.jpg"), 0);
+        QCOMPARE(google_->folderCount(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCloudSyncTogether)
