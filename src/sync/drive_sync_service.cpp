@@ -427,12 +427,12 @@ QCoro::Task<void> DriveSyncService::keepWhatTheDriveNamesNow(SyncFileLists &dele
     }
     const SyncFileLists live = co_await runInBackground(
         [bytes = now->toUtf8()] { return SyncService::liveFilesInRecordsText(bytes); });
-    const auto stillDeleted = [](QStringList &names, const QStringList &liveNames) {
+    const auto leaveOutLive = [](QStringList &names, const QStringList &liveNames) {
         const QSet<QString> named(liveNames.begin(), liveNames.end());
         names.removeIf([&named](const QString &name) { return named.contains(name); });
     };
-    stillDeleted(deleted.photos, live.photos);
-    stillDeleted(deleted.documents, live.documents);
+    leaveOutLive(deleted.photos, live.photos);
+    leaveOutLive(deleted.documents, live.documents);
 }
 
 QCoro::Task<int> DriveSyncService::removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,
