@@ -4,8 +4,6 @@ namespace peld {
 
 namespace {
 
-constexpr qsizetype maxNameUnits = 200;
-
 bool isRefusedCharacter(QChar c)
 {
     switch (c.unicode()) {
@@ -44,7 +42,7 @@ bool isWindowsDeviceName(const QString &name)
 
 bool isSafeFileName(const QString &name, const QStringList &allowedExtensions)
 {
-    if (name.isEmpty() || name.size() > maxNameUnits || !name.isValidUtf16())
+    if (name.isEmpty() || name.size() > maxStoredFileNameUnits || !name.isValidUtf16())
         return false;
     if (name.startsWith(u'.') || name.contains(QLatin1String("..")))
         return false;

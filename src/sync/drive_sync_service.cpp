@@ -6,12 +6,19 @@
 #include "sync/cloud_storage.h"
 #include "sync/file_access_error.h"
 #include "sync/sync_document.h"
+#include "sync/sync_log.h"
 #include "sync/sync_service.h"
+#include "records/file_store.h"
+#include "records/picture_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace peld {
 
@@ -60,6 +67,8 @@ SyncSummary combined(const SyncSummary &first, const SyncSummary &later)
     sum.filesRemoved += first.filesRemoved;
     sum.filesRestored += first.filesRestored;
     sum.lostNotPictures += first.lostNotPictures;
+    if (!sum.lostCopiesIn)
+        sum.lostCopiesIn = first.lostCopiesIn;
     // The records a pass cut or left out, each named once.
     for (qsizetype i = first.recordNotes.size() - 1; i >= 0; --i) {
         if (!sum.recordNotes.contains(first.recordNotes[i]))
@@ -69,16 +78,42 @@ SyncSummary combined(const SyncSummary &first, const SyncSummary &later)
 }
 
 // Whether the local copy `file` is to be fetched from the drive, which lists the file at
-// `listedSize` bytes (-1 when it does not say): it is missing, empty, or shorter than the
-// drive's. A stored file never changes, so two copies that differ had one cut short, and
-// a copy longer than the drive's stays.
+// `listedSize` bytes (-1 when it does not say): it is missing, or its size is not the
+// drive's. A stored file never changes, so two copies that differ had one cut short or
+// damaged: the two are compared before either is replaced.
 bool isLostCopy(const QFileInfo &file, qint64 listedSize)
 {
     if (!file.exists())
         return true;
     if (!file.isFile())
         return false;
-    return (file.size() == 0 && listedSize != 0) || file.size() < listedSize;
+    return (file.size() == 0 && listedSize != 0) || (listedSize >= 0 && file.size() != listedSize);
+}
+
+// How two copies of one stored file stand to each other, read piece by piece.
+enum class Copies { same, firstCut, secondCut, different };
+
+Copies compared(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        throw FileAccessError(QStringLiteral("Could not read %1.").arg(a.isOpen() ? second : first));
+    constexpr qint64 piece = 1 << 20;
+    for (;;) {
+        const QByteArray x = a.read(piece);
+        const QByteArray y = b.read(piece);
+        const qsizetype common = qMin(x.size(), y.size());
+        if (x.first(common) != y.first(common))
+            return Copies::different;
+        // A stored file never changes: one copy that ends where the other goes on was cut.
+        if (x.size() < y.size())
+            return a.atEnd() ? Copies::firstCut : Copies::different;
+        if (y.size() < x.size())
+            return b.atEnd() ? Copies::secondCut : Copies::different;
+        if (x.isEmpty())
+            return Copies::same;
+    }
 }
 
 void report(const CloudSyncService::Progress &progress, const QString &text)
@@ -94,16 +129,11 @@ DriveSyncService::DriveSyncService(SyncService &sync, CloudAuth &auth, CloudStor
 {
 }
 
-QString DriveSyncService::damagedRecordsText(const QString &driveName, const QString &reason)
+QString DriveSyncService::damagedRecordsText(const QString &driveName, const std::optional<QString> &predicate)
 {
     // The merge speaks of "That sync file" or "That file": here it is the drive's copy.
-    QString what = QStringLiteral("The copy of your records in %1 could not be read.").arg(driveName);
-    for (const QString &subject : {QStringLiteral("That sync file "), QStringLiteral("That file ")}) {
-        if (reason.startsWith(subject)) {
-            what = QStringLiteral("The copy of your records in %1 ").arg(driveName) + reason.mid(subject.size());
-            break;
-        }
-    }
+    QString what = predicate ? QStringLiteral("The copy of your records in %1 ").arg(driveName) + *predicate
+                             : QStringLiteral("The copy of your records in %1 could not be read.").arg(driveName);
     if (!what.endsWith(QLatin1Char('.')))
         what += QLatin1Char('.');
     return what
@@ -159,8 +189,8 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     QSet<QString> remoteDocuments = co_await storage_.listNames(QStringLiteral("documents"));
     const std::optional<QString> text = co_await storage_.downloadText();
 
-    const Kind photos{QStringLiteral("photo"), sync_.photoDir(), QStringLiteral("photos")};
-    const Kind documents{QStringLiteral("document"), sync_.documentDir(), QStringLiteral("documents")};
+    const Kind photos{QStringLiteral("photo"), sync_.photoDir(), QStringLiteral("photos"), true};
+    const Kind documents{QStringLiteral("document"), sync_.documentDir(), QStringLiteral("documents"), false};
 
     QList<QByteArray> texts;
     if (text)
@@ -169,12 +199,15 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     texts += std::exchange(passes.replaced, {});
 
     CloudSyncResult result;
+    Fetched fetchedPhotos;
+    Fetched fetchedDocuments;
     for (const QByteArray &bytes : std::as_const(texts)) {
         // Read off the interface thread: the drive's document may be tens of megabytes.
         const SyncFileLists remoteLive =
             co_await runInBackground([bytes] { return SyncService::liveFilesInRecordsText(bytes); });
-        result.downloaded += co_await downloadMissing(photos, remoteLive.photos, remotePhotos, progress);
-        result.downloaded += co_await downloadMissing(documents, remoteLive.documents, remoteDocuments, progress);
+        result.downloaded += co_await downloadMissing(photos, remoteLive.photos, remotePhotos, progress, fetchedPhotos);
+        result.downloaded +=
+            co_await downloadMissing(documents, remoteLive.documents, remoteDocuments, progress, fetchedDocuments);
     }
     if (!texts.isEmpty())
         report(progress, QStringLiteral("Merging records..."));
@@ -188,8 +221,17 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     }
 
     const SyncFileLists local = co_await sync_.localLiveFiles();
-    result.uploaded = co_await uploadMissing(photos, local.photos, remotePhotos, progress);
-    result.uploaded += co_await uploadMissing(documents, local.documents, remoteDocuments, progress);
+    // The files here whose drive copy is of another size are compared with it too, also
+    // where no records read in this pass name them.
+    result.downloaded += co_await downloadMissing(photos, local.photos, remotePhotos, progress, fetchedPhotos);
+    result.downloaded += co_await downloadMissing(documents, local.documents, remoteDocuments, progress, fetchedDocuments);
+    if (result.summary && !fetchedPhotos.notPictures.isEmpty()) {
+        result.summary->lostNotPictures += int(fetchedPhotos.notPictures.size());
+        result.summary->lostCopiesIn = name_;
+    }
+    result.uploaded = co_await uploadMissing(photos, local.photos, remotePhotos, fetchedPhotos, progress);
+    result.uploaded +=
+        co_await uploadMissing(documents, local.documents, remoteDocuments, fetchedDocuments, progress);
 
     // Always written, so that the first sync to an empty drive creates it.
     report(progress, withName(QStringLiteral("Saving records to ")));
@@ -205,7 +247,8 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
     if (!saved)
         co_return result;
     result.localRemoved = co_await sync_.removeDeletedLocalFiles();
-    const SyncFileLists deleted = co_await sync_.deletedFileNames();
+    SyncFileLists deleted = co_await sync_.deletedFileNames();
+    co_await keepWhatTheDriveNamesNow(deleted, remotePhotos, remoteDocuments);
     result.remoteDeleted = co_await removeDeleted(photos, deleted.photos, remotePhotos, progress);
     result.remoteDeleted += co_await removeDeleted(documents, deleted.documents, remoteDocuments, progress);
     co_return result;
@@ -214,26 +257,26 @@ QCoro::Task<CloudSyncResult> DriveSyncService::runOnce(Progress progress, const 
 QCoro::Task<SyncSummary> DriveSyncService::merge(QByteArray text, const SyncBusy::Guard &held,
                                                  SyncService::SafetyCopy safetyCopy)
 {
-    QString reason;
+    std::optional<QString> predicate;
     try {
         co_return co_await sync_.mergeRecordsText(text, held, safetyCopy);
-    } catch (const SyncError &e) {
-        reason = e.message();
-        // A newer document is refused as the merge says, naming the drive's copy rather
-        // than "That file"; anything else it refuses is damage, which only removing the
-        // drive's copy mends.
-        if (isNewerDocument(text)) {
-            const QString subject = QStringLiteral("That file ");
-            if (!e.message().startsWith(subject))
-                throw;
-            throw SyncError(QStringLiteral("The copy on %1 ").arg(name_) + e.message().mid(subject.size()));
-        }
+    } catch (const DocumentRefusal &e) {
+        // A newer document is refused as the merge says, naming the drive's copy.
+        if (e.kind() == DocumentRefusal::Kind::newer)
+            throw SyncError(QStringLiteral("The copy on %1 ").arg(name_) + e.predicate());
+        if (isNewerDocument(text))
+            throw;
+        predicate = e.predicate();
+    } catch (const SyncError &) {
+        if (isNewerDocument(text))
+            throw;
     }
-    throw SyncError(damagedRecordsText(name_, reason));
+    // Anything else it refuses is damage, which only removing the drive's copy mends.
+    throw SyncError(damagedRecordsText(name_, predicate));
 }
 
 QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames,
-                                                   Progress progress)
+                                                   Progress progress, Fetched &fetched)
 {
     QHash<QString, qint64> listed;
     for (const QString &name : std::as_const(names)) {
@@ -241,15 +284,16 @@ QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names,
             listed.insert(name, *size);
     }
     // A file that is here but emptied or cut short is fetched again like a missing one.
-    const QStringList missing = co_await runInBackground([names, remoteNames, listed, folder = kind.localFolder] {
-        QStringList absent;
-        for (const QString &name : names) {
-            if (remoteNames.contains(name) && !absent.contains(name)
-                && isLostCopy(QFileInfo(joined(folder, name)), listed.value(name, -1)))
-                absent.append(name);
-        }
-        return absent;
-    });
+    const QStringList missing =
+        co_await runInBackground([names, remoteNames, listed, folder = kind.localFolder, tried = fetched.tried] {
+            QStringList absent;
+            for (const QString &name : names) {
+                if (remoteNames.contains(name) && !absent.contains(name) && !tried.contains(name)
+                    && isLostCopy(QFileInfo(joined(folder, name)), listed.value(name, -1)))
+                    absent.append(name);
+            }
+            return absent;
+        });
     if (missing.isEmpty())
         co_return 0;
     qint64 needed = 0;
@@ -264,24 +308,91 @@ QCoro::Task<int> DriveSyncService::downloadMissing(Kind kind, QStringList names,
         throw FileAccessError(QStringLiteral("Could not create the folder %1.").arg(kind.localFolder));
     int done = 0;
     for (const QString &name : missing) {
+        fetched.tried.insert(name);
         // A file that vanished from the drive since the listing does not move the count on.
         report(progress, QStringLiteral("Downloading %1 %2 of %3...").arg(kind.label).arg(done + 1).arg(missing.size()));
-        if (co_await storage_.downloadFile(joined(kind.remoteFolder, name), joined(kind.localFolder, name)))
+        const QString target = joined(kind.localFolder, name);
+        // Beside the copy here until it is known to be the better one; ends in ".part", so
+        // that one a stop left behind is cleared with the others.
+        const QString incoming = target + QStringLiteral(".drive.part");
+        if (!co_await storage_.downloadFile(joined(kind.remoteFolder, name), incoming))
+            continue;
+        const Placed placed = co_await runInBackground([target, incoming, pictures = kind.pictures] {
+            return placeFetched(target, incoming, pictures);
+        });
+        if (placed == Placed::put)
             ++done;
+        else if (placed == Placed::notPicture)
+            fetched.notPictures.insert(name);
+        else if (placed == Placed::sendAgain)
+            fetched.sendAgain.insert(name);
     }
     co_return done;
 }
 
+DriveSyncService::Placed DriveSyncService::placeFetched(const QString &target, const QString &incoming, bool pictures)
+{
+    const auto dropped = [&incoming](Placed outcome) {
+        QFile::remove(incoming);
+        return outcome;
+    };
+    const auto isPicture = [pictures](const QString &path, const QString &name) {
+        return !pictures || isPictureOfItsKind(path, FileStore::extensionOf(name));
+    };
+    const QString name = QFileInfo(target).fileName();
+    if (QFileInfo(target).isFile()) {
+        switch (compared(target, incoming)) {
+        case Copies::same:
+            return dropped(Placed::kept);
+        case Copies::secondCut:
+            // The drive's copy was cut short: this whole one goes up again.
+            return dropped(Placed::sendAgain);
+        case Copies::firstCut:
+            if (!isPicture(incoming, name))
+                return dropped(Placed::notPicture);
+            break;
+        case Copies::different: {
+            // Neither is the other cut short. A copy here that is a picture stays: one on
+            // the drive that is none is sent again, one that is also a picture is left to
+            // the device that sent it. A copy here that is none gives way to one that is.
+            const bool whole = pictures && isPicture(target, name);
+            const bool drivePicture = pictures && isPicture(incoming, name);
+            if (!pictures || (whole && drivePicture)) {
+                qCWarning(lcSync) << "The drive's copy of" << name << "differs from the one here, which stays";
+                return dropped(Placed::kept);
+            }
+            if (whole) {
+                qCWarning(lcSync) << "The drive's copy of" << name << "is no picture; the one here is sent again";
+                return dropped(Placed::sendAgain);
+            }
+            if (!drivePicture)
+                return dropped(Placed::notPicture);
+            break;
+        }
+        }
+    } else if (!isPicture(incoming, name)) {
+        return dropped(Placed::notPicture);
+    }
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(incoming).toStdString(), QFile::encodeName(target).toStdString(), failed);
+    if (failed) {
+        QFile::remove(incoming);
+        throw FileWriteError(target, QStringLiteral("the downloaded file could not be put in place"));
+    }
+    return Placed::put;
+}
+
 QCoro::Task<int> DriveSyncService::uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames,
-                                                 Progress progress)
+                                                 const Fetched &fetched, Progress progress)
 {
     QStringList missing;
     for (const QString &name : std::as_const(names)) {
-        // The drive's copy cut short is sent again, like one the drive lacks.
+        // The drive's copy cut short or damaged is sent again, like one the drive lacks;
+        // one this pass fetched and compared is sent only when it was found so.
         const std::optional<qint64> listed = storage_.listedSize(joined(kind.remoteFolder, name));
-        const bool cut = remoteNames.contains(name) && listed
+        const bool cut = remoteNames.contains(name) && listed && !fetched.tried.contains(name)
                          && *listed < QFileInfo(joined(kind.localFolder, name)).size();
-        if ((!remoteNames.contains(name) || cut) && !missing.contains(name))
+        if ((!remoteNames.contains(name) || cut || fetched.sendAgain.contains(name)) && !missing.contains(name))
             missing.append(name);
     }
     for (qsizetype j = 0; j < missing.size(); ++j) {
@@ -296,6 +407,32 @@ QCoro::Task<int> DriveSyncService::uploadMissing(Kind kind, QStringList names, Q
         remoteNames.insert(name);
     }
     co_return int(missing.size());
+}
+
+QCoro::Task<void> DriveSyncService::keepWhatTheDriveNamesNow(SyncFileLists &deleted, const QSet<QString> &remotePhotos,
+                                                               const QSet<QString> &remoteDocuments)
+{
+    const auto listed = [](const QStringList &names, const QSet<QString> &remote) {
+        return std::any_of(names.begin(), names.end(), [&remote](const QString &name) { return remote.contains(name); });
+    };
+    if (!listed(deleted.photos, remotePhotos) && !listed(deleted.documents, remoteDocuments))
+        co_return;
+    // Another device may have written a newer live edit of a deleted record since this
+    // run's write: its file stays while the drive's records name it live, until a later
+    // run sees the deletion stand.
+    const std::optional<QString> now = co_await storage_.downloadText();
+    if (!now) {
+        deleted = {};
+        co_return;
+    }
+    const SyncFileLists live = co_await runInBackground(
+        [bytes = now->toUtf8()] { return SyncService::liveFilesInRecordsText(bytes); });
+    const auto leaveOutLive = [](QStringList &names, const QStringList &liveNames) {
+        const QSet<QString> named(liveNames.begin(), liveNames.end());
+        names.removeIf([&named](const QString &name) { return named.contains(name); });
+    };
+    leaveOutLive(deleted.photos, live.photos);
+    leaveOutLive(deleted.documents, live.documents);
 }
 
 QCoro::Task<int> DriveSyncService::removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,

@@ -30,9 +30,9 @@ public:
     QCoro::Task<int> deleteCloudCopy(Progress progress) override;
 
     // The sentence a run fails with when the drive's records document cannot be read:
-    // the merge's `reason` ("That sync file is damaged (vehicles)."), said of the drive's
-    // copy, and what to do.
-    static QString damagedRecordsText(const QString &driveName, const QString &reason);
+    // what the merge said of it (`DocumentRefusal::predicate`, "is damaged (vehicles)."),
+    // said of the drive's copy, or that it could not be read; and what to do.
+    static QString damagedRecordsText(const QString &driveName, const std::optional<QString> &predicate);
     // The sentence a run fails with when another device wrote the records each time
     // before this one could.
     static QString unsettledText(const QString &driveName);
@@ -45,7 +45,18 @@ private:
         QString label;
         QString localFolder;
         QString remoteFolder;
+        bool pictures; // a copy that is no picture of its kind is never kept
     };
+    // What the downloads of one kind found in a pass.
+    struct Fetched {
+        QSet<QString> tried;       // fetched once, not again for another document
+        QSet<QString> notPictures; // the drive's copy is no picture; none put in place
+        QSet<QString> sendAgain;   // the drive's copy is cut or no picture, the one here whole
+    };
+    // What became of a file fetched beside the copy here.
+    enum class Placed { put, kept, notPicture, sendAgain };
+    // Puts `incoming` in place of `target` where it is the better copy, else removes it.
+    static Placed placeFetched(const QString &target, const QString &incoming, bool pictures);
 
     QCoro::Task<CloudSyncResult> runHeld(Progress progress, const SyncBusy::Guard &held);
     // What one sync carries from pass to pass.
@@ -57,8 +68,13 @@ private:
     // since they were read and nothing was written, or when the write replaced records of
     // other devices, which the next pass merges.
     QCoro::Task<CloudSyncResult> runOnce(Progress progress, const SyncBusy::Guard &held, bool &saved, Passes &passes);
-    QCoro::Task<int> downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames, Progress progress);
-    QCoro::Task<int> uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames, Progress progress);
+    QCoro::Task<int> downloadMissing(Kind kind, QStringList names, QSet<QString> remoteNames, Progress progress,
+                                     Fetched &fetched);
+    QCoro::Task<int> uploadMissing(Kind kind, QStringList names, QSet<QString> &remoteNames, const Fetched &fetched,
+                                   Progress progress);
+    // Leaves out of `deleted` the names the drive's records, read again, hold live.
+    QCoro::Task<void> keepWhatTheDriveNamesNow(SyncFileLists &deleted, const QSet<QString> &remotePhotos,
+                                               const QSet<QString> &remoteDocuments);
     QCoro::Task<int> removeDeleted(Kind kind, QStringList deletedNames, QSet<QString> remoteNames,
                                    Progress progress);
     QCoro::Task<SyncSummary> merge(QByteArray text, const SyncBusy::Guard &held, SyncService::SafetyCopy safetyCopy);

@@ -68,6 +68,9 @@ private:
     // Another device's first sync may have made a second folder at the same time: what
     // only that one holds goes into the oldest, which every device uses, and it is removed.
     QCoro::Task<void> foldIntoOldest(QString oldest, QStringList strays);
+    // Removes what the folding left for removal, in the order it was noted.
+    QCoro::Task<void> removeStrays();
+    QCoro::Task<void> removeById(QString id, QString action);
     QCoro::Task<QString> ensureFolder();
     QCoro::Task<Index> loadIndex();
     // Gives Drive's answer.
@@ -120,6 +123,17 @@ private:
     std::optional<RecordsRead> recordsRead_;
     // Records documents the run has still to merge (`takeOtherRecords`).
     QList<QByteArray> otherRecords_;
+    // What the folding of a second "PELD Sync" folder removes once its records are safe:
+    // `merged` once the run took them to merge, so that the next accepted write holds them.
+    struct StrayRemoval {
+        QString id;
+        QString action;
+    };
+    struct Strays {
+        QList<StrayRemoval> removals;
+        bool merged = false;
+    };
+    Strays strays_;
 };
 
 } // namespace peld

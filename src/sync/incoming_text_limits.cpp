@@ -1,5 +1,7 @@
 #include "sync/incoming_text_limits.h"
 
+#include "records/stored_file_name.h"
+
 #include <QDateTime>
 #include <QJsonValue>
 
@@ -109,6 +111,9 @@ qsizetype IncomingTextLimits::maxCharsOf(const QString &tableKey, const QString 
 {
     if (isIdKey(key))
         return maxIdChars;
+    // A longer name is never one a store gave: the row is left out, and told.
+    if (key == QLatin1String("fileName"))
+        return maxStoredFileNameUnits;
     if (key == QLatin1String("notes"))
         return maxNotesChars;
     const bool services = tableKey == QLatin1String("breakdownCovers") && key == QLatin1String("serviceTypes");

@@ -73,6 +73,11 @@ bool MergeJob::acceptFile(const R &row, FileKind &kind, const QSet<QString> &kno
         return true;
     if (kind.localNames.contains(row.fileName) || bundleHolds(kind, row.fileName))
         return true;
+    // Records without files: a live row the other side holds of a record deleted here
+    // comes in as it would with its file, so that it is never lost to an older deletion;
+    // its file follows when it can be fetched.
+    if (!bundle && kind.deletedHere.contains(row.id))
+        return true;
     if (bundle)
         ++kind.missing;
     return false;
@@ -91,6 +96,8 @@ bool MergeJob::fileStep(const R &row, FileKind &kind)
     }
     if (presentHere(kind, row.fileName))
         return true;
+    if (!bundle)
+        return true; // over a deletion here (acceptFile): its file is still to come
     if (!bundleHolds(kind, row.fileName))
         throw SyncError(QStringLiteral("A file listed in the sync data is missing."));
     // A damaged copy here that the bundle cannot mend still serves the row.
@@ -223,6 +230,14 @@ void MergeJob::run(Session &session)
             throw SafetyCopyFailed(copy.failure);
     }
 
+    for (const VehiclePhoto &row : local.vehiclePhotos) {
+        if (row.deletedAt)
+            photos.deletedHere.insert(row.id);
+    }
+    for (const VehicleDocument &row : local.vehicleDocuments) {
+        if (row.deletedAt)
+            documents.deletedHere.insert(row.id);
+    }
     mergeTable(session, db.vehicles(), in.vehicles, local.vehicles, QStringLiteral("Vehicles"), any, noFile);
     QSet<QString> known;
     for (const Vehicle &vehicle : session.select(db.vehicles()))

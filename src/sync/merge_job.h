@@ -38,6 +38,7 @@ struct MergeJob {
         QString (*entryName)(const QString &);
         bool picturesOnly; // a file brought in must be a picture of its kind
         QSet<QString> localNames;
+        QSet<QString> deletedHere;   // ids of the rows deleted on this device
         QStringList pendingRemovals; // deleted after the commit
         MergeCopyList copies;        // the names this merge copied in
         int missing = 0;             // live rows whose file the bundle lacks

@@ -48,7 +48,17 @@ QByteArray jsonArray(const QStringList &items)
     return text + ']';
 }
 
-QString notSyncFile() { return QStringLiteral("That file is not a PELD sync file."); }
+DocumentRefusal notSyncFile()
+{
+    return DocumentRefusal(DocumentRefusal::Kind::notSyncFile, QStringLiteral("That file"),
+                           QStringLiteral("is not a PELD sync file."));
+}
+
+DocumentRefusal damaged(const QString &what)
+{
+    return DocumentRefusal(DocumentRefusal::Kind::damaged, QStringLiteral("That sync file"),
+                           QStringLiteral("is damaged (%1).").arg(what));
+}
 
 // A JSON number whose value is a whole number: JSON keeps no difference between 6 and
 // 6.0 (or 6e0), so neither does this; 6.5, a text and a non-finite value are not.
@@ -77,25 +87,25 @@ void decodeRows(const QJsonObject &tables, const char *key, std::vector<R> &rows
     const QJsonValue value = tables.value(QLatin1StringView(key));
     if (value.isUndefined() || value.isNull())
         return;
-    const QString damaged = QStringLiteral("That sync file is damaged (%1).").arg(QLatin1StringView(key));
+    const DocumentRefusal refusal = damaged(QLatin1StringView(key));
     if (!value.isArray())
-        throw SyncError(damaged);
+        throw refusal;
     const QJsonArray items = value.toArray();
     rows.reserve(size_t(items.size()));
     for (const QJsonValue &item : items) {
         if (!item.isObject())
-            throw SyncError(damaged);
+            throw refusal;
         QJsonObject row = item.toObject();
         if (!limits.admit(QLatin1StringView(key), row))
             continue;
         try {
             rows.push_back(R::fromJson(row));
         } catch (const std::exception &) {
-            throw SyncError(damaged);
+            throw refusal;
         }
         // A row is known by its id: one without cannot be merged.
         if (rows.back().id.isEmpty())
-            throw SyncError(damaged);
+            throw refusal;
     }
 }
 
@@ -156,25 +166,26 @@ SyncDocument read(const QByteArray &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw SyncError(notSyncFile());
+        throw notSyncFile();
     const QJsonObject root = document.object();
     if (root.value(QLatin1StringView("format")) != QJsonValue(QStringLiteral("peld-sync")))
-        throw SyncError(notSyncFile());
+        throw notSyncFile();
     const QJsonValue format = root.value(QLatin1StringView("formatVersion"));
     const QJsonValue schema = root.value(QLatin1StringView("schemaVersion"));
     if (!isWholeNumber(format) || !isWholeNumber(schema))
-        throw SyncError(QStringLiteral("That sync file is damaged (missing version)."));
+        throw damaged(QStringLiteral("missing version"));
     if (isAbove(format, formatVersion) || isAbove(schema, schemaVersion))
-        throw SyncError(QStringLiteral("That file was made by a newer version of PELD. Update this device to the "
-                                       "same version first, then try again."));
+        throw DocumentRefusal(DocumentRefusal::Kind::newer, QStringLiteral("That file"),
+                              QStringLiteral("was made by a newer version of PELD. Update this device to the same "
+                                             "version first, then try again."));
     // Both versions count from 1.
     if (!isAbove(format, 0))
-        throw SyncError(QStringLiteral("That sync file is damaged (formatVersion)."));
+        throw damaged(QStringLiteral("formatVersion"));
     if (!isAbove(schema, 0))
-        throw SyncError(QStringLiteral("That sync file is damaged (schemaVersion)."));
+        throw damaged(QStringLiteral("schemaVersion"));
     const QJsonValue tables = root.value(QLatin1StringView("tables"));
     if (!tables.isObject())
-        throw SyncError(QStringLiteral("That sync file is damaged (no data)."));
+        throw damaged(QStringLiteral("no data"));
 
     SyncDocument result;
     const QJsonObject tableObject = tables.toObject();

@@ -9,6 +9,7 @@
 #include "store/vehicle.h"
 #include "store/vehicle_document.h"
 #include "store/vehicle_photo.h"
+#include "core/errors.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,6 +23,28 @@ namespace peld {
 
 class AppDatabase;
 class Session;
+
+// A records document the merge does not take. Its sentence speaks of "That file" or "That
+// sync file"; `predicate` is what it says of it ("is damaged (vehicles)."), so that a
+// caller can say the same of another copy, such as a drive's.
+class DocumentRefusal : public SyncError {
+public:
+    enum class Kind {
+        notSyncFile, // not a records document at all
+        damaged,     // a records document that cannot be read whole
+        newer,       // made by a newer version of PELD
+    };
+    DocumentRefusal(Kind kind, const QString &subject, QString predicate)
+        : SyncError(subject + u' ' + predicate), kind_(kind), predicate_(std::move(predicate))
+    {
+    }
+    Kind kind() const { return kind_; }
+    const QString &predicate() const { return predicate_; }
+
+private:
+    Kind kind_;
+    QString predicate_;
+};
 
 // Every row of the nine tables, deleted rows included.
 struct SyncTables {

@@ -32,6 +32,8 @@ struct SyncSummary {
     QStringList recordNotes;
     int filesRestored = 0;    // of `filesCopied`, files lost here under rows both sides hold
     int lostNotPictures = 0;  // lost photos not put back: the copy is no picture of its kind
+    // Where those copies were, when not in the sync file: the drive's name.
+    std::optional<QString> lostCopiesIn;
 
     // Rows added plus rows updated, over every table.
     int totalChanges() const;

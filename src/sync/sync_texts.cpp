@@ -53,6 +53,16 @@ QString mergedText(const SyncSummary &summary)
            QStringLiteral(".");
 }
 
+QString lostNotPicturesLine(const SyncSummary &summary)
+{
+    const QString place = summary.lostCopiesIn.value_or(QStringLiteral("the sync file"));
+    return summary.lostNotPictures == 1
+               ? QStringLiteral("1 lost photo was not put back: its copy in %1 is not a picture").arg(place)
+               : QStringLiteral("%1 lost photos were not put back: their copies in %2 are not pictures")
+                     .arg(summary.lostNotPictures)
+                     .arg(place);
+}
+
 QStringList summaryLines(const SyncSummary &summary)
 {
     QStringList lines;
@@ -83,11 +93,7 @@ QStringList summaryLines(const SyncSummary &summary)
                          ? QStringLiteral("1 photo was not a picture and was left out")
                          : QStringLiteral("%1 photos were not pictures and were left out").arg(summary.notPictures));
     if (summary.lostNotPictures > 0)
-        lines.append(summary.lostNotPictures == 1
-                         ? QStringLiteral("1 lost photo was not put back: its copy in the sync file is not a picture")
-                         : QStringLiteral("%1 lost photos were not put back: their copies in the sync file are not "
-                                          "pictures")
-                               .arg(summary.lostNotPictures));
+        lines.append(lostNotPicturesLine(summary));
     if (!summary.newVehicleTypes.isEmpty())
         lines.append(QStringLiteral("New vehicle types added: ") + summary.newVehicleTypes.join(QStringLiteral(", ")));
     lines += summary.recordNotes;

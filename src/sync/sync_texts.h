@@ -19,5 +19,8 @@ QString mergedText(const SyncSummary &summary);
 // The lines of a merge's details: one per table, then the files line and the new vehicle
 // types line when they say something. The safety copy is left to the caller.
 QStringList summaryLines(const SyncSummary &summary);
+// "1 lost photo was not put back: its copy in the sync file is not a picture", or in the
+// drive `SyncSummary::lostCopiesIn` names; for a summary with such photos.
+QString lostNotPicturesLine(const SyncSummary &summary);
 
 } // namespace peld::sync_texts

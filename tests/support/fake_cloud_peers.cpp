@@ -155,7 +155,10 @@ QByteArray FakeDriveBase::base() const { return server_.url(QString()).toEncoded
 
 FakeGraphDrive::FakeGraphDrive(FakeHttpServer &server) : FakeDriveBase(server)
 {
-    server.handleOthers([this](const RecordedRequest &request) { return holding(request, answer(request)); });
+    server.handleOthers([this](const RecordedRequest &request) {
+        arriving(request);
+        return holding(request, answer(request));
+    });
 }
 
 QByteArray FakeGraphDrive::eTagOf(const QString &path) const
@@ -316,6 +319,7 @@ FakeResponse FakeGraphDrive::answer(const RecordedRequest &request)
 FakeGoogleDrive::FakeGoogleDrive(FakeHttpServer &server) : FakeDriveBase(server)
 {
     server.handleOthers([this](const RecordedRequest &request) {
+        arriving(request);
         const std::optional<FakeResponse> shared = answerShared(request);
         const FakeResponse response = holding(request, shared ? *shared : answer(request));
         if (request.query == folderQuery()) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace peld::test {
 
@@ -65,12 +66,22 @@ public:
     // between its read and its write, or at its last check before the write.
     std::function<void()> afterRecordsRead;
     std::function<void()> afterRecordsChecked;
+    // Called once, after the drive stored the next write of the records document and
+    // before its answer goes out: another device syncs between that write and what the
+    // writing run does next.
+    std::function<void()> afterRecordsWritten;
+    // `act` is called once, as the next request of `method` whose path starts with
+    // `pathPrefix` arrives and before the drive works out its answer.
+    void beforeAnswering(const QByteArray &method, const QByteArray &pathPrefix, std::function<void()> act);
 
 protected:
     // `response` on its way out, after any hook the request calls for.
     FakeResponse holding(const RecordedRequest &request, FakeResponse response);
     virtual bool readsRecords(const RecordedRequest &) const { return false; }
     virtual bool checksRecords(const RecordedRequest &) const { return false; }
+    virtual bool writesRecords(const RecordedRequest &) const { return false; }
+    // Called first for every request.
+    void arriving(const RecordedRequest &request);
 
     // A scripted answer or a 401 for a wrong token, before the drive's own answer.
     std::optional<FakeResponse> before(const RecordedRequest &request, bool needsToken);
@@ -89,6 +100,12 @@ private:
         bool withBodyOnly;
     };
     QList<Interjection> interjections_;
+    struct Hold {
+        QByteArray method;
+        QByteArray prefix;
+        std::function<void()> act;
+    };
+    std::optional<Hold> hold_;
 };
 
 // Microsoft Graph's application folder: files by path, listings in pages of `pageSize`,
@@ -109,6 +126,7 @@ public:
 private:
     FakeResponse answer(const RecordedRequest &request);
     bool readsRecords(const RecordedRequest &request) const override;
+    bool writesRecords(const RecordedRequest &request) const override;
     struct Session {
         QString path;
         qint64 size = -1;
@@ -180,6 +198,7 @@ private:
     const File *byIdConst(const QString &id) const;
     bool readsRecords(const RecordedRequest &request) const override;
     bool checksRecords(const RecordedRequest &request) const override;
+    bool writesRecords(const RecordedRequest &request) const override;
     FakeResponse list(const RecordedRequest &request);
     File *byId(const QString &id);
     struct Session {

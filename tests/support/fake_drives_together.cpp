@@ -28,7 +28,38 @@ FakeResponse FakeDriveBase::holding(const RecordedRequest &request, FakeResponse
         if (const std::function<void()> held = std::exchange(read ? afterRecordsRead : afterRecordsChecked, nullptr))
             held();
     }
+    if ((response.status == 200 || response.status == 201) && writesRecords(request)) {
+        if (const std::function<void()> held = std::exchange(afterRecordsWritten, nullptr))
+            held();
+    }
     return response;
+}
+
+void FakeDriveBase::beforeAnswering(const QByteArray &method, const QByteArray &pathPrefix, std::function<void()> act)
+{
+    hold_ = Hold{method, pathPrefix, std::move(act)};
+}
+
+void FakeDriveBase::arriving(const RecordedRequest &request)
+{
+    if (hold_ && hold_->method == request.method && request.path.startsWith(hold_->prefix))
+        std::exchange(hold_, std::nullopt)->act();
+}
+
+bool FakeGraphDrive::writesRecords(const RecordedRequest &request) const
+{
+    return request.method == "PUT" && request.pathOnly() == "/v1.0/me/drive/special/approot:/records.json:/content";
+}
+
+bool FakeGoogleDrive::writesRecords(const RecordedRequest &request) const
+{
+    const QByteArray upload = "/upload/drive/v3/files";
+    if (request.method == "POST" && request.pathOnly() == upload)
+        return request.body.contains(R"("name":"records.json")");
+    if (request.method != "PATCH" || !request.pathOnly().startsWith(upload + '/'))
+        return false;
+    const File *file = byIdConst(QString::fromLatin1(request.pathOnly().mid(upload.size() + 1)));
+    return file && file->name == QLatin1String("records.json");
 }
 
 bool FakeGraphDrive::readsRecords(const RecordedRequest &request) const

@@ -3,6 +3,7 @@
 #include "support/cloud_test_kit.h"
 #include "support/manual_delay.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QDir>
 #include <QTest>
@@ -101,7 +102,7 @@ private slots:
         makeDrive(kind, timeouts);
         SyncDevice first;
         SyncDevice second;
-        const QByteArray photo(3000, 'p');
+        const QByteArray photo = pictureFor("first.jpg").leftJustified(3000, 'p');
         withPhoto(first, "first.jpg", photo);
         syncNow(first, kind);
 
@@ -132,7 +133,7 @@ private slots:
         makeDrive(Kind::google);
         SyncDevice first;
         SyncDevice second;
-        withPhoto(first, "first.jpg", "photo of the first device");
+        withPhoto(first, "first.jpg", pictureFor("first.jpg", 1));
         syncNow(first, Kind::google);
         second.put(second.db->vehicles(), sampleVehicle("v2", at(5)));
         const QJsonObject before = tablesOf(second);
@@ -220,24 +221,24 @@ private slots:
         makeDrive(Kind::google);
         SyncDevice first;
         SyncDevice second;
-        withPhoto(first, "first.jpg", "photo of the first device");
+        withPhoto(first, "first.jpg", pictureFor("first.jpg", 1));
         second.put(second.db->vehicles(), sampleVehicle("v2", at(5)));
         second.put(second.db->vehiclePhotos(), samplePhoto("pb", "v2", "second.jpg", at(6)));
         const QByteArray secondRecords = await(second.sync.buildExportJson());
         const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
         google_->beforeFolderMade = [&] {
             google_->addFolder("folderB", moment);
-            google_->addFile("photos/second.jpg", "photo of the second device", moment, "folderB");
+            google_->addFile("photos/second.jpg", pictureFor("second.jpg", 2), moment, "folderB");
             google_->addFile("records.json", secondRecords, moment, "folderB");
         };
 
         const CloudSyncResult result = syncNow(first, Kind::google);
         QCOMPARE(result.downloaded, 1);
-        QCOMPARE(readFile(first.photoPath("second.jpg")), QByteArray("photo of the second device"));
+        QCOMPARE(readFile(first.photoPath("second.jpg")), pictureFor("second.jpg", 2));
         QStringList ids = vehicleIdsIn(google_->contentOf("records.json", "folderB"));
         ids.sort();
         QCOMPARE(ids, (QStringList{"v1", "v2"}));
-        QCOMPARE(google_->contentOf("photos/first.jpg", "folderB"), QByteArray("photo of the first device"));
+        QCOMPARE(google_->contentOf("photos/first.jpg", "folderB"), pictureFor("first.jpg", 1));
         QCOMPARE(google_->countNamed("records.json"), 1);
         QCOMPARE(google_->countNamed("photos/first.jpg"), 1);
 
@@ -257,7 +258,7 @@ private slots:
 
         first.put(first.db->vehicles(), sampleVehicle("v1", at(0)));
         first.put(first.db->vehiclePhotos(), samplePhoto("pa", "v1", "first.jpg", at(1)));
-        writeFile(first.photoPath("first.jpg"), "photo taken on the first device");
+        writeFile(first.photoPath("first.jpg"), pictureFor("first.jpg", 3));
         first.put(first.db->vehicleDocuments(), sampleDocument("da", "v1", "invoice.pdf", at(1)));
         writeFile(first.documentPath("invoice.pdf"), "%PDF-1.4 invoice");
 
@@ -269,7 +270,7 @@ private slots:
         QCOMPARE(fetched.downloaded, 2);
         QVERIFY(fetched.summary);
         QCOMPARE(tablesOf(second), tablesOf(first));
-        QCOMPARE(readFile(second.photoPath("first.jpg")), QByteArray("photo taken on the first device"));
+        QCOMPARE(readFile(second.photoPath("first.jpg")), pictureFor("first.jpg", 3));
         QCOMPARE(readFile(second.documentPath("invoice.pdf")), QByteArray("%PDF-1.4 invoice"));
 
         // Edits and deletions on both sides, and a photo added on each.
@@ -281,14 +282,14 @@ private slots:
         dropped.deletedAt = dropped.updatedAt = at(60);
         first.put(first.db->vehiclePhotos(), dropped);
         first.put(first.db->vehiclePhotos(), samplePhoto("pc", "v1", "first-2.jpg", at(70)));
-        writeFile(first.photoPath("first-2.jpg"), "second photo of the first device");
+        writeFile(first.photoPath("first-2.jpg"), pictureFor("first-2.jpg", 4));
 
         second.put(second.db->vehicles(), sampleVehicle("v2", at(40)));
         VehicleDocument gone = sampleDocument("da", "v1", "invoice.pdf", at(1));
         gone.deletedAt = gone.updatedAt = at(50);
         second.put(second.db->vehicleDocuments(), gone);
         second.put(second.db->vehiclePhotos(), samplePhoto("pb", "v2", "second.jpg", at(80)));
-        writeFile(second.photoPath("second.jpg"), "photo taken on the second device");
+        writeFile(second.photoPath("second.jpg"), pictureFor("second.jpg", 5));
 
         const CloudSyncResult up = syncNow(second, kind);
         QCOMPARE(up.uploaded, 1);
@@ -312,7 +313,7 @@ private slots:
             QCOMPARE(filesIn(device->folders.photos), (QStringList{"first-2.jpg", "second.jpg"}));
             QCOMPARE(filesIn(device->folders.documents), QStringList());
         }
-        QCOMPARE(readFile(first.photoPath("second.jpg")), QByteArray("photo taken on the second device"));
+        QCOMPARE(readFile(first.photoPath("second.jpg")), pictureFor("second.jpg", 5));
         QCOMPARE(remote("photos"), (QSet<QString>{"first-2.jpg", "second.jpg"}));
         QCOMPARE(remote("documents"), QSet<QString>());
 
@@ -326,7 +327,7 @@ private slots:
         const CloudSyncResult restored = syncNow(first, kind);
         QCOMPARE(restored.downloaded, 1);
         QCOMPARE(restored.summary->totalChanges(), 0);
-        QCOMPARE(readFile(first.photoPath("second.jpg")), QByteArray("photo taken on the second device"));
+        QCOMPARE(readFile(first.photoPath("second.jpg")), pictureFor("second.jpg", 5));
     }
 };
 

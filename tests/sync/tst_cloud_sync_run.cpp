@@ -5,6 +5,7 @@
 #include "support/fake_cloud_drive.h"
 #include "support/memory_cloud_storage.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QPromise>
 #include <QTest>
@@ -20,6 +21,14 @@ VehiclePhoto deletedPhoto(const QString &id, const QString &fileName)
     photo.deletedAt = at(2);
     photo.updatedAt = at(2);
     return photo;
+}
+
+// What another device sent as `remotePath`: a photo is a picture of its own.
+QByteArray remoteBytes(const QString &remotePath)
+{
+    if (remotePath.startsWith(QLatin1String("photos/")))
+        return pictureFor(remotePath, int(qHash(remotePath) % 97) + 1);
+    return "remote " + remotePath.toUtf8();
 }
 
 } // namespace
@@ -52,14 +61,14 @@ class TestCloudSyncRun : public QObject {
     {
         device.put(device.db->vehiclePhotos(), samplePhoto(id, "v1", name, at(1)));
         if (withFile)
-            writeFile(device.photoPath(name), "photo " + name.toUtf8());
+            writeFile(device.photoPath(name), pictureFor(name));
     }
     // The drive as another device left it: its records and the files it sent.
     void driveHolds(SyncDevice &other, const QStringList &remotePaths)
     {
         drive_->files.insert("records.json", await(other.sync.buildExportJson()));
         for (const QString &path : remotePaths)
-            drive_->files.insert(path, "remote " + path.toUtf8());
+            drive_->files.insert(path, remoteBytes(path));
     }
 
 private slots:
@@ -123,7 +132,7 @@ private slots:
         QCOMPARE(progress_.mid(1, 4), (QStringList{"Downloading photo 1 of 4...", "Downloading photo 2 of 4...",
                                                    "Downloading photo 2 of 4...", "Downloading photo 3 of 4..."}));
         QCOMPARE(progress_.at(5), QStringLiteral("Merging records..."));
-        QCOMPARE(readFile(here_->photoPath("x.jpg")), QByteArray("remote photos/x.jpg"));
+        QCOMPARE(readFile(here_->photoPath("x.jpg")), remoteBytes("photos/x.jpg"));
         QCOMPARE(readFile(here_->photoPath("here.jpg")), QByteArray("mine"));
         QVERIFY(!QFile::exists(here_->photoPath("gone.jpg")));
         QVERIFY(!QFile::exists(here_->photoPath("unlisted.jpg")));

@@ -2,6 +2,7 @@
 
 #include "support/cloud_test_kit.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QDir>
 #include <QTest>
@@ -73,6 +74,26 @@ class TestCloudSyncTogether : public QObject, protected CloudDrivePeers {
     {
         return graph_ ? graph_->files.value(remotePath) : google_->contentOf(remotePath);
     }
+    // A and B both hold photo P (`picture`) through the drive; then A deletes P, as the
+    // photo section does (the row and the file), and B, later, marks it main.
+    void deletedOnAEditedLaterOnB(Kind kind, Device &a, Device &b, const QByteArray &picture)
+    {
+        a.data.put(a.data.db->vehicles(), sampleVehicle("v1", at(0)));
+        a.data.put(a.data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
+        writeFile(a.data.photoPath("p.jpg"), picture);
+        QCOMPARE(syncNow(a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(syncNow(b, kind), QStringLiteral("(no error)"));
+        QCOMPARE(readFile(b.data.photoPath("p.jpg")), picture);
+
+        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
+        deleted.deletedAt = deleted.updatedAt = at(60);
+        a.data.put(a.data.db->vehiclePhotos(), deleted);
+        QVERIFY(QFile::remove(a.data.photoPath("p.jpg")));
+        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
+        main.isMain = true;
+        main.updatedAt = at(90);
+        b.data.put(b.data.db->vehiclePhotos(), main);
+    }
 
 private slots:
     void init() { QVERIFY(startDrivePeers()); }
@@ -96,26 +117,12 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(bool, deleterHeld);
         makeDrive(kind);
+        const QByteArray picture = pictureFor("p.jpg");
         const std::unique_ptr<Device> a = device(kind);
         const std::unique_ptr<Device> b = device(kind);
-        const QByteArray picture = "photo P as taken";
-        a->data.put(a->data.db->vehicles(), sampleVehicle("v1", at(0)));
-        a->data.put(a->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
-        writeFile(a->data.photoPath("p.jpg"), picture);
-        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
-        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
-        QCOMPARE(readFile(b->data.photoPath("p.jpg")), picture);
-
-        // A deletes P, as the photo section does: the row and the file.
-        VehiclePhoto deleted = samplePhoto("pa", "v1", "p.jpg", at(1));
-        deleted.deletedAt = deleted.updatedAt = at(60);
-        a->data.put(a->data.db->vehiclePhotos(), deleted);
-        QVERIFY(QFile::remove(a->data.photoPath("p.jpg")));
-        // B, later, marks it main.
-        VehiclePhoto main = samplePhoto("pa", "v1", "p.jpg", at(1));
-        main.isMain = true;
-        main.updatedAt = at(90);
-        b->data.put(b->data.db->vehiclePhotos(), main);
+        deletedOnAEditedLaterOnB(kind, *a, *b, picture);
+        if (QTest::currentTestFailed())
+            return;
 
         Device &held = deleterHeld ? *a : *b;
         Device &other = deleterHeld ? *b : *a;
@@ -130,6 +137,69 @@ private slots:
         const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
         QVERIFY(photo.value("deletedAt").isNull());
         QCOMPARE(photo.value("isMain").toBool(), true);
+        QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
+        QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
+        for (Device *each : {a.get(), b.get()}) {
+            QCOMPARE(tablesOf(each->data), onDrive);
+            QCOMPARE(readFile(each->data.photoPath("p.jpg")), picture);
+        }
+    }
+
+    // A deletes photo P and syncs; B, which marked P main later, syncs between A's
+    // accepted write and its removal of P's file: held right after the write, A reads the
+    // records again and keeps the file; held at the removal itself, the file goes, and the
+    // newer live row still never loses to A's older deletion: A takes it without its
+    // file, B sends the file again, and both end with B's edit and the photo.
+    void aNewerEditBetweenTheWriteAndTheRemovalStands_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("atTheRemoval");
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            QTest::addRow("%s, held after the write", qPrintable(driveName(kind))) << kind << false;
+            QTest::addRow("%s, held at the removal", qPrintable(driveName(kind))) << kind << true;
+        }
+    }
+    void aNewerEditBetweenTheWriteAndTheRemovalStands()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, atTheRemoval);
+        makeDrive(kind);
+        const QByteArray picture = pictureFor("p.jpg");
+        const std::unique_ptr<Device> a = device(kind);
+        const std::unique_ptr<Device> b = device(kind);
+        deletedOnAEditedLaterOnB(kind, *a, *b, picture);
+        if (QTest::currentTestFailed())
+            return;
+
+        QString bOutcome = QStringLiteral("(not run)");
+        const auto bSyncs = [&] { bOutcome = syncNow(*b, kind); };
+        if (!atTheRemoval) {
+            drive().afterRecordsWritten = bSyncs;
+        } else if (graph_) {
+            drive().beforeAnswering("DELETE", "/v1.0/me/drive/special/approot:/photos/p.jpg", bSyncs);
+        } else {
+            QString id;
+            for (const FakeGoogleDrive::File &file : std::as_const(google_->files)) {
+                if (file.name == "photos/p.jpg")
+                    id = file.id;
+            }
+            drive().beforeAnswering("DELETE", "/drive/v3/files/" + id.toLatin1(), bSyncs);
+        }
+        CloudSyncResult first;
+        QCOMPARE(syncNow(*a, kind, &first), QStringLiteral("(no error)"));
+        QCOMPARE(bOutcome, QStringLiteral("(no error)"));
+        QCOMPARE(first.remoteDeleted, atTheRemoval ? 1 : 0);
+        QCOMPARE(fileOnDrive("photos/p.jpg").isNull(), atTheRemoval);
+        // The drive's records hold B's edit, which A's next sync takes, not overwrites.
+        QCOMPARE(rowOf(tablesIn(recordsOnDrive()), "vehiclePhotos", "pa").value("isMain").toBool(), true);
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+        QCOMPARE(rowOf(tablesIn(recordsOnDrive()), "vehiclePhotos", "pa").value("isMain").toBool(), true);
+        QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
+        QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
+
+        const QJsonObject onDrive = tablesIn(recordsOnDrive());
+        const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
+        QVERIFY(photo.value("deletedAt").isNull());
         QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
         QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
         for (Device *each : {a.get(), b.get()}) {
@@ -247,29 +317,122 @@ private slots:
         elsewhere.put(elsewhere.db->vehiclePhotos(), samplePhoto("pz", "v9", "z.jpg", at(6)));
         here->data.put(here->data.db->vehicles(), sampleVehicle("v1", at(0)));
         here->data.put(here->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "a.jpg", at(1)));
-        writeFile(here->data.photoPath("a.jpg"), "photo a");
+        const QByteArray a = pictureFor("a.jpg", 1);
+        const QByteArray z = pictureFor("z.jpg", 2);
+        writeFile(here->data.photoPath("a.jpg"), a);
 
         const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
         google_->addFolder("folderOld", moment);
         google_->addFolder("folderNew", moment.addSecs(5));
-        google_->addFile("photos/a.jpg", "photo a", moment, "folderOld");
-        google_->addFile("photos/a.jpg", "photo a again", moment, "folderNew");
-        google_->addFile("photos/z.jpg", "photo z", moment, "folderNew");
+        google_->addFile("photos/a.jpg", a, moment, "folderOld");
+        google_->addFile("photos/a.jpg", pictureFor("a.jpg", 3), moment, "folderNew");
+        google_->addFile("photos/z.jpg", z, moment, "folderNew");
         google_->addFile("records.json", await(elsewhere.sync.buildExportJson()), moment, "folderNew");
 
         CloudSyncResult result;
         QCOMPARE(syncNow(*here, Kind::google, &result), QStringLiteral("(no error)"));
         QCOMPARE(google_->folderCount(), 1);
-        QCOMPARE(google_->contentOf("photos/z.jpg", "folderOld"), QByteArray("photo z"));
-        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), QByteArray("photo a"));
+        QCOMPARE(google_->contentOf("photos/z.jpg", "folderOld"), z);
+        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), a);
         QCOMPARE(google_->countNamed("photos/a.jpg"), 1);
         QCOMPARE(google_->countNamed("records.json"), 1);
         QCOMPARE(result.uploaded, 0);
-        QCOMPARE(readFile(here->data.photoPath("z.jpg")), QByteArray("photo z"));
+        QCOMPARE(readFile(here->data.photoPath("z.jpg")), z);
         const QJsonObject onDrive = tablesIn(google_->contentOf("records.json", "folderOld"));
         QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"v1", "v9"}));
         QCOMPARE(idsOf(onDrive, "vehiclePhotos"), (QStringList{"pa", "pz"}));
         QCOMPARE(tablesOf(here->data), onDrive);
+    }
+
+    // A second folder's records are merged by the run that folds it in, but it and its
+    // records go only once a records write holding its rows was accepted: a run that
+    // fails at any later step leaves them where they were, and the next run that ends
+    // complete carries its rows to the drive and to this device before it removes them.
+    void aStrayFoldersRecordsStayUntilAWriteHoldsThem_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path"); // "<records>", "<stray records>" and "<z>" stand for their ids
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("reading the records") << QByteArray("GET") << "/drive/v3/files/<records>?alt" << false;
+        QTest::newRow("downloading its photo") << QByteArray("GET") << "/drive/v3/files/<z>?alt" << false;
+        QTest::newRow("uploading a photo") << QByteArray("POST") << "/upload/drive/v3/files?uploadType=multipart" << false;
+        QTest::newRow("writing the records") << QByteArray("PATCH") << "/upload/drive/v3/files/<records>" << false;
+        QTest::newRow("writing the records, connection dropped")
+            << QByteArray("PATCH") << "/upload/drive/v3/files/<records>" << true;
+        QTest::newRow("removing the stray's records") << QByteArray("DELETE") << "/drive/v3/files/<stray records>" << false;
+    }
+    void aStrayFoldersRecordsStayUntilAWriteHoldsThem()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(bool, dropped);
+        makeDrive(Kind::google);
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+        google_->addFolder("folderOld", moment);
+        const std::unique_ptr<Device> here = device(Kind::google);
+        here->data.put(here->data.db->vehicles(), sampleVehicle("v1", at(0)));
+        QCOMPARE(syncNow(*here, Kind::google), QStringLiteral("(no error)"));
+
+        // Another device's first sync, made in a folder of its own, holds rows no other has.
+        SyncDevice elsewhere;
+        elsewhere.put(elsewhere.db->vehicles(), sampleVehicle("v9", at(5)));
+        elsewhere.put(elsewhere.db->vehiclePhotos(), samplePhoto("pz", "v9", "z.jpg", at(6)));
+        const QByteArray strayRecords = await(elsewhere.sync.buildExportJson());
+        google_->addFolder("folderNew", moment.addSecs(5));
+        const QByteArray z = pictureFor("z.jpg", 1);
+        const QByteArray a = pictureFor("a.jpg", 2);
+        const QString zId = google_->addFile("photos/z.jpg", z, moment, "folderNew");
+        const QString strayId = google_->addFile("records.json", strayRecords, moment, "folderNew");
+        // This device has a new photo to send.
+        here->data.put(here->data.db->vehiclePhotos(), samplePhoto("pa", "v1", "a.jpg", at(7)));
+        writeFile(here->data.photoPath("a.jpg"), a);
+
+        QString recordsId;
+        for (const FakeGoogleDrive::File &file : std::as_const(google_->files)) {
+            if (file.name == "records.json" && file.parent == "folderOld")
+                recordsId = file.id;
+        }
+        QVERIFY(!recordsId.isEmpty());
+        path.replace("<records>", recordsId).replace("<stray records>", strayId).replace("<z>", zId);
+        FakeResponse refusal = FakeResponse::json(R"({"error":{"message":"The request is not allowed."}})", 403);
+        if (dropped)
+            refusal = FakeResponse::text("cut off", 200).as(FakeResponse::Behaviour::dropMidBody);
+        drive().interject(method, path.toLatin1(), refusal, dropped ? CloudSender::networkRetries + 1 : 1);
+
+        QVERIFY(syncNow(*here, Kind::google) != QStringLiteral("(no error)"));
+        QCOMPARE(google_->contentOf("records.json", "folderNew"), strayRecords);
+        QCOMPARE(google_->folderCount(), 2);
+
+        CloudSyncResult result;
+        QCOMPARE(syncNow(*here, Kind::google, &result), QStringLiteral("(no error)"));
+        QCOMPARE(google_->folderCount(), 1);
+        QCOMPARE(google_->countNamed("records.json"), 1);
+        const QJsonObject onDrive = tablesIn(google_->contentOf("records.json", "folderOld"));
+        QCOMPARE(idsOf(onDrive, "vehicles"), (QStringList{"v1", "v9"}));
+        QCOMPARE(idsOf(onDrive, "vehiclePhotos"), (QStringList{"pa", "pz"}));
+        QCOMPARE(tablesOf(here->data), onDrive);
+        QCOMPARE(readFile(here->data.photoPath("z.jpg")), z);
+        QCOMPARE(google_->contentOf("photos/a.jpg", "folderOld"), a);
+    }
+
+    // Removing the cloud copy removes a second folder's records with the first's, and
+    // the folder with them; the photos it held go with the others.
+    void removingTheCloudCopyRemovesAStrayFolder()
+    {
+        makeDrive(Kind::google);
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+        google_->addFolder("folderOld", moment);
+        google_->addFolder("folderNew", moment.addSecs(5));
+        google_->addFile("records.json", "{}", moment, "folderOld");
+        google_->addFile("photos/a.jpg", pictureFor("a.jpg"), moment, "folderOld");
+        google_->addFile("records.json", "{}", moment, "folderNew");
+        google_->addFile("photos/z.jpg", pictureFor("z.jpg"), moment, "folderNew");
+        const std::unique_ptr<Device> here = device(Kind::google);
+        DriveSyncService service(here->data.sync, *auth_, *here->storage, driveName(Kind::google));
+        QCOMPARE(await(service.deleteCloudCopy({})), 2);
+        QCOMPARE(google_->countNamed("records.json"), 0);
+        QCOMPARE(google_->countNamed("photos/a.jpg") + google_->countNamed("photos/z.jpg"), 0);
+        QCOMPARE(google_->folderCount(), 1);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "sync/cloud_sender.h"
 #include "sync/drive_sync_service.h"
+#include "sync/sync_texts.h"
 
 #include "support/cloud_test_kit.h"
 #include "support/full_disk.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 
 #include <QDir>
 #include <QTest>
@@ -20,11 +22,14 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// A photo of `size` bytes: a picture's opening (which a cut copy keeps), then a pattern.
 QByteArray patterned(qint64 size)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    static const QByteArray opening = pictureBytes("bmp");
+    QByteArray bytes = opening.left(size);
+    bytes.reserve(size);
+    for (qint64 i = bytes.size(); i < size; ++i)
+        bytes.append(char((i * 7 + i / 251) & 0xff));
     return bytes;
 }
 
@@ -48,7 +53,7 @@ class TestDriveFileBounds : public QObject, protected CloudDrivePeers {
         if (graph_)
             return "/download/photos";
         for (const FakeGoogleDrive::File &file : google_->files) {
-            if (file.name == QLatin1String("photos/p.jpg"))
+            if (file.name == QLatin1String("photos/p.bmp"))
                 return "/drive/v3/files/" + file.id.toLatin1() + "?alt=media";
         }
         return "(none)";
@@ -67,8 +72,8 @@ class TestDriveFileBounds : public QObject, protected CloudDrivePeers {
     void photoOnTheDrive(SyncDevice &first, Kind kind, const QByteArray &content)
     {
         first.put(first.db->vehicles(), sampleVehicle("v1", at(0)));
-        first.put(first.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.jpg", at(1)));
-        writeFile(first.photoPath("p.jpg"), content);
+        first.put(first.db->vehiclePhotos(), samplePhoto("pa", "v1", "p.bmp", at(1)));
+        writeFile(first.photoPath("p.bmp"), content);
         QCOMPARE(syncNow(first, kind).uploaded, 1);
     }
     QByteArray onTheDrive(const QString &path) const
@@ -118,7 +123,7 @@ private slots:
             endless.announcing(announced);
         drive().interject("GET", photoDownload(), endless);
         QCOMPARE(syncFailure(second, kind),
-                 QStringLiteral("Downloading photos/p.jpg stopped: %1 sent more than the 324 bytes it lists for that "
+                 QStringLiteral("Downloading photos/p.bmp stopped: %1 sent more than the 324 bytes it lists for that "
                                 "file, so none of it was kept.")
                      .arg(driveName(kind)));
         QCOMPARE(filesIn(second.folders.photos), QStringList());
@@ -130,7 +135,7 @@ private slots:
 
         // The drive mended, the next run brings the photo.
         QCOMPARE(syncNow(second, kind).downloaded, 1);
-        QCOMPARE(contentOf(second.photoPath("p.jpg")), patterned(324));
+        QCOMPARE(contentOf(second.photoPath("p.bmp")), patterned(324));
         QCOMPARE(tablesOf(second), tablesOf(first));
     }
 
@@ -145,7 +150,7 @@ private slots:
         SyncDevice second;
         photoOnTheDrive(first, kind, patterned(5000));
         // The drive lists the photo at 200 MB.
-        drive().listedSizes.insert("photos/p.jpg", 200LL * 1024 * 1024);
+        drive().listedSizes.insert("photos/p.bmp", 200LL * 1024 * 1024);
         FullDisk small(FullDisk::Kind::fullFileSystem, second.folders.photos, 1024 * 1024);
         if (small.unavailable())
             QSKIP(qPrintable(*small.unavailable()));
@@ -187,15 +192,15 @@ private slots:
         photoOnTheDrive(first, kind, patterned(3000));
         QCOMPARE(syncNow(second, kind).downloaded, 1);
         {
-            QFile file(second.photoPath("p.jpg"));
+            QFile file(second.photoPath("p.bmp"));
             QVERIFY(file.resize(kept));
         }
         const CloudSyncResult result = syncNow(second, kind);
         QCOMPARE(result.downloaded, downloaded);
         QCOMPARE(result.uploaded, 0);
-        QCOMPARE(contentOf(second.photoPath("p.jpg")), patterned(3000));
-        QCOMPARE(filesIn(second.folders.photos), QStringList{"p.jpg"});
-        QCOMPARE(onTheDrive("photos/p.jpg"), patterned(3000));
+        QCOMPARE(contentOf(second.photoPath("p.bmp")), patterned(3000));
+        QCOMPARE(filesIn(second.folders.photos), QStringList{"p.bmp"});
+        QCOMPARE(onTheDrive("photos/p.bmp"), patterned(3000));
         QCOMPARE(tablesOf(second), tablesOf(first));
     }
 
@@ -209,17 +214,94 @@ private slots:
         SyncDevice first;
         SyncDevice second;
         photoOnTheDrive(first, kind, patterned(3000));
-        setOnTheDrive("photos/p.jpg", patterned(3000).left(1200));
+        setOnTheDrive("photos/p.bmp", patterned(3000).left(1200));
         QCOMPARE(syncNow(second, kind).downloaded, 1);
-        QCOMPARE(contentOf(second.photoPath("p.jpg")).size(), 1200);
+        QCOMPARE(contentOf(second.photoPath("p.bmp")).size(), 1200);
 
         QCOMPARE(syncNow(first, kind).uploaded, 1);
-        QCOMPARE(onTheDrive("photos/p.jpg"), patterned(3000));
-        QCOMPARE(contentOf(first.photoPath("p.jpg")), patterned(3000));
+        QCOMPARE(onTheDrive("photos/p.bmp"), patterned(3000));
+        QCOMPARE(contentOf(first.photoPath("p.bmp")), patterned(3000));
         const CloudSyncResult mended = syncNow(second, kind);
         QCOMPARE(mended.downloaded, 1);
         QCOMPARE(mended.uploaded, 0);
-        QCOMPARE(contentOf(second.photoPath("p.jpg")), patterned(3000));
+        QCOMPARE(contentOf(second.photoPath("p.bmp")), patterned(3000));
+    }
+
+    // A drive copy that is no picture, or a longer one that differs, never takes the place
+    // of a whole photo here, and one that is no picture is never kept: a device that lost
+    // the photo says so, and a device that holds it whole sends it again.
+    void aDriveCopyIsComparedBeforeItIsKept_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QByteArray>("driveCopy");
+        QTest::addColumn<bool>("lost"); // the second device has no copy of its own
+        const QByteArray page = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>Sign in to go on."
+                                "</body></html>";
+        const QByteArray shortPage = page.leftJustified(240, ' ');
+        const QByteArray longPage = page.leftJustified(4000, ' ');
+        const QByteArray otherPicture = pictureBytes("bmp", Qt::red, {64, 32});
+        for (const Kind kind : {Kind::microsoft, Kind::google}) {
+            const char *drive = kind == Kind::microsoft ? "OneDrive" : "Google Drive";
+            for (const bool lost : {true, false}) {
+                const char *here = lost ? "lost here" : "whole here";
+                QTest::addRow("%s, a page of 240 bytes, %s", drive, here) << kind << shortPage << lost;
+                QTest::addRow("%s, a longer page, %s", drive, here) << kind << longPage << lost;
+                QTest::addRow("%s, a longer other picture, %s", drive, here) << kind << otherPicture << lost;
+            }
+        }
+    }
+    void aDriveCopyIsComparedBeforeItIsKept()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QByteArray, driveCopy);
+        QFETCH(bool, lost);
+        makeDrive(kind);
+        SyncDevice first;
+        SyncDevice second;
+        const QByteArray good = pictureBytes("bmp", Qt::blue, {32, 16});
+        const bool isPicture = driveCopy.startsWith("BM");
+        const QString notPutBack =
+            QStringLiteral("1 lost photo was not put back: its copy in %1 is not a picture").arg(driveName(kind));
+        photoOnTheDrive(first, kind, good);
+        if (!lost)
+            QCOMPARE(syncNow(second, kind).downloaded, 1);
+        setOnTheDrive("photos/p.bmp", driveCopy);
+
+        const CloudSyncResult result = syncNow(second, kind);
+        QVERIFY(result.summary);
+        const QStringList details = sync_texts::summaryLines(*result.summary);
+        if (lost) {
+            QCOMPARE(result.downloaded, isPicture ? 1 : 0);
+            QCOMPARE(details.contains(notPutBack), !isPicture);
+            QCOMPARE(filesIn(second.folders.photos), isPicture ? QStringList{"p.bmp"} : QStringList());
+            if (isPicture)
+                QCOMPARE(contentOf(second.photoPath("p.bmp")), driveCopy);
+            QCOMPARE(onTheDrive("photos/p.bmp"), driveCopy);
+        } else {
+            QCOMPARE(result.downloaded, 0);
+            QVERIFY2(!details.contains(notPutBack), qPrintable(details.join('\n')));
+            QCOMPARE(filesIn(second.folders.photos), QStringList{"p.bmp"});
+            QCOMPARE(contentOf(second.photoPath("p.bmp")), good);
+            // A copy on the drive that is no picture is mended from here; another picture
+            // is left to the device that sent it.
+            QCOMPARE(result.uploaded, isPicture ? 0 : 1);
+            QCOMPARE(onTheDrive("photos/p.bmp"), isPicture ? driveCopy : good);
+        }
+
+        // The device that took the photo keeps it whole, and mends what is no picture.
+        const CloudSyncResult back = syncNow(first, kind);
+        QCOMPARE(back.downloaded, 0);
+        QCOMPARE(back.uploaded, isPicture || !lost ? 0 : 1);
+        QCOMPARE(contentOf(first.photoPath("p.bmp")), good);
+        QCOMPARE(filesIn(first.folders.photos), QStringList{"p.bmp"});
+        QCOMPARE(onTheDrive("photos/p.bmp"), isPicture ? driveCopy : good);
+        if (!isPicture) {
+            // Then the photo reaches the device that had lost it.
+            const CloudSyncResult mended = syncNow(second, kind);
+            QCOMPARE(mended.downloaded, lost ? 1 : 0);
+            QCOMPARE(contentOf(second.photoPath("p.bmp")), good);
+            QCOMPARE(tablesOf(second), tablesOf(first));
+        }
     }
 };
 

@@ -205,6 +205,43 @@ private slots:
         QCOMPARE(tablesOf(b), expected);
     }
 
+    // A photo whose file name is longer than any store gives is left out and named, as
+    // other records left out are, whatever length past the stores' it has.
+    void aPhotoNameTooLongIsLeftOutAndNamed_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("201 characters") << 201;
+        QTest::newRow("255 characters") << 255;
+        QTest::newRow("256 characters") << 256;
+        QTest::newRow("200 characters, kept") << 200;
+    }
+    void aPhotoNameTooLongIsLeftOutAndNamed()
+    {
+        QFETCH(int, length);
+        SyncDevice a;
+        SyncDevice b;
+        a.put(a.db->vehicles(), sampleVehicle("v1", at(0)));
+        const QString name = QString(length - 4, u'p') + QStringLiteral(".jpg");
+        a.put(a.db->vehiclePhotos(), samplePhoto("pa", "v1", name, at(1)));
+        const bool kept = length <= 200;
+        if (kept)
+            writeFile(a.photoPath(name), pictureFor(name));
+        const QString path = a.dir.filePath("a.peld");
+        await(a.sync.buildBundle(path));
+
+        const SyncSummary summary = await(b.sync.mergeFromFile(path));
+        const QString note = QStringLiteral("Photo \"") + QString(37, u'p')
+                             + QStringLiteral("...\" was left out: its file name is longer than any PELD makes");
+        QCOMPARE(summary.recordNotes, kept ? QStringList() : QStringList{note});
+        const QStringList lines = sync_texts::summaryLines(summary);
+        if (!kept) {
+            QVERIFY(lines.contains(note));
+            QVERIFY(lines.contains(QStringLiteral("Photos: 0 added, 0 updated, 0 unchanged, 1 skipped")));
+        }
+        QCOMPARE(b.rows(b.db->vehicles()).size(), size_t(1));
+        QCOMPARE(b.rows(b.db->vehiclePhotos()).size(), kept ? size_t(1) : size_t(0));
+    }
+
     // Many records cut tell twenty of them and count the rest.
     void manyCutRecordsAreCounted()
     {

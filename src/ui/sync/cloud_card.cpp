@@ -73,6 +73,8 @@ QStringList resultLines(const CloudSyncResult &result, const QString &driveName)
                          .arg(result.localRemoved)
                          .arg(result.remoteDeleted)
                          .arg(driveName));
+    if (summary.lostNotPictures > 0)
+        lines.append(sync_texts::lostNotPicturesLine(summary));
     lines += summary.recordNotes;
     return lines;
 }

@@ -11,6 +11,7 @@
 #include "support/open_dialog.h"
 #include "support/settle.h"
 #include "support/sync_fixture.h"
+#include "support/test_pictures.h"
 #include "sync/drive_sync_service.h"
 
 #include <QAbstractButton>
@@ -393,6 +394,13 @@ void TestCloudCard::syncShowsProgressThenTheOutcome_data()
         << "Vehicles: 1 added, 0 updated, 0 unchanged\nService records: 0 added, 0 updated, 0 unchanged, 1 skipped\n"
            "Vehicle \"AB12 CDE\": model cut to 255 characters\n"
            "Service record of 1 Feb 2026 was left out: its id is longer than any PELD makes";
+    SyncSummary lost = summary({table("Photos", 0, 0, 1)});
+    lost.lostNotPictures = 1;
+    lost.lostCopiesIn = QStringLiteral("OneDrive");
+    QTest::newRow("a lost photo the drive holds no picture of")
+        << result(lost, 0, 0) << "Sync complete: 0 record changes, 0 files downloaded, 0 uploaded."
+        << "Photos: 0 added, 0 updated, 1 unchanged\n"
+           "1 lost photo was not put back: its copy in OneDrive is not a picture";
     QTest::newRow("deleted files counted without a merge are not shown")
         << result(std::nullopt, 0, 0, 1, 1) << "Sync complete: 0 record changes, 0 files downloaded, 0 uploaded."
         << "";
@@ -592,7 +600,7 @@ struct RealDrive {
 void addPhoto(SyncDevice &device, const QString &id, const QString &fileName)
 {
     device.put(device.db->vehiclePhotos(), samplePhoto(id, QStringLiteral("v1"), fileName, at(60)));
-    writeFile(device.photoPath(fileName), "photo " + id.toUtf8());
+    writeFile(device.photoPath(fileName), pictureFor(fileName, int(qHash(id) % 97)));
 }
 
 QString syncThrough(Shown &shown)
