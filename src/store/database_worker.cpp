@@ -182,6 +182,7 @@ void DatabaseWorker::open()
 #endif
             throw;
         }
+        refuseUnusableCompanions();
         // A file without write permission opens read-only; every later save would fail.
         if (sqlite3_db_readonly(database_->getHandle(), "main") == 1)
             throw ReadOnlyDatabaseError(filePath_);
@@ -208,6 +209,22 @@ void DatabaseWorker::open()
         openFailure_ = std::current_exception();
         close();
     }
+}
+
+void DatabaseWorker::refuseUnusableCompanions() const
+{
+#if defined(Q_OS_UNIX)
+    for (const QString &suffix : companionSuffixes()) {
+        if (suffix.isEmpty())
+            continue;
+        const QString path = filePath_ + suffix;
+        // Asked of the rights, not by opening it: closing a file this process has open
+        // elsewhere would drop the engine's locks on it.
+        if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0
+            && (errno == EACCES || errno == EPERM))
+            throw UnusableJournalError(path, QFileInfo(path).ownerId() != uint(::geteuid()));
+    }
+#endif
 }
 
 void DatabaseWorker::close()

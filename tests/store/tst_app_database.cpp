@@ -431,13 +431,19 @@ void TestAppDatabase::aFileThatCannotBeWrittenIsRefusedWithItsPath()
 void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath_data()
 {
     QTest::addColumn<bool>("anotherAccounts"); // another account's at 0600, else the user's own at 0000
-    QTest::newRow("another account's") << true;
-    QTest::newRow("its own, with no permissions") << false;
+    QTest::addColumn<QString>("suffix");       // the records file itself, or what the engine keeps beside it
+    QTest::newRow("another account's") << true << QString();
+    QTest::newRow("its own, with no permissions") << false << QString();
+    for (const char *suffix : {"-journal", "-wal"}) {
+        QTest::addRow("another account's %s", suffix) << true << QString::fromLatin1(suffix);
+        QTest::addRow("its own %s, with no permissions", suffix) << false << QString::fromLatin1(suffix);
+    }
 }
 
 void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
 {
     QFETCH(bool, anotherAccounts);
+    QFETCH(QString, suffix);
     if (::geteuid() != 0 && anotherAccounts)
         QSKIP("needs a second user account: run as root");
     {
@@ -452,7 +458,13 @@ void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
     const gid_t gid = ::geteuid() == 0 ? (nobody ? nobody->pw_gid : 65534) : ::getegid();
     for (QString folder = paths().documents(); folder.startsWith(dir_->path()); folder = QFileInfo(folder).absolutePath())
         QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
-    const QByteArray file = QFile::encodeName(livePath());
+    const QString refused = livePath() + suffix;
+    if (!suffix.isEmpty()) {
+        // Left by a start of that account; the records file is the user's own.
+        test::writeFile(refused, QByteArray());
+        QCOMPARE(::chown(QFile::encodeName(livePath()).constData(), uid, gid), 0);
+    }
+    const QByteArray file = QFile::encodeName(refused);
     QCOMPARE(::chown(file.constData(), anotherAccounts ? 0 : uid, anotherAccounts ? 0 : gid), 0);
     QCOMPARE(::chmod(file.constData(), anotherAccounts ? 0600 : 0000), 0);
 
@@ -467,8 +479,11 @@ void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
     }
     if (root)
         QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
-    QCOMPARE(failure, UnreadableDatabaseError(livePath(), anotherAccounts).message());
-    QVERIFY(failure.contains(livePath()));
+    if (suffix.isEmpty())
+        QCOMPARE(failure, UnreadableDatabaseError(livePath(), anotherAccounts).message());
+    else
+        QCOMPARE(failure, UnusableJournalError(refused, anotherAccounts).message());
+    QVERIFY(failure.contains(refused));
     ::chmod(file.constData(), 0600);
 }
 
