@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,10 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -187,6 +192,7 @@ private Q_SLOTS:
     void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason();
     void aLockTheUserCannotReadIsTriedAsALock_data();
     void aLockTheUserCannotReadIsTriedAsALock();
+    void aLockOnTheSameInodeOfAnotherDiskHoldsNothingHere();
     void aStartKilledAtAnyPointNeverLocksTheNextOut();
 };
 
@@ -506,6 +512,70 @@ void TestInstanceLock::aLockTheUserCannotReadIsTriedAsALock()
     }
 #else
     QSKIP("needs a system with user accounts and file modes");
+#endif
+}
+
+// The lock files a dead start left, which the starting user may not read, on a disk of
+// their own; an unrelated process holds a lock on a file of another disk that has the same
+// inode number as each of them. The start takes the dead start's files over.
+void TestInstanceLock::aLockOnTheSameInodeOfAnotherDiskHoldsNothingHere()
+{
+#if defined(Q_OS_LINUX)
+    if (::geteuid() != 0)
+        QSKIP("needs a second user account and two file systems of its own: run as root");
+    const auto [uid, gid] = unprivilegedUser();
+    QTemporaryDir root;
+    const QString home = QDir(root.path()).filePath(QStringLiteral("home"));
+    const QString other = QDir(root.path()).filePath(QStringLiteral("other"));
+    // Each one numbers its own inodes from the start.
+    test::FullDisk homeDisk(test::FullDisk::Kind::fullFileSystem, home, 1024 * 1024);
+    test::FullDisk otherDisk(test::FullDisk::Kind::fullFileSystem, other, 1024 * 1024);
+    for (const test::FullDisk *disk : {&homeDisk, &otherDisk}) {
+        if (const std::optional<QString> why = disk->unavailable())
+            QSKIP(qPrintable(*why));
+    }
+    const QStringList files = InstanceLock::lockFiles(AppPaths::under(home));
+    QSet<quint64> inodes;
+    for (const QString &file : files) {
+        writeLock(file, QByteArray::number(deadProcessId()) + "\npeld\n\n");
+        makeOld(file);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        inodes.insert(quint64(info.st_ino));
+        for (QString folder = QFileInfo(file).absolutePath(); folder.startsWith(root.path());
+             folder = QFileInfo(folder).absolutePath()) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    }
+    // Files on the other disk until one has each of those inode numbers; those are held.
+    std::vector<int> held;
+    const auto closeHeld = qScopeGuard([&held] {
+        for (const int fd : held)
+            ::close(fd);
+    });
+    for (int n = 0; n < 1000 && held.size() < size_t(inodes.size()); ++n) {
+        const QByteArray path = QFile::encodeName(QDir(other).filePath(QStringLiteral("namesake-%1").arg(n)));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        struct stat info {};
+        QCOMPARE(::fstat(fd, &info), 0);
+        if (inodes.contains(quint64(info.st_ino)) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            held.push_back(fd);
+        else
+            ::close(fd);
+    }
+    QCOMPARE(held.size(), size_t(inodes.size()));
+
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--acquire-unprivileged"), home});
+    QVERIFY(start.waitForFinished(120000));
+    QCOMPARE(start.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(start.readAllStandardOutput()).trimmed(), QStringLiteral("acquired"));
+#else
+    QSKIP("needs the kernel's list of locks");
 #endif
 }
 
