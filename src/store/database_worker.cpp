@@ -221,8 +221,10 @@ void DatabaseWorker::refuseUnusableCompanions() const
         // Asked of the rights, not by opening it: closing a file this process has open
         // elsewhere would drop the engine's locks on it.
         if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0
-            && (errno == EACCES || errno == EPERM))
-            throw UnusableJournalError(path, QFileInfo(path).ownerId() != uint(::geteuid()));
+            && (errno == EACCES || errno == EPERM)) {
+            const QFileInfo refused(path);
+            throw UnusableJournalError(path, refused.ownerId() != uint(::geteuid()), refused.owner());
+        }
     }
 #endif
 }

@@ -96,14 +96,16 @@ public:
 // and the engine would only say it is "unable to open database file".
 class UnusableJournalError : public UserError {
 public:
-    UnusableJournalError(const QString &file, bool anotherAccounts)
+    // `account`: the name of the account it belongs to, when another's and known.
+    UnusableJournalError(const QString &file, bool anotherAccounts, const QString &account = {})
         : UserError((anotherAccounts ? QStringLiteral("The file %1 beside the database file, which keeps the changes "
-                                                      "being saved, belongs to another user account, and yours may not "
-                                                      "change it.")
+                                                      "being saved, belongs to another user account%2, and yours may "
+                                                      "not change it.")
+                                           .arg(file, account.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(account))
                                      : QStringLiteral("The file %1 beside the database file, which keeps the changes "
                                                       "being saved, cannot be changed: its permissions do not let your "
-                                                      "user account change it."))
-                        .arg(file)
+                                                      "user account change it.")
+                                           .arg(file))
                     + UnreadableDatabaseError::whatToDo())
     {
     }
