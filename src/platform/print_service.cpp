@@ -101,9 +101,10 @@ std::optional<QString> PrintService::unfinishedDocument(const QString &file)
 
 std::optional<QString> PrintService::fullDiskUnder(const QString &file)
 {
-    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() < fullBelowBytes)
-        return QStringLiteral("the disk that holds %1 is full").arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        return QStringLiteral("the disk that holds %1 is full").arg(QDir::toNativeSeparators(folder));
     return std::nullopt;
 }
 

@@ -482,7 +482,9 @@ void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
     if (suffix.isEmpty())
         QCOMPARE(failure, UnreadableDatabaseError(livePath(), anotherAccounts).message());
     else
-        QCOMPARE(failure, UnusableJournalError(refused, anotherAccounts, anotherAccounts ? QStringLiteral("root") : QString()).message());
+        QCOMPARE(failure,
+                 UnusableJournalError(refused, anotherAccounts, anotherAccounts ? QStringLiteral("root") : QString())
+                     .message());
     QVERIFY(failure.contains(refused));
     ::chmod(file.constData(), 0600);
 }

@@ -63,20 +63,18 @@ int storageRank(int type)
     }
 }
 
-// Compares `value` with the key kept in `sum` as the index's default (binary) order does:
+// Compares a key with the one kept in `sum` as the index's default (binary) order does:
 // below 0 when it sorts before it.
-int compareWithPrevious(const IdsSum &sum, sqlite3_value *value, const unsigned char *bytes, int size)
+int compareWithPrevious(const IdsSum &sum, int type, double number, const unsigned char *bytes, int size)
 {
-    const int rank = storageRank(sqlite3_value_type(value));
+    const int rank = storageRank(type);
     const int previousRank = storageRank(sum.previousType);
     if (rank != previousRank)
         return rank < previousRank ? -1 : 1;
     if (rank == 0)
         return 0;
-    if (rank == 1) {
-        const double number = sqlite3_value_double(value);
+    if (rank == 1)
         return number < sum.previousNumber ? -1 : number > sum.previousNumber ? 1 : 0;
-    }
     const int common = std::min(size, sum.previousSize);
     const int bytesOrder = common > 0 ? std::memcmp(bytes, sum.previous, size_t(common)) : 0;
     if (bytesOrder != 0)
@@ -84,12 +82,13 @@ int compareWithPrevious(const IdsSum &sum, sqlite3_value *value, const unsigned 
     return size < sum.previousSize ? -1 : size > sum.previousSize ? 1 : 0;
 }
 
-// Holds the key at `value` to the one before, then keeps it.
-bool followInOrder(IdsSum &sum, sqlite3_value *value, const unsigned char *bytes, int size, qint64 row, bool unique)
+// Holds the key (of storage class `type`) to the one before, then keeps it.
+bool followInOrder(IdsSum &sum, int type, double number, const unsigned char *bytes, int size, qint64 row, bool unique)
 {
     if (sum.rows > 0) {
-        const int order = compareWithPrevious(sum, value, bytes, size);
-        if (order < 0 || (order == 0 && (unique || row <= sum.previousRow)))
+        const int order = compareWithPrevious(sum, type, number, bytes, size);
+        // A unique index holds each key once (NULLs apart), and equal keys by their rows.
+        if (order < 0 || (order == 0 && ((unique && type != SQLITE_NULL) || row <= sum.previousRow)))
             sum.disordered = true;
     }
     if (size > sum.previousRoom) {
@@ -102,8 +101,8 @@ bool followInOrder(IdsSum &sum, sqlite3_value *value, const unsigned char *bytes
     if (size > 0)
         std::memcpy(sum.previous, bytes, size_t(size));
     sum.previousSize = size;
-    sum.previousType = sqlite3_value_type(value);
-    sum.previousNumber = sqlite3_value_double(value);
+    sum.previousType = type;
+    sum.previousNumber = number;
     sum.previousRow = row;
     return true;
 }
@@ -113,6 +112,9 @@ void idsStep(sqlite3_context *context, int count, sqlite3_value **values)
     auto *sum = static_cast<IdsSum *>(sqlite3_aggregate_context(context, sizeof(IdsSum)));
     if (!sum)
         return sqlite3_result_error_nomem(context);
+    // The storage class and number first: reading the bytes may change what the value holds.
+    const int type = sqlite3_value_type(values[0]);
+    const double number = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(values[0]) : 0.0;
     const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(values[0]));
     const int size = sqlite3_value_bytes(values[0]);
     const qint64 row = sqlite3_value_int64(values[1]);
@@ -123,7 +125,9 @@ void idsStep(sqlite3_context *context, int count, sqlite3_value **values)
     }
     hash ^= quint64(row);
     hash *= 1099511628211ull;
-    if (count == 3 && !sum->disordered && !followInOrder(*sum, values[0], bytes, size, row, sqlite3_value_int(values[2]) != 0))
+    const bool inIndexOrder = count == 3;
+    if (inIndexOrder && !sum->disordered
+        && !followInOrder(*sum, type, number, bytes, size, row, sqlite3_value_int(values[2]) != 0))
         return sqlite3_result_error_nomem(context);
     ++sum->rows;
     sum->hashes += hash;
@@ -202,7 +206,8 @@ std::optional<QString> damagedIndexes(SQLite::Database &db, const QStringList &t
     if (!unmatched.isEmpty())
         found << QStringLiteral("the index of %1 does not match its rows").arg(unmatched.join(QStringLiteral(", ")));
     if (!disordered.isEmpty())
-        found << QStringLiteral("the entries of the index of %1 are out of order").arg(disordered.join(QStringLiteral(", ")));
+        found << QStringLiteral("the entries of the index of %1 are out of order")
+                     .arg(disordered.join(QStringLiteral(", ")));
     if (found.isEmpty())
         return std::nullopt;
     return found.join(QStringLiteral("; "));
