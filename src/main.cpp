@@ -39,6 +39,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
+#include "ui/common/file_dialog_history.h"
 #include "ui/app/automation_driver.h"
 #include "ui/app/desktop_identity.h"
 #include "ui/app/upgrade_failed_app.h"
@@ -464,6 +465,7 @@ int main(int argc, char *argv[])
     case InstanceLock::Outcome::acquired:
         break;
     }
+    keepFileDialogHistoryIn(run.paths.appSupport());
     instanceLock.listenForRaise([&run] {
         QWidget *window = run.root ? static_cast<QWidget *>(run.root.get()) : run.upgradeFailed.get();
         if (!window)

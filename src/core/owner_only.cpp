@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace peld {
 
 bool makeOwnerOnlyFolder(const QString &folder)
@@ -24,6 +31,26 @@ bool makeOwnerOnlyFolder(const QString &folder)
     for (const QString &created : std::as_const(missing))
         QFile::setPermissions(created, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QFileInfo(folder).isDir();
+}
+
+bool makeOwnerOnlyFile(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno == EEXIST;
+    // A umask that takes the owner's own rights away would leave a file nobody may write.
+    const bool made = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ::close(fd);
+    return made;
+#else
+    if (QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::NewOnly | QIODevice::WriteOnly)
+           && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
 }
 
 bool keepToOwner(const QString &path)

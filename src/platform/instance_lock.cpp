@@ -25,6 +25,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include <sys/sysmacros.h>
+#endif
 
 namespace peld {
 
@@ -80,11 +83,54 @@ QString writeFailure(const QString &file)
 }
 
 #if defined(Q_OS_LINUX)
+// A device as /proc/locks writes it: major and minor number in hexadecimal, two digits at least.
+QByteArray listedDevice(dev_t device)
+{
+    return QByteArray::number(quint64(major(device)), 16).rightJustified(2, '0') + ':'
+           + QByteArray::number(quint64(minor(device)), 16).rightJustified(2, '0');
+}
+
+// The device of the file system mounted where `path` is, as the kernel names the locks on
+// its files: a layered file system reports the device of the layer below for its files,
+// while their locks are listed under its own. Nothing when it cannot be told.
+std::optional<dev_t> mountDevice(const QString &path)
+{
+    // A path-only descriptor needs no right to read the file, and closing it drops no lock.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    QFile fdInfo(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    QByteArray mountId;
+    if (fdInfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : fdInfo.readAll().split('\n')) {
+            if (line.startsWith("mnt_id:"))
+                mountId = line.mid(7).trimmed();
+        }
+    }
+    ::close(fd);
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (mountId.isEmpty() || !mounts.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime ...": the mount's id, its parent's, its device.
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields.at(0) != mountId)
+            continue;
+        const QList<QByteArray> numbers = fields.at(2).split(':');
+        bool majorRead = false;
+        bool minorRead = false;
+        const uint majorNumber = numbers.value(0).toUInt(&majorRead);
+        const uint minorNumber = numbers.value(1).toUInt(&minorRead);
+        if (numbers.size() == 2 && majorRead && minorRead)
+            return makedev(majorNumber, minorNumber);
+    }
+    return std::nullopt;
+}
+
 // Whether the kernel lists a lock on the file at `path`, for a file this process may not
-// open: /proc/locks names every lock by the inode it is on. Nothing when that cannot be
-// read. Only the inode is compared (a layered file system reports another device for the
-// same file), so a lock on a namesake inode elsewhere counts as held: never a live lock
-// as free.
+// open: /proc/locks names every lock by the device and the inode it is on. Nothing when
+// that cannot be read. A lock on a file of another disk with the same inode number is
+// not this file's.
 std::optional<bool> lockListedFor(const QString &path)
 {
     struct stat info {};
@@ -93,11 +139,14 @@ std::optional<bool> lockListedFor(const QString &path)
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
-    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    const QByteArray inode = QByteArray::number(quint64(info.st_ino));
+    QSet<QByteArray> files{listedDevice(info.st_dev) + ':' + inode};
+    if (const std::optional<dev_t> mounted = mountDevice(path))
+        files.insert(listedDevice(*mounted) + ':' + inode);
     // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953697 0 EOF": the device and the inode.
     for (const QByteArray &line : locks.readAll().split('\n')) {
         for (const QByteArray &field : line.simplified().split(' ')) {
-            if (field.count(':') == 2 && field.endsWith(inode))
+            if (field.count(':') == 2 && files.contains(field))
                 return true;
         }
     }

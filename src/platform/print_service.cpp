@@ -93,11 +93,19 @@ std::optional<QString> PrintService::unfinishedDocument(const QString &file)
     document.seek(std::max<qint64>(0, document.size() - tail));
     if (document.read(tail).trimmed().endsWith("%%EOF"))
         return std::nullopt;
-    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
-    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (std::optional<QString> full = fullDiskUnder(file))
+        return full;
+    return QStringLiteral("the document for the printer could not be written whole in %1")
+        .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+}
+
+std::optional<QString> PrintService::fullDiskUnder(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() < fullBelowBytes)
-        return QStringLiteral("the disk that holds %1 is full").arg(folder);
-    return QStringLiteral("the document for the printer could not be written whole in %1").arg(folder);
+        return QStringLiteral("the disk that holds %1 is full").arg(QDir::toNativeSeparators(folder));
+    return std::nullopt;
 }
 
 QFuture<PrintReceipt> CupsPrintService::submit(PrintJob job)

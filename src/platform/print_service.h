@@ -40,6 +40,10 @@ public:
     // holds /tmp is full"); nothing when it is. A printer's engine that runs out of room
     // says nothing and leaves the file short, or empty.
     static std::optional<QString> unfinishedDocument(const QString &file);
+
+    // "the disk that holds /tmp is full" when the disk of `file` has next to no room left;
+    // nothing when it has room.
+    static std::optional<QString> fullDiskUnder(const QString &file);
 };
 
 // The print service of the system, through libcups (CUPS).

@@ -11,6 +11,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 
@@ -20,6 +21,18 @@
 #endif
 
 namespace peld {
+
+namespace {
+
+// What the engine keeps beside the records file, then the file's own name (no suffix).
+const std::array<QString, 4> &companionSuffixes()
+{
+    static const std::array<QString, 4> suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                                 QStringLiteral("-shm"), QString()};
+    return suffixes;
+}
+
+} // namespace
 
 DatabaseWorker::DatabaseWorker(QString filePath, SchemaMigration migration, ChangeListener onChanged)
     : filePath_(std::move(filePath)), migration_(std::move(migration)), onChanged_(std::move(onChanged)),
@@ -88,7 +101,7 @@ std::exception_ptr DatabaseWorker::replaceFile()
     close();
     openFailure_ = nullptr;
     // The journal first: left alone beside a new file it would be played back into it.
-    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}) {
+    for (const QString &suffix : companionSuffixes()) {
         const QString path = filePath_ + suffix;
         std::error_code ec;
         std::filesystem::remove(std::filesystem::path(path.toStdU16String()), ec);
@@ -147,6 +160,14 @@ void DatabaseWorker::open()
     try {
         makeOwnerOnlyFolder(QFileInfo(filePath_).absolutePath());
         const bool existed = QFileInfo::exists(filePath_);
+        // The records are private from their first byte: a records file and companions an
+        // earlier start or another program left open to others are the owner's alone from
+        // now on, and a new file is made owner-only before the engine opens it. The engine
+        // gives the journal and the "-wal"/"-shm" files it makes the mode of the records file.
+        for (const QString &suffix : companionSuffixes())
+            keepToOwner(filePath_ + suffix);
+        if (!existed)
+            makeOwnerOnlyFile(filePath_);
         try {
             database_ = std::make_unique<SQLite::Database>(filePath_.toStdString(),
                                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -161,10 +182,7 @@ void DatabaseWorker::open()
 #endif
             throw;
         }
-        // The records are private: a new file is the owner's alone, and SQLite gives its
-        // journal and "-wal"/"-shm" companions the same permissions.
-        if (!existed)
-            QFile::setPermissions(filePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        refuseUnusableCompanions();
         // A file without write permission opens read-only; every later save would fail.
         if (sqlite3_db_readonly(database_->getHandle(), "main") == 1)
             throw ReadOnlyDatabaseError(filePath_);
@@ -191,6 +209,24 @@ void DatabaseWorker::open()
         openFailure_ = std::current_exception();
         close();
     }
+}
+
+void DatabaseWorker::refuseUnusableCompanions() const
+{
+#if defined(Q_OS_UNIX)
+    for (const QString &suffix : companionSuffixes()) {
+        if (suffix.isEmpty())
+            continue;
+        const QString path = filePath_ + suffix;
+        // Asked of the rights, not by opening it: closing a file this process has open
+        // elsewhere would drop the engine's locks on it.
+        if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0
+            && (errno == EACCES || errno == EPERM)) {
+            const QFileInfo refused(path);
+            throw UnusableJournalError(path, refused.ownerId() != uint(::geteuid()), refused.owner());
+        }
+    }
+#endif
 }
 
 void DatabaseWorker::close()

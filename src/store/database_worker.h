@@ -69,6 +69,9 @@ private:
 
     void loop();
     void open();
+    // Fails with UnusableJournalError when what the engine keeps beside the file is there
+    // and this user account may not change it.
+    void refuseUnusableCompanions() const;
     void close();
     std::exception_ptr replaceFile();
 

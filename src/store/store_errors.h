@@ -81,7 +81,32 @@ public:
                                      : QStringLiteral("The database file %1 cannot be read: its permissions do not "
                                                       "let your user account read it."))
                         .arg(file)
-                    + QStringLiteral(" Give your user account permission to read and change it, then open PELD again."))
+                    + whatToDo())
+    {
+    }
+    static QString whatToDo()
+    {
+        return QStringLiteral(" Give your user account permission to read and change it, then open PELD again.");
+    }
+};
+
+// The engine keeps its journal (and its "-wal" and "-shm" files) beside the records
+// file, and must write it before it changes a record: one this user account may not
+// change (another account's, or one whose permissions were taken away) stops every save,
+// and the engine would only say it is "unable to open database file".
+class UnusableJournalError : public UserError {
+public:
+    // `account`: the name of the account it belongs to, when another's and known.
+    UnusableJournalError(const QString &file, bool anotherAccounts, const QString &account = {})
+        : UserError((anotherAccounts ? QStringLiteral("The file %1 beside the database file, which keeps the changes "
+                                                      "being saved, belongs to another user account%2, and yours may "
+                                                      "not change it.")
+                                           .arg(file, account.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(account))
+                                     : QStringLiteral("The file %1 beside the database file, which keeps the changes "
+                                                      "being saved, cannot be changed: its permissions do not let your "
+                                                      "user account change it.")
+                                           .arg(file))
+                    + UnreadableDatabaseError::whatToDo())
     {
     }
 };

@@ -208,6 +208,16 @@ void MergeJob::mergeTable(Session &session, const Table<R> &table, const std::ve
     summary.added = int(plan.inserts.size()) - refusedInserts;
     summary.updated = int(plan.updates.size()) - refusedUpdates;
     summary.unchanged = plan.unchanged;
+    // The id index finds the row each update is for; one whose entries are out of order
+    // misses some, and the write would make a second row under that id. Only the added
+    // rows may be new, or nothing of the merge is kept.
+    const QList<SqlRow> counted =
+        session.rawSelect(QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(quoted(table.info().sqlName())));
+    if (counted.isEmpty() || std::get<qint64>(counted.first().at(0)) != qint64(local.size()) + summary.added)
+        throw SyncError(QStringLiteral("Nothing was merged: the records file on this device is damaged (its index of "
+                                       "%1 misses rows it holds). Close PELD and open it again, which checks the file "
+                                       "and says what can be done.")
+                            .arg(table.info().sqlName()));
     outcome.tables.append(summary);
 }
 

@@ -8,6 +8,7 @@
 #include "store/db_safety.h"
 #include "support/await.h"
 #include "support/full_disk.h"
+#include "support/swapped_index.h"
 #include "support/test_files.h"
 
 #include <SQLiteCpp/Database.h>
@@ -648,7 +649,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
     QTest::addColumn<bool>("damaged"); // a page of its rows overwritten
     QTest::addColumn<bool>("earlierCopy"); // a before-upgrade copy left by an earlier start
     // The page of the vehicles' id index replaced by another file's: none, one with other ids,
-    // or one with the same ids on other rows.
+    // or one with the same ids on other rows; or "swapped": two of its own entries swapped.
     QTest::addColumn<QString>("lentIndex");
     QTest::newRow("schema step fails from version 9") << 9 << true << false << false << QString();
     QTest::newRow("schema step fails with an earlier copy") << 9 << true << false << true << QString();
@@ -660,6 +661,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow_data()
     QTest::newRow("a damaged id index") << 15 << false << true << false << QStringLiteral("w-");
     QTest::newRow("a damaged id index with an earlier copy") << 15 << false << true << true << QStringLiteral("w-");
     QTest::newRow("an id index naming other rows") << 15 << false << true << false << QStringLiteral("v-");
+    QTest::newRow("an id index out of order") << 15 << false << true << false << QStringLiteral("swapped");
 }
 
 void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
@@ -670,6 +672,7 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
     QFETCH(bool, earlierCopy);
     QFETCH(QString, lentIndex);
     const bool damagedIndex = !lentIndex.isEmpty();
+    const bool swappedIndex = lentIndex == QStringLiteral("swapped");
     const QString live = QDir(AppPaths::under(home->path()).documents()).filePath(QStringLiteral("tessaly.sqlite"));
     const QString backups = QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups"));
     const QString earlier = QDir(backups).filePath(QStringLiteral("before-upgrade-v14-to-v15-20260302-101500.sqlite"));
@@ -695,7 +698,11 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
             writeFile(QDir(backups).filePath(QStringLiteral("before-upgrade-v13-to-v15-20260101-090000.sqlite")),
                       "an older copy");
         }
-        if (damagedIndex) {
+        if (swappedIndex) {
+            const std::optional<QString> failed =
+                test::swapIndexEntries(live, QStringLiteral("sqlite_autoindex_vehicles_1"), 1, 2);
+            QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        } else if (damagedIndex) {
             // A twin file, made the same way with other ids of the same length (or with the
             // same ids written last to first), lends the page of its index: a page SQLite
             // wrote itself, whole and well formed, whose entries are not this file's rows.
@@ -739,6 +746,14 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
                      db.execAndGet(QString::asprintf(ids, "NOT INDEXED").toStdString()).getString());
             QCOMPARE(db.execAndGet("SELECT registration FROM vehicles WHERE id = 'v-1'").getString(), std::string("AB12 CD3"));
         }
+        if (swappedIndex) {
+            // Every id is in the index with its own row, yet a lookup by one of them misses it.
+            const char *pairs = "SELECT group_concat(p) FROM (SELECT p FROM (SELECT id || ':' || rowid AS p FROM "
+                                "vehicles %s) ORDER BY p)";
+            QCOMPARE(db.execAndGet(QString::asprintf(pairs, "INDEXED BY sqlite_autoindex_vehicles_1").toStdString()).getString(),
+                     db.execAndGet(QString::asprintf(pairs, "NOT INDEXED").toStdString()).getString());
+            QCOMPARE(db.execAndGet("SELECT count(*) FROM vehicles WHERE id = 'v-2'").getInt(), 0);
+        }
     }
 
     PeldRun run(home->path());
@@ -747,7 +762,10 @@ void TestPeldExecutable::unopenableDatabaseShowsTheUpgradeFailedWindow()
         QVERIFY(run.readText(QStringLiteral("error")));
     if (damagedIndex)
         QCOMPARE(run.readText(QStringLiteral("error")),
-                 QStringLiteral("The records file is damaged: the index of vehicles does not match its rows."));
+                 swappedIndex ? QStringLiteral("The records file is damaged: the entries of the index of vehicles are "
+                                               "out of order.")
+                              : QStringLiteral("The records file is damaged: the index of vehicles does not match its "
+                                               "rows."));
     const QStringList copies = QDir(QDir(home->path()).filePath(QStringLiteral("documents/PELD/backups")))
                                    .entryList({QStringLiteral("before-upgrade-v*.sqlite")}, QDir::Files);
     QCOMPARE(copies.size(), (safetyCopy ? 1 : 0) + (earlierCopy ? 2 : 0));

@@ -5,12 +5,15 @@
 #include "platform/instance_lock.h"
 
 #include "support/full_disk.h"
+#include "support/test_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,12 +22,19 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sys/mount.h>
+#include <sys/sysmacros.h>
 #endif
 
 using namespace peld;
@@ -103,6 +113,33 @@ int acquireUnprivileged(const QString &root)
         break;
     }
     return 0;
+}
+#endif
+
+#if defined(Q_OS_UNIX)
+// The folders of the lock files, up to `root`, handed to `uid` and open to others; each
+// lock file then readable by its owner alone.
+void handFoldersTo(const QStringList &files, const QString &root, uid_t uid, gid_t gid)
+{
+    for (const QString &lockFile : files) {
+        for (QString folder = QFileInfo(lockFile).absolutePath(); folder.startsWith(root);
+             folder = QFileInfo(folder).absolutePath()) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(lockFile).constData(), 0600), 0);
+    }
+}
+
+// What a start as the unprivileged user says ("acquired", "busy"...) over the folder `root`.
+QString unprivilegedStart(const QString &root)
+{
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--acquire-unprivileged"), root});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0)
+        return QStringLiteral("(no answer)");
+    return QString::fromUtf8(start.readAllStandardOutput()).trimmed();
 }
 #endif
 
@@ -187,6 +224,8 @@ private Q_SLOTS:
     void aStaleLockThatCannotBeRemovedNamesTheFileAndTheReason();
     void aLockTheUserCannotReadIsTriedAsALock_data();
     void aLockTheUserCannotReadIsTriedAsALock();
+    void aLockOnTheSameInodeOfAnotherDiskHoldsNothingHere();
+    void aLiveLockOnALayeredFileSystemIsFound();
     void aStartKilledAtAnyPointNeverLocksTheNextOut();
 };
 
@@ -479,24 +518,15 @@ void TestInstanceLock::aLockTheUserCannotReadIsTriedAsALock()
             makeOld(file);
         }
     }
+    handFoldersTo(files, root.path(), uid, gid);
     for (const QString &lockFile : files) {
-        for (QString folder = QFileInfo(lockFile).absolutePath(); folder.startsWith(root.path());
-             folder = QFileInfo(folder).absolutePath()) {
-            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
-            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-        }
         const QByteArray file = QFile::encodeName(lockFile);
         if (whose == u"own")
             QCOMPARE(::chown(file.constData(), uid, gid), 0);
         QCOMPARE(::chmod(file.constData(), whose == u"own" ? 0000 : 0600), 0);
     }
 
-    QProcess start;
-    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--acquire-unprivileged"), root.path()});
-    QVERIFY(start.waitForFinished(120000));
-    QCOMPARE(start.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(start.readAllStandardOutput()).trimmed(), said);
+    QCOMPARE(unprivilegedStart(root.path()), said);
     if (live) {
         // The holder still has its locks: a start of its own user is refused as well.
         for (const QString &file : files)
@@ -506,6 +536,110 @@ void TestInstanceLock::aLockTheUserCannotReadIsTriedAsALock()
     }
 #else
     QSKIP("needs a system with user accounts and file modes");
+#endif
+}
+
+// The lock files a dead start left, which the starting user may not read, on a disk of
+// their own; an unrelated process holds a lock on a file of another disk that has the same
+// inode number as each of them. The start takes the dead start's files over.
+void TestInstanceLock::aLockOnTheSameInodeOfAnotherDiskHoldsNothingHere()
+{
+#if defined(Q_OS_LINUX)
+    if (::geteuid() != 0)
+        QSKIP("needs a second user account and two file systems of its own: run as root");
+    const auto [uid, gid] = unprivilegedUser();
+    QTemporaryDir root;
+    const QString home = QDir(root.path()).filePath(QStringLiteral("home"));
+    const QString other = QDir(root.path()).filePath(QStringLiteral("other"));
+    // Each one numbers its own inodes from the start.
+    test::FullDisk homeDisk(test::FullDisk::Kind::fullFileSystem, home, 1024 * 1024);
+    test::FullDisk otherDisk(test::FullDisk::Kind::fullFileSystem, other, 1024 * 1024);
+    for (const test::FullDisk *disk : {&homeDisk, &otherDisk}) {
+        if (const std::optional<QString> why = disk->unavailable())
+            QSKIP(qPrintable(*why));
+    }
+    const QStringList files = InstanceLock::lockFiles(AppPaths::under(home));
+    QSet<quint64> inodes;
+    for (const QString &file : files) {
+        writeLock(file, QByteArray::number(deadProcessId()) + "\npeld\n\n");
+        makeOld(file);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        inodes.insert(quint64(info.st_ino));
+    }
+    handFoldersTo(files, root.path(), uid, gid);
+    // Files on the other disk until one has each of those inode numbers; those are held.
+    std::vector<int> held;
+    const auto closeHeld = qScopeGuard([&held] {
+        for (const int fd : held)
+            ::close(fd);
+    });
+    for (int n = 0; n < 1000 && held.size() < size_t(inodes.size()); ++n) {
+        const QByteArray path = QFile::encodeName(QDir(other).filePath(QStringLiteral("namesake-%1").arg(n)));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        struct stat info {};
+        QCOMPARE(::fstat(fd, &info), 0);
+        if (inodes.contains(quint64(info.st_ino)) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            held.push_back(fd);
+        else
+            ::close(fd);
+    }
+    QCOMPARE(held.size(), size_t(inodes.size()));
+
+    QCOMPARE(unprivilegedStart(home), QStringLiteral("acquired"));
+#else
+    QSKIP("needs the kernel's list of locks");
+#endif
+}
+
+// A layered file system over two disks gives its files the device of a layer in their
+// status, while the kernel lists their locks under the device of the layered one: a live
+// start's locks there, which the starting user may not read, are still found held.
+void TestInstanceLock::aLiveLockOnALayeredFileSystemIsFound()
+{
+#if defined(Q_OS_LINUX)
+    if (::geteuid() != 0)
+        QSKIP("needs a second user account and file systems of its own: run as root");
+    const auto [uid, gid] = unprivilegedUser();
+    QTemporaryDir root;
+    const QString lower = QDir(root.path()).filePath(QStringLiteral("lower"));
+    const QString upper = QDir(root.path()).filePath(QStringLiteral("upper"));
+    const QString home = QDir(root.path()).filePath(QStringLiteral("home"));
+    test::FullDisk lowerDisk(test::FullDisk::Kind::fullFileSystem, lower, 1024 * 1024);
+    test::FullDisk upperDisk(test::FullDisk::Kind::fullFileSystem, upper, 1024 * 1024);
+    for (const test::FullDisk *disk : {&lowerDisk, &upperDisk}) {
+        if (const std::optional<QString> why = disk->unavailable())
+            QSKIP(qPrintable(*why));
+    }
+    for (const QString &folder : {QDir(lower).filePath(QStringLiteral("files")), QDir(upper).filePath(QStringLiteral("files")),
+                                  QDir(upper).filePath(QStringLiteral("work")), home})
+        QVERIFY(QDir().mkpath(folder));
+    const QByteArray options = "lowerdir=" + QFile::encodeName(QDir(lower).filePath(QStringLiteral("files")))
+                               + ",upperdir=" + QFile::encodeName(QDir(upper).filePath(QStringLiteral("files")))
+                               + ",workdir=" + QFile::encodeName(QDir(upper).filePath(QStringLiteral("work")));
+    if (::mount("overlay", QFile::encodeName(home).constData(), "overlay", 0, options.constData()) != 0)
+        QSKIP(qPrintable(QStringLiteral("no layered file system can be mounted here: %1").arg(systemReason(errno))));
+    const auto unmount = qScopeGuard([&home] { ::umount2(QFile::encodeName(home).constData(), MNT_DETACH); });
+
+    const QStringList files = InstanceLock::lockFiles(AppPaths::under(home));
+    {
+        Holder holder(home);
+        QCOMPARE(holder.nextLine(), QStringLiteral("held"));
+        // The case itself: the status names another device than the list of locks does.
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(files.first()).constData(), &info), 0);
+        const QByteArray statusDevice = QByteArray::number(major(info.st_dev), 16).rightJustified(2, '0') + ':'
+                                        + QByteArray::number(minor(info.st_dev), 16).rightJustified(2, '0') + ':'
+                                        + QByteArray::number(quint64(info.st_ino));
+        QVERIFY(!test::readFile(QStringLiteral("/proc/locks")).contains(" " + statusDevice + " "));
+        handFoldersTo(files, root.path(), uid, gid);
+        QCOMPARE(unprivilegedStart(home), QStringLiteral("busy"));
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    }
+#else
+    QSKIP("needs the kernel's list of locks");
 #endif
 }
 

@@ -5,16 +5,28 @@
 #include "support/sample_records.h"
 #include "support/settle.h"
 #include "support/table_rows.h"
+#include "support/test_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -97,6 +109,52 @@ QStringList expectedSchema()
     };
 }
 
+// The names the engine may give the records file and what it makes beside it.
+const char *const kRecordsFileNames[] = {"tessaly.sqlite", "tessaly.sqlite-journal", "tessaly.sqlite-wal",
+                                         "tessaly.sqlite-shm"};
+
+// A second process, run as the user "nobody": opens each of the records files in `folder`
+// the moment it can, until a line comes on its standard input; then says "saw <name>" for
+// each that was there and "read <name> <bytes>" for each it opened and what it read from
+// it. Ends with 2 when it cannot become that user.
+int watchAsAnotherUser(const char *folder)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        return 2;
+    constexpr int count = int(std::size(kRecordsFileNames));
+    std::string paths[count];
+    int held[count];
+    bool seen[count] = {};
+    for (int i = 0; i < count; ++i) {
+        paths[i] = std::string(folder) + '/' + kRecordsFileNames[i];
+        held[i] = -1;
+    }
+    std::puts("watching");
+    std::fflush(stdout);
+    pollfd input{0, POLLIN, 0};
+    while (::poll(&input, 1, 0) == 0) {
+        for (int i = 0; i < count; ++i) {
+            if (held[i] < 0)
+                held[i] = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info {};
+            seen[i] = seen[i] || ::stat(paths[i].c_str(), &info) == 0;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (seen[i])
+            std::printf("saw %s\n", kRecordsFileNames[i]);
+        if (held[i] < 0)
+            continue;
+        char buffer[4096];
+        long total = 0;
+        for (ssize_t got; (got = ::pread(held[i], buffer, sizeof buffer, total)) > 0;)
+            total += got;
+        std::printf("read %s %ld\n", kRecordsFileNames[i], total);
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestAppDatabase : public QObject {
@@ -114,6 +172,9 @@ private Q_SLOTS:
     void failedSchemaStepKeepsTheStoredVersion();
     void failedOpenReachesTheFirstStatement();
     void aNewFileIsTheOwnersAlone();
+    void aRecordsFileOpenToOthersIsTheOwnersAloneOnceOpened();
+    void anotherUserWatchingFromTheStartReadsNothing_data();
+    void anotherUserWatchingFromTheStartReadsNothing();
     void aFileThatCannotBeWrittenIsRefusedWithItsPath();
     void aFileThatCannotBeReadIsRefusedWithItsPath_data();
     void aFileThatCannotBeReadIsRefusedWithItsPath();
@@ -279,6 +340,79 @@ void TestAppDatabase::aNewFileIsTheOwnersAlone()
         QVERIFY2((QFile::permissions(path) & others) == 0, qPrintable(path));
 }
 
+// What an earlier version or another program left readable by others: the records file and
+// what lies beside it.
+void TestAppDatabase::aRecordsFileOpenToOthersIsTheOwnersAloneOnceOpened()
+{
+    {
+        AppDatabase db(paths(), SystemClock::instance());
+        await(db.insert(db.vehicles(), vehicle("v1")));
+        await(db.close());
+    }
+    const QString journal = livePath() + QStringLiteral("-journal");
+    test::writeFile(journal, QByteArray());
+    for (const QString &path : {livePath(), journal})
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    AppDatabase db(paths(), SystemClock::instance());
+    QCOMPARE(await(db.select(db.vehicles())).size(), size_t(1));
+    for (const QString &path : {livePath(), journal}) {
+        if (QFileInfo::exists(path))
+            QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                   | QFileDevice::WriteUser);
+    }
+}
+
+void TestAppDatabase::anotherUserWatchingFromTheStartReadsNothing_data()
+{
+    QTest::addColumn<bool>("afterErase"); // the file made again by the erase of all data
+    QTest::newRow("a first start") << false;
+    QTest::newRow("after all data is deleted") << true;
+}
+
+// A folder others may enter, as the documents folder usually is: another user who opens
+// the records file (or what the engine makes beside it) the moment it appears, and keeps
+// it open, has nothing of what is written afterwards.
+void TestAppDatabase::anotherUserWatchingFromTheStartReadsNothing()
+{
+    QFETCH(bool, afterErase);
+    if (::geteuid() != 0)
+        QSKIP("needs a second user account that cannot read the owner's files: run as root");
+    const QString documents = paths().documents();
+    QVERIFY(QDir().mkpath(documents));
+    for (const QString &folder : {dir_->path(), documents})
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    std::optional<AppDatabase> db;
+    if (afterErase) {
+        db.emplace(paths(), SystemClock::instance());
+        await(db->insert(db->vehicles(), vehicle("before")));
+    }
+
+    QProcess watcher;
+    watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watcher.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--watch-as-nobody"), documents});
+    QVERIFY(watcher.waitForStarted(30000));
+    if (!watcher.waitForReadyRead(30000) && watcher.state() == QProcess::NotRunning && watcher.exitCode() == 2)
+        QSKIP("cannot switch to the user nobody here");
+    QCOMPARE(QString::fromUtf8(watcher.readLine()).trimmed(), QStringLiteral("watching"));
+
+    if (afterErase)
+        await(db->replaceWithEmpty());
+    else
+        db.emplace(paths(), SystemClock::instance());
+    Vehicle secret = vehicle("after");
+    secret.registration = QStringLiteral("SECRET 1");
+    await(db->insert(db->vehicles(), secret));
+    await(db->close());
+
+    watcher.write("done\n");
+    QVERIFY(watcher.waitForFinished(30000));
+    QCOMPARE(watcher.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(watcher.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(said.contains(QStringLiteral("saw tessaly.sqlite")), qPrintable(said.join(u'|')));
+    QCOMPARE(said.filter(QRegularExpression(QStringLiteral("^read "))), QStringList());
+}
+
 void TestAppDatabase::aFileThatCannotBeWrittenIsRefusedWithItsPath()
 {
     if (::geteuid() == 0)
@@ -297,13 +431,19 @@ void TestAppDatabase::aFileThatCannotBeWrittenIsRefusedWithItsPath()
 void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath_data()
 {
     QTest::addColumn<bool>("anotherAccounts"); // another account's at 0600, else the user's own at 0000
-    QTest::newRow("another account's") << true;
-    QTest::newRow("its own, with no permissions") << false;
+    QTest::addColumn<QString>("suffix");       // the records file itself, or what the engine keeps beside it
+    QTest::newRow("another account's") << true << QString();
+    QTest::newRow("its own, with no permissions") << false << QString();
+    for (const char *suffix : {"-journal", "-wal"}) {
+        QTest::addRow("another account's %s", suffix) << true << QString::fromLatin1(suffix);
+        QTest::addRow("its own %s, with no permissions", suffix) << false << QString::fromLatin1(suffix);
+    }
 }
 
 void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
 {
     QFETCH(bool, anotherAccounts);
+    QFETCH(QString, suffix);
     if (::geteuid() != 0 && anotherAccounts)
         QSKIP("needs a second user account: run as root");
     {
@@ -318,7 +458,13 @@ void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
     const gid_t gid = ::geteuid() == 0 ? (nobody ? nobody->pw_gid : 65534) : ::getegid();
     for (QString folder = paths().documents(); folder.startsWith(dir_->path()); folder = QFileInfo(folder).absolutePath())
         QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
-    const QByteArray file = QFile::encodeName(livePath());
+    const QString refused = livePath() + suffix;
+    if (!suffix.isEmpty()) {
+        // Left by a start of that account; the records file is the user's own.
+        test::writeFile(refused, QByteArray());
+        QCOMPARE(::chown(QFile::encodeName(livePath()).constData(), uid, gid), 0);
+    }
+    const QByteArray file = QFile::encodeName(refused);
     QCOMPARE(::chown(file.constData(), anotherAccounts ? 0 : uid, anotherAccounts ? 0 : gid), 0);
     QCOMPARE(::chmod(file.constData(), anotherAccounts ? 0600 : 0000), 0);
 
@@ -333,8 +479,13 @@ void TestAppDatabase::aFileThatCannotBeReadIsRefusedWithItsPath()
     }
     if (root)
         QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
-    QCOMPARE(failure, UnreadableDatabaseError(livePath(), anotherAccounts).message());
-    QVERIFY(failure.contains(livePath()));
+    if (suffix.isEmpty())
+        QCOMPARE(failure, UnreadableDatabaseError(livePath(), anotherAccounts).message());
+    else
+        QCOMPARE(failure,
+                 UnusableJournalError(refused, anotherAccounts, anotherAccounts ? QStringLiteral("root") : QString())
+                     .message());
+    QVERIFY(failure.contains(refused));
     ::chmod(file.constData(), 0600);
 }
 
@@ -602,5 +753,13 @@ void TestAppDatabase::closeEndsTheDatabase()
     QVERIFY(QFile::remove(livePath()));
 }
 
-QTEST_GUILESS_MAIN(TestAppDatabase)
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::strcmp(argv[1], "--watch-as-nobody") == 0)
+        return watchAsAnotherUser(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestAppDatabase test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_database.moc"

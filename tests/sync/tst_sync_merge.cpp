@@ -2,6 +2,7 @@
 #include "records/photo_service.h"
 #include "store/vehicle_type_normalisation.h"
 #include "support/repository_fixture.h"
+#include "support/swapped_index.h"
 #include "support/sync_fixture.h"
 #include "sync/sync_texts.h"
 #include "support/test_pictures.h"
@@ -92,6 +93,7 @@ private slots:
     void missingTableCountsNothing();
     void twoDevicesEndTheSame();
     void duplicateIdsAndSubSecondStamps();
+    void anIndexOutOfOrderNeverGetsASecondRowUnderAnId();
     void childRowsNeedAKnownVehicle();
     void clearedFieldArrivesCleared();
     void deletionsTravelAndRemoveFiles();
@@ -296,6 +298,49 @@ void TestSyncMerge::duplicateIdsAndSubSecondStamps()
     QCOMPARE(rows[0].name, QStringLiteral("Local"));
     QCOMPARE(rows[1].name, QStringLiteral("Later"));
     QCOMPARE(rows[2].name, QStringLiteral("Kept first"));
+}
+
+// The vehicles' id index with two entries swapped on its page: the lookup of the
+// vehicle's id misses its row, and a merged edit of it would add a second row under the
+// same id. Nothing is merged, and the owner is told why.
+void TestSyncMerge::anIndexOutOfOrderNeverGetsASecondRowUnderAnId()
+{
+    QTemporaryDir home;
+    Vehicle stored = sampleVehicle("v2", at(0));
+    {
+        SyncDevice before(home.path());
+        for (const char *id : {"v1", "v3"})
+            before.put(before.db->vehicles(), sampleVehicle(id, at(0)));
+        before.put(before.db->vehicles(), stored);
+        await(before.db->close());
+    }
+    const QString file = AppDatabase::liveFilePath(AppPaths::under(home.path()));
+    const std::optional<QString> swapped = swapIndexEntries(file, QStringLiteral("sqlite_autoindex_vehicles_1"), 1, 2);
+    QVERIFY2(!swapped, qPrintable(swapped.value_or(QString())));
+
+    SyncDevice device(home.path());
+    const auto count = [&device](const char *sql) {
+        return std::get<qint64>(await(device.db->rawSelect(QString::fromLatin1(sql))).first().at(0));
+    };
+    // The damage is real: the id is there, and a lookup by it misses it.
+    QCOMPARE(count(R"(SELECT count(*) FROM "vehicles" NOT INDEXED WHERE "id" = 'v2')"), qint64(1));
+    QCOMPARE(count(R"(SELECT count(*) FROM "vehicles" WHERE "id" = 'v2')"), qint64(0));
+
+    SyncTables in;
+    Vehicle edited = sampleVehicle("v2", at(30));
+    edited.model = QStringLiteral("Edited elsewhere");
+    in.vehicles.push_back(edited);
+    in.garages.push_back(sampleGarage("g1", "New garage", at(30)));
+    const QString message = failureText(device.sync.mergeRecordsText(documentOf(in)));
+    QCOMPARE(message, QStringLiteral("Nothing was merged: the records file on this device is damaged (its index of "
+                                     "vehicles misses rows it holds). Close PELD and open it again, which checks the "
+                                     "file and says what can be done."));
+    QCOMPARE(count(R"(SELECT count(*) FROM "vehicles" NOT INDEXED WHERE "id" = 'v2')"), qint64(1));
+    QCOMPARE(count(R"(SELECT count(*) FROM "vehicles" NOT INDEXED)"), qint64(3));
+    QCOMPARE(count(R"(SELECT count(*) FROM "garages" NOT INDEXED)"), qint64(0));
+    const std::vector<Vehicle> rows = await(device.db->select(device.db->vehicles()));
+    QVERIFY(std::none_of(rows.begin(), rows.end(), [](const Vehicle &v) { return v.model == u"Edited elsewhere"; }));
+    QVERIFY(!device.busy.isBusy());
 }
 
 void TestSyncMerge::childRowsNeedAKnownVehicle()

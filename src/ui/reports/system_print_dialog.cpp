@@ -147,7 +147,21 @@ QCoro::Task<PrintOutcome> SystemPrintDialog::print(ReportPages pages)
     spool->close();
     printer->setOutputFileName(spool->fileName());
     // Painting a pack of photos takes longer than a frame: it runs off the interface thread.
-    co_await paintReportPagesInBackground(std::move(pages), printer);
+    std::exception_ptr paintFailure;
+    try {
+        co_await paintReportPagesInBackground(std::move(pages), printer);
+    } catch (...) {
+        paintFailure = std::current_exception();
+    }
+    if (paintFailure) {
+        // A page the printer's engine could not write out stops it between pages: when
+        // the disk ran out of room, that is what the owner can put right.
+        const std::optional<QString> full =
+            co_await runInBackground([file = spool->fileName()] { return PrintService::fullDiskUnder(file); });
+        if (full)
+            throw UserError(*full);
+        std::rethrow_exception(paintFailure);
+    }
     // The printer's engine says nothing when the disk runs out of room under it: the print
     // service would get a short or empty document.
     const std::optional<QString> unfinished =

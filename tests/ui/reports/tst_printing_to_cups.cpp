@@ -6,6 +6,8 @@
 
 #include "core/errors.h"
 #include "core/task_future.h"
+#include "frame/preferences/app_preferences.h"
+#include "frame/preferences/last_folders.h"
 #include "reports/report_fonts.h"
 #include "reports/report_layout.h"
 #include "support/await.h"
@@ -14,11 +16,19 @@
 #include "support/full_disk.h"
 #include "support/fake_print_service.h"
 #include "support/poppler.h"
+#include "support/repository_fixture.h"
+#include "support/sample_records.h"
+#include "support/settle.h"
+#include "support/shell_parts_fixture.h"
+#include "support/shown_notice.h"
+#include "ui/reports/reports_screen.h"
 #include "ui/reports/system_print_dialog.h"
 
 #include <QComboBox>
 #include <QPrintDialog>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace peld;
@@ -42,6 +52,7 @@ private Q_SLOTS:
     void onlyATakenJobIsSent_data();
     void onlyATakenJobIsSent();
     void theDialogsChoicesGoWithTheJob();
+    void theReportsScreenSaysAFullTemporaryDisk();
 
 private:
     CupsServer server_;
@@ -194,6 +205,68 @@ void TestPrintingToCups::theDialogsChoicesGoWithTheJob()
     QCOMPARE(infoField(info, QStringLiteral("Pages")), QString::number(pages.pages.size()));
     // The document the printer got is gone afterwards.
     QTRY_VERIFY(!QFile::exists(job.file));
+}
+
+// The owner's own way: the screen's print action, the system print dialog and a printer
+// of the print service, while the disk of the temporary folder is full. A report of
+// several pages, so the printer's engine runs out of room between them.
+void TestPrintingToCups::theReportsScreenSaysAFullTemporaryDisk()
+{
+    const QString printer = QStringLiteral("peld-window");
+    QVERIFY2(server_.addQueue(printer), qPrintable(server_.log()));
+    const size_t jobsBefore = server_.jobs().size();
+    QTemporaryDir temporary;
+    const QString fullFolder = QDir(temporary.path()).filePath(QStringLiteral("tmp"));
+    FullDisk disk(FullDisk::Kind::fullFileSystem, fullFolder);
+    if (const std::optional<QString> why = disk.unavailable())
+        QSKIP(qPrintable(*why));
+
+    RepositoryFixture fx;
+    ShellPartsFixture live(fx);
+    AppPreferences preferences;
+    LastFolders lastFolders(QDir::tempPath());
+    for (int i = 0; i < 600; ++i) {
+        Vehicle vehicle = costVehicle(QStringLiteral("v%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Ford"),
+                                      QStringLiteral("Focus %1").arg(i));
+        vehicle.motDue = QDateTime(QDate(2026, 4, 1).addDays(i), QTime(0, 0), Qt::UTC);
+        vehicle.createdAt = vehicle.updatedAt = fx.now();
+        await(fx.db->insert(fx.db->vehicles(), vehicle));
+    }
+    ReportsScreen screen(ReportsScreen::Services{.repository = fx.repo,
+                                                 .clock = fx.clock,
+                                                 .preferences = preferences,
+                                                 .lastFolders = lastFolders,
+                                                 .vehicleTypeService = live.vehicleTypes},
+                         LockAction());
+    screen.resize(1200, 800);
+    screen.show();
+    settle(*fx.db);
+    QTRY_VERIFY(screen.hasReport() && !screen.isUpdating());
+    QVERIFY(screen.printButton()->isEnabled());
+
+    QSignalSpy finished(&screen, &ReportsScreen::printFinished);
+    screen.printButton()->click();
+    QPrintDialog *shown = nullptr;
+    QTRY_VERIFY((shown = screen.findChild<QPrintDialog *>()) && shown->isVisible());
+    auto *printers = shown->findChild<QComboBox *>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    printers->setCurrentIndex(printers->findText(printer));
+    QCOMPARE(printers->currentText(), printer);
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(fullFolder));
+    disk.fill();
+    shown->accept();
+    QTRY_COMPARE(finished.size(), 1);
+    const QString said = noticeText(&screen);
+    disk.release();
+    if (oldTemporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemporary);
+
+    QCOMPARE(said, QStringLiteral("Could not print: the disk that holds %1 is full").arg(QDir::toNativeSeparators(fullFolder)));
+    QCOMPARE(server_.jobs().size(), jobsBefore);
+    QCOMPARE(QDir(fullFolder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestPrintingToCups)
