@@ -16,13 +16,23 @@
 #       its folders, the second prefix not at all, and a second uninstall finds nothing to do.
 #   package <build folder> <app id> <icon sizes...>
 #       Clones the last commit twice, into folders of different names and depths, builds
-#       each (with this build's compiler and options and the commit's time) and packages
-#       it with CPack; checks that both packages are the same bytes, that the package
-#       holds the same files under /usr, its version (the release's, with a revision
-#       naming the commit), its control fields (each dependency once, the libraries the
-#       executable links, the recommended helpers, section, description), that lintian
-#       --pedantic finds neither an error nor a warning, and that a package of a later
-#       commit installs over it in a dpkg root of its own.
+#       each (with this build's compiler and options and the commit's time, under the
+#       umasks 002 and 077) and packages it with CPack; checks that both packages are the
+#       same bytes with the usual modes, that neither executable names a checkout in its
+#       debug information and an object compiled afresh, without the compiler cache, is
+#       the same in both, that the package holds the same files under /usr, its version
+#       (the release's, with a revision naming the commit), its control fields (each
+#       dependency once, the libraries the executable links, the recommended helpers,
+#       section, a filled description), that lintian --pedantic finds neither an error
+#       nor a warning, what the metadata promises of the cloud drives with and without
+#       their settings, and that a package of a later commit installs over it in a dpkg
+#       root of its own. The commit's tree without .git, as a release tarball holds it,
+#       is packaged by `make package` (dated by its newest release, its version above
+#       the snapshots, installed over them) and configured by CMakePresets.json as make
+#       configured it. Skipped (status 77) outside a git checkout.
+#   multi-config <build folder>
+#       Configures the source with Ninja Multi-Config and compiles, in each
+#       configuration, an object with the shared precompiled header.
 set -euo pipefail
 
 usage() {
@@ -30,6 +40,7 @@ usage() {
   echo "       check-install.sh staged <prefix> <app id> <window class> <version> <package version> <icon sizes...>" >&2
   echo "       check-install.sh uninstall <build folder> <prefix>" >&2
   echo "       check-install.sh package <build folder> <app id> <icon sizes...>" >&2
+  echo "       check-install.sh multi-config <build folder>" >&2
   exit 2
 }
 
@@ -273,20 +284,17 @@ build_clone_package() {
 }
 
 # The source tree of <commit> as a release tarball holds it (no .git), unpacked into
-# <folder> and packaged there by `make package` with the options of <build folder>, as a
-# packager would; prints the package's path. Nothing of the environment's names the
-# time: the tree finds its own.
+# <folder> and packaged there by `make package` as a packager would; prints the package's
+# path. Nothing of the environment's names the time: the tree finds its own.
 build_tree_package() {
-  local source=$1 commit=$2 build=$3 folder=$4
+  local source=$1 commit=$2 folder=$3
   rm -rf "$folder"
   mkdir -p "$folder"
   local log
   log=$( {
     git -C "$source" archive --format=tar "$commit" | tar -x -C "$folder" &&
       env -u SOURCE_DATE_EPOCH -u MAKEFLAGS -u MAKELEVEL -u MFLAGS \
-        make -C "$folder" --no-print-directory package JOBS="${PELD_CHECK_JOBS:-4}" \
-        CXX_COMPILER="$(cache_value "$build" CMAKE_CXX_COMPILER)" BUILD_TYPE="$(cache_value "$build" CMAKE_BUILD_TYPE)" \
-        WERROR="$(cache_value "$build" PELD_WERROR)" SANITIZE="$(cache_value "$build" PELD_SANITIZE)"
+        make -C "$folder" --no-print-directory package JOBS="${PELD_CHECK_JOBS:-4}"
   } 2>&1) || { echo "$log" | tail -n 30 >&2; return 1; }
   local debs=("$folder"/build/peld_*.deb)
   [ -f "${debs[0]}" ] || return 1
@@ -468,7 +476,7 @@ check_package() {
   # `make package`, its time stamps are those of its newest release, and its version
   # sorts above every snapshot of that release (check_upgrade).
   local tree="$out/c/release/peld-tree" tree_deb
-  tree_deb=$(build_tree_package "$source" "$commit" "$build" "$tree") ||
+  tree_deb=$(build_tree_package "$source" "$commit" "$tree") ||
     { fail "the tree without .git made no peld_*.deb through make package"; return; }
   local release_day times
   release_day=$(date -u -d "@$(bash "$tree/scripts/source-date.sh")" +%Y-%m-%d)
@@ -477,6 +485,16 @@ check_package() {
   [ "$(dpkg-deb -f "$tree_deb" Version)" = "$(cache_value "$build" CMAKE_PROJECT_VERSION)-1+src" ] ||
     fail "the release tree's package's version is $(dpkg-deb -f "$tree_deb" Version)"
   check_modes "$tree_deb"
+  # An IDE opening the tree through CMakePresets.json configures it as make did: the
+  # executable is then up to date.
+  local log
+  if log=$(cd "$tree" && cmake --preset default 2>&1); then
+    log=$(ninja -C "$tree/build" -n peld 2>&1) || true
+    grep -q '^ninja: no work to do' <<<"$log" ||
+      fail "after the configure of CMakePresets.json the executable make built is out of date: $(tail -n 5 <<<"$log")"
+  else
+    fail "cmake --preset default: $(tail -n 20 <<<"$log")"
+  fi
 
   local version stamp hash
   version=$(dpkg-deb -f "$deb" Version)
@@ -531,6 +549,30 @@ check_package() {
   [ ${#failures[@]} -gt 0 ] || rm -rf "$out"
 }
 
+# A multi-config generator (Ninja Multi-Config, as some IDEs use) configures <source>
+# into a folder of <build folder>, and each configuration compiles with the shared
+# precompiled headers: an object of the first layer in each, with its header.
+check_multi_config() {
+  local build=$1 source folder="$1/multi-config-check" log config
+  source=$(cd "$scripts/.." && pwd -P)
+  rm -rf "$folder"
+  log=$(cmake -S "$source" -B "$folder" -G "Ninja Multi-Config" \
+          "-DCMAKE_CXX_COMPILER=$(cache_value "$build" CMAKE_CXX_COMPILER)" 2>&1) ||
+    { fail "the Ninja Multi-Config configure failed: $(tail -n 20 <<<"$log")"; return; }
+  local configs
+  read -r -a configs < <(cache_value "$folder" CMAKE_CONFIGURATION_TYPES | tr ';' ' ')
+  [ ${#configs[@]} -gt 1 ] || fail "the multi-config build has the configurations: ${configs[*]}"
+  local object
+  for config in "${configs[@]}"; do
+    object=$(ninja -C "$folder" -f "build-$config.ninja" -t targets all |
+               sed -n "s|^\(src/CMakeFiles/peld_core.dir/$config/core/[^:]*\.cpp\.o\):.*|\1|p" | head -n 1)
+    [ -n "$object" ] || { fail "the $config configuration has no object of src/core"; continue; }
+    log=$(ninja -C "$folder" -f "build-$config.ninja" "$object" 2>&1) ||
+      fail "the $config configuration does not compile $object: $(tail -n 20 <<<"$log")"
+  done
+  [ ${#failures[@]} -gt 0 ] || rm -rf "$folder"
+}
+
 mode=${1:-}
 case "$mode" in
   stage)
@@ -542,6 +584,7 @@ case "$mode" in
   staged) shift; [ $# -ge 6 ] || usage; check_staged "$@" ;;
   uninstall) shift; [ $# -eq 2 ] || usage; check_uninstall "$@" ;;
   package) shift; [ $# -ge 3 ] || usage; check_package "$@" ;;
+  multi-config) shift; [ $# -eq 1 ] || usage; check_multi_config "$@" ;;
   *) usage ;;
 esac
 
