@@ -486,14 +486,13 @@ check_package() {
     fail "the release tree's package's version is $(dpkg-deb -f "$tree_deb" Version)"
   check_modes "$tree_deb"
   # An IDE opening the tree through CMakePresets.json configures it as make did: the
-  # executable is then up to date.
+  # executable is then up to date, nothing compiled or linked anew.
   local log
-  if log=$(cd "$tree" && cmake --preset default 2>&1); then
-    log=$(ninja -C "$tree/build" -n peld 2>&1) || true
-    grep -q '^ninja: no work to do' <<<"$log" ||
-      fail "after the configure of CMakePresets.json the executable make built is out of date: $(tail -n 5 <<<"$log")"
+  if log=$(cd "$tree" && cmake --preset default 2>&1 && cmake --build --preset default --target peld 2>&1); then
+    ! grep -qE 'Building|Linking' <<<"$log" ||
+      fail "after the configure of CMakePresets.json the executable make built was built again: $(grep -E 'Building|Linking' <<<"$log" | head -n 5)"
   else
-    fail "cmake --preset default: $(tail -n 20 <<<"$log")"
+    fail "the build of CMakePresets.json: $(tail -n 20 <<<"$log")"
   fi
 
   local version stamp hash
