@@ -28,7 +28,7 @@
 #       their settings, and that a package of a later commit installs over it in a dpkg
 #       root of its own. The commit's tree without .git, as a release tarball holds it,
 #       is packaged by `make package` (dated by its newest release, its version above
-#       the snapshots, installed over them) and configured by CMakePresets.json as make
+#       the snapshots, installed over them, lintian's verdict) and configured by CMakePresets.json as make
 #       configured it. Skipped (status 77) outside a git checkout.
 #   multi-config <build folder>
 #       Configures the source with Ninja Multi-Config and compiles, in each
@@ -380,6 +380,15 @@ check_upgrade() {
   [ "$installed" = "$tree_version ii " ] || fail "after installing the release tree's package, dpkg holds: $installed"
 }
 
+# lintian --pedantic finds neither an error nor a warning in <deb>.
+check_lintian() {
+  local deb=$1 report status=0
+  report=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
+  report=$(grep -v '^running with root privileges' <<<"$report" || true)
+  [ "$status" -eq 0 ] || fail "lintian on $(basename "$deb") (status $status): $report"
+  ! grep -qE '^[EW]: ' <<<"$report" || fail "lintian on $(basename "$deb"): $report"
+}
+
 # The modes of what <deb> holds: folders 0755, files 0644, the executable 0755.
 check_modes() {
   local deb=$1 wrong
@@ -485,6 +494,7 @@ check_package() {
   [ "$(dpkg-deb -f "$tree_deb" Version)" = "$(cache_value "$build" CMAKE_PROJECT_VERSION)-1+src" ] ||
     fail "the release tree's package's version is $(dpkg-deb -f "$tree_deb" Version)"
   check_modes "$tree_deb"
+  check_lintian "$tree_deb"
   # An IDE opening the tree through CMakePresets.json configures it as make did: the
   # executable is then up to date, nothing compiled or linked anew.
   local log
@@ -530,11 +540,7 @@ check_package() {
   done
   check_description "$deb"
 
-  local report status=0
-  report=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
-  report=$(grep -v '^running with root privileges' <<<"$report" || true)
-  [ "$status" -eq 0 ] || fail "lintian (status $status): $report"
-  ! grep -qE '^[EW]: ' <<<"$report" || fail "lintian: $report"
+  check_lintian "$deb"
 
   # The desktop entry in the package starts /usr/bin/peld.
   local unpacked="$out/unpacked"
