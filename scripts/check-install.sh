@@ -12,7 +12,8 @@
 #   uninstall <build folder> <prefix>
 #       Installs into <prefix>, which already holds a file of someone else's, twice, and
 #       into a second prefix beside it whose name holds a space (its desktop entry starts
-#       the executable there all the same); one uninstall then leaves only that file and
+#       the executable there all the same), each under umask 077 (the folders it makes are
+#       0755 all the same, the files 0644); one uninstall then leaves only that file and
 #       its folders, the second prefix not at all, and a second uninstall finds nothing to do.
 #   package <build folder> <app id> <icon sizes...>
 #       Clones the last commit twice, into folders of different names and depths, builds
@@ -224,11 +225,16 @@ check_uninstall() {
   local record="$prefix.installed"
   rm -f "$record"
   local target
-  # Twice into one prefix (the second finds every folder there), then into another.
+  # Twice into one prefix (the second finds every folder there), then into another, under
+  # a umask that would keep its folders from everyone else.
   for target in "$prefix" "$prefix" "$other"; do
-    bash "$scripts/install.sh" install "$build" "$target" "$record" >/dev/null || { fail "install into $target failed"; return; }
+    (umask 077 && bash "$scripts/install.sh" install "$build" "$target" "$record" >/dev/null) ||
+      { fail "install into $target failed"; return; }
     [ -f "$target/bin/peld" ] || fail "the install put no bin/peld under $target"
   done
+  local closed
+  closed=$(find "$other" \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -path '*/bin/peld' \) | sort | tr '\n' ' ')
+  [ -z "$closed" ] || fail "under umask 077 the install made these of other modes than 0755 and 0644: $closed"
   local entries=("$other"/share/applications/*.desktop)
   if [ -f "${entries[0]}" ]; then
     check_entry_starts "$other" "$(basename "${entries[0]}" .desktop)"
