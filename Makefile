@@ -22,9 +22,18 @@ test-deps:
 
 # Every time stamp the build writes into what it makes (those of the resource files the
 # resource compiler embeds, the package's) is the last commit's, so that any checkout of a
-# commit, however old its files' own times, builds the same bytes.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+# commit, however old its files' own times, builds the same bytes. A tree without its git
+# history (a release tarball, a Debian source package) takes the day of the newest release
+# in its release notes (scripts/source-date.sh). An empty value is never passed on: the
+# compiler refuses one.
+ifeq ($(strip $(SOURCE_DATE_EPOCH)),)
+SOURCE_DATE_EPOCH := $(shell bash scripts/source-date.sh)
+endif
+ifeq ($(strip $(SOURCE_DATE_EPOCH)),)
+unexport SOURCE_DATE_EPOCH
+else
 export SOURCE_DATE_EPOCH
+endif
 
 # Clang: GCC 12 destroys a co_await expression's temporaries twice when the awaited
 # work fails, which corrupts memory in our coroutines (see CMakeLists.txt).
@@ -47,15 +56,17 @@ run: build
 # The executable is stripped; `make uninstall` removes exactly what the install put there.
 PREFIX ?= $(HOME)/.local
 install: build
-	@bash scripts/install.sh install $(BUILD_DIR) $(PREFIX) $(BUILD_DIR)/installed_files.txt
+	@bash scripts/install.sh install "$(BUILD_DIR)" "$(PREFIX)" "$(BUILD_DIR)/installed_files.txt"
 
 uninstall:
-	@bash scripts/install.sh uninstall $(BUILD_DIR)/installed_files.txt
+	@bash scripts/install.sh uninstall "$(BUILD_DIR)/installed_files.txt"
 
 # The Debian package, $(BUILD_DIR)/peld_<version>-<revision>_<arch>.deb
 # (`sudo apt install ./build/peld_*.deb`). Its time stamps are those of the last commit, so
 # two packages of the same commit are the same bytes.
-package: build
+# It builds only what the package holds, not the tests.
+package: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target peld peld_documentation peld_icons
 	@cd $(BUILD_DIR) && cpack -G DEB
 
 check-layers:

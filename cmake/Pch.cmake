@@ -51,17 +51,31 @@ function(peld_add_pch_host kind)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "")
 
-  set(pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch")
-  set_property(GLOBAL PROPERTY PELD_PCH_FILE_${kind} "${pch}")
+  # Where CMake builds the header: a folder per configuration under a multi-config
+  # generator (Ninja Multi-Config, an IDE's), where peld_use_pch leaves the reuse to CMake.
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir")
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(multi_config)
+    set(configs ${CMAKE_CONFIGURATION_TYPES})
+  else()
+    set_property(GLOBAL PROPERTY PELD_PCH_FILE_${kind} "${folder}/cmake_pch.hxx.pch")
+    set(configs "${CMAKE_BUILD_TYPE}")
+  endif()
   # What the header is built from, apart from the headers it includes: its kind, its
   # own text, the compiler and the options of this build. Not where the build folder
   # lies or what it is called: each object's own command names the header by its path,
   # which the cache sees relative to the build folder, so two build folders of any name
   # share the cache's entries.
   file(READ "${_peld_pch_dir}/${kind}.h" text)
-  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
-  string(SHA256 sum "${kind}|${text}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}|${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}|${PELD_WERROR}|${PELD_SANITIZE}|${PELD_HARDEN}")
-  file(WRITE "${pch}.sum" "${sum}\n")
+  foreach(config_name IN LISTS configs)
+    string(TOUPPER "${config_name}" config)
+    string(SHA256 sum "${kind}|${text}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}|${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}|${PELD_WERROR}|${PELD_SANITIZE}|${PELD_HARDEN}")
+    if(multi_config)
+      file(WRITE "${folder}/${config_name}/cmake_pch.hxx.pch.sum" "${sum}\n")
+    else()
+      file(WRITE "${folder}/cmake_pch.hxx.pch.sum" "${sum}\n")
+    endif()
+  endforeach()
 endfunction()
 
 peld_add_pch_host(logic)
@@ -72,6 +86,14 @@ peld_add_pch_host(widgets)
 # host target orders only the host's own generated files before the target's objects.
 function(peld_use_pch target kind)
   if(NOT PELD_PCH)
+    return()
+  endif()
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(multi_config)
+    # One header per configuration: CMake's own reuse names each and waits for it (at the
+    # cost of the absolute `-include` it adds, which a second checkout's cache misses).
+    target_precompile_headers(${target} REUSE_FROM peld_pch_${kind})
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
     return()
   endif()
   get_property(pch GLOBAL PROPERTY PELD_PCH_FILE_${kind})

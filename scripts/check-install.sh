@@ -11,17 +11,29 @@
 #       page (checked by man), the copyright file and the changelog.
 #   uninstall <build folder> <prefix>
 #       Installs into <prefix>, which already holds a file of someone else's, twice, and
-#       into a second prefix beside it; one uninstall then leaves only that file and its
-#       folders, the second prefix not at all, and a second uninstall finds nothing to do.
+#       into a second prefix beside it whose name holds a space (its desktop entry starts
+#       the executable there all the same), each under umask 077 (the folders it makes are
+#       0755 all the same, the files 0644); one uninstall then leaves only that file and
+#       its folders, the second prefix not at all, and a second uninstall finds nothing to do.
 #   package <build folder> <app id> <icon sizes...>
 #       Clones the last commit twice, into folders of different names and depths, builds
-#       each (with this build's compiler and options and the commit's time) and packages
-#       it with CPack; checks that both packages are the same bytes, that the package
-#       holds the same files under /usr, its version (the release's, with a revision
-#       naming the commit), its control fields (each dependency once, the libraries the
-#       executable links, the recommended helpers, section, description), that lintian
-#       --pedantic finds neither an error nor a warning, and that a package of a later
-#       commit installs over it in a dpkg root of its own.
+#       each (with this build's compiler and options and the commit's time, under the
+#       umasks 002 and 077) and packages it with CPack; checks that both packages are the
+#       same bytes with the usual modes, that neither executable names a checkout in its
+#       debug information and an object compiled afresh, without the compiler cache, is
+#       the same in both, that the package holds the same files under /usr, its version
+#       (the release's, with a revision naming the commit), its control fields (each
+#       dependency once, the libraries the executable links, the recommended helpers,
+#       section, a filled description), that lintian --pedantic finds neither an error
+#       nor a warning, what the metadata promises of the cloud drives with and without
+#       their settings, and that a package of a later commit installs over it in a dpkg
+#       root of its own. The commit's tree without .git, as a release tarball holds it,
+#       is packaged by `make package` (dated by its newest release, its version above
+#       the snapshots, installed over them, lintian's verdict) and configured by CMakePresets.json as make
+#       configured it. Skipped (status 77) outside a git checkout.
+#   multi-config <build folder>
+#       Configures the source with Ninja Multi-Config and compiles, in each
+#       configuration, an object with the shared precompiled header.
 set -euo pipefail
 
 usage() {
@@ -29,6 +41,7 @@ usage() {
   echo "       check-install.sh staged <prefix> <app id> <window class> <version> <package version> <icon sizes...>" >&2
   echo "       check-install.sh uninstall <build folder> <prefix>" >&2
   echo "       check-install.sh package <build folder> <app id> <icon sizes...>" >&2
+  echo "       check-install.sh multi-config <build folder>" >&2
   exit 2
 }
 
@@ -68,6 +81,46 @@ png_size() {
 }
 
 entry_value() { sed -n "s/^$2=//p" "$1" | head -n 1; }
+
+# The program a desktop entry's Exec= value starts: the value's escapes undone, then the
+# quoting of its first argument, then the doubled "%".
+exec_program() {
+  python3 - "$1" <<'EOF_PY'
+import sys
+value, plain, i = sys.argv[1], [], 0
+escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+while i < len(value):
+    if value[i] == "\\" and i + 1 < len(value):
+        plain.append(escapes.get(value[i + 1], "\\" + value[i + 1]))
+        i += 2
+    else:
+        plain.append(value[i])
+        i += 1
+value = "".join(plain)
+if value.startswith('"'):
+    program, i = [], 1
+    while i < len(value) and value[i] != '"':
+        if value[i] == "\\" and i + 1 < len(value):
+            i += 1
+        program.append(value[i])
+        i += 1
+    program = "".join(program)
+else:
+    program = value.split(" ")[0]
+print(program.replace("%%", "%"))
+EOF_PY
+}
+
+# The desktop entry under <prefix> is valid and starts the executable installed there.
+check_entry_starts() {
+  local prefix=$1 id=$2 entry="$1/share/applications/$2.desktop" report exec
+  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate: $report"
+  fi
+  exec=$(exec_program "$(entry_value "$entry" Exec)")
+  [ "$(realpath -m -- "$exec")" = "$(realpath -m -- "$prefix/bin/peld")" ] ||
+    fail "the desktop entry under $prefix starts $exec, not the installed executable"
+}
 
 # The executable's answers to its options, where no display is to be had.
 check_options() {
@@ -147,16 +200,10 @@ check_staged() {
 
   local entry="$prefix/share/applications/$id.desktop"
   if [ -f "$entry" ]; then
-    local report
-    # It reports hints without failing: any line it writes counts.
-    if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
-      fail "desktop-file-validate: $report"
-    fi
+    # desktop-file-validate reports hints without failing: any line it writes counts.
+    check_entry_starts "$prefix" "$id"
     [ "$(entry_value "$entry" Icon)" = "$id" ] || fail "the desktop entry's Icon is not $id"
     [ "$(entry_value "$entry" StartupWMClass)" = "$class" ] || fail "the desktop entry's StartupWMClass is not $class"
-    local exec
-    exec=$(entry_value "$entry" Exec)
-    [ "$(realpath -m "$exec")" = "$(realpath -m "$prefix/bin/peld")" ] || fail "the desktop entry starts $exec, not the installed executable"
   fi
 
   local metainfo="$prefix/share/metainfo/$id.metainfo.xml"
@@ -170,18 +217,30 @@ check_staged() {
 
 check_uninstall() {
   local build=$1 prefix=$2
-  local other="$prefix-second"
+  # The second prefix holds a space and a "$", which the desktop entry's Exec= quotes.
+  local other="$prefix-second \$pace"
   rm -rf "$prefix" "$other"
   mkdir -p "$prefix/share/applications"
   echo "[Desktop Entry]" >"$prefix/share/applications/someone-else.desktop"
   local record="$prefix.installed"
   rm -f "$record"
   local target
-  # Twice into one prefix (the second finds every folder there), then into another.
+  # Twice into one prefix (the second finds every folder there), then into another, under
+  # a umask that would keep its folders from everyone else.
   for target in "$prefix" "$prefix" "$other"; do
-    bash "$scripts/install.sh" install "$build" "$target" "$record" >/dev/null || { fail "install into $target failed"; return; }
+    (umask 077 && bash "$scripts/install.sh" install "$build" "$target" "$record" >/dev/null) ||
+      { fail "install into $target failed"; return; }
     [ -f "$target/bin/peld" ] || fail "the install put no bin/peld under $target"
   done
+  local closed
+  closed=$(find "$other" \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -path '*/bin/peld' \) | sort | tr '\n' ' ')
+  [ -z "$closed" ] || fail "under umask 077 the install made these of other modes than 0755 and 0644: $closed"
+  local entries=("$other"/share/applications/*.desktop)
+  if [ -f "${entries[0]}" ]; then
+    check_entry_starts "$other" "$(basename "${entries[0]}" .desktop)"
+  else
+    fail "the install put no desktop entry under $other"
+  fi
   bash "$scripts/install.sh" uninstall "$record" >/dev/null || fail "uninstall failed"
   local left
   left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
@@ -198,21 +257,29 @@ check_uninstall() {
 # The value of <name> in the CMake cache of <build folder>.
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" | head -n 1; }
 
+# The options of <build folder> for another configure of the project.
+build_options() {
+  local build=$1
+  echo "-DCMAKE_CXX_COMPILER=$(cache_value "$build" CMAKE_CXX_COMPILER)"
+  echo "-DCMAKE_BUILD_TYPE=$(cache_value "$build" CMAKE_BUILD_TYPE)"
+  echo "-DPELD_WERROR=$(cache_value "$build" PELD_WERROR)"
+  echo "-DPELD_SANITIZE=$(cache_value "$build" PELD_SANITIZE)"
+}
+
 # Clones <source> at <commit> into <folder>, builds what the package holds there with the
-# compiler and options of <build folder>, and packages it; prints the package's path.
+# compiler and options of <build folder>, all under <umask>, and packages it; prints the
+# package's path.
 build_clone_package() {
-  local source=$1 commit=$2 build=$3 folder=$4 epoch=$5
+  local source=$1 commit=$2 build=$3 folder=$4 epoch=$5 mask=$6
   rm -rf "$folder"
   mkdir -p "$(dirname -- "$folder")"
-  local log
+  local log options
+  mapfile -t options < <(build_options "$build")
   log=$( {
-    git clone -q --no-checkout --no-hardlinks "$source" "$folder" &&
+    umask "$mask" &&
+      git clone -q --no-checkout --no-hardlinks "$source" "$folder" &&
       git -C "$folder" checkout -q --detach "$commit" &&
-      cmake -S "$folder" -B "$folder/build" -G Ninja \
-        -DCMAKE_CXX_COMPILER="$(cache_value "$build" CMAKE_CXX_COMPILER)" \
-        -DCMAKE_BUILD_TYPE="$(cache_value "$build" CMAKE_BUILD_TYPE)" \
-        -DPELD_WERROR="$(cache_value "$build" PELD_WERROR)" \
-        -DPELD_SANITIZE="$(cache_value "$build" PELD_SANITIZE)" &&
+      cmake -S "$folder" -B "$folder/build" -G Ninja "${options[@]}" &&
       SOURCE_DATE_EPOCH=$epoch cmake --build "$folder/build" -j "${PELD_CHECK_JOBS:-4}" \
         --target peld peld_documentation peld_icons &&
       (cd "$folder/build" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB -B "$folder/package")
@@ -222,17 +289,62 @@ build_clone_package() {
   echo "${debs[0]}"
 }
 
+# The source tree of <commit> as a release tarball holds it (no .git), unpacked into
+# <folder> and packaged there by `make package` as a packager would; prints the package's
+# path. Nothing of the environment's names the time: the tree finds its own.
+build_tree_package() {
+  local source=$1 commit=$2 folder=$3
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  local log
+  log=$( {
+    git -C "$source" archive --format=tar "$commit" | tar -x -C "$folder" &&
+      env -u SOURCE_DATE_EPOCH -u MAKEFLAGS -u MAKELEVEL -u MFLAGS \
+        make -C "$folder" --no-print-directory package JOBS="${PELD_CHECK_JOBS:-4}"
+  } 2>&1) || { echo "$log" | tail -n 30 >&2; return 1; }
+  local debs=("$folder"/build/peld_*.deb)
+  [ -f "${debs[0]}" ] || return 1
+  echo "${debs[0]}"
+}
+
+# The folders in which <clone> was checked out or built, of it and of the other
+# checkouts named, that the executable it built writes into its debug information.
+named_checkouts() {
+  local executable=$1
+  shift
+  local dump folder
+  dump=$(readelf --wide --debug-dump=info,line,str "$executable" 2>/dev/null) || { echo "(readelf failed)"; return; }
+  for folder in "$@"; do
+    grep -qF -- "$folder" <<<"$dump" && echo "$folder"
+  done
+  return 0
+}
+
+# One object of the executable compiled afresh in each of two clones, the compiler cache
+# left out: the same bytes, so two checkouts with empty caches of their own build alike.
+check_cold_object() {
+  local first=$1 second=$2 object=src/CMakeFiles/peld.dir/main.cpp.o folder log
+  for folder in "$first" "$second"; do
+    rm -f "$folder/build/$object"
+    log=$(CCACHE_DISABLE=1 ninja -C "$folder/build" "$object" 2>&1) ||
+      { fail "compiling $object afresh in $folder failed: $(tail -n 20 <<<"$log")"; return; }
+  done
+  cmp -s "$first/build/$object" "$second/build/$object" ||
+    fail "$object compiled afresh in two clones differs: $(cmp "$first/build/$object" "$second/build/$object" | head -n 1)"
+}
+
 # A package of a later commit installs over <deb> with dpkg, in a root of its own: the
-# version grows, and the files and the changelog are the later package's.
+# version grows, and the files and the changelog are the later package's. The package
+# of the release tree <tree deb> then installs over both, its version above theirs.
 check_upgrade() {
-  local deb=$1 clone=$2 build=$3 out=$4 epoch=$5
+  local deb=$1 clone=$2 build=$3 out=$4 epoch=$5 tree_deb=$6
   local later_epoch=$((epoch + 60))
   local later
   GIT_AUTHOR_DATE="@$later_epoch +0000" GIT_COMMITTER_DATE="@$later_epoch +0000" \
     git -C "$clone" -c user.name=check -c user.email=check@localhost commit -q --allow-empty -m "A later commit" ||
     { fail "could not make a later commit in $clone"; return; }
   local log
-  log=$( { SOURCE_DATE_EPOCH=$later_epoch cmake --build "$clone/build" -j "${PELD_CHECK_JOBS:-4}" \
+  log=$( { umask 077 && SOURCE_DATE_EPOCH=$later_epoch cmake --build "$clone/build" -j "${PELD_CHECK_JOBS:-4}" \
              --target peld peld_documentation peld_icons &&
            (cd "$clone/build" && SOURCE_DATE_EPOCH=$later_epoch cpack -G DEB -B "$clone/later"); } 2>&1) ||
     { fail "the later build failed: $(tail -n 20 <<<"$log")"; return; }
@@ -263,6 +375,79 @@ check_upgrade() {
   local changelog
   changelog=$(zcat "$root/usr/share/doc/peld/changelog.Debian.gz" | head -n 1)
   grep -qF "($later_version)" <<<"$changelog" || fail "the installed changelog begins: $changelog"
+
+  local tree_version
+  tree_version=$(dpkg-deb -f "$tree_deb" Version)
+  dpkg --compare-versions "$tree_version" gt "$later_version" ||
+    fail "the release tree's package ($tree_version) does not sort above the snapshot $later_version"
+  log=$(dpkg --root="$root" --log=/dev/null --force-not-root --force-depends --force-script-chrootless \
+          --no-triggers -i "$tree_deb" 2>&1) || { fail "dpkg -i $(basename "$tree_deb") over the snapshot: $log"; return; }
+  installed=$(dpkg-query --root="$root" -W -f '${Version} ${db:Status-Abbrev}' peld 2>&1) || true
+  [ "$installed" = "$tree_version ii " ] || fail "after installing the release tree's package, dpkg holds: $installed"
+}
+
+# lintian --pedantic finds neither an error nor a warning in <deb>.
+check_lintian() {
+  local deb=$1 report status=0
+  report=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
+  report=$(grep -v '^running with root privileges' <<<"$report" || true)
+  [ "$status" -eq 0 ] || fail "lintian on $(basename "$deb") (status $status): $report"
+  ! grep -qE '^[EW]: ' <<<"$report" || fail "lintian on $(basename "$deb"): $report"
+}
+
+# The modes of what <deb> holds: folders 0755, files 0644, the executable 0755.
+check_modes() {
+  local deb=$1 wrong
+  wrong=$(dpkg-deb -c "$deb" | awk '
+    { mode = $1; name = $6 }
+    name == "./usr/bin/peld" { if (mode != "-rwxr-xr-x") print mode, name; next }
+    mode ~ /^d/ { if (mode != "drwxr-xr-x") print mode, name; next }
+    { if (mode != "-rw-r--r--") print mode, name }')
+  [ -z "$wrong" ] || fail "$(basename "$deb") holds files of other modes: $(tr '\n' ';' <<<"$wrong")"
+}
+
+# The description's lines filled to 79 columns (80 once dpkg indents them): none longer,
+# and none that had room for the next line's first word.
+check_description() {
+  local deb=$1 report
+  report=$(dpkg-deb -f "$deb" Description | awk '
+    NR > 1 { sub(/^ /, ""); line[++n] = $0 }
+    END {
+      for (i = 1; i <= n; i++) {
+        if (length(line[i]) > 79) print "longer than 79 columns: " line[i]
+        if (i < n && line[i] != "." && line[i + 1] != ".") {
+          split(line[i + 1], next_words, " ")
+          if (length(line[i]) + 1 + length(next_words[1]) <= 79) print "not filled: " line[i]
+        }
+      }
+    }')
+  [ -z "$report" ] || fail "the package's description: $(tr '\n' ';' <<<"$report")"
+}
+
+# What the metadata promises of the cloud drives, configured anew in <clone>'s build with
+# <settings>: <promised> (or no drive, for "") and not <refused>.
+check_drive_promise() {
+  local clone=$1 id=$2 promised=$3 refused=$4
+  shift 4
+  local metainfo="$clone/build/packaging/$id.metainfo.xml" log text
+  log=$(cmake "$clone/build" "$@" 2>&1) || { fail "configuring with $* failed: $(tail -n 20 <<<"$log")"; return; }
+  text=$(tr '\n' ' ' <"$metainfo" | tr -s ' ')
+  if [ -z "$promised" ]; then
+    grep -qF "through a sync file the owner carries." <<<"$text" || fail "with $* the metadata promises a drive: $text"
+  else
+    grep -qF "through a sync file or the owner's own $promised." <<<"$text" || fail "with $* the metadata does not promise $promised: $text"
+  fi
+  grep -qF "This build cannot sign in to $refused:" <<<"$text" || fail "with $* the metadata does not say it cannot sign in to $refused: $text"
+  log=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate, with $*: $log"
+}
+
+# A drive is promised only where everything it needs is given: OneDrive's client id,
+# Google's client id with its secret.
+check_drive_promises() {
+  check_drive_promise "$1" "$2" "OneDrive" "Google Drive" -DPELD_ONEDRIVE_CLIENT_ID=one
+  check_drive_promise "$1" "$2" "" "OneDrive or Google Drive" \
+    -DPELD_ONEDRIVE_CLIENT_ID= -DPELD_GOOGLE_CLIENT_ID=google -DPELD_GOOGLE_CLIENT_SECRET=
+  check_drive_promise "$1" "$2" "Google Drive" "OneDrive" -DPELD_GOOGLE_CLIENT_SECRET=secret
 }
 
 check_package() {
@@ -273,18 +458,58 @@ check_package() {
   local out=${PELD_PACKAGE_CHECK_DIR:-$build/package-check}
   rm -rf "$out"
   local source commit epoch
-  source=$(git -C "$scripts" rev-parse --show-toplevel 2>/dev/null) ||
-    { fail "the source is not a git checkout, so there is no commit to clone and package"; return; }
+  source=$(cd "$scripts/.." && pwd -P)
+  if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null || true)" != "$source" ]; then
+    echo "check-install: skipped, the source is not a git checkout of its own, so there is no commit to clone and package"
+    exit 77
+  fi
   commit=$(git -C "$source" rev-parse HEAD)
   epoch=$(git -C "$source" log -1 --format=%ct "$commit")
-  # Two clones of one commit, in folders of other names at other depths.
+  # Two clones of one commit, in folders of other names at other depths, each built under
+  # another umask than the usual one.
+  local first="$out/a/peld" second="$out/b/elsewhere/peld-copy"
   local deb again
-  deb=$(build_clone_package "$source" "$commit" "$build" "$out/a/peld" "$epoch") ||
+  deb=$(build_clone_package "$source" "$commit" "$build" "$first" "$epoch" 002) ||
     { fail "the first clone made no peld_*.deb"; return; }
-  again=$(build_clone_package "$source" "$commit" "$build" "$out/b/elsewhere/peld-copy" "$epoch") ||
+  again=$(build_clone_package "$source" "$commit" "$build" "$second" "$epoch" 077) ||
     { fail "the second clone made no peld_*.deb"; return; }
   cmp -s "$deb" "$again" || fail "the packages of two clones of one commit differ: $(cmp "$deb" "$again" | head -n 1)"
   [ "$(basename "$deb")" = "$(basename "$again")" ] || fail "the packages of two clones are named $(basename "$deb") and $(basename "$again")"
+  check_modes "$deb"
+  check_modes "$again"
+  # Neither clone's executable names a checkout in its debug information, its own or
+  # another's (where the compiler cache took an object from), and an object compiled
+  # afresh is the same in both.
+  local clone named
+  for clone in "$first" "$second"; do
+    named=$(named_checkouts "$clone/build/src/peld" "$source" "$first" "$second")
+    [ -z "$named" ] || fail "the executable built in $clone names in its debug information: $(tr '\n' ' ' <<<"$named")"
+  done
+  check_cold_object "$first" "$second"
+
+  # The source tree without its history, as a release tarball holds it: packaged by
+  # `make package`, its time stamps are those of its newest release, and its version
+  # sorts above every snapshot of that release (check_upgrade).
+  local tree="$out/c/release/peld-tree" tree_deb
+  tree_deb=$(build_tree_package "$source" "$commit" "$tree") ||
+    { fail "the tree without .git made no peld_*.deb through make package"; return; }
+  local release_day times
+  release_day=$(date -u -d "@$(bash "$tree/scripts/source-date.sh")" +%Y-%m-%d)
+  times=$(dpkg-deb --fsys-tarfile "$tree_deb" | TZ=UTC tar -tv --full-time | awk '{ print $4 }' | sort -u | tr '\n' ' ')
+  [ "$times" = "$release_day " ] || fail "the release tree's package is dated $times, not its newest release's day $release_day"
+  [ "$(dpkg-deb -f "$tree_deb" Version)" = "$(cache_value "$build" CMAKE_PROJECT_VERSION)-1+src" ] ||
+    fail "the release tree's package's version is $(dpkg-deb -f "$tree_deb" Version)"
+  check_modes "$tree_deb"
+  check_lintian "$tree_deb"
+  # An IDE opening the tree through CMakePresets.json configures it as make did: the
+  # executable is then up to date, nothing compiled or linked anew.
+  local log
+  if log=$(cd "$tree" && cmake --preset default 2>&1 && cmake --build --preset default --target peld 2>&1); then
+    ! grep -qE 'Building|Linking' <<<"$log" ||
+      fail "after the configure of CMakePresets.json the executable make built was built again: $(grep -E 'Building|Linking' <<<"$log" | head -n 5)"
+  else
+    fail "the build of CMakePresets.json: $(tail -n 20 <<<"$log")"
+  fi
 
   local version stamp hash
   version=$(dpkg-deb -f "$deb" Version)
@@ -319,15 +544,9 @@ check_package() {
     grep -qF ", $wanted," <<<", $recommends," ||
       fail "the package does not recommend $wanted (Recommends: $recommends)"
   done
-  local long
-  long=$(dpkg-deb -f "$deb" Description | awk 'NR > 1 && length($0) > 80')
-  [ -z "$long" ] || fail "description lines over 80 columns: $long"
+  check_description "$deb"
 
-  local report status=0
-  report=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
-  report=$(grep -v '^running with root privileges' <<<"$report" || true)
-  [ "$status" -eq 0 ] || fail "lintian (status $status): $report"
-  ! grep -qE '^[EW]: ' <<<"$report" || fail "lintian: $report"
+  check_lintian "$deb"
 
   # The desktop entry in the package starts /usr/bin/peld.
   local unpacked="$out/unpacked"
@@ -336,8 +555,33 @@ check_package() {
     fail "the packaged desktop entry does not start /usr/bin/peld"
   is_stripped "$unpacked/usr/bin/peld" || fail "the packaged executable is not stripped"
 
-  check_upgrade "$deb" "$out/b/elsewhere/peld-copy" "$build" "$out" "$epoch"
+  check_drive_promises "$first" "$id"
+  check_upgrade "$deb" "$second" "$build" "$out" "$epoch" "$tree_deb"
   [ ${#failures[@]} -gt 0 ] || rm -rf "$out"
+}
+
+# A multi-config generator (Ninja Multi-Config, as some IDEs use) configures <source>
+# into a folder of <build folder>, and each configuration compiles with the shared
+# precompiled headers: an object of the first layer in each, with its header.
+check_multi_config() {
+  local build=$1 source folder="$1/multi-config-check" log config
+  source=$(cd "$scripts/.." && pwd -P)
+  rm -rf "$folder"
+  log=$(cmake -S "$source" -B "$folder" -G "Ninja Multi-Config" \
+          "-DCMAKE_CXX_COMPILER=$(cache_value "$build" CMAKE_CXX_COMPILER)" 2>&1) ||
+    { fail "the Ninja Multi-Config configure failed: $(tail -n 20 <<<"$log")"; return; }
+  local configs
+  read -r -a configs < <(cache_value "$folder" CMAKE_CONFIGURATION_TYPES | tr ';' ' ')
+  [ ${#configs[@]} -gt 1 ] || fail "the multi-config build has the configurations: ${configs[*]}"
+  local object
+  for config in "${configs[@]}"; do
+    object=$(ninja -C "$folder" -f "build-$config.ninja" -t targets all |
+               sed -n "s|^\(src/CMakeFiles/peld_core.dir/$config/core/[^:]*\.cpp\.o\):.*|\1|p" | head -n 1)
+    [ -n "$object" ] || { fail "the $config configuration has no object of src/core"; continue; }
+    log=$(ninja -C "$folder" -f "build-$config.ninja" "$object" 2>&1) ||
+      fail "the $config configuration does not compile $object: $(tail -n 20 <<<"$log")"
+  done
+  [ ${#failures[@]} -gt 0 ] || rm -rf "$folder"
 }
 
 mode=${1:-}
@@ -351,6 +595,7 @@ case "$mode" in
   staged) shift; [ $# -ge 6 ] || usage; check_staged "$@" ;;
   uninstall) shift; [ $# -eq 2 ] || usage; check_uninstall "$@" ;;
   package) shift; [ $# -ge 3 ] || usage; check_package "$@" ;;
+  multi-config) shift; [ $# -eq 1 ] || usage; check_multi_config "$@" ;;
   *) usage ;;
 esac
 

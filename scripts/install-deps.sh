@@ -18,6 +18,7 @@ build=(
   qtkeychain-qt6-dev
   libssl-dev
   libcups2-dev # printing: whether the print service took a job
+  libxcb1-dev # whether the X11 display answers, before Qt's platform plugin tries
   qt6-pdf-dev
   qt6-httpserver-dev # the tests' fake servers, built with everything else
   libbenchmark-dev

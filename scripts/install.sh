@@ -24,6 +24,10 @@ case "${1:-}" in
     [ $# -eq 4 ] || usage
     build=$2
     prefix=$(realpath -m -- "$3")
+    # The folders it creates are 0755 whatever the umask of whoever installs (CMake's own
+    # folder permissions are masked by it), so that every user's menu reads what lies in
+    # a shared prefix; the files' modes are CMake's: 0644, the executable 0755.
+    umask 022
     record=$4
     # The folders this install creates: those its files need that are not there yet,
     # learnt from an install into a scratch folder first.

@@ -13,6 +13,7 @@
 #include "frame/sample/sample_session.h"
 #include "frame/startup/startup_sequence.h"
 #include "platform/clipboard.h"
+#include "platform/display_probe.h"
 #include "platform/document_opener.h"
 #include "reminders/desktop_notification_service.h"
 #include "platform/file_secret_store.h"
@@ -65,20 +66,6 @@
 namespace {
 
 using namespace peld;
-
-// Qt aborts with a terse message when it cannot reach a display; say it plainly first.
-// Qt's own -platform and -display name one, as QT_QPA_PLATFORM does.
-bool displayAvailable(const CommandLine &line)
-{
-#if defined(Q_OS_LINUX)
-    if (line.namesWindowSystem || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    Q_UNUSED(line);
-    return true;
-#endif
-}
 
 // Everything start-up makes that lives for the whole run.
 struct Running {
@@ -437,11 +424,13 @@ int main(int argc, char *argv[])
     const CommandLine line = readCommandLine(arguments);
     if (const std::optional<int> answered = answerCommandLine(line))
         return *answered;
-    if (!displayAvailable(line)) {
-        std::fputs("PELD needs a desktop display to show its window, and none was found. "
-                   "To run it without one, set QT_QPA_PLATFORM=offscreen.\n",
-                   stderr);
-        return 2;
+    // Qt aborts with a terse message when it cannot reach a display; say it plainly first.
+    // Qt's own -platform and -display name the window system themselves.
+    if (!line.namesWindowSystem) {
+        if (const std::optional<QString> problem = unreachableDisplay()) {
+            std::fputs(qPrintable(*problem + QLatin1Char('\n')), stderr);
+            return 2;
+        }
     }
 
     QApplication app(argc, argv);

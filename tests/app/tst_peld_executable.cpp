@@ -49,8 +49,9 @@ QString shownDay(const QDate &day) { return QLocale(QLocale::English).toString(d
 // One run of the executable.
 class PeldRun {
 public:
-    // With `arguments`, those are all it is told of the window system (Qt's -platform).
-    explicit PeldRun(const QString &home, const QStringList &arguments = {})
+    // With `arguments`, those are all it is told of the window system (Qt's -platform);
+    // `environment` (NAME=value) is set last, over all of that.
+    explicit PeldRun(const QString &home, const QStringList &arguments = {}, const QStringList &environment = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PELD_HOME"), home);
@@ -63,6 +64,8 @@ public:
         // and display stay out of it, so every machine runs the same application.
         for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
+        for (const QString &setting : environment)
+            env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(peldExecutable(), arguments);
@@ -324,6 +327,10 @@ private Q_SLOTS:
     void aFirstStartOnAFullDiskSaysSo_data();
     void aFirstStartOnAFullDiskSaysSo();
 
+    void aDisplayThatDoesNotAnswerIsNamed_data();
+    void aDisplayThatDoesNotAnswerIsNamed();
+    void anUnansweringDisplayIsNoMatterOffscreen();
+
 private:
     std::unique_ptr<QTemporaryDir> home;
 };
@@ -340,6 +347,99 @@ void TestPeldExecutable::init()
 void TestPeldExecutable::qtsPlatformOptionStandsForADisplay()
 {
     PeldRun run(home->path(), {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    VERIFY_SCREEN(run, "lockScreen.create");
+    QCOMPARE(run.quit(), 0);
+}
+
+namespace {
+
+// An X11 display number no server of this machine listens on.
+QString silentXDisplay()
+{
+    int number = 4711;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
+} // namespace
+
+// A display named by the environment whose server does not answer (an ssh session's
+// forwarded display that has gone, a compositor that has ended): PELD says which, and
+// ends with status 2, before Qt's platform plugin would abort; --version still answers.
+void TestPeldExecutable::aDisplayThatDoesNotAnswerIsNamed_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+
+    // "%runtime%" stands for a runtime folder of the test's own (made for each row).
+    const QString x = silentXDisplay();
+    const QString runtime = QStringLiteral("%runtime%");
+    const QString gone = runtime + QStringLiteral("/wayland-gone");
+    const QString xSaid = QStringLiteral("the X11 display \"%1\" (DISPLAY) does not answer").arg(x);
+    QTest::newRow("the X11 display") << QStringList{QStringLiteral("DISPLAY=") + x} << QStringList{} << 2 << xSaid;
+    QTest::newRow("the X11 display, a Wayland one beside it outside a Wayland session")
+        << QStringList{QStringLiteral("DISPLAY=") + x, QStringLiteral("WAYLAND_DISPLAY=") + gone} << QStringList{} << 2
+        << xSaid;
+    QTest::newRow("X11 named by QT_QPA_PLATFORM")
+        << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + x} << QStringList{} << 2 << xSaid;
+    QTest::newRow("the Wayland display of a Wayland session")
+        << QStringList{QStringLiteral("XDG_SESSION_TYPE=wayland"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+                       QStringLiteral("WAYLAND_DISPLAY=wayland-gone")}
+        << QStringList{} << 2
+        << QStringLiteral("the Wayland display \"wayland-gone\" (WAYLAND_DISPLAY) does not answer");
+    QTest::newRow("Wayland named by QT_QPA_PLATFORM, by its path")
+        << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=") + gone}
+        << QStringList{} << 2
+        << QStringLiteral("the Wayland display \"%1\" (WAYLAND_DISPLAY) does not answer").arg(gone);
+    QTest::newRow("Wayland, then X11, neither answering")
+        << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland;xcb"), QStringLiteral("WAYLAND_DISPLAY=") + gone,
+                       QStringLiteral("DISPLAY=") + x}
+        << QStringList{} << 2 << xSaid;
+    QTest::newRow("no display set") << QStringList{} << QStringList{} << 2
+                                    << QStringLiteral("no X11 display is set (DISPLAY)");
+    QTest::newRow("--version") << QStringList{QStringLiteral("DISPLAY=") + x} << QStringList{QStringLiteral("--version")}
+                               << 0 << QStringLiteral("PELD ");
+}
+
+void TestPeldExecutable::aDisplayThatDoesNotAnswerIsNamed()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                             "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("PELD_HOME"), home->path());
+    const QString runtime = home->filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    for (QString setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1).replace(QStringLiteral("%runtime%"), runtime));
+    said.replace(QStringLiteral("%runtime%"), runtime);
+    QProcess peld;
+    peld.setProcessEnvironment(env);
+    peld.start(peldExecutable(), arguments);
+    QVERIFY(peld.waitForFinished(60000));
+    const QString out = QString::fromUtf8(peld.readAllStandardOutput() + peld.readAllStandardError());
+    QCOMPARE(peld.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(peld.exitCode() == status, qPrintable(QStringLiteral("status %1: %2").arg(peld.exitCode()).arg(out)));
+    QVERIFY2(out.contains(said), qPrintable(out));
+    if (status == 2) {
+        QVERIFY2(out.startsWith(QLatin1String("PELD needs a desktop display to show its window, and ")), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("set QT_QPA_PLATFORM=offscreen")), qPrintable(out));
+        QVERIFY2(!QFileInfo::exists(AppPaths::under(home->path()).documents()), "a start without a display made folders");
+    }
+}
+
+// A window system without a display starts whatever display the environment names.
+void TestPeldExecutable::anUnansweringDisplayIsNoMatterOffscreen()
+{
+    PeldRun run(home->path(), {}, {QStringLiteral("DISPLAY=") + silentXDisplay()});
     VERIFY_SCREEN(run, "lockScreen.create");
     QCOMPARE(run.quit(), 0);
 }
