@@ -33,6 +33,10 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // The height of the part of the page the window shows (the list's own box when it
+    // scrolls itself): what Page Down and Page Up move by.
+    int shownHeight() const;
+
     // Before a record is saved or added: the keyboard goes to the first row whose id (the
     // model's record id) the list does not hold now, once the list shows it, with the next
     // change of the rows (which brings the record); when that change does not show it,
@@ -71,6 +75,9 @@ protected:
     // on: opens it. A view with buttons on its rows tells them apart here.
     virtual void rowClicked(int row, const QPoint &at);
 
+    // Page Down and Page Up move by the rows that fit in what the window shows of the list
+    // (the list's own page is all its rows); the page follows the row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""A vehicle with 300 service visits and a few fill-ups, by keys under Orca: Page Down and
+Page Up in the service history move a screenful of visits, not to its ends, and End and
+Home still reach them.
+
+    walk_long_history.py PATH/TO/peld
+
+The records are written into PELD's records file between two runs: the first password is
+made in the first run, the vehicle and its history are added with PELD closed, and the
+second run unlocks and walks them.
+"""
+import re
+import sqlite3
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from orca_desktop import run_walk  # noqa: E402
+from orca_steps import create_first_password  # noqa: E402
+
+PASSWORD = "Quokka lantern 7"
+VISITS = 300
+FILL_UPS = 4
+VEHICLE = "walk-vehicle"
+DAY = 86400
+
+
+def fill(db, table, values):
+    """Inserts `values` into `table`, giving every other column without a default that must
+    hold something a value of its kind."""
+    row = dict(values)
+    for _, name, kind, notnull, default, _ in db.execute("PRAGMA table_info(%s)" % table):
+        if name not in row and notnull and default is None:
+            row[name] = 0 if re.search(r"INT|REAL|NUM", kind or "", re.I) else ""
+    names = list(row)
+    db.execute("INSERT INTO %s (%s) VALUES (%s)" % (table, ", ".join(names), ", ".join("?" * len(names))),
+               [row[n] for n in names])
+
+
+def write_history(home):
+    """A vehicle with VISITS service visits, newest first as "Visit 0", and FILL_UPS fill-ups."""
+    found = list(Path(home).rglob("tessaly.sqlite"))
+    if len(found) != 1:
+        raise AssertionError("the records file is not where the walk looks: %s" % found)
+    now = int(time.time())
+    today = now - now % DAY
+    db = sqlite3.connect(str(found[0]))
+    with db:
+        fill(db, "vehicles", {"id": VEHICLE, "make": "Volvo", "model": "Estate", "registration": "LH01STR",
+                              "created_at": now, "updated_at": now})
+        for i in range(VISITS):
+            fill(db, "service_records", {"id": "visit-%d" % i, "vehicle_id": VEHICLE, "date": today - i * 7 * DAY,
+                                         "mileage": 90000 - i * 250, "cost_pence": 5000 + i,
+                                         "garage": "Garage %d" % i, "notes": "Visit %d" % i,
+                                         "created_at": now - i, "updated_at": now - i})
+        for i in range(FILL_UPS):
+            fill(db, "fuel_records", {"id": "fill-%d" % i, "vehicle_id": VEHICLE, "date": today - i * 14 * DAY,
+                                      "kind": "Fuel", "mileage": 90000 - i * 400, "quantity": 40 + i,
+                                      "cost_pence": 6000 + i, "is_full": 1,
+                                      "created_at": now - i, "updated_at": now - i})
+    db.close()
+
+
+def visit_said(desk, mark):
+    """The number of the last visit Orca said since `mark`."""
+    found = re.findall(r"Visit (\d+)", desk.said_since(mark))
+    if not found:
+        raise AssertionError("no visit said: %s" % desk.said_since(mark))
+    return int(found[-1])
+
+
+def walk(desk):
+    create_first_password(desk, PASSWORD)
+    desk.stop_peld()
+    write_history(desk.home)
+    desk.start_peld()
+    desk.expect(r"Password password text", timeout=40, what="the unlock screen")
+    desk.step(text=PASSWORD)
+    desk.step("Return", expect=r"Add vehicle", timeout=30, what="the vehicle list after unlocking")
+
+    # The vehicle's page beside the list, then its service history.
+    desk.move_to(r"Volvo Estate push button", most=6)
+    desk.key("Return")
+    m = desk.mark()
+    desk.move_to(r"Service history\W+List with %d items" % VISITS, most=60)
+    desk.expect(r"List with %d items\W+[^|]*Visit 0\b" % VISITS, after=m, what="the newest visit")
+
+    # Page Down moves a screenful on, not to the oldest visit; Page Up comes back.
+    m = desk.mark()
+    desk.step("Next", expect=r"Visit \d+", what="Page Down")
+    down = visit_said(desk, m)
+    if not 4 <= down < VISITS // 4:
+        raise AssertionError("Page Down went from visit 0 to visit %d" % down)
+    m = desk.mark()
+    desk.step("Next", expect=r"Visit \d+", what="Page Down again")
+    again = visit_said(desk, m)
+    if not down < again < 3 * down:
+        raise AssertionError("the second Page Down went from visit %d to visit %d" % (down, again))
+    m = desk.mark()
+    desk.step("Prior", expect=r"Visit \d+", what="Page Up")
+    up = visit_said(desk, m)
+    if not 0 < up < again:
+        raise AssertionError("Page Up went from visit %d to visit %d" % (again, up))
+    desk.step("End", expect=r"Visit %d\b" % (VISITS - 1), what="End on the oldest visit")
+    desk.step("Home", expect=r"Visit 0\b", what="Home on the newest visit")
+
+
+if __name__ == "__main__":
+    sys.exit(run_walk(walk, sys.argv, __doc__, walked="a long service history a screenful at a time"))
