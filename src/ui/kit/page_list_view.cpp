@@ -247,6 +247,27 @@ void PageListView::focusNewRow()
     }
 }
 
+void PageListView::landOn(const QString &recordId)
+{
+    const int row = rowWithId(model(), recordId);
+    if (row < 0 || !isVisible())
+        return;
+    const QModelIndex index = model()->index(row, 0, rootIndex());
+    const bool toldAlready = hasFocus() && currentIndex() == index;
+    setCurrentIndex(index);
+    scrollTo(index);
+    if (!hasFocus()) {
+        // Its focus tells the current row (enterOnCurrentRow).
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (toldAlready && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QListView::scrollTo(index, hint);

@@ -46,6 +46,11 @@ public:
     // comes back to from a dialog): a slow save does not pull them back from where they went.
     void focusNewRowOnceShown(QWidget *scope = nullptr, QWidget *cameFrom = nullptr);
 
+    // The keyboard to the row of the record `recordId` (the model's record id), told to
+    // screen readers as the row it is on also when it was on it already (a deletion moved
+    // the current row without a word). Nothing moves while the list is hidden.
+    void landOn(const QString &recordId);
+
     // The control right under the list (a "Show all" button): it comes into the page's view
     // with the last row, so the end of the list is never the end of what the owner sees.
     void setFollowedBy(QWidget *below) { followedBy_ = below; }

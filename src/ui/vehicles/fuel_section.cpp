@@ -291,7 +291,9 @@ void FuelSection::addRecord()
 
 void FuelSection::deleteRecord(const QString &recordId)
 {
-    removeAndLand(tr("Delete this record?"), rows_, add_, recordId, tr("Record deleted."),
+    const int row = rowWithId(model_, recordId);
+    const bool charge = row >= 0 && fuelKindOf(model_->at(row).record.kind) == FuelKind::charge;
+    removeAndLand(tr("Delete this record?"), rows_, add_, recordId, charge ? tr("Charge deleted.") : tr("Fill-up deleted."),
                   [repository = &services_.repository(), recordId] { return repository->deleteFuelRecord(recordId); });
 }
 

@@ -66,6 +66,8 @@ protected:
 private:
     void redraw();
     void closeWhenEmpty();
+    // The keyboard on the viewer showing the photo `photoId`, which is heard.
+    void landOn(const QString &photoId);
     void placeArrows();
 
     ShellServices services_;

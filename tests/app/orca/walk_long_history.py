@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A vehicle with 300 service visits and a few fill-ups, by keys under Orca: Page Down and
 Page Up in the service history move a screenful of visits, not to its ends, and End and
-Home still reach them.
+Home still reach them. A visit, a fill-up and then the vehicle deleted: each deletion is
+said, then the row that took the deleted one's place (the add button when none is left).
 
     walk_long_history.py PATH/TO/peld
 
@@ -70,6 +71,15 @@ def visit_said(desk, mark):
     return int(found[-1])
 
 
+def delete_and_hear(desk, deleted, landed, what):
+    """Delete on the row with the keyboard, confirmed; Orca says `deleted`, then `landed`."""
+    desk.step("Delete", expect=r"Confirm deletion dialog", timeout=20)
+    desk.step("Tab", expect=r"Delete push button")
+    m = desk.mark()
+    desk.step("Return", expect=deleted, timeout=20, what=what)
+    desk.expect(landed, after=desk.expect(deleted, after=m), what="where the keyboard landed, after %s" % what)
+
+
 def walk(desk):
     create_first_password(desk, PASSWORD)
     desk.stop_peld()
@@ -104,6 +114,24 @@ def walk(desk):
         raise AssertionError("Page Up went from visit %d to visit %d" % (again, up))
     desk.step("End", expect=r"Visit %d\b" % (VISITS - 1), what="End on the oldest visit")
     desk.step("Home", expect=r"Visit 0\b", what="Home on the newest visit")
+
+    # A visit deleted: what was deleted is said, then the visit that took its place, and the
+    # arrows go on from there.
+    delete_and_hear(desk, r"notification Service record deleted", r"Visit 1\b", what="the visit deleted")
+    desk.step("Down", expect=r"Visit 2\b", what="Down after the deletion")
+
+    # A fill-up deleted the same way, in the fuel log.
+    desk.move_to(r"Fuel\W+List with %d items" % FILL_UPS, key="shift+Tab", most=8)
+    delete_and_hear(desk, r"notification Fill\W+(?:dash\W+)?up deleted", r"\b41\W+00 L", what="the fill-up deleted")
+    desk.step("Down", expect=r"\b42\W+00 L", what="Down after the deletion")
+
+    # The vehicle deleted from the list: with none left, the keyboard is on Add vehicle.
+    desk.move_to(r"Volvo Estate push button", key="shift+Tab", most=40)
+    desk.step("Delete", expect=r"Confirm deletion dialog", timeout=20)
+    desk.step("Tab", expect=r"Delete push button")
+    m = desk.mark()
+    desk.step("Return", expect=r"notification Volvo Estate deleted", timeout=20, what="the vehicle deleted")
+    desk.expect(r"Add vehicle push button", after=m, what="the keyboard on Add vehicle")
 
 
 if __name__ == "__main__":

@@ -574,10 +574,10 @@ void TestFuelSection::aDeletionIsToldWhereTheKeyboardLands()
         const QString current = section->rows()->currentIndex().data().toString();
         QVERIFY2(current.startsWith(landsOn), qPrintable(current));
     }
-    // And the deletion is heard there.
+    // And what was deleted is heard there.
     QWidget *said = nullptr;
     QTRY_VERIFY((said = section->window()->findChild<QWidget *>(QStringLiteral("announcer"))) && said->isVisible());
-    QCOMPARE(said->accessibleName(), QStringLiteral("Record deleted."));
+    QCOMPARE(said->accessibleName(), QStringLiteral("Fill-up deleted."));
 }
 
 QTEST_MAIN(TestFuelSection)
