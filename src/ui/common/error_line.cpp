@@ -72,6 +72,17 @@ void ErrorLine::describe(const QString &text)
     showText(text);
 }
 
+void ErrorLine::withdrawWhenEdited(QWidget *about, const QList<QLineEdit *> &fields)
+{
+    const QPointer<QWidget> concerned(about);
+    for (QLineEdit *field : fields) {
+        connect(field, &QLineEdit::textEdited, this, [this, concerned] {
+            if (concerned && field_ == concerned && !error().isEmpty())
+                clearError();
+        });
+    }
+}
+
 void ErrorLine::setKeepsPlace(bool keeps)
 {
     keepsPlace_ = keeps;

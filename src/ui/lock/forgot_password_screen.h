@@ -86,6 +86,8 @@ private:
 
     ProgressRing *loading_;
     QLabel *noCode_;
+    QLabel *codeIntro_ = nullptr;
+    QLabel *passwordIntro_ = nullptr;
     QWidget *codeForm_;
     QLineEdit *code_;
     ErrorLine *codeError_;

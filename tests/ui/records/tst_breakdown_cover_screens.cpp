@@ -1,3 +1,4 @@
+#include "ui/common/error_line.h"
 #include "support/open_dialog.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
@@ -101,6 +102,11 @@ void TestBreakdownCoverScreens::emptySaveShowsEveryMessage()
     // The keyboard stays on the first problem up the form.
     QVERIFY(screen->providerEdit()->hasFocus());
     QCOMPARE(announcementsOf(screen->findChild<QLabel *>("renewalProblem")), 0);
+    // Each line is tied to its field: heard with it as the keyboard gets there.
+    const auto *renewalProblem = static_cast<ErrorLine *>(screen->findChild<QLabel *>("renewalProblem"));
+    QCOMPARE(renewalProblem->field(), static_cast<QWidget *>(screen->renewalField()));
+    QWidget *firstChip = screen->findChild<QPushButton *>(QStringLiteral("serviceTypeChip"));
+    QVERIFY(firstChip->accessibleDescription().contains(QStringLiteral("Choose at least one")));
 
     // Choosing the date hides its line until the next Save.
     Q_EMIT screen->renewalField()->changed(QDate(2026, 10, 1));

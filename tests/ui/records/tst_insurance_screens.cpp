@@ -320,9 +320,10 @@ void TestInsuranceScreens::dates()
     // The keyboard goes to the date to mend, and the problem is said.
     QTRY_VERIFY(screen->endField()->hasFocus());
     QCOMPARE(announcementsOf(screen->findChild<QLabel *>("dateProblem")), 1);
-    // Changing either date hides the line until the next Save.
+    // Changing either date hides the line until the next Save, and takes it from the date.
     Q_EMIT screen->startField()->changed(start.addDays(-5));
     QCOMPARE(screen->dateProblemShown(), QString());
+    QVERIFY(!screen->endField()->accessibleDescription().contains(problem));
 }
 
 void TestInsuranceScreens::cost_data()
