@@ -52,6 +52,12 @@ ListScaffold::ListScaffold(RecordListModelBase *model, QWidget *body, const QStr
     follow();
 }
 
+void ListScaffold::setEmptyText(const QString &text)
+{
+    empty_->setText(text);
+    follow();
+}
+
 ListScaffold::Page ListScaffold::page() const { return Page(currentIndex()); }
 
 void ListScaffold::follow()

@@ -308,7 +308,7 @@ void CloudCard::openCodeDialog(const DeviceCode &code)
         this, service_.auth().completeSignIn(code, [cancelled] { return *cancelled; }),
         [this] {
             closeCodeDialog();
-            load(tr("Signed in to %1. Tap \"Sync now\" to start.").arg(name()));
+            load(tr("Signed in to %1. Press \"Sync now\" to start.").arg(name()));
         },
         [this](const std::exception &e) { signInFailed(e); });
 }

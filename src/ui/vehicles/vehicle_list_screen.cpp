@@ -243,7 +243,7 @@ void VehicleListScreen::rebuild()
     model_->deliver(std::move(shown));
     markDividers();
     if (none) {
-        message_->setText(all.empty() ? tr("No vehicles yet. Tap + to add one.")
+        message_->setText(all.empty() ? tr("No vehicles yet. Add one with the + button.")
                                       : tr("No currently owned vehicles.\nUntick \"Show only currently owned "
                                            "vehicles\" below to see all of them."));
         bodyStack_->setCurrentIndex(1);

@@ -959,8 +959,8 @@ void TestScreenReader::anEmptyListIsSaidAtOneStop_data()
     QTest::newRow("insurance, no vehicles") << "insurance" << "vehicles"
                                             << "Add a vehicle first, then add its insurance here.";
     QTest::newRow("insurance, no policy") << "insurance" << "policies"
-                                          << "No insurance recorded yet. Tap + to add a policy.";
-    QTest::newRow("garages, none") << "garages" << "garages" << "No garages recorded yet. Tap + to add the garages";
+                                          << "No insurance recorded yet. Add a policy with the + button.";
+    QTest::newRow("garages, none") << "garages" << "garages" << "No garages recorded yet. Add the garages";
 }
 
 void TestScreenReader::anEmptyListIsSaidAtOneStop()

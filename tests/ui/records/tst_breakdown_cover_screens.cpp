@@ -283,7 +283,7 @@ void TestBreakdownCoverScreens::copyAndDelete()
     settle(*f.db);
     QCOMPARE(screen->scaffold()->page(), ListScaffold::Page::empty);
     QCOMPARE(screen->scaffold()->emptyLabel()->text(),
-             QStringLiteral("No breakdown cover recorded yet. Tap + to add AA, RAC, Green Flag etc."));
+             QStringLiteral("No breakdown cover recorded yet. Add AA, RAC, Green Flag etc. with the + button."));
 }
 
 QTEST_MAIN(TestBreakdownCoverScreens)

@@ -338,8 +338,8 @@ void TestGarageScreens::aBlankListSaysHowToStart()
     settle(*f.db);
     QCOMPARE(screen->scaffold()->page(), ListScaffold::Page::empty);
     QCOMPARE(screen->scaffold()->emptyLabel()->text(),
-             QStringLiteral("No garages recorded yet. Tap + to add the garages and workshops you use. You can then "
-                            "pick them when adding a service record."));
+             QStringLiteral("No garages recorded yet. Add the garages and workshops you use with the + button. You "
+                            "can then pick them when adding a service record."));
 }
 
 QTEST_MAIN(TestGarageScreens)

@@ -237,7 +237,7 @@ void TestCloudCard::signInThroughTheCodeDialog()
     QVERIFY(shown.card->isSignedIn());
     QCOMPARE(shown.text("signedInText"), QStringLiteral("Signed in as sam@example.com"));
     QCOMPARE(shown.card->message(),
-             std::optional<QString>("Signed in to " + name + ". Tap \"Sync now\" to start."));
+             std::optional<QString>("Signed in to " + name + ". Press \"Sync now\" to start."));
     QVERIFY(shown.visible("messageText"));
     QVERIFY(!shown.visible("busyBar"));
     QVERIFY(shown.part<QPushButton>("syncNow")->isEnabled());
@@ -296,7 +296,7 @@ void TestCloudCard::aPollUnderWayStillSignsIn()
     drive.bringTokens();
     QTRY_VERIFY_WITH_TIMEOUT(!shown.card->isBusy(), kWaitMs);
     QVERIFY(shown.card->isSignedIn());
-    QCOMPARE(shown.card->message(), std::optional<QString>("Signed in to OneDrive. Tap \"Sync now\" to start."));
+    QCOMPARE(shown.card->message(), std::optional<QString>("Signed in to OneDrive. Press \"Sync now\" to start."));
     QVERIFY(shown.visible("syncNow"));
 }
 
