@@ -106,6 +106,21 @@ bool moveInAFieldWithoutTheKeyboard(const QAccessibleEvent *event)
     return !focus || (focus != widget && !widget->isAncestorOf(focus) && !focus->isAncestorOf(widget));
 }
 
+// Qt 6.4 tells the text a program sets in a read-only field (what was picked in a dialog,
+// set as the keyboard comes back from it) as an insertion, and Orca 43 speaks it as the echo
+// of typing after reading the field with its new text as the keyboard came back: the pick
+// is heard twice. A field the owner cannot type in has no typing to echo, and whatever is
+// set in it is read with the field as the keyboard comes to it. Can go once Orca echoes
+// only what is typed.
+bool textSetInAReadOnlyField(const QAccessibleEvent *event)
+{
+    const QAccessible::Event type = event->type();
+    if (type != QAccessible::TextInserted && type != QAccessible::TextRemoved && type != QAccessible::TextUpdated)
+        return false;
+    const auto *field = qobject_cast<const QLineEdit *>(event->object());
+    return field && field->isReadOnly();
+}
+
 } // namespace
 
 AccessibleEventFilter::AccessibleEventFilter(Sink sink, QObject *parent) : QObject(parent), sink_(std::move(sink))
@@ -135,7 +150,8 @@ bool AccessibleEventFilter::dropped(const QAccessibleEvent *event) const
         isFocusUntold(static_cast<const QWidget *>(object)))
         return true;
     return changesTheDescription(event) || cellOfAViewWithoutTheKeyboard(event) ||
-           moveInAFieldWithoutTheKeyboard(event) || changeOfAControlNeverShown(event) || textOfAHiddenField(event);
+           moveInAFieldWithoutTheKeyboard(event) || changeOfAControlNeverShown(event) || textOfAHiddenField(event) ||
+           textSetInAReadOnlyField(event);
 }
 
 // A field taking the keyboard moves its caret and selects its text in its focus-in, before

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """A vehicle with 300 service visits and a few fill-ups, by keys under Orca: Page Down and
 Page Up in the service history move a screenful of visits, not to its ends, and End and
-Home still reach them. A visit, a fill-up and then the vehicle deleted: each deletion is
-said, then the row that took the deleted one's place (the add button when none is left).
+Home still reach them. The fill-up dialog is named by its title, its date first in Tab
+order. A visit, a fill-up and then the vehicle deleted: each deletion is said, then the row
+that took the deleted one's place (the add button when none is left). An empty Insurance
+list says so at its add button, and Down from a vehicle's check box stays in the list.
 
     walk_long_history.py PATH/TO/peld
 
@@ -115,6 +117,18 @@ def walk(desk):
     desk.step("End", expect=r"Visit %d\b" % (VISITS - 1), what="End on the oldest visit")
     desk.step("Home", expect=r"Visit 0\b", what="Home on the newest visit")
 
+    # The fill-up's dialog: named by its title alone, and its date first in Tab order, as on
+    # screen.
+    desk.move_to(r"Add fill\W+(?:dash\W+)?up push button", key="shift+Tab", most=8)
+    m = desk.mark()
+    desk.step("Return", expect=r"Add fill\W+(?:dash\W+)?up dialog", timeout=20, what="the fill-up's dialog")
+    desk.expect(r"Mileage", after=m, what="its first field")
+    desk.never_said(r"dialog\W+\d{1,2} \w{3} \d{4}", since=m)
+    desk.step("shift+Tab", expect=r"Date colon\W+\d{1,2} \w{3} \d{4} push button", what="the date before Mileage")
+    desk.step("shift+Tab", expect=r"Save push button", what="nothing before the date but the dialog's buttons")
+    desk.step("Escape", expect=r"Add fill\W+(?:dash\W+)?up push button", timeout=20, what="back from the dialog")
+    desk.move_to(r"Service history\W+List with %d items" % VISITS, most=8)
+
     # A visit deleted: what was deleted is said, then the visit that took its place, and the
     # arrows go on from there.
     delete_and_hear(desk, r"notification Service record deleted", r"Visit 1\b", what="the visit deleted")
@@ -124,6 +138,25 @@ def walk(desk):
     desk.move_to(r"Fuel\W+List with %d items" % FILL_UPS, key="shift+Tab", most=8)
     delete_and_hear(desk, r"notification Fill\W+(?:dash\W+)?up deleted", r"\b41\W+00 L", what="the fill-up deleted")
     desk.step("Down", expect=r"\b42\W+00 L", what="Down after the deletion")
+
+    # An empty Insurance list says so at its add button.
+    desk.move_to(r"page tab", key="shift+Tab", most=40)
+    desk.move_to(r"More page tab", key="Down", most=6)
+    desk.step("Return", expect=r"push button", timeout=20, what="the More screen")
+    desk.move_to(r"Insurance push button", most=8)
+    desk.step("Return", expect=r"Add insurance policy push button\W+No insurance recorded yet", timeout=20,
+              what="the empty Insurance list at its add button")
+    desk.step("Escape", expect=r"Insurance push button", timeout=20, what="back on the More screen")
+    desk.move_to(r"More page tab", key="shift+Tab", most=8)
+    desk.move_to(r"Vehicles page tab", key="Up", most=6)
+    desk.step("Return", expect=r"Add vehicle push button", timeout=20, what="the vehicle list")
+
+    # Down from a row's check box stays in the list, never on a destination.
+    desk.move_to(r"Owned colon\W+Volvo Estate check box", most=8)
+    e = desk.event_mark()
+    desk.key("Down")
+    desk.quiet()
+    desk.never_focused(r"page tab", since=e)
 
     # The vehicle deleted from the list: with none left, the keyboard is on Add vehicle.
     desk.move_to(r"Volvo Estate push button", key="shift+Tab", most=40)

@@ -13,6 +13,7 @@ the drop-down, heard once on the new garage.
 The vehicle is added on its form (its drop-downs by the arrows, its make from the picker);
 the photo and the document are picked in the real file dialog by typing their paths.
 """
+import re
 import struct
 import sys
 import zlib
@@ -74,6 +75,11 @@ def add_vehicle(desk):
     # The field's text is read whole, not without its last letter.
     desk.expect(r"^Ford\.$", after=m, what="the make's field read back")
     desk.never_said(r"^For\.$", since=m)
+    # Said once, and no longer "required" once it holds a make.
+    desk.quiet()
+    if sum(len(re.findall(r"\bFord\b", line)) for line in desk.lines()[m:]) != 1:
+        raise AssertionError("the make was said more than with its field: %s" % desk.said_since(m))
+    desk.never_said(r"Required field", since=m)
     desk.step("Tab", expect=r"Model text")
     desk.type_in("Walkabout")
     choose_first(desk, "Fuel type", r"Petrol")
@@ -158,7 +164,11 @@ def walk(desk):
     desk.move_to(r"Add service record push button", most=40)
     desk.step("Return", expect=r"Add service record dialog", timeout=20, what="the service record's dialog")
     desk.move_to(r"Garage combo box", most=6)
+    m = desk.mark()
     desk.step("Down", expect=r"Garage\W+(slash\W+)?workshop name text", timeout=20, what="the new garage's form")
+    # Nothing of the drop-down is said over the form.
+    desk.quiet()
+    desk.never_said(r"notification\W+Add a new garage|notification\W+(?:\(none\)|left paren)", since=m)
     desk.type_in("Quick Fit")
     m = desk.mark()
     desk.step("ctrl+s", expect=r"Garage combo box\W+Quick Fit", timeout=20, what="back on the drop-down")
