@@ -1,7 +1,6 @@
 #include "ui/common/error_line.h"
 
 #include "ui/common/announce.h"
-#include "ui/common/theme.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -18,7 +17,9 @@ ErrorLine::ErrorLine(QWidget *field, QWidget *parent) : QLabel(parent)
     setObjectName(QStringLiteral("errorLine"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setRole(this, "error");
+    // In the error colour: the theme's style sheet draws the role "error" so (as setRole
+    // marks it; the line is not polished yet, so the mark needs no repolish).
+    setProperty("role", QStringLiteral("error"));
     QLabel::hide();
     setField(field);
 }
