@@ -1,7 +1,7 @@
 #include "ui/kit/delete_and_land.h"
 
 #include "core/bound_task.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_list_model.h"
 

@@ -1,9 +1,9 @@
 #include "ui/kit/form_field.h"
 
 #include "frame/format/money_input_formatter.h"
-#include "ui/common/accessible_widgets.h"
-#include "ui/common/announce.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/accessible_widgets.h"
+#include "ui/accessibility/announce.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/field_hint.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"

@@ -1,6 +1,6 @@
 #include "ui/kit/page_list_view.h"
 
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 #include "ui/kit/record_list_model.h"

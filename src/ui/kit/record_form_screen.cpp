@@ -1,7 +1,7 @@
 #include "ui/kit/record_form_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/form_snapshot.h"

@@ -1,7 +1,7 @@
 #include "ui/kit/record_list_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/kit/delete_and_land.h"
 #include "ui/kit/card_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/lock/auth_service.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/services/shell_services.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "frame/phone_input_filter.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/date_field.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"

@@ -11,7 +11,7 @@
 #include "frame/format/registration_format.h"
 #include "store/insurance_rules.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/vehicle_names.h"
 #include "ui/common/choice_box.h"
 #include "ui/common/date_field.h"

@@ -3,7 +3,7 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/file_picker.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"

@@ -4,7 +4,7 @@
 #include "frame/format/date_format.h"
 #include "records/photo_service.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/screen_stack.h"

@@ -2,7 +2,7 @@
 
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 #include "ui/services/shell_services.h"
 
 #include <QWidget>

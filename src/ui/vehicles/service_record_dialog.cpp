@@ -10,7 +10,7 @@
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 #include "ui/common/record_text.h"
 #include "ui/common/choice_box.h"
 #include "ui/common/capitals_as_typed.h"

@@ -1,7 +1,7 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/vehicle.h"
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "frame/lock/local_auth_service.h"
 #include "core/task_future.h"
 #include "support/lock_screen_parts.h"

@@ -1,6 +1,6 @@
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

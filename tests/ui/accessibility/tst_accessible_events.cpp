@@ -1,8 +1,8 @@
 // What the application's filter lets through to the accessibility bus: each event in,
 // passed on, dropped, or held (until the control's focus is told, the turn ends, or a
 // drop-down's changes stop), recorded as Qt's own accessibility tests record them.
-#include "ui/common/accessible_event_filter.h"
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_event_filter.h"
+#include "ui/accessibility/accessible_events.h"
 
 #include <QApplication>
 #include <QComboBox>

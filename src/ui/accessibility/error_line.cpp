@@ -1,6 +1,6 @@
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/common/accessible_event_filter.h"
+#include "ui/accessibility/accessible_event_filter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

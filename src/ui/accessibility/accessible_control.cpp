@@ -1,4 +1,4 @@
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
