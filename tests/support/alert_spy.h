@@ -3,7 +3,7 @@
 // What the application announced to assistive technology (its alert events) from the
 // moment the spy was made: the counts of announcements each widget keeps.
 
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 
 #include <QHash>
 #include <QPointer>

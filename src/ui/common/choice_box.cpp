@@ -1,6 +1,6 @@
 #include "ui/common/choice_box.h"
 
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 #include "ui/common/record_text.h"
 
 #include <QAbstractItemView>

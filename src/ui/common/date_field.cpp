@@ -57,6 +57,14 @@ DateField::DateField(const QString &label, std::optional<QDate> value, OnChanged
 
 QString DateField::label() const { return label_->text(); }
 
+QString DateField::fieldName() const
+{
+    QString name = label_->text();
+    if (name.endsWith(QLatin1String(" *")))
+        name.chop(2);
+    return name;
+}
+
 void DateField::setValue(std::optional<QDate> value)
 {
     value_ = value;
@@ -72,10 +80,8 @@ void DateField::refresh()
     end_->setToolTip(value_ ? tr("Clear") : tr("Pick a date"));
     // Named by its field: a form holds several of these buttons. A required field's
     // label ends in " *", which is said as a word instead.
-    QString name = label_->text();
-    const bool required = name.endsWith(QLatin1String(" *"));
-    if (required)
-        name.chop(2);
+    const QString name = fieldName();
+    const bool required = label_->text().endsWith(QLatin1String(" *"));
     end_->setAccessibleName(value_ ? tr("Clear %1").arg(name) : tr("Pick a date for %1").arg(name));
     setAccessibleName(QStringLiteral("%1: %2").arg(name, text_->text()));
     QString description = value_ ? tr("Enter picks another date, Delete clears it") : tr("Enter picks a date");
@@ -97,7 +103,7 @@ QDate DateField::lastSelectable(const Clock &clock) { return QDate(clock.localTo
 
 void DateField::openPicker()
 {
-    auto *dialog = new DatePickerDialog(label_->text(), value_ ? *value_ : clock_.localToday(), firstSelectable(),
+    auto *dialog = new DatePickerDialog(fieldName(), value_ ? *value_ : clock_.localToday(), firstSelectable(),
                                         lastSelectable(clock_), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { pick(dialog->selectedDate()); });

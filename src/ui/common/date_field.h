@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QDate>
 #include <QFrame>
@@ -38,6 +38,8 @@ public:
               QWidget *parent = nullptr);
 
     QString label() const;
+    // The label without the " *" of a required field: what names the date.
+    QString fieldName() const;
     std::optional<QDate> value() const { return value_; }
     void setValue(std::optional<QDate> value);
 
@@ -54,6 +56,9 @@ public:
     static QDate lastSelectable(const Clock &clock);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // Read whole by its name ("Date: 18 Dec 2026"): its label and text are not read loose,
+    // as a dialog opening reads the texts in it.
+    bool accessibleLeaf() const override { return true; }
     void accessiblePress() override { openPicker(); }
 
 Q_SIGNALS:

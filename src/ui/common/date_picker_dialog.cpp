@@ -1,7 +1,7 @@
 #include "ui/common/date_picker_dialog.h"
 
 #include "frame/format/date_format.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/theme.h"
 
 #include <QCalendarWidget>

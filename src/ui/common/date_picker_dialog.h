@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/format/typed_date.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 
 #include <QDate>
 #include <QDialog>

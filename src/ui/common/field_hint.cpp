@@ -1,6 +1,6 @@
 #include "ui/common/field_hint.h"
 
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 

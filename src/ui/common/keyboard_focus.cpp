@@ -1,6 +1,6 @@
 #include "ui/common/keyboard_focus.h"
 
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/theme.h"
 

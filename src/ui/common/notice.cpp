@@ -1,6 +1,6 @@
 #include "ui/common/notice.h"
 
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 
 #include <QEvent>
 

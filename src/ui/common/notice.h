@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "ui/common/screen_names.h"
 
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 #include "ui/common/app_bar.h"
 
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
 
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 #include "ui/common/record_text.h"
 #include "ui/common/theme.h"
 

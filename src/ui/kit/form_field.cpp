@@ -1,9 +1,9 @@
 #include "ui/kit/form_field.h"
 
 #include "frame/format/money_input_formatter.h"
-#include "ui/common/accessible_widgets.h"
-#include "ui/common/announce.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/accessible_widgets.h"
+#include "ui/accessibility/announce.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/field_hint.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -107,12 +107,29 @@ void FormField::watchEditor()
         if (const std::optional<QString> problem = check_(); problem != std::optional<QString>(message_->text()))
             showMessage(problem);
     };
+    // "Required field" is said only while the field is empty, as a date's "Required" is.
+    const auto refill = [this, recheck] {
+        recheck();
+        if (need_ == required && describedEmpty_ != editorEmpty())
+            describeEditor();
+    };
     if (auto *line = qobject_cast<QLineEdit *>(editor_))
-        connect(line, &QLineEdit::textChanged, this, recheck);
+        connect(line, &QLineEdit::textChanged, this, refill);
     else if (auto *lines = qobject_cast<QPlainTextEdit *>(editor_))
-        connect(lines, &QPlainTextEdit::textChanged, this, recheck);
+        connect(lines, &QPlainTextEdit::textChanged, this, refill);
     else if (auto *box = qobject_cast<QComboBox *>(editor_))
-        connect(box, &QComboBox::currentIndexChanged, this, recheck);
+        connect(box, &QComboBox::currentIndexChanged, this, refill);
+}
+
+bool FormField::editorEmpty() const
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor_))
+        return line->text().trimmed().isEmpty();
+    if (const auto *lines = qobject_cast<const QPlainTextEdit *>(editor_))
+        return lines->toPlainText().trimmed().isEmpty();
+    if (const auto *box = qobject_cast<const QComboBox *>(editor_))
+        return box->currentIndex() < 0 || box->currentText().isEmpty();
+    return true;
 }
 
 void FormField::describeEditor()
@@ -120,7 +137,8 @@ void FormField::describeEditor()
     // A screen reader landing on the field hears whether it is required and its hint; after
     // a refused save, what is wrong too: the message line adds it to this.
     QStringList parts;
-    if (need_ == required)
+    describedEmpty_ = editorEmpty();
+    if (need_ == required && describedEmpty_)
         parts << tr("Required field");
     if (!hint_->text().isEmpty())
         parts << hint_->text();

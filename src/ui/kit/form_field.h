@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 
 #include <QList>
 #include <QString>
@@ -52,12 +52,15 @@ public:
 
 private:
     void describeEditor();
+    bool editorEmpty() const;
     void watchEditor();
 
     QWidget *editor_;
     Need need_;
     QLabel *label_;
     QLabel *hint_;
+    // Whether the editor was empty when it was last described.
+    bool describedEmpty_ = true;
     ErrorLine *message_;
     Check check_;
 };

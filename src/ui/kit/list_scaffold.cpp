@@ -4,6 +4,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/kit/record_list_model.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,7 +18,13 @@ QWidget *centred(QWidget *part, int margin)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addStretch();
-    layout->addWidget(part, 0, Qt::AlignHCenter);
+    // A text takes the page's width up to its own widest and wraps in it: aligned in its
+    // row, a wrapped label would be laid out at its hint's width and cut short.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(part, qobject_cast<QLabel *>(part) ? 1 : 0);
+    row->addStretch();
+    layout->addLayout(row);
     layout->addStretch(2);
     return page;
 }
@@ -49,6 +56,12 @@ ListScaffold::ListScaffold(RecordListModelBase *model, QWidget *body, const QStr
     connect(model_, &QAbstractItemModel::rowsInserted, this, &ListScaffold::follow);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListScaffold::follow);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListScaffold::follow);
+    follow();
+}
+
+void ListScaffold::setEmptyText(const QString &text)
+{
+    empty_->setText(text);
     follow();
 }
 

@@ -25,6 +25,8 @@ public:
     Page page() const;
     QLabel *errorLabel() const { return error_; }
     QLabel *emptyLabel() const { return empty_; }
+    // The empty text, for a list whose words for no rows depend on more than its rows.
+    void setEmptyText(const QString &text);
     QWidget *body() const { return body_; }
 
 Q_SIGNALS:

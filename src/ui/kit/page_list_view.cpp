@@ -1,6 +1,6 @@
 #include "ui/kit/page_list_view.h"
 
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/theme.h"
 #include "ui/kit/record_list_model.h"
@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 namespace peld {
@@ -246,6 +247,27 @@ void PageListView::focusNewRow()
     }
 }
 
+void PageListView::landOn(const QString &recordId)
+{
+    const int row = rowWithId(model(), recordId);
+    if (row < 0 || !isVisible())
+        return;
+    const QModelIndex index = model()->index(row, 0, rootIndex());
+    const bool toldAlready = hasFocus() && currentIndex() == index;
+    setCurrentIndex(index);
+    scrollTo(index);
+    if (!hasFocus()) {
+        // Its focus tells the current row (enterOnCurrentRow).
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (toldAlready && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QListView::scrollTo(index, hint);
@@ -259,6 +281,40 @@ void PageListView::scrollTo(const QModelIndex &index, ScrollHint hint)
         if (followedBy_ && followedBy_->isVisible() && pageRow_.isValid() && pageRow_.row() == model()->rowCount() - 1)
             showInPage(followedBy_);
     });
+}
+
+int PageListView::shownHeight() const
+{
+    // A list with rows of its own to scroll shows its box; one as tall as its rows shows
+    // what the page around it does.
+    if (verticalScrollBar()->maximum() > 0)
+        return viewport()->height();
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+        if (auto *page = qobject_cast<QAbstractScrollArea *>(up))
+            return page->viewport()->height();
+    return viewport()->visibleRegion().boundingRect().height();
+}
+
+QModelIndex PageListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    QAbstractItemModel *rows = model();
+    if ((action != MovePageDown && action != MovePageUp) || !current.isValid() || !rows || rows->rowCount() == 0)
+        return QListView::moveCursor(action, modifiers);
+    const QRect at = visualRect(current);
+    const int rowHeight = std::max(1, at.height());
+    // At least one row, however little of the list shows.
+    const int step = std::max(1, shownHeight() / rowHeight) * rowHeight;
+    const QPoint to = at.center() + QPoint(0, action == MovePageDown ? step : -step);
+    const QModelIndex first = rows->index(0, 0, rootIndex());
+    const QModelIndex last = rows->index(rows->rowCount(rootIndex()) - 1, 0, rootIndex());
+    if (to.y() < visualRect(first).top())
+        return first;
+    if (to.y() > visualRect(last).bottom())
+        return last;
+    const QModelIndex there = indexAt(to);
+    // Past the last picture of a grid's last row: the last one.
+    return there.isValid() ? there : last;
 }
 
 void PageListView::setVerticalScrollModeInPlace(ScrollMode mode)

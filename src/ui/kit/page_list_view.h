@@ -33,6 +33,10 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // The height of the part of the page the window shows (the list's own box when it
+    // scrolls itself): what Page Down and Page Up move by.
+    int shownHeight() const;
+
     // Before a record is saved or added: the keyboard goes to the first row whose id (the
     // model's record id) the list does not hold now, once the list shows it, with the next
     // change of the rows (which brings the record); when that change does not show it,
@@ -41,6 +45,11 @@ public:
     // given) other than `cameFrom` (the control the add started from, where the keyboard
     // comes back to from a dialog): a slow save does not pull them back from where they went.
     void focusNewRowOnceShown(QWidget *scope = nullptr, QWidget *cameFrom = nullptr);
+
+    // The keyboard to the row of the record `recordId` (the model's record id), told to
+    // screen readers as the row it is on also when it was on it already (a deletion moved
+    // the current row without a word). Nothing moves while the list is hidden.
+    void landOn(const QString &recordId);
 
     // The control right under the list (a "Show all" button): it comes into the page's view
     // with the last row, so the end of the list is never the end of what the owner sees.
@@ -71,6 +80,9 @@ protected:
     // on: opens it. A view with buttons on its rows tells them apart here.
     virtual void rowClicked(int row, const QPoint &at);
 
+    // Page Down and Page Up move by the rows that fit in what the window shows of the list
+    // (the list's own page is all its rows); the page follows the row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,8 +1,7 @@
 #include "ui/kit/record_form_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/announce.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/form_snapshot.h"
@@ -109,13 +108,16 @@ void RecordFormScreen::noteRefused(QWidget *control, const QString &name)
         refusedNames_.append({control->mapTo(this, QPoint(0, 0)).y(), name});
 }
 
-void RecordFormScreen::refuseAt(QWidget *control, QLabel *line, const QString &what)
+void RecordFormScreen::refuseAt(QWidget *control, ErrorLine *line, const QString &text, const QString &what)
 {
     if (!control)
         return;
     noteRefused(control, what.isEmpty() ? control->accessibleName() : what);
-    if (refusedAt_ && refusedAt_->mapTo(this, QPoint(0, 0)).y() <= control->mapTo(this, QPoint(0, 0)).y())
+    line->setField(control);
+    if (refusedAt_ && refusedAt_->mapTo(this, QPoint(0, 0)).y() <= control->mapTo(this, QPoint(0, 0)).y()) {
+        line->describe(text);
         return;
+    }
     refusedAt_ = control;
     for (QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
@@ -123,12 +125,7 @@ void RecordFormScreen::refuseAt(QWidget *control, QLabel *line, const QString &w
             break;
         }
     }
-    if (auto *error = dynamic_cast<ErrorLine *>(line); error && error->field() == control) {
-        error->sayAtField(error->text());
-        return;
-    }
-    control->setFocus(Qt::OtherFocusReason);
-    announce(line);
+    line->sayAtField(text);
 }
 
 void RecordFormScreen::submit()

@@ -74,12 +74,12 @@ protected:
     // Checks beyond the fields, run on every save after them (showing their own lines);
     // false refuses the save.
     virtual bool checkMore() { return true; }
-    // For checkMore: the problem shown in `line` belongs to `control`. Unless a control
-    // higher up the form already took it in this save, the keyboard goes to `control` and
-    // the line is said.
+    // For checkMore: the problem `text`, shown in `line`, belongs to `control`, and is in
+    // its description. Unless a control higher up the form already took it in this save,
+    // the keyboard goes to `control` and the line is said there.
     // `what` names it in the refused save's notice ("Service type"); without it, the
     // control's accessible name does.
-    void refuseAt(QWidget *control, QLabel *line, const QString &what = {});
+    void refuseAt(QWidget *control, ErrorLine *line, const QString &text, const QString &what = {});
     void noteRefused(QWidget *control, const QString &name);
     // The notice a refused save shows (none when empty).
     void setRefusedNotice(const QString &text) { refusedNotice_ = text; }

@@ -1,9 +1,9 @@
 #include "ui/kit/record_list_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
-#include "ui/kit/confirm_and_remove.h"
+#include "ui/kit/delete_and_land.h"
 #include "ui/kit/card_list.h"
 #include "ui/kit/floating_add_button.h"
 #include "ui/kit/list_scaffold.h"
@@ -104,40 +104,14 @@ QCoro::Task<void> RecordListScreen::openForm(QWidget *form)
 QCoro::Task<void> RecordListScreen::removeRecord(QString id, QString question, QString removed,
                                                  std::function<QFuture<void>()> remove)
 {
-    const LifeGuard alive = guardedBy(this);
-    // Known by its id: the rows may move while the question is open.
-    const auto idAt = [this](int at) { return model_->index(at).data(RecordListModelBase::IdRole).toString(); };
-    int row = 0;
-    while (row < model_->rowCount() && idAt(row) != id)
-        ++row;
-    const QString neighbour = row + 1 < model_->rowCount() ? idAt(row + 1) : row > 0 ? idAt(row - 1) : QString();
-    const bool deleted = co_await confirmAndRemove(this, std::move(question), std::move(remove));
-    if (!alive || !deleted)
-        co_return;
-    // Once the list no longer shows it (the delivery that takes it out may make the cards
-    // again), then said where the keyboard lands, after it.
-    const auto land = [this, neighbour, removed] {
-        if (!neighbour.isEmpty() && savedCard_)
-            savedCard_->land(neighbour);
-        else
-            addButton_->setFocus(Qt::OtherFocusReason);
-        announceText(this, removed);
-    };
-    const auto shown = [this, id] { return rowWithId(model_, id) >= 0; };
-    if (!shown()) {
-        land();
-        co_return;
-    }
-    auto *watch = new QObject(this);
-    const auto check = [watch, land, shown] {
-        if (shown())
-            return;
-        watch->deleteLater();
-        land();
-    };
-    connect(model_, &QAbstractItemModel::rowsRemoved, watch, check);
-    connect(model_, &QAbstractItemModel::modelReset, watch, check);
-    connect(model_, &QAbstractItemModel::layoutChanged, watch, check);
+    co_await deleteAndLand(this, std::move(question), std::move(id), shownRecordsOf(model_),
+                           {std::move(removed),
+                            [this](const QString &neighbour) {
+                                if (savedCard_)
+                                    savedCard_->land(neighbour);
+                            },
+                            addButton_},
+                           std::move(remove));
 }
 
 RecordCard *RecordListScreen::cardOf(const QString &id) const

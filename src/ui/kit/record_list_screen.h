@@ -61,9 +61,9 @@ protected:
     // What the add button says besides its name while the list has nothing to show.
     void setEmptyText(const QString &text);
 
-    // Asks `question` and, on "Delete", runs `remove` (confirmAndRemove); once the record
-    // `id` is deleted, the keyboard goes to the card after it (else the one before it, else
-    // the add button) and `removed` is said.
+    // Asks `question` and, on "Delete", runs `remove` (deleteAndLand); once the record
+    // `id` is deleted, `removed` is said, then the keyboard goes to the card after it (else
+    // the one before it, else the add button).
     QCoro::Task<void> removeRecord(QString id, QString question, QString removed, std::function<QFuture<void>()> remove);
 
 private:

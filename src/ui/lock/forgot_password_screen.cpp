@@ -5,12 +5,13 @@
 #include "core/errors.h"
 #include "frame/lock/new_password.h"
 #include "sync/erase_service.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/icons.h"
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/common/password_field.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
@@ -79,8 +80,9 @@ void ForgotPasswordScreen::buildCodeForm()
     setVariant(check_, "filled");
     connect(check_, &QPushButton::clicked, this, [this] { checkCode(); });
     codeError_->setObjectName(QStringLiteral("codeError"));
-    codeForm_ = stackedColumn({paragraph(tr("Enter the recovery code you saved. You can then choose a new password "
-                                            "and nothing is lost.")),
+    codeIntro_ = paragraph(tr("Enter the recovery code you saved. You can then choose a new password and nothing "
+                              "is lost."));
+    codeForm_ = stackedColumn({codeIntro_,
                                paragraph(tr("Recovery code"), "secondary"), code_, codeError_, check_},
                               Spacing::gap::items);
 }
@@ -102,10 +104,13 @@ void ForgotPasswordScreen::buildPasswordForm()
         refresh();
     });
     connect(confirm_, &QLineEdit::returnPressed, this, [this] { setNewPassword(); });
+    // "Passwords do not match." is no longer known once either of them changes.
+    passwordError_->withdrawWhenEdited(confirm_, {newPassword_, confirm_});
     setVariant(setPassword_, "filled");
     connect(setPassword_, &QPushButton::clicked, this, [this] { setNewPassword(); });
     passwordError_->setObjectName(QStringLiteral("passwordError"));
-    passwordForm_ = stackedColumn({paragraph(tr("Code accepted. Choose a new password.")), newPassword_, confirm_,
+    passwordIntro_ = paragraph(tr("Code accepted. Choose a new password."));
+    passwordForm_ = stackedColumn({passwordIntro_, newPassword_, confirm_,
                                    passwordError_, setPassword_},
                                   Spacing::gap::items);
     placeRevealButton(newPassword_, reveal_, setPassword_);
@@ -191,8 +196,10 @@ void ForgotPasswordScreen::init()
         [this](bool has) {
             hasCode_ = has;
             refresh();
+            // What the screen offers is said as it appears, after the field it starts on.
             if (has)
                 code_->setFocus();
+            announceText(this, (has ? codeIntro_ : noCode_)->text());
         },
         [](const std::exception &) {
             // The ring stays; the erase section still works.
@@ -218,7 +225,9 @@ void ForgotPasswordScreen::checkCode()
                 // The code has done its work: the new password needs it no longer.
                 clearSecretField(code_);
                 setBusy(false);
+                // The step that appeared is said after the field the keyboard is on.
                 newPassword_->setFocus();
+                announceText(this, passwordIntro_->text());
                 return;
             }
             failures_ += 1;

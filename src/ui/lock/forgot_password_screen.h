@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/lock/auth_service.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/services/shell_services.h"
 
 #include <QCoroTask>
@@ -86,6 +86,8 @@ private:
 
     ProgressRing *loading_;
     QLabel *noCode_;
+    QLabel *codeIntro_ = nullptr;
+    QLabel *passwordIntro_ = nullptr;
     QWidget *codeForm_;
     QLineEdit *code_;
     ErrorLine *codeError_;

@@ -10,14 +10,14 @@
 #include "platform/biometric_service.h"
 #include "platform/secret_store.h"
 #include "ui/common/keyboard_focus.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/screen_stack.h"
 #include "ui/common/notice.h"
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/common/password_field.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -260,12 +260,7 @@ void LockScreen::addPasswordFields(QVBoxLayout *c)
     });
     connect(confirm_, &QLineEdit::returnPressed, this, [this] { submit(); });
     // "Passwords do not match." is no longer known once either of them changes.
-    for (QLineEdit *field : {password_, confirm_}) {
-        connect(field, &QLineEdit::textEdited, this, [this] {
-            if (error_->field() == confirm_ && !error_->error().isEmpty())
-                error_->clearError();
-        });
-    }
+    error_->withdrawWhenEdited(confirm_, {password_, confirm_});
     c->addWidget(password_);
     c->addWidget(confirm_);
 }
@@ -493,8 +488,17 @@ void LockScreen::submit()
     // Only a new password is checked: the one to unlock with is whatever was chosen.
     const NewPassword::Problem problem =
         firstRun ? NewPassword::check(password, confirmation) : NewPassword::Problem::none;
+    if (problem == NewPassword::Problem::mismatch) {
+        fail(NewPassword::sentence(problem), confirm_);
+        return;
+    }
+    // Too short: said at the password it is about, wherever the keyboard was.
     if (problem != NewPassword::Problem::none) {
-        fail(NewPassword::sentence(problem), problem == NewPassword::Problem::mismatch ? confirm_ : nullptr);
+        busy_ = false;
+        refresh();
+        submitHadFocus_ = false;
+        error_->setField(password_);
+        error_->sayAtField(NewPassword::sentence(problem));
         return;
     }
     bindResult(

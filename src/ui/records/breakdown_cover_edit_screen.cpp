@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "frame/phone_input_filter.h"
 #include "store/vehicle_repository.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/date_field.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -23,12 +24,11 @@ const QString separator = QStringLiteral(", ");
 // The service type a chip stands for (its text has the "&"s doubled).
 constexpr const char *serviceTypeProperty = "peldServiceType";
 
-QLabel *flagLine(const char *name)
+ErrorLine *flagLine(const char *name)
 {
-    QLabel *line = paragraph(QString(), "error");
+    auto *line = new ErrorLine;
     line->setObjectName(QLatin1String(name));
     line->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    line->hide();
     return line;
 }
 
@@ -107,7 +107,7 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
     connect(renewal_, &DateField::changed, this, [this](std::optional<QDate> day) {
         renewalDay_ = day;
         renewal_->setValue(day);
-        dateLine_->hide();
+        dateLine_->clearError();
     });
     addWidget(stackedColumn({renewal_, dateLine_}, Spacing::gap::compact));
 
@@ -132,7 +132,7 @@ QPushButton *BreakdownCoverEditScreen::addChip(const QString &type, bool chosen,
     look();
     connect(chip, &QPushButton::toggled, this, [this, look] {
         look();
-        typesLine_->hide();
+        typesLine_->clearError();
     });
     chips_.append(chip);
     return chip;
@@ -150,25 +150,23 @@ QStringList BreakdownCoverEditScreen::chosenTypes() const
 
 QString BreakdownCoverEditScreen::typesProblemShown() const
 {
-    return typesLine_->isVisibleTo(this) ? typesLine_->text() : QString();
+    return typesLine_->error();
 }
 
 QString BreakdownCoverEditScreen::dateProblemShown() const
 {
-    return dateLine_->isVisibleTo(this) ? dateLine_->text() : QString();
+    return dateLine_->error();
 }
 
 bool BreakdownCoverEditScreen::checkMore()
 {
     const bool typesChosen = !chosenTypes().isEmpty();
-    typesLine_->setText(tr("Choose at least one"));
-    typesLine_->setVisible(!typesChosen);
+    typesLine_->clearError();
     if (!typesChosen && !chips_.isEmpty())
-        refuseAt(chips_.constFirst(), typesLine_, tr("Service type"));
-    dateLine_->setText(tr("Required"));
-    dateLine_->setVisible(!renewalDay_);
+        refuseAt(chips_.constFirst(), typesLine_, tr("Choose at least one"), tr("Service type"));
+    dateLine_->clearError();
     if (!renewalDay_)
-        refuseAt(renewal_, dateLine_, tr("Renewal date"));
+        refuseAt(renewal_, dateLine_, tr("Required"), tr("Renewal date"));
     return typesChosen && renewalDay_;
 }
 

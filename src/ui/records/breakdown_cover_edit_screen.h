@@ -64,8 +64,8 @@ private:
     DateField *renewal_;
     QList<QPushButton *> chips_;
     QStringList kept_;
-    QLabel *typesLine_;
-    QLabel *dateLine_;
+    ErrorLine *typesLine_;
+    ErrorLine *dateLine_;
 };
 
 } // namespace peld

@@ -29,7 +29,7 @@ int insuranceLeadDays(const ShellServices &services)
 
 BreakdownCoverScreen::BreakdownCoverScreen(const ShellServices &services, LockAction onLock, QWidget *parent)
     : RecordListScreen({tr("Breakdown"), tr("Add breakdown cover"),
-                        tr("No breakdown cover recorded yet. Tap + to add AA, RAC, Green Flag etc.")},
+                        tr("No breakdown cover recorded yet. Add AA, RAC, Green Flag etc. with the + button.")},
                        parent),
       services_(services), onLock_(std::move(onLock)),
       model_(new RecordListModel<BreakdownCover>(services.repository().watchBreakdownCovers(this),

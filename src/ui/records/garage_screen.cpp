@@ -12,8 +12,8 @@ namespace peld {
 
 GarageScreen::GarageScreen(const ShellServices &services, QWidget *parent)
     : RecordListScreen({tr("Garages"), tr("Add garage"),
-                        tr("No garages recorded yet. Tap + to add the garages and workshops you use. You can then "
-                           "pick them when adding a service record.")},
+                        tr("No garages recorded yet. Add the garages and workshops you use with the + button. You "
+                           "can then pick them when adding a service record.")},
                        parent),
       services_(services),
       model_(new RecordListModel<Garage>(services.repository().watchGarages(this),

@@ -11,6 +11,7 @@
 #include "frame/format/registration_format.h"
 #include "store/insurance_rules.h"
 #include "store/vehicle_repository.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/vehicle_names.h"
 #include "ui/common/choice_box.h"
 #include "ui/common/date_field.h"
@@ -85,7 +86,7 @@ InsuranceEditScreen::InsuranceEditScreen(const ShellServices &services, std::opt
       endDay_(policy ? dayOf(policy->endDate) : dayOf(presetEndDate)), vehicle_(dropDown(tr("Choose a vehicle"))),
       company_(lineEditor(policy ? policy->company : QString())),
       number_(lineEditor(policy ? policy->policyNumber : QString())), type_(dropDown(tr("Choose a type"))),
-      dateLine_(paragraph(QString(), "error")),
+      dateLine_(new ErrorLine),
       phone_(lineEditor(policy ? policy->claimsPhone.value_or(QString()) : QString())),
       email_(lineEditor(policy ? policy->claimsEmail.value_or(QString()) : QString())),
       website_(lineEditor(policy ? policy->claimsWebsite.value_or(QString()) : QString())),
@@ -125,9 +126,7 @@ void InsuranceEditScreen::makeDateFields(const Clock &clock)
     connect(start_, &DateField::changed, this, [this](std::optional<QDate> day) { setDate(true, day); });
     connect(end_, &DateField::changed, this, [this](std::optional<QDate> day) { setDate(false, day); });
     dateLine_->setObjectName(QStringLiteral("dateProblem"));
-    setRole(dateLine_, "error");
     dateLine_->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    dateLine_->hide();
 }
 
 void InsuranceEditScreen::setUpEditors(const ShellServices &services)
@@ -255,7 +254,7 @@ void InsuranceEditScreen::setDate(bool start, std::optional<QDate> day)
 {
     (start ? startDay_ : endDay_) = day;
     (start ? start_ : end_)->setValue(day);
-    dateLine_->hide();
+    dateLine_->clearError();
 }
 
 std::optional<QString> InsuranceEditScreen::dateProblem() const
@@ -269,16 +268,16 @@ std::optional<QString> InsuranceEditScreen::dateProblem() const
 
 QString InsuranceEditScreen::dateProblemShown() const
 {
-    return dateLine_->isVisibleTo(this) ? dateLine_->text() : QString();
+    return dateLine_->error();
 }
 
 bool InsuranceEditScreen::checkMore()
 {
     const std::optional<QString> problem = dateProblem();
-    dateLine_->setText(problem.value_or(QString()));
-    dateLine_->setVisible(problem.has_value());
+    dateLine_->clearError();
     if (problem)
-        refuseAt(startDay_ ? end_ : start_, dateLine_, startDay_ ? tr("Policy end date") : tr("Policy start date"));
+        refuseAt(startDay_ ? end_ : start_, dateLine_, *problem,
+                 startDay_ ? tr("Policy end date") : tr("Policy start date"));
     return !problem;
 }
 

@@ -94,7 +94,7 @@ private:
     QComboBox *type_;
     DateField *start_;
     DateField *end_;
-    QLabel *dateLine_;
+    ErrorLine *dateLine_;
     QLineEdit *phone_;
     QLineEdit *email_;
     QLineEdit *website_;

@@ -15,6 +15,7 @@
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/status_colour.h"
 #include "ui/common/text_blocks.h"
+#include "ui/kit/list_scaffold.h"
 #include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/kit/navigator.h"
@@ -158,19 +159,27 @@ void InsuranceScreen::refresh()
     if (known == 0 && vehicles.empty())
         text = tr("Add a vehicle first, then add its insurance here.");
     else if (known == 0)
-        text = tr("No insurance recorded yet. Tap + to add a policy.");
+        text = tr("No insurance recorded yet. Add a policy with the + button.");
     else if (shown.empty())
         text = tr("No current policies. Switch the option below off to see expired ones.");
-    message_->setText(text);
-    message_->setVisible(!text.isEmpty());
-    // A list showing only its message is a Tab stop that says it; with the switch below
-    // it, the message is heard as the keyboard enters the list.
-    cards()->setAccessibleName(text);
+    // With nothing recorded, the list's empty text says so, heard at the add button as on
+    // every empty list. With only expired policies, the list shows its message over the
+    // switch below it, and the message is heard as the keyboard enters the list.
+    const QString listMessage = known == 0 ? QString() : text;
+    message_->setText(listMessage);
+    message_->setVisible(!listMessage.isEmpty());
+    cards()->setAccessibleName(listMessage);
     footer_->setVisible(known > 0);
     model_->deliver(shown);
+    scaffold()->setEmptyText(known == 0 ? text : QString());
 }
 
-QString InsuranceScreen::message() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
+QString InsuranceScreen::message() const
+{
+    if (scaffold()->page() == ListScaffold::Page::empty)
+        return scaffold()->emptyLabel()->text();
+    return message_->isVisibleTo(this) ? message_->text() : QString();
+}
 
 void InsuranceScreen::setOnlyCurrent(bool on)
 {

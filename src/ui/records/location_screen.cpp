@@ -17,8 +17,8 @@ namespace peld {
 
 LocationScreen::LocationScreen(const ShellServices &services, QWidget *parent)
     : RecordListScreen({tr("Locations"), tr("Add location"),
-                        tr("No locations recorded yet. Tap + to add the places you park or store your vehicles. You "
-                           "can then pick one when adding or editing a vehicle.")},
+                        tr("No locations recorded yet. Add the places you park or store your vehicles with the + "
+                           "button. You can then pick one when adding or editing a vehicle.")},
                        parent),
       services_(services),
       model_(new RecordListModel<StorageLocation>(services.repository().watchLocations(this),

@@ -1,8 +1,8 @@
 #include "ui/records/make_picker_dialog.h"
 
 #include "records/make_filter.h"
-#include "ui/common/accessible_events.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/accessible_events.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"

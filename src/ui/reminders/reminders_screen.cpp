@@ -5,7 +5,7 @@
 #include "frame/preferences/lead_times.h"
 #include "store/vehicle.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/progress_ring.h"
 #include "ui/common/spacing.h"

@@ -12,7 +12,7 @@
 #include "store/vehicle_repository.h"
 #include "ui/common/vehicle_names.h"
 #include "ui/common/choice_box.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"

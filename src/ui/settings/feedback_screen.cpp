@@ -2,7 +2,7 @@
 
 #include "core/app_version.h"
 #include "core/clock.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"

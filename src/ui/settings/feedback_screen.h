@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/about/feedback_ticket.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/open_address.h"
 
 #include <QPointer>

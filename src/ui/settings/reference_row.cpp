@@ -1,6 +1,6 @@
 #include "ui/settings/reference_row.h"
 
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/record_text.h"
 #include "ui/common/icons.h"
 #include "ui/common/spacing.h"

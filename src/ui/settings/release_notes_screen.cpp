@@ -2,7 +2,7 @@
 
 #include "core/app_version.h"
 #include "frame/about/release_notes.h"
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/list_row.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 
 #include <QCoroTask>
 #include <QFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "records/vehicle_make_service.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 
 #include <QCoroTask>
 #include <QWidget>

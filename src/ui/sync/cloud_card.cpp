@@ -5,8 +5,8 @@
 #include "sync/cloud_auth.h"
 #include "sync/cloud_errors.h"
 #include "sync/sync_texts.h"
-#include "ui/common/accessible_events.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/accessible_events.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/icons.h"
@@ -310,7 +310,7 @@ void CloudCard::openCodeDialog(const DeviceCode &code)
         this, service_.auth().completeSignIn(code, [cancelled] { return *cancelled; }),
         [this] {
             closeCodeDialog();
-            load(tr("Signed in to %1. Tap \"Sync now\" to start.").arg(name()));
+            load(tr("Signed in to %1. Press \"Sync now\" to start.").arg(name()));
         },
         [this](const std::exception &e) { signInFailed(e); });
 }

@@ -3,7 +3,7 @@
 #include "core/bound_task.h"
 #include "core/clock.h"
 #include "frame/preferences/app_preferences.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/keyboard_focus.h"

@@ -7,7 +7,7 @@
 #include "sync/file_access_error.h"
 #include "sync/sync_service.h"
 #include "sync/sync_texts.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"

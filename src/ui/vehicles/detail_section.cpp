@@ -3,13 +3,13 @@
 #include "core/bound_task.h"
 #include "core/errors.h"
 #include "platform/file_picker.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
 #include "ui/vehicles/copy_progress_display.h"
-#include "ui/kit/confirm_and_remove.h"
+#include "ui/kit/delete_and_land.h"
 #include "ui/kit/record_list_model.h"
 #include "ui/vehicles/photo_drop_zone.h"
 
@@ -40,46 +40,14 @@ DetailSection::DetailSection(const ShellServices &services, QWidget *parent) : Q
 QCoro::Task<void> DetailSection::removeAndLand(QString question, PageListView *landIn, QWidget *fallback,
                                                QString recordId, QString said, std::function<QFuture<void>()> remove)
 {
-    const LifeGuard alive = guardedBy(this);
-    const int row = rowWithId(landIn->model(), recordId);
-    const bool removed = co_await confirmAndRemove(this, std::move(question), std::move(remove));
-    if (alive && removed)
-        landAfterRemoval(landIn, fallback, recordId, row, said);
-}
-
-void DetailSection::landAfterRemoval(PageListView *landIn, QWidget *fallback, const QString &recordId, int row,
-                                     const QString &said)
-{
-    QAbstractItemModel *model = landIn->model();
-    const auto land = [this, list = QPointer<PageListView>(landIn), fallback = QPointer<QWidget>(fallback), row,
-                       said] {
-        if (!list)
-            return;
-        const int count = list->model()->rowCount();
-        if (count > 0 && list->isVisible()) {
-            list->setCurrentIndex(list->model()->index(std::clamp(row, 0, count - 1), 0));
-            list->setFocus(Qt::OtherFocusReason);
-        } else if (fallback && fallback->isVisible()) {
-            fallback->setFocus(Qt::OtherFocusReason);
-        }
-        announceText(this, said);
-    };
-    if (rowWithId(model, recordId) < 0) {
-        land();
-        return;
-    }
-    // The list drops the row with its next delivery; the section shows it once that is over.
-    auto *watch = new QObject(this);
-    const auto check = [watch, model, recordId, land] {
-        QTimer::singleShot(0, watch, [watch, model, recordId, land] {
-            if (rowWithId(model, recordId) >= 0)
-                return;
-            watch->deleteLater();
-            land();
-        });
-    };
-    connect(model, &QAbstractItemModel::rowsRemoved, watch, check);
-    connect(model, &QAbstractItemModel::modelReset, watch, check);
+    co_await deleteAndLand(this, std::move(question), std::move(recordId), shownRecordsOf(landIn->model()),
+                           {std::move(said),
+                            [list = QPointer<PageListView>(landIn)](const QString &id) {
+                                if (list)
+                                    list->landOn(id);
+                            },
+                            fallback},
+                           std::move(remove));
 }
 
 QVBoxLayout *sectionFrame(QWidget *section, const QString &heading, QPushButton *action)

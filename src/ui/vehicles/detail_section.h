@@ -62,17 +62,13 @@ protected:
         }
     }
 
-    // Deletes a record as every section does: asks `question` first; once deleted and gone
-    // from `landIn`, the keyboard lands on the row that took its place (the one above when
-    // it was the last), or on `fallback` when no row is left, and `said` is heard there.
+    // Deletes a record as every section does (deleteAndLand): asks `question` first; once
+    // deleted and gone from `landIn`, `said` is heard, then the row that took its place
+    // (the one above when it was the last), or `fallback` when no row is left.
     QCoro::Task<void> removeAndLand(QString question, PageListView *landIn, QWidget *fallback, QString recordId,
                                     QString said, std::function<QFuture<void>()> remove);
 
     ShellServices services_;
-
-private:
-    void landAfterRemoval(PageListView *landIn, QWidget *fallback, const QString &recordId, int row,
-                          const QString &said);
 };
 
 // The frame of a section of the vehicle page: the heading with its button at the end,

@@ -15,7 +15,6 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/record_text.h"
 #include "ui/common/spacing.h"
-#include "ui/kit/confirm_and_remove.h"
 #include "ui/kit/record_rows_view.h"
 #include "ui/vehicles/detail_section.h"
 #include "ui/vehicles/document_details_dialog.h"
@@ -254,8 +253,9 @@ void DocumentSection::edit(const VehicleDocument &document)
 void DocumentSection::remove(const VehicleDocument &document)
 {
     DocumentService *documents = &services_.documentService();
-    confirmAndRemove(this, tr("Delete \"%1\"?").arg(isolated(document.title)),
-                     [documents, document] { return toFuture(documents->deleteDocument(document)); });
+    removeAndLand(tr("Delete \"%1\"?").arg(isolated(document.title)), rows_, add_, document.id,
+                  tr("\"%1\" deleted.").arg(isolated(document.title)),
+                  [documents, document] { return toFuture(documents->deleteDocument(document)); });
 }
 
 } // namespace peld

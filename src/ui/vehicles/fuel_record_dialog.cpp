@@ -105,6 +105,14 @@ FuelRecordDialog::FuelRecordDialog(const ShellServices &services, const Vehicle 
     connect(saveButton_, &QPushButton::clicked, this, &FuelRecordDialog::save);
     layOutFormDialog(this, title_, content, contentWidth, saveButton_);
 
+    // Tab follows the form down the screen: the segments, the date, then the fields.
+    QList<QWidget *> order;
+    for (QAbstractButton *segment : std::as_const(kindButtons_))
+        order.append(segment);
+    order << date_ << mileage_ << quantity_ << cost_ << place_ << full_;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     followKind();
     mileage_->setFocus();
     leaveCheck_.markUnchanged();

@@ -198,9 +198,10 @@ FuelSection::Card FuelSection::cardFor(FuelKind kind, const QString &title, cons
     Card card{title, {}};
     const auto line = [&card](const QString &label, const QString &value) { card.lines.append({label, value}); };
     const bool charge = kind == FuelKind::charge;
+    const bool one = summary.count == 1;
     line(tr("Total"), QStringLiteral("%1 %2 in %3 %4")
                           .arg(formatFixed(summary.totalQuantity, 1), unit, QString::number(summary.count),
-                               charge ? tr("charges") : tr("fill-ups")));
+                               charge ? (one ? tr("charge") : tr("charges")) : (one ? tr("fill-up") : tr("fill-ups"))));
     if (summary.totalCostPence > 0)
         line(tr("Spent"), formatMoneyIn(currency, summary.totalCostPence));
     // Prices per unit and per distance are in the currency's minor unit ("p", "c").
@@ -291,7 +292,9 @@ void FuelSection::addRecord()
 
 void FuelSection::deleteRecord(const QString &recordId)
 {
-    removeAndLand(tr("Delete this record?"), rows_, add_, recordId, tr("Record deleted."),
+    const int row = rowWithId(model_, recordId);
+    const bool charge = row >= 0 && fuelKindOf(model_->at(row).record.kind) == FuelKind::charge;
+    removeAndLand(tr("Delete this record?"), rows_, add_, recordId, charge ? tr("Charge deleted.") : tr("Fill-up deleted."),
                   [repository = &services_.repository(), recordId] { return repository->deleteFuelRecord(recordId); });
 }
 

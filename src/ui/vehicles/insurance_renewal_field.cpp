@@ -30,7 +30,7 @@ InsuranceRenewalField::InsuranceRenewalField(const ShellServices &services, QWid
     openPolicy->setToolTip(openPolicy->text());
     QObject::connect(openPolicy, &QAction::triggered, edit_, [this] { open(); });
     field_ = new FormField(QObject::tr("Insurance renewal (policy end date)"), edit_);
-    field_->setHint(vehicleId_ ? QObject::tr("Tap to open or add the insurance policy")
+    field_->setHint(vehicleId_ ? QObject::tr("Opens the insurance policy, or adds one")
                                : QObject::tr("Save the vehicle first, then add its insurance policy"));
     show();
 }

@@ -4,11 +4,11 @@
 #include "frame/format/date_format.h"
 #include "records/photo_service.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/icons.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/common/screen_stack.h"
-#include "ui/kit/confirm_and_remove.h"
+#include "ui/kit/delete_and_land.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/spacing.h"
@@ -251,14 +251,36 @@ void PhotoViewerScreen::deleteShown()
     PhotoService *photos = &services_.photoService();
     if (!shown)
         return;
-    bindResult(this,
-               confirmAndRemove(this, tr("Delete this photo?"),
-                                [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); }),
-               [this](bool removed) {
-                   // The next photo takes its place (or the viewer closes after the last).
-                   if (removed)
-                       announceText(this, tr("Photo deleted."));
-               });
+    const ShownRecords list{[this] {
+                                QStringList ids;
+                                for (const VehiclePhoto &photo : photos_)
+                                    ids.append(photo.id);
+                                return ids;
+                            },
+                            [this](QObject *context, std::function<void()> check) {
+                                connect(stream_, &WatchBase::updated, context, check);
+                            }};
+    // The photo that takes its place is shown, with the keyboard on the viewer; after the
+    // last one the viewer closes.
+    deleteAndLand(this, tr("Delete this photo?"), shown->id, list,
+                  {tr("Photo deleted."), [this](const QString &id) { landOn(id); }},
+                  [photos, photo = *shown] { return toFuture(photos->deletePhoto(photo)); });
+}
+
+void PhotoViewerScreen::landOn(const QString &photoId)
+{
+    const auto found = std::find_if(photos_.begin(), photos_.end(),
+                                    [&photoId](const VehiclePhoto &photo) { return photo.id == photoId; });
+    if (found == photos_.end() || !isVisible())
+        return;
+    index_ = int(found - photos_.begin());
+    redraw();
+    if (hasFocus()) {
+        announceText(this, accessibleName());
+        return;
+    }
+    // Its focus says the photo.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void PhotoViewerScreen::zoomBy(qreal factor)

@@ -2,7 +2,7 @@
 
 #include "store/vehicle_photo.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 #include "ui/services/shell_services.h"
 
 #include <QWidget>
@@ -66,6 +66,8 @@ protected:
 private:
     void redraw();
     void closeWhenEmpty();
+    // The keyboard on the viewer showing the photo `photoId`, which is heard.
+    void landOn(const QString &photoId);
     void placeArrows();
 
     ShellServices services_;

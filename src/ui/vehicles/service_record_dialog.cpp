@@ -10,6 +10,7 @@
 #include "frame/format/money_format.h"
 #include "frame/format/money_input_formatter.h"
 #include "store/vehicle_repository.h"
+#include "ui/accessibility/accessible_widgets.h"
 #include "ui/common/record_text.h"
 #include "ui/common/choice_box.h"
 #include "ui/common/capitals_as_typed.h"
@@ -151,6 +152,7 @@ void ServiceRecordDialog::refreshGarageChoice()
     }
     garage_->addItem(materialIcon(QStringLiteral("add"), Theme::current().primary, 18), tr("Add a new garage..."));
     garage_->setItemData(garage_->count() - 1, true, AddGarageRole);
+    garage_->setItemData(garage_->count() - 1, true, actionEntryRole);
     garage_->setCurrentIndex(chosen);
 }
 

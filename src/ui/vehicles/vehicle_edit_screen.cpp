@@ -15,7 +15,7 @@
 #include "records/vehicle_type_service.h"
 #include "store/table_schema.h"
 #include "store/vehicle_repository.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/choice_box.h"
 #include "ui/common/date_field.h"

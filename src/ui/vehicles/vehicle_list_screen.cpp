@@ -1,7 +1,7 @@
 #include "ui/vehicles/vehicle_list_screen.h"
 
 #include "core/bound_task.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/scroll_page.h"
 #include "ui/common/keyboard_focus.h"
 
@@ -16,7 +16,7 @@
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/vehicle_names.h"
-#include "ui/kit/confirm_and_remove.h"
+#include "ui/kit/delete_and_land.h"
 #include "ui/kit/floating_add_button.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/record_list_model.h"
@@ -243,7 +243,7 @@ void VehicleListScreen::rebuild()
     model_->deliver(std::move(shown));
     markDividers();
     if (none) {
-        message_->setText(all.empty() ? tr("No vehicles yet. Tap + to add one.")
+        message_->setText(all.empty() ? tr("No vehicles yet. Add one with the + button.")
                                       : tr("No currently owned vehicles.\nUntick \"Show only currently owned "
                                            "vehicles\" below to see all of them."));
         bodyStack_->setCurrentIndex(1);
@@ -318,10 +318,13 @@ void VehicleListScreen::select(const std::optional<QString> &vehicleId)
 QCoro::Task<void> VehicleListScreen::deleteVehicle(QString vehicleId)
 {
     const LifeGuard alive = guardedBy(this);
-    const bool deleted = co_await confirmAndRemove(this, tr("Delete this vehicle and hide its service history?"),
-                                                   [repository = &services_.repository(), vehicleId] {
-                                                       return repository->deleteVehicle(vehicleId);
-                                                   });
+    const int at = rowWithId(model_, vehicleId);
+    const QString name = at >= 0 ? vehicleTitle(model_->at(at).vehicle) : QString();
+    const bool deleted = co_await deleteAndLand(
+        this, tr("Delete this vehicle and hide its service history?"), vehicleId, shownRecordsOf(model_),
+        {name.isEmpty() ? tr("Vehicle deleted.") : tr("%1 deleted.").arg(name),
+         [this](const QString &neighbour) { savedRow_->land(neighbour); }, addButton_},
+        [repository = &services_.repository(), vehicleId] { return repository->deleteVehicle(vehicleId); });
     if (alive && deleted && selected_ == vehicleId)
         select(std::nullopt);
 }

@@ -8,6 +8,7 @@
 #include "ui/common/vehicle_names.h"
 #include "ui/vehicles/vehicle_avatar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,6 +58,8 @@ VehicleRow::VehicleRow(const Vehicle &vehicle, VehicleAvatar *avatar, QWidget *p
     layout->addWidget(avatar_);
     layout->addLayout(texts, 1);
     layout->addWidget(owned_);
+    // A check box moves the keyboard on with the arrows itself, out of the list at its end.
+    owned_->installEventFilter(this);
     // Long names and registrations end in "..." rather than push the tick off the row.
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -114,13 +117,41 @@ void VehicleRow::keyPressEvent(QKeyEvent *event)
         Q_EMIT deleteRequested();
         return;
     case Qt::Key_Down:
-        focusNextChild();
-        return;
     case Qt::Key_Up:
-        focusPreviousChild();
+        stepWithinTheList(event->key() == Qt::Key_Down);
         return;
     default:
         QFrame::keyPressEvent(event);
+    }
+}
+
+bool VehicleRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == owned_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers() == Qt::NoModifier) {
+            stepWithinTheList(key->key() == Qt::Key_Down);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void VehicleRow::stepWithinTheList(bool down)
+{
+    // The arrows go from row to check box to row, in Tab order, and stop at the list's
+    // ends: past them lie the window's other parts (the destinations), not the next vehicle.
+    QWidget *from = QApplication::focusWidget();
+    QWidget *list = parentWidget();
+    if (!from || !list)
+        return;
+    for (QWidget *w = down ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = down ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (list->isAncestorOf(w) && (qobject_cast<VehicleRow *>(w) || qobject_cast<VehicleRow *>(w->parentWidget())))
+            w->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
     }
 }
 

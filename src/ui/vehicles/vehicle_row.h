@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/vehicle.h"
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QFrame>
 
@@ -53,11 +53,13 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void stepWithinTheList(bool down);
     void restyle();
 
     QString id_;

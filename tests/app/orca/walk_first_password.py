@@ -7,7 +7,8 @@ Checks what Orca says: the first screen's title and field, Tab from field to fie
 mismatch spoken as it appears, the typed passwords never spoken, the recovery code heard
 and readable, an outcome notice, the lock screen after Log out, and on the forgotten-password
 screen a wrong recovery code, by Enter and by "Check code": the error heard, the keyboard
-back on the code to put it right, never on the erase.
+back on the code to put it right, never on the erase; then the right code, the new-password
+step said as it appears, and a mismatch withdrawn once the new password matches.
 """
 import re
 import sys
@@ -81,7 +82,9 @@ def walk(desk):
 
     # The forgotten password: a wrong code by Enter, then by the button.
     desk.move_to(r"Forgot password\W+push button", most=8)
+    m = desk.mark()
     desk.step("Return", expect=r"Recovery code text", timeout=20, what="the forgotten-password screen's field")
+    desk.expect(r"Enter the recovery code you saved", after=m, what="what the screen offers")
     desk.type_in(WRONG_CODE)
     m, e = desk.mark(), desk.event_mark()
     desk.step("Return", expect=r"That is not the recovery code", timeout=20, what="a wrong code by Enter")
@@ -95,6 +98,27 @@ def walk(desk):
     desk.expect(r"Recovery code text", after=m, what="the keyboard back on the code")
     desk.never_focused(ERASE, since=e)
     desk.never_said(ERASE, since=m)
+
+    # The right code (the wrong one is selected, so typing replaces it): the new-password
+    # step is said as it appears.
+    desk.type_in(code.group(1).replace(" dash ", "-"))
+    m = desk.mark()
+    desk.step("Return", expect=r"New password password text", timeout=20, what="the new password's field")
+    desk.expect(r"Code accepted\W+Choose a new password", after=m, what="the step that appeared")
+    # A mismatch, then the new password changed to match: Confirm no longer says it.
+    desk.step(text=WRONG)
+    desk.step("Tab", expect=r"Confirm new password")
+    desk.step(text=FIRST)
+    desk.step("Return", expect=r"Passwords do not match", what="the mismatch")
+    desk.step("shift+Tab", expect=r"New password password text")
+    desk.key("ctrl+a")
+    desk.step(text=FIRST)
+    m = desk.mark()
+    desk.step("Tab", expect=r"Confirm new password", what="Confirm after the passwords match")
+    desk.quiet()
+    desk.never_said(r"do not match", since=m)
+    desk.step("Return", expect=r"notification Vehicles|Add vehicle", timeout=30, what="PELD open with the new password")
+    desk.never_said(SECRET)
 
 
 if __name__ == "__main__":

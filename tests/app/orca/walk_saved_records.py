@@ -2,15 +2,18 @@
 """A vehicle, two photos and a document added by keys under Orca: after each save the keyboard
 is on the new record's row or card, and Orca says it. In the photo viewer each photo says
 its place and when it was added, the arrows say the photo they go to, and "Set as main
-photo" says what it did with the keyboard on the viewer. The document row's menu opened
-by the Menu key says its first entry. A garage added from a service record's drop-down
-brings the keyboard back to the drop-down, heard once on the new garage.
+photo" says what it did with the keyboard on the viewer; the photo shown deleted is said,
+then the one now shown, still in the viewer. The document row's menu opened by the Menu
+key says its first entry; the document deleted is said, then Add document, where the
+keyboard is. A garage added from a service record's drop-down brings the keyboard back to
+the drop-down, heard once on the new garage.
 
     walk_saved_records.py PATH/TO/peld
 
 The vehicle is added on its form (its drop-downs by the arrows, its make from the picker);
 the photo and the document are picked in the real file dialog by typing their paths.
 """
+import re
 import struct
 import sys
 import zlib
@@ -72,6 +75,11 @@ def add_vehicle(desk):
     # The field's text is read whole, not without its last letter.
     desk.expect(r"^Ford\.$", after=m, what="the make's field read back")
     desk.never_said(r"^For\.$", since=m)
+    # Said once, and no longer "required" once it holds a make.
+    desk.quiet()
+    if sum(len(re.findall(r"\bFord\b", line)) for line in desk.lines()[m:]) != 1:
+        raise AssertionError("the make was said more than with its field: %s" % desk.said_since(m))
+    desk.never_said(r"Required field", since=m)
     desk.step("Tab", expect=r"Model text")
     desk.type_in("Walkabout")
     choose_first(desk, "Fuel type", r"Petrol")
@@ -122,6 +130,14 @@ def walk(desk):
     m = desk.mark()
     desk.step("space", expect=r"Set as main photo", what="the star pressed")
     desk.expect(r"Photo 2 of 2, added", after=m, what="the keyboard on the viewer")
+    # The photo shown deleted: said, then the photo now shown, with the keyboard still on the viewer.
+    desk.move_to(r"Delete photo push button", most=6)
+    desk.step("Return", expect=r"Confirm deletion dialog", timeout=20)
+    desk.step("Tab", expect=r"Delete push button")
+    m, e = desk.mark(), desk.event_mark()
+    desk.step("Return", expect=r"notification Photo deleted", timeout=20, what="the photo deleted")
+    desk.expect(r"Photo 1 of 1, added", after=desk.expect(r"Photo deleted", after=m), what="the photo now shown")
+    desk.never_focused(r"^Photos$", since=e)
     desk.step("Escape", expect=r"Photo", timeout=20, what="back from the viewer")
 
     # The document: picked, titled by its file name, then its row has the keyboard.
@@ -135,13 +151,24 @@ def walk(desk):
     # Its menu, opened by the Menu key, is heard on its first entry; Escape goes back to the row.
     desk.step("Menu", expect=r"\bOpen\b", what="the document's menu by the Menu key")
     desk.step("Escape", expect=r"logbook, Other", what="back on the document's row")
+    # Deleted: said, then, with no document left, the keyboard on Add document.
+    desk.step("Delete", expect=r"Confirm deletion dialog", timeout=20)
+    desk.step("Tab", expect=r"Delete push button")
+    m = desk.mark()
+    desk.step("Return", expect=r"notification\W+(?:quote\W+)?logbook\W+(?:quote\W+)?deleted", timeout=20,
+              what="the document deleted")
+    desk.expect(r"Add document push button", after=m, what="the keyboard on Add document")
 
     # A service record's garage added from its drop-down: back in the dialog, the new
     # garage is said once, with the dialog's title once, and "(none)" is not said.
     desk.move_to(r"Add service record push button", most=40)
     desk.step("Return", expect=r"Add service record dialog", timeout=20, what="the service record's dialog")
     desk.move_to(r"Garage combo box", most=6)
+    m = desk.mark()
     desk.step("Down", expect=r"Garage\W+(slash\W+)?workshop name text", timeout=20, what="the new garage's form")
+    # Nothing of the drop-down is said over the form.
+    desk.quiet()
+    desk.never_said(r"notification\W+Add a new garage|notification\W+(?:\(none\)|left paren)", since=m)
     desk.type_in("Quick Fit")
     m = desk.mark()
     desk.step("ctrl+s", expect=r"Garage combo box\W+Quick Fit", timeout=20, what="back on the drop-down")

@@ -20,6 +20,7 @@
 #include "ui/records/garage_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/kit/record_card.h"
+#include "ui/vehicles/vehicle_row.h"
 #include "ui/vehicles/service_record_dialog.h"
 #include "ui/reports/report_section_model.h"
 #include "ui/reports/report_table.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void leavingAChangedFormAsksFirst();
     void theDestinationChosenTakesTheKeyboard_data();
     void theDestinationChosenTakesTheKeyboard();
+    void theArrowsStayInTheVehicleList();
     void keysOnTheMakeFieldOpenThePicker_data();
     void keysOnTheMakeFieldOpenThePicker();
     void aWrongPasswordIsSelectedForTheNextTry();
@@ -312,6 +314,34 @@ void TestKeyboard::leavingAChangedFormAsksFirst()
     QTRY_VERIFY(!watched);
 }
 
+void TestKeyboard::theArrowsStayInTheVehicleList()
+{
+    await(f->repo.saveVehicle(vehicleDraft(QStringLiteral("Volvo"), QStringLiteral("Estate")), std::nullopt));
+    f->window.resize(1200, 800);
+    auto *shell = new AppShell(f->services(), [] {}, noErase);
+    f->stack->resetTo(shell);
+    settle(*f->db);
+    QList<VehicleRow *> rows;
+    QTRY_VERIFY((rows = shell->findChildren<VehicleRow *>()).size() >= 2);
+    std::sort(rows.begin(), rows.end(), [shell](QWidget *a, QWidget *b) {
+        return a->mapTo(shell, QPoint(0, 0)).y() < b->mapTo(shell, QPoint(0, 0)).y();
+    });
+    // Down goes from a row to its check box, then to the next row.
+    rows.first()->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(rows.first()));
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), static_cast<QWidget *>(rows.first()->ownedBox()));
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), static_cast<QWidget *>(rows.at(1)));
+    // At the list's ends the arrows stay: past them lie the destinations.
+    rows.last()->ownedBox()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), static_cast<QWidget *>(rows.last()->ownedBox()));
+    rows.first()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Up);
+    QVERIFY2(!qobject_cast<NavigationCell *>(focused()), qPrintable(focused()->objectName()));
+}
+
 void TestKeyboard::theDestinationChosenTakesTheKeyboard_data()
 {
     QTest::addColumn<int>("width");
@@ -470,7 +500,7 @@ void TestKeyboard::theDatePickerTakesATypedDate()
     QFETCH(QString, problem);
     QLocale::setDefault(locale);
     QList<std::optional<QDate>> picked;
-    auto *field = new DateField(QStringLiteral("MOT due"), QDate(2026, 6, 1),
+    auto *field = new DateField(QStringLiteral("MOT due *"), QDate(2026, 6, 1),
                                 [&](std::optional<QDate> d) { picked.append(d); }, f->clock, f->home);
     field->show();
     field->setFocus();
@@ -478,6 +508,8 @@ void TestKeyboard::theDatePickerTakesATypedDate()
     press(Qt::Key_Return);
     DatePickerDialog *picker = nullptr;
     QTRY_VERIFY((picker = qobject_cast<DatePickerDialog *>(openDialog("datePicker"))));
+    // Titled by the date it picks, without the mark of a required field.
+    QCOMPARE(picker->windowTitle(), QStringLiteral("MOT due"));
     // The typing goes into the date at once, replacing the date shown.
     QTRY_COMPARE(focused(), static_cast<QWidget *>(picker->typedField()));
     QCOMPARE(picker->typedField()->text(), TypedDate(locale).text(QDate(2026, 6, 1)));

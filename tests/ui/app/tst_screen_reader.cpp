@@ -17,7 +17,7 @@
 #include "support/shown_windows.h"
 #include "support/sync_fixture.h"
 #include "support/vehicle_files_fixture.h"
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/date_field.h"
 #include "ui/common/elided_label.h"
@@ -28,7 +28,7 @@
 #include "ui/kit/form_field.h"
 #include "ui/kit/record_card.h"
 #include "ui/common/theme.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 #include "ui/common/keyboard_focus.h"
 #include "ui/lock/forgot_password_screen.h"
 #include "ui/lock/lock_screen.h"
@@ -959,8 +959,8 @@ void TestScreenReader::anEmptyListIsSaidAtOneStop_data()
     QTest::newRow("insurance, no vehicles") << "insurance" << "vehicles"
                                             << "Add a vehicle first, then add its insurance here.";
     QTest::newRow("insurance, no policy") << "insurance" << "policies"
-                                          << "No insurance recorded yet. Tap + to add a policy.";
-    QTest::newRow("garages, none") << "garages" << "garages" << "No garages recorded yet. Tap + to add the garages";
+                                          << "No insurance recorded yet. Add a policy with the + button.";
+    QTest::newRow("garages, none") << "garages" << "garages" << "No garages recorded yet. Add the garages";
 }
 
 void TestScreenReader::anEmptyListIsSaidAtOneStop()

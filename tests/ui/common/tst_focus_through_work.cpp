@@ -1,6 +1,6 @@
 // A button disabled while the work it started runs: where the keyboard goes meanwhile, and
 // which of its moves the application's filter lets screen readers hear of.
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/common/keyboard_focus.h"
 
 #include <QApplication>

@@ -207,6 +207,15 @@ void TestForgotPasswordScreen::newPasswordChecks()
     QTest::mouseClick(screen->setPasswordButton(), Qt::LeftButton);
     QCOMPARE(screen->passwordError()->text(), QStringLiteral("Passwords do not match."));
     QVERIFY(!screen->isBusy());
+    // The new password changed to match: the mismatch is withdrawn at the first key, from
+    // the line and from the confirmation's description.
+    screen->newPasswordField()->selectAll();
+    QTest::keyClicks(screen->newPasswordField(), QStringLiteral("long enough 2"));
+    QCOMPARE(screen->passwordError()->text(), QString());
+    QVERIFY(!screen->passwordError()->isVisible());
+    QVERIFY2(!screen->confirmField()->accessibleDescription().contains(QStringLiteral("do not match")),
+             qPrintable(screen->confirmField()->accessibleDescription()));
+    screen->newPasswordField()->setText(QStringLiteral("long enough 1"));
 
     screen->revealAction()->trigger();
     QCOMPARE(screen->newPasswordField()->echoMode(), QLineEdit::Normal);

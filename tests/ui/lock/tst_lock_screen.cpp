@@ -1,3 +1,4 @@
+#include "ui/accessibility/error_line.h"
 #include "frame/lock/local_auth_service.h"
 #include "core/task_future.h"
 #include "support/lock_screen_parts.h"
@@ -12,6 +13,7 @@
 #include "ui/lock/lock_screen.h"
 #include "platform/secret_store.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -173,8 +175,13 @@ void TestLockScreen::firstRunChecks_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<QString>("error");
-    QTest::newRow("seven characters") << "1234567" << "different" << "Use at least 8 characters.";
-    QTest::newRow("mismatch") << "12345678" << "12345679" << "Passwords do not match.";
+    QTest::addColumn<bool>("byEnter"); // in the confirmation; else by a click on the button
+    QTest::addColumn<bool>("aboutConfirmation"); // else about the password
+    QTest::newRow("seven characters") << "1234567" << "different" << "Use at least 8 characters." << false << false;
+    QTest::newRow("seven characters, Enter") << "1234567" << "different" << "Use at least 8 characters." << true
+                                             << false;
+    QTest::newRow("mismatch") << "12345678" << "12345679" << "Passwords do not match." << false << true;
+    QTest::newRow("mismatch, Enter") << "12345678" << "12345679" << "Passwords do not match." << true << true;
 }
 
 void TestLockScreen::firstRunChecks()
@@ -182,11 +189,22 @@ void TestLockScreen::firstRunChecks()
     QFETCH(QString, password);
     QFETCH(QString, confirmation);
     QFETCH(QString, error);
+    QFETCH(bool, byEnter);
+    QFETCH(bool, aboutConfirmation);
     open();
     QTest::keyClicks(test::passwordField(screen), password);
+    test::confirmField(screen)->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(test::confirmField(screen), confirmation);
-    QTest::mouseClick(test::submitButton(screen), Qt::LeftButton);
+    if (byEnter)
+        QTest::keyClick(test::confirmField(screen), Qt::Key_Return);
+    else
+        QTest::mouseClick(test::submitButton(screen), Qt::LeftButton);
     QCOMPARE(test::errorLabel(screen)->text(), error);
+    // Said at the field it is about: a short password with the keyboard on the password.
+    QLineEdit *about = aboutConfirmation ? test::confirmField(screen) : test::passwordField(screen);
+    QCOMPARE(static_cast<ErrorLine *>(test::errorLabel(screen))->field(), static_cast<QWidget *>(about));
+    if (byEnter)
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(about));
     QVERIFY(test::errorLabel(screen)->isVisible());
     QVERIFY(!screen->isBusy());
     QCOMPARE(test::passwordField(screen)->text(), password); // kept

@@ -1,7 +1,8 @@
+#include "ui/accessibility/error_line.h"
 #include "support/open_dialog.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/common/due_shade.h"
@@ -101,6 +102,11 @@ void TestBreakdownCoverScreens::emptySaveShowsEveryMessage()
     // The keyboard stays on the first problem up the form.
     QVERIFY(screen->providerEdit()->hasFocus());
     QCOMPARE(announcementsOf(screen->findChild<QLabel *>("renewalProblem")), 0);
+    // Each line is tied to its field: heard with it as the keyboard gets there.
+    const auto *renewalProblem = static_cast<ErrorLine *>(screen->findChild<QLabel *>("renewalProblem"));
+    QCOMPARE(renewalProblem->field(), static_cast<QWidget *>(screen->renewalField()));
+    QWidget *firstChip = screen->findChild<QPushButton *>(QStringLiteral("serviceTypeChip"));
+    QVERIFY(firstChip->accessibleDescription().contains(QStringLiteral("Choose at least one")));
 
     // Choosing the date hides its line until the next Save.
     Q_EMIT screen->renewalField()->changed(QDate(2026, 10, 1));
@@ -277,7 +283,7 @@ void TestBreakdownCoverScreens::copyAndDelete()
     settle(*f.db);
     QCOMPARE(screen->scaffold()->page(), ListScaffold::Page::empty);
     QCOMPARE(screen->scaffold()->emptyLabel()->text(),
-             QStringLiteral("No breakdown cover recorded yet. Tap + to add AA, RAC, Green Flag etc."));
+             QStringLiteral("No breakdown cover recorded yet. Add AA, RAC, Green Flag etc. with the + button."));
 }
 
 QTEST_MAIN(TestBreakdownCoverScreens)

@@ -338,8 +338,18 @@ void TestGarageScreens::aBlankListSaysHowToStart()
     settle(*f.db);
     QCOMPARE(screen->scaffold()->page(), ListScaffold::Page::empty);
     QCOMPARE(screen->scaffold()->emptyLabel()->text(),
-             QStringLiteral("No garages recorded yet. Tap + to add the garages and workshops you use. You can then "
-                            "pick them when adding a service record."));
+             QStringLiteral("No garages recorded yet. Add the garages and workshops you use with the + button. You "
+                            "can then pick them when adding a service record."));
+    // Shown whole: wrapped in the page's width, as tall as its lines.
+    QLabel *empty = screen->scaffold()->emptyLabel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY(empty->isVisible());
+    QTRY_VERIFY2(empty->height() >= empty->heightForWidth(empty->width()),
+                 qPrintable(QStringLiteral("%1 high at %2 wide, needs %3")
+                                .arg(empty->height())
+                                .arg(empty->width())
+                                .arg(empty->heightForWidth(empty->width()))));
+    QVERIFY(empty->width() > 300);
 }
 
 QTEST_MAIN(TestGarageScreens)

@@ -2,11 +2,12 @@
 #include "support/open_dialog.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/common/setting_switch_block.h"
 #include "ui/common/toggle_switch.h"
+#include "ui/kit/floating_add_button.h"
 #include "ui/kit/card_list.h"
 #include "ui/records/insurance_edit_screen.h"
 #include "ui/records/insurance_screen.h"
@@ -96,7 +97,7 @@ void TestInsuranceScreens::listMessage_data()
     QTest::addColumn<bool>("switchShown");
     QTest::newRow("no vehicles") << "none" << false << "Add a vehicle first, then add its insurance here." << 0 << false;
     QTest::newRow("only a deleted vehicle's policy")
-        << "deleted" << false << "No insurance recorded yet. Tap + to add a policy." << 0 << false;
+        << "deleted" << false << "No insurance recorded yet. Add a policy with the + button." << 0 << false;
     QTest::newRow("switch on, none current")
         << "old" << true << "No current policies. Switch the option below off to see expired ones." << 0 << true;
     QTest::newRow("switch off, old ones listed") << "old" << false << "" << 2 << true;
@@ -123,8 +124,12 @@ void TestInsuranceScreens::listMessage()
     }
     f.settings.setFlag(QStringLiteral("insurance.onlyCurrent"), switchOn);
     auto *screen = f.open(new InsuranceScreen(f.services(), {}));
-    QCOMPARE(screen->scaffold()->page(), ListScaffold::Page::body);
+    // With nothing recorded the list's empty text says so, heard at the add button as on
+    // every empty list; with policies the message stands over the list and its switch.
+    const bool nothingRecorded = !switchShown;
+    QCOMPARE(screen->scaffold()->page(), nothingRecorded ? ListScaffold::Page::empty : ListScaffold::Page::body);
     QCOMPARE(screen->message(), message);
+    QCOMPARE(screen->addButton()->accessibleDescription(), nothingRecorded ? message : QString());
     QCOMPARE(screen->cards()->count(), cards);
     QCOMPARE(screen->onlyCurrentSwitch()->isVisibleTo(screen), switchShown);
 }
@@ -320,9 +325,10 @@ void TestInsuranceScreens::dates()
     // The keyboard goes to the date to mend, and the problem is said.
     QTRY_VERIFY(screen->endField()->hasFocus());
     QCOMPARE(announcementsOf(screen->findChild<QLabel *>("dateProblem")), 1);
-    // Changing either date hides the line until the next Save.
+    // Changing either date hides the line until the next Save, and takes it from the date.
     Q_EMIT screen->startField()->changed(start.addDays(-5));
     QCOMPARE(screen->dateProblemShown(), QString());
+    QVERIFY(!screen->endField()->accessibleDescription().contains(problem));
 }
 
 void TestInsuranceScreens::cost_data()

@@ -1,5 +1,5 @@
 #include "sync/device_code_auth.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/theme.h"
 #include "ui/sync/cloud_card.h"
 #include "ui/sync/code_dialog.h"
@@ -238,7 +238,7 @@ void TestCloudCard::signInThroughTheCodeDialog()
     QVERIFY(shown.card->isSignedIn());
     QCOMPARE(shown.text("signedInText"), QStringLiteral("Signed in as sam@example.com"));
     QCOMPARE(shown.card->message(),
-             std::optional<QString>("Signed in to " + name + ". Tap \"Sync now\" to start."));
+             std::optional<QString>("Signed in to " + name + ". Press \"Sync now\" to start."));
     QVERIFY(shown.visible("messageText"));
     QVERIFY(!shown.visible("busyBar"));
     QVERIFY(shown.part<QPushButton>("syncNow")->isEnabled());
@@ -297,7 +297,7 @@ void TestCloudCard::aPollUnderWayStillSignsIn()
     drive.bringTokens();
     QTRY_VERIFY_WITH_TIMEOUT(!shown.card->isBusy(), kWaitMs);
     QVERIFY(shown.card->isSignedIn());
-    QCOMPARE(shown.card->message(), std::optional<QString>("Signed in to OneDrive. Tap \"Sync now\" to start."));
+    QCOMPARE(shown.card->message(), std::optional<QString>("Signed in to OneDrive. Press \"Sync now\" to start."));
     QVERIFY(shown.visible("syncNow"));
 }
 

@@ -7,7 +7,7 @@
 #include "support/repository_fixture.h"
 #include "support/shell_parts_fixture.h"
 #include "support/test_files.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/list_row.h"
 #include "ui/common/progress_ring.h"

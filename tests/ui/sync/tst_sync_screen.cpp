@@ -1,6 +1,6 @@
 #include "core/settings_store.h"
 #include "frame/preferences/last_folders.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/dialog_file_picker.h"
 #include "ui/common/dialog_save_location_picker.h"
 #include "ui/common/record_text.h"

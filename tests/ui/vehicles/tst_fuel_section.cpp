@@ -175,6 +175,25 @@ void TestFuelSection::headingAndButtonFollowTheKinds()
     QCOMPARE(dialog->placeField()->label()->text(), place);
     QCOMPARE(dialog->fullCheck()->text(), full);
     QVERIFY(dialog->fullCheck()->isChecked());
+    // Tab goes down the form as it is on screen, the kinds and the date first.
+    QTRY_VERIFY(dialog->isVisible());
+    QList<QWidget *> stops;
+    for (QWidget *w = dialog->nextInFocusChain(); w != dialog; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled() && dialog->isAncestorOf(w))
+            stops.append(w);
+    const auto below = [dialog](QWidget *a, QWidget *b) {
+        const QPoint at = a->mapTo(dialog, QPoint(0, 0)), bt = b->mapTo(dialog, QPoint(0, 0));
+        return at.y() != bt.y() ? at.y() < bt.y() : at.x() < bt.x();
+    };
+    QVERIFY(!stops.isEmpty());
+    const int firstField = kindButtons > 1 ? kindButtons : 0;
+    QCOMPARE(stops.value(firstField), static_cast<QWidget *>(dialog->findChild<DateField *>(QStringLiteral("fuelDate"))));
+    for (int i = 1; i < stops.size() - 2; ++i) // the last two: Cancel and Save, side by side
+        QVERIFY2(below(stops[i - 1], stops[i]), qPrintable(stops[i]->objectName()));
+    // The date is read by its name alone: the dialog opening does not read its texts loose.
+    QAccessibleInterface *date = QAccessible::queryAccessibleInterface(stops.value(firstField));
+    QVERIFY(date);
+    QCOMPARE(date->childCount(), 0);
     QCOMPARE(dialog->mileageField()->label()->text(), QStringLiteral("Mileage (odometer, miles)"));
     QCOMPARE(dialog->mileageField()->hint()->text(), QStringLiteral("Needed for efficiency figures"));
     QCOMPARE(dialog->costField()->label()->text(), QStringLiteral("Total cost (£)"));
@@ -240,7 +259,7 @@ void TestFuelSection::kilometresAreStoredAsWholeMiles()
     QCOMPARE(fuelRowLines(section), (QList<QStringList>{{QStringLiteral("14 Mar 2026 • 40.00 L"), QStringLiteral("999 km")}}));
     QCOMPARE(fuelCards(section).size(), 1);
     QCOMPARE(fuelCards(section).front().lines,
-             (Lines{{QStringLiteral("Total"), QStringLiteral("40.0 L in 1 fill-ups")},
+             (Lines{{QStringLiteral("Total"), QStringLiteral("40.0 L in 1 fill-up")},
                     {QStringLiteral("Efficiency"), QStringLiteral("needs mileage and 2+ full records")}}));
 }
 
@@ -445,7 +464,7 @@ void TestFuelSection::oneCardUntilBothKindsHaveRecords()
     FuelSection *section = f.openScreen();
     QCOMPARE(fuelCards(section).size(), 1);
     QCOMPARE(fuelCards(section).front().title, QString());
-    QCOMPARE(fuelCards(section).front().lines.front().value, QStringLiteral("40.0 L in 1 fill-ups"));
+    QCOMPARE(fuelCards(section).front().lines.front().value, QStringLiteral("40.0 L in 1 fill-up"));
 
     f.add(day(2026, 1, 6), QStringLiteral("Charge"), 10020, 8.25, 300, false, QStringLiteral("Home"));
     settle(*f.db);
@@ -453,7 +472,7 @@ void TestFuelSection::oneCardUntilBothKindsHaveRecords()
     QCOMPARE(cards.size(), 2);
     QCOMPARE(cards.at(0).title, QStringLiteral("Fuel"));
     QCOMPARE(cards.at(1).title, QStringLiteral("Charging"));
-    QCOMPARE(cards.at(1).lines.front().value, QStringLiteral("8.3 kWh in 1 charges"));
+    QCOMPARE(cards.at(1).lines.front().value, QStringLiteral("8.3 kWh in 1 charge"));
     QCOMPARE(fuelRowLines(section).front(),
              (QStringList{QStringLiteral("6 Jan 2026 • 8.25 kWh"), QStringLiteral("10020 mi • £3.00 • Home • part charge")}));
 }
@@ -574,10 +593,10 @@ void TestFuelSection::aDeletionIsToldWhereTheKeyboardLands()
         const QString current = section->rows()->currentIndex().data().toString();
         QVERIFY2(current.startsWith(landsOn), qPrintable(current));
     }
-    // And the deletion is heard there.
+    // And what was deleted is heard there.
     QWidget *said = nullptr;
     QTRY_VERIFY((said = section->window()->findChild<QWidget *>(QStringLiteral("announcer"))) && said->isVisible());
-    QCOMPARE(said->accessibleName(), QStringLiteral("Record deleted."));
+    QCOMPARE(said->accessibleName(), QStringLiteral("Fill-up deleted."));
 }
 
 QTEST_MAIN(TestFuelSection)

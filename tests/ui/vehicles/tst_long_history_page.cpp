@@ -172,6 +172,8 @@ private Q_SLOTS:
     void theWheelReachesTheOldestRecord();
     void aScrollBarPressMovesOnlyWhatItBelongsTo();
     void showFewerStaysInViewAfterEnd();
+    void pageKeysMoveAScreenful_data();
+    void pageKeysMoveAScreenful();
 
 private:
     std::unique_ptr<LongHistory> f_;
@@ -299,6 +301,66 @@ void TestLongHistoryPage::showFewerStaysInViewAfterEnd()
     QPushButton *add = screen->addRecordButton();
     const QRect inWindow(showFewer->mapTo(screen, QPoint(0, 0)), showFewer->size());
     QVERIFY(!inWindow.intersects(QRect(add->pos(), add->size())));
+    leave(screen);
+}
+
+void TestLongHistoryPage::pageKeysMoveAScreenful_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("fuelLog");
+    QTest::newRow("service history, 600") << 600 << false;
+    QTest::newRow("service history, 1400") << 1400 << false;
+    QTest::newRow("fuel log shown whole, 600") << 600 << true;
+}
+
+void TestLongHistoryPage::pageKeysMoveAScreenful()
+{
+    QFETCH(int, width);
+    QFETCH(bool, fuelLog);
+    VehicleDetailScreen *screen = f_->openPage(f_->longId, width);
+    if (fuelLog)
+        showEveryFillUp(screen);
+    RecordRowsView *rows = fuelLog ? fuelOf(screen)->rows() : screen->serviceRows();
+    QCOMPARE(rows->model()->rowCount(), kRecords);
+    QScrollArea *page = pageOf(screen);
+    QScrollBar *bar = page->verticalScrollBar();
+    const int fit = page->viewport()->height() / rows->rowHeight();
+    QVERIFY(fit > 2);
+
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_Down);
+    QTest::keyClick(rows, Qt::Key_Down);
+    QTRY_VERIFY(showsRow(page, rows, 2));
+    int row = rows->currentIndex().row();
+    QCOMPARE(row, 2);
+    // Each Page Down moves on by about the rows the window shows, and the page with it.
+    for (int press = 0; press < 3; ++press) {
+        const int pageAt = bar->value();
+        QTest::keyClick(rows, Qt::Key_PageDown);
+        const int now = rows->currentIndex().row();
+        QVERIFY2(now >= row + fit - 1 && now <= row + fit,
+                 qPrintable(QStringLiteral("from %1 to %2, %3 rows shown").arg(row).arg(now).arg(fit)));
+        QTRY_VERIFY(showsRow(page, rows, now));
+        QVERIFY(bar->value() > pageAt);
+        QVERIFY(!showsRow(page, rows, row - 1));
+        row = now;
+    }
+    const int down = row;
+    QTest::keyClick(rows, Qt::Key_PageUp);
+    row = rows->currentIndex().row();
+    QVERIFY2(row <= down - fit + 1 && row >= down - fit, qPrintable(QStringLiteral("up from %1 to %2").arg(down).arg(row)));
+    QTRY_VERIFY(showsRow(page, rows, row));
+    // Home and End still reach the ends; Page Down at the end and Page Up at the top stay.
+    QTest::keyClick(rows, Qt::Key_End);
+    QCOMPARE(rows->currentIndex().row(), kRecords - 1);
+    QTest::keyClick(rows, Qt::Key_PageDown);
+    QCOMPARE(rows->currentIndex().row(), kRecords - 1);
+    QTRY_VERIFY(showsRow(page, rows, kRecords - 1));
+    QTest::keyClick(rows, Qt::Key_Home);
+    QCOMPARE(rows->currentIndex().row(), 0);
+    QTest::keyClick(rows, Qt::Key_PageUp);
+    QCOMPARE(rows->currentIndex().row(), 0);
+    QTRY_VERIFY(showsRow(page, rows, 0));
     leave(screen);
 }
 

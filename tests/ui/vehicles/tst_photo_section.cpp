@@ -16,10 +16,12 @@
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_list_screen.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -108,7 +110,8 @@ private Q_SLOTS:
     void pickerAnswers();
     void thumbnailsFollowTheListWithTheStarOnTheMain();
     void viewerSetsTheMainPhoto();
-    void deletingTheLastOfThreeShowsTheNewLast();
+    void deletingAPhotoShowsTheOneInItsPlace_data();
+    void deletingAPhotoShowsTheOneInItsPlace();
     void deletingTheOnlyPhotoClosesTheViewer();
     void missingOrDamagedFileShowsTheBrokenPicture();
     void dropZoneCoversWhileDraggingAndTakesOnlyLocalFiles();
@@ -364,25 +367,47 @@ void TestPhotoSection::viewerSetsTheMainPhoto()
     QVERIFY(detail->photoSection()->grid()->isMain(1));
 }
 
-void TestPhotoSection::deletingTheLastOfThreeShowsTheNewLast()
+void TestPhotoSection::deletingAPhotoShowsTheOneInItsPlace_data()
 {
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("shown"); // which of the three stored photos takes its place
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the last of three") << 2 << 1 << "2 of 2";
+    QTest::newRow("the first of three") << 0 << 1 << "1 of 2";
+}
+
+void TestPhotoSection::deletingAPhotoShowsTheOneInItsPlace()
+{
+    QFETCH(int, deleted);
+    QFETCH(int, shown);
+    QFETCH(QString, title);
     VehicleFilesFixture f;
     addPhotos(f, {f.picture(QStringLiteral("a.jpg")), f.picture(QStringLiteral("b.jpg")),
                   f.picture(QStringLiteral("c.jpg"))});
     const std::vector<VehiclePhoto> stored = f.storedPhotos();
-    const QString lastFile = *f.photos->fileFor(stored[2]);
-    QVERIFY(QFileInfo::exists(lastFile));
+    const QString deletedFile = *f.photos->fileFor(stored[std::size_t(deleted)]);
+    QVERIFY(QFileInfo::exists(deletedFile));
     auto *detail = openDetail(f);
-    PhotoViewerScreen *viewer = openViewer(f, detail, 2);
-    QCOMPARE(viewer->title(), QStringLiteral("3 of 3"));
+    PhotoViewerScreen *viewer = openViewer(f, detail, deleted);
+    viewer->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer->window()));
+    QCOMPARE(viewer->title(), QStringLiteral("%1 of 3").arg(deleted + 1));
 
+    viewer->deleteButton()->setFocus(Qt::TabFocusReason);
     viewer->deleteButton()->click();
     confirmDeletion();
-    QTRY_COMPARE(viewer->title(), QStringLiteral("2 of 2"));
-    QCOMPARE(viewer->shownPhoto()->id, stored[1].id);
+    QTRY_COMPARE(viewer->title(), title);
+    QCOMPARE(viewer->shownPhoto()->id, stored[std::size_t(shown)].id);
     QCOMPARE(f.top<PhotoViewerScreen>(), viewer);
-    QVERIFY(!QFileInfo::exists(lastFile));
+    QVERIFY(!QFileInfo::exists(deletedFile));
     QCOMPARE(f.storedPhotos().size(), 2u);
+    // The keyboard stays in the viewer, on the photo now shown, once the deletion is said.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(viewer));
+    QVERIFY(viewer->accessibleName().startsWith(QStringLiteral("Photo %1 of 2, added").arg(title.left(1))));
+    QStringList said;
+    for (QWidget *utterance : viewer->window()->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^announce"))))
+        said << utterance->accessibleName();
+    QVERIFY2(said.contains(QStringLiteral("Photo deleted.")), qPrintable(said.join(u'|')));
 }
 
 void TestPhotoSection::deletingTheOnlyPhotoClosesTheViewer()

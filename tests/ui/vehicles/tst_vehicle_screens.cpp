@@ -4,8 +4,8 @@
 #include "records/photo_service.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
-#include "ui/common/accessible_widgets.h"
-#include "ui/common/announce.h"
+#include "ui/accessibility/accessible_widgets.h"
+#include "ui/accessibility/announce.h"
 #include "ui/common/app_bar.h"
 #include "ui/common/date_field.h"
 #include "ui/common/elided_label.h"
@@ -156,7 +156,7 @@ void TestVehicleScreens::untickingTheLastOwnedShowsTheMessage()
     RecordScreenFixture f;
     auto *screen = f.open(new VehicleListScreen(f.services(), {}));
     QCOMPARE(screen->body(), VehicleListScreen::Body::empty);
-    QCOMPARE(screen->messageLabel()->text(), QStringLiteral("No vehicles yet. Tap + to add one."));
+    QCOMPARE(screen->messageLabel()->text(), QStringLiteral("No vehicles yet. Add one with the + button."));
 
     VehicleDraft d = vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus"));
     d.registration = QString();
@@ -824,7 +824,7 @@ void TestVehicleScreens::theInsuranceFieldOpensThePolicy()
     QCOMPARE(field->text(), formatDate(day(2026, 9, 1)));
     QVERIFY(field->isReadOnly());
     QCOMPARE(screen->field(QStringLiteral("insuranceDue"))->hint()->text(),
-             QStringLiteral("Tap to open or add the insurance policy"));
+             QStringLiteral("Opens the insurance policy, or adds one"));
     QCOMPARE(field->actions().size(), 1); // the chevron
     QTest::mouseClick(field, Qt::LeftButton);
     QTRY_COMPARE(opened, 1);

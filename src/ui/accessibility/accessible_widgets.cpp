@@ -1,6 +1,6 @@
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -317,6 +317,9 @@ constexpr const char *listJustClosed = "peldChoiceListJustClosed";
 // Marks a drop-down whose list has just closed, for the rest of this turn of the event
 // loop: the choice taken from the list comes after it closed, and the keyboard's return to
 // the drop-down already reads it.
+// Set for the rest of the turn in which an action entry was taken.
+constexpr const char *actionTaken = "peldChoiceActionTaken";
+
 class ListCloseWatch final : public QObject {
 public:
     ListCloseWatch(QComboBox *box, QWidget *view) : QObject(box), box_(box) { view->installEventFilter(this); }
@@ -347,7 +350,13 @@ void followChoice(QComboBox *box)
         // choice set by the program is no news.
         if (!box->hasFocus() || (box->view() && box->view()->isVisible()) || box->property(listJustClosed).toBool())
             return;
-        announceText(box, shownChoice(box));
+        if (box->currentData(actionEntryRole).toBool()) {
+            box->setProperty(actionTaken, true);
+            QTimer::singleShot(0, box, [box] { box->setProperty(actionTaken, false); });
+            return;
+        }
+        if (!box->property(actionTaken).toBool())
+            announceText(box, shownChoice(box));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QAbstractItemView;
 class QComboBox;
@@ -24,6 +25,11 @@ namespace peld {
 // empty run at every offset, and Orca then reads the text without its last character.
 // Installs them, once; each widget made afterwards takes them.
 void exposeAccessibleWidgets();
+
+// The item data role of a drop-down entry that does something instead of being chosen
+// ("Add a new garage..."): the drop-down goes back to its choice as the entry opens what it
+// opens, and neither the entry nor the choice it went back to is said over that.
+constexpr int actionEntryRole = Qt::UserRole + 0x7e1d;
 
 // The choice the drop-down shows: its current entry, or its placeholder while it has none.
 QString shownChoice(const QComboBox *box);

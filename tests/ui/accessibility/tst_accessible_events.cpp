@@ -1,8 +1,8 @@
 // What the application's filter lets through to the accessibility bus: each event in,
 // passed on, dropped, or held (until the control's focus is told, the turn ends, or a
 // drop-down's changes stop), recorded as Qt's own accessibility tests record them.
-#include "ui/common/accessible_event_filter.h"
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_event_filter.h"
+#include "ui/accessibility/accessible_events.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +57,8 @@ struct Scene {
     QWidget window;
     QLineEdit *field = new QLineEdit(QStringLiteral("Ford"));
     QLineEdit *secret = new QLineEdit(QStringLiteral("hunter22"));
+    // Filled from a dialog, never typed in.
+    QLineEdit *picked = new QLineEdit(QStringLiteral("Volvo"));
     QPushButton *other = new QPushButton(QStringLiteral("Other"));
     QTableWidget *table = new QTableWidget(3, 3);
     QComboBox *choice = new QComboBox;
@@ -71,6 +73,8 @@ struct Scene {
         field->setObjectName(QStringLiteral("field"));
         secret->setObjectName(QStringLiteral("secret"));
         secret->setEchoMode(QLineEdit::Password);
+        picked->setObjectName(QStringLiteral("picked"));
+        picked->setReadOnly(true);
         other->setObjectName(QStringLiteral("other"));
         table->setObjectName(QStringLiteral("table"));
         choice->setObjectName(QStringLiteral("choice"));
@@ -78,7 +82,7 @@ struct Scene {
         editable->setObjectName(QStringLiteral("editable"));
         editable->setEditable(true);
         editable->lineEdit()->setObjectName(QStringLiteral("editableText"));
-        for (QWidget *w : std::initializer_list<QWidget *>{field, secret, other, table, choice, editable})
+        for (QWidget *w : std::initializer_list<QWidget *>{field, secret, picked, other, table, choice, editable})
             layout->addWidget(w);
         window.show();
     }
@@ -117,6 +121,9 @@ std::unique_ptr<QAccessibleEvent> eventOf(QAccessible::Event type, QObject *obje
         break;
     case QAccessible::TextInserted:
         event = std::make_unique<QAccessibleTextInsertEvent>(object, 0, QStringLiteral("x"));
+        break;
+    case QAccessible::TextUpdated:
+        event = std::make_unique<QAccessibleTextUpdateEvent>(object, 0, QStringLiteral("Ford"), QStringLiteral("x"));
         break;
     case QAccessible::ValueChanged:
         event = std::make_unique<QAccessibleValueChangeEvent>(object, QStringLiteral("Second"));
@@ -191,6 +198,11 @@ void TestAccessibleEvents::eachRule_data()
     row("a caret as the field takes the keyboard, its focus never told", "field", QAccessible::TextCaretMoved,
         coming, QStringLiteral("held for the turn"));
     row("text as the field takes the keyboard", "field", QAccessible::TextInserted, coming, passed);
+
+    row("a read-only field's text set, the keyboard elsewhere", "picked", QAccessible::TextInserted, away, dropped);
+    row("a read-only field's text set, the keyboard in it", "picked", QAccessible::TextInserted, on, dropped);
+    row("a read-only field's text replaced, the keyboard elsewhere", "picked", QAccessible::TextUpdated, away,
+        dropped);
 
     row("a hidden field's text", "secret", QAccessible::TextInserted, on, dropped);
     row("a hidden field's caret", "secret", QAccessible::TextCaretMoved, on, dropped);

@@ -1,6 +1,6 @@
-#include "ui/common/announce.h"
+#include "ui/accessibility/announce.h"
 
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QAccessible>
 #include <QApplication>

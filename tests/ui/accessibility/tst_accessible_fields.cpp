@@ -1,4 +1,4 @@
-#include "ui/common/accessible_widgets.h"
+#include "ui/accessibility/accessible_widgets.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ui/common/accessible_events.h"
+#include "ui/accessibility/accessible_events.h"
 
-#include "ui/common/accessible_event_filter.h"
+#include "ui/accessibility/accessible_event_filter.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

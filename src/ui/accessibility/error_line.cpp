@@ -1,7 +1,6 @@
-#include "ui/common/error_line.h"
+#include "ui/accessibility/error_line.h"
 
-#include "ui/common/announce.h"
-#include "ui/common/theme.h"
+#include "ui/accessibility/announce.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -18,7 +17,9 @@ ErrorLine::ErrorLine(QWidget *field, QWidget *parent) : QLabel(parent)
     setObjectName(QStringLiteral("errorLine"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setRole(this, "error");
+    // In the error colour: the theme's style sheet draws the role "error" so (as setRole
+    // marks it; the line is not polished yet, so the mark needs no repolish).
+    setProperty("role", QStringLiteral("error"));
     QLabel::hide();
     setField(field);
 }
@@ -70,6 +71,17 @@ void ErrorLine::describe(const QString &text)
 {
     holdBack_ = false;
     showText(text);
+}
+
+void ErrorLine::withdrawWhenEdited(QWidget *about, const QList<QLineEdit *> &fields)
+{
+    const QPointer<QWidget> concerned(about);
+    for (QLineEdit *field : fields) {
+        connect(field, &QLineEdit::textEdited, this, [this, concerned] {
+            if (concerned && field_ == concerned && !error().isEmpty())
+                clearError();
+        });
+    }
 }
 
 void ErrorLine::setKeepsPlace(bool keeps)

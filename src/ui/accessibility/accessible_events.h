@@ -30,6 +30,9 @@ namespace peld {
 // - A drop-down without the keyboard tells only its last choice, once its changes have
 //   stopped for a moment: a file dialog's folder drop-down follows each key typed into
 //   the file name, and the flood makes a screen reader drop what comes next.
+// - A read-only field sends no text change: the program set it (a make picked in a
+//   dialog), and a screen reader would speak it again as typing, after reading the field
+//   with its new text as the keyboard came back to it.
 // - A control marked by setFocusUntold sends no focus (see there).
 void filterAccessibleEvents();
 

@@ -1,4 +1,4 @@
-#include "ui/common/accessible_control.h"
+#include "ui/accessibility/accessible_control.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -15,6 +15,20 @@ public:
     }
 
     QAccessible::Role role() const override { return control_->accessibleRole(); }
+
+    int childCount() const override { return control_->accessibleLeaf() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        return control_->accessibleLeaf() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return control_->accessibleLeaf() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return control_->accessibleLeaf() ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
 
     QAccessible::State state() const override
     {

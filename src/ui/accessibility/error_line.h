@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
 #include <QPointer>
+
+class QLineEdit;
 
 namespace peld {
 
@@ -34,6 +37,11 @@ public:
     void describe(const QString &text);
     void clearError() { describe(QString()); }
     QString error() const { return text(); }
+
+    // An error about `about` no longer holds once the owner types in any of `fields`
+    // ("Passwords do not match."): it is withdrawn, from the line and the field's
+    // description, at the first key.
+    void withdrawWhenEdited(QWidget *about, const QList<QLineEdit *> &fields);
 
     // Keeps the line's height while it is empty, so what is below does not move at each
     // try.

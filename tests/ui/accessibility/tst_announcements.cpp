@@ -2,8 +2,8 @@
 // notification's name when it gets to it, which may be after later ones have shown. Each
 // turn's texts must then still be there to read, in order, once each.
 
-#include "ui/common/announce.h"
-#include "ui/common/error_line.h"
+#include "ui/accessibility/announce.h"
+#include "ui/accessibility/error_line.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -18,6 +18,9 @@ public:
     // Whether it answers the press action at all.
     virtual bool acceptsAccessiblePress() const { return true; }
     virtual void accessiblePress() {}
+    // Whether it is read whole by its name and description, with no children of its own to
+    // screen readers (the labels it is drawn with).
+    virtual bool accessibleLeaf() const { return false; }
 };
 
 // Registers, once, what turns such widgets into their accessible form.

@@ -16,7 +16,9 @@ namespace peld {
 // What stands between the application's controls and the accessibility bus: each event
 // Qt would tell is handed to take(), and what the rules let through goes to the sink, in
 // the order a screen reader should hear it. The rules are those of filterAccessibleEvents
-// (accessible_events.h), each with the Qt or Orca behaviour it works around.
+// (accessible_events.h), each with the Qt and Orca versions whose behaviour it works around
+// (Qt 6.4, Orca 43: Debian 12's), so that as either is upgraded each rule can be tried
+// without it.
 //
 // Installed as an event filter (on the application), it sees each control take the
 // keyboard, which two of the rules follow.
