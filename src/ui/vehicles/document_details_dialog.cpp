@@ -1,5 +1,6 @@
 #include "ui/vehicles/document_details_dialog.h"
 
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/save_keys.h"
@@ -39,6 +40,7 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     if (title) {
         title_ = lineEditor(*title);
         title_->setObjectName(QStringLiteral("documentTitle"));
+        capitaliseAsTyped(title_, Capitals::sentences);
         titleField_ = form_.add(new FormField(tr("Title"), title_, FormField::required));
         titleField_->setCheck([this] { return requiredText(title_->text()); });
         column->addWidget(titleField_);
