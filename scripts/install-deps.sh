@@ -34,6 +34,7 @@ test=(
   dbus dbus-x11 gnome-keyring
   # The walks under the Orca screen reader on a private desktop (tests/app/orca)
   xvfb xdotool openbox at-spi2-core orca speech-dispatcher imagemagick
+  x11-utils # xwininfo and xprop: the window frame as the window system has it
   python3-gi gir1.2-atspi-2.0 # the walks' listener on the accessibility bus
   # The checks of what installs, and the Debian package checked as Debian checks its own
   desktop-file-utils appstream man-db mandoc lintian
