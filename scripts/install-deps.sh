@@ -23,6 +23,7 @@ build=(
   libbenchmark-dev
   python3
   fonts-liberation2 # the report font: the build checks for it, and the package depends on it
+  fonts-dejavu-core # the report font for the characters Liberation Sans lacks, likewise
   # The icon's PNG sizes; the Debian package's dependencies, as dpkg-shlibdeps finds them
   librsvg2-bin dpkg-dev file
 )
