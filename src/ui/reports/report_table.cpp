@@ -316,7 +316,8 @@ ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool ma
         // The last column stretches to the table's width, inside its frame.
         const int inside = width - 2 * style.plainFrame;
         if (columns > 0 && out.contentWidth < inside) {
-            out.columns.back() += inside - out.contentWidth;
+            out.stretch = inside - out.contentWidth;
+            out.columns.back() += out.stretch;
             out.contentWidth = inside;
         }
         return out;
@@ -405,6 +406,7 @@ void ReportTable::apply(const Layout &layout)
         header_->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     contentWidth_ = layout.contentWidth;
+    stretch_ = layout.stretch;
     setRowHeights(layout.rows);
 }
 
@@ -456,7 +458,18 @@ void ReportTable::resizeEvent(QResizeEvent *event)
         relayout();
         return;
     }
-    // The plain columns keep their widths; only the sideways scroll bar may come or go.
+    // The plain columns keep their widths, but for the last one, which still fills the width
+    // where the others leave room; the sideways scroll bar may come or go.
+    const int last = header_->count() - 1;
+    if (last >= 0) {
+        const int natural = contentWidth_ - stretch_;
+        const int stretch = std::max(0, width() - 2 * layoutStyle().plainFrame - natural);
+        if (stretch != stretch_) {
+            header_->resizeSection(last, header_->sectionSize(last) - stretch_ + stretch);
+            contentWidth_ = natural + stretch;
+            stretch_ = stretch;
+        }
+    }
     laidOutWidth_ = width();
     takeHeight();
 }
