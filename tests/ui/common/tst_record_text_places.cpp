@@ -16,6 +16,7 @@
 #include "ui/kit/card_list.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_rows_view.h"
+#include "ui/records/insurance_edit_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/reports_screen.h"
@@ -344,6 +345,25 @@ void TestRecordTextPlaces::dropDownsOpenUnderTheirField()
         QVERIFY2(list.top() > field.bottom() && list.left() <= field.right() && list.right() >= field.left(),
                  qPrintable(where));
     }
+
+    // The insurance form's vehicle, in its column on a wide window: the list starts under
+    // the field and is as wide as it, not as the window.
+    const QString car = await(f.repo.saveVehicle(d, std::nullopt));
+    f.window.resize(screenArea.width(), 700);
+    auto *form = f.open(new InsuranceEditScreen(f.services(), std::nullopt, car));
+    QComboBox *insured = form->vehicleBox();
+    QTRY_VERIFY(insured->isVisible());
+    insured->showPopup();
+    QWidget *popup = insured->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    const QRect list = popup->geometry();
+    const QRect field(insured->mapToGlobal(QPoint(0, 0)), insured->size());
+    insured->hidePopup();
+    const QString where = QStringLiteral("list %1,%2 %3x%4, field %5,%6 %7x%8")
+                              .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
+                              .arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height());
+    QVERIFY2(list.top() == field.bottom() + 1 || list.bottom() == field.top() - 1, qPrintable(where));
+    QVERIFY2(list.left() == field.left() && list.width() <= std::max(field.width(), 320), qPrintable(where));
 }
 
 void TestRecordTextPlaces::longFieldsShowTheirStart()
