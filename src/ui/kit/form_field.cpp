@@ -305,18 +305,16 @@ QWidget *withUnitBeside(QLineEdit *number, QComboBox *unit)
     return row;
 }
 
-QWidget *withUnder(QWidget *editor, QWidget *under)
+QWidget *withBeside(QWidget *editor, QWidget *beside)
 {
-    // Under the editor, not beside it: a tall control there would hold the editor away
-    // from its label.
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
     noMargins(layout);
-    layout->setSpacing(Spacing::gap::none);
-    layout->addWidget(editor);
-    layout->addWidget(under, 0, Qt::AlignLeft);
-    column->setFocusProxy(editor);
-    return column;
+    layout->setSpacing(Spacing::gap::normal);
+    layout->addWidget(editor, 1, Qt::AlignVCenter);
+    layout->addWidget(beside, 0, Qt::AlignVCenter);
+    row->setFocusProxy(editor);
+    return row;
 }
 
 void openOnTap(QLineEdit *line, Opens what, std::function<void()> open)
