@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 namespace peld {
@@ -340,8 +341,21 @@ ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool ma
     widen(section.columns, heading);
     for (const QStringList &row : section.rows)
         widen(row, text);
-    for (double &w : least)
-        w = std::ceil(w) + 2 * gridPadding + 1; // a pixel for the kerning the sums leave out
+    // A column kept on one line (a registration) takes its longest cell whole, while every
+    // column's least still fits the width.
+    std::vector<double> whole = least;
+    for (const int c : section.unbroken)
+        if (c >= 0 && c < columns)
+            for (const QStringList &row : section.rows)
+                whole[std::size_t(c)] = std::max(whole[std::size_t(c)], text.width(row.value(c)));
+    const auto padded = [](std::vector<double> widths) {
+        for (double &w : widths)
+            w = std::ceil(w) + 2 * gridPadding + 1; // a pixel for the kerning the sums leave out
+        return widths;
+    };
+    least = padded(least);
+    if (const std::vector<double> kept = padded(whole); std::accumulate(kept.begin(), kept.end(), 0.0) <= width)
+        least = kept;
     int used = 0;
     const std::vector<double> shares = columnWidths(weights, least, width);
     for (int c = 0; c < columns; ++c) {
