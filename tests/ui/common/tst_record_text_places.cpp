@@ -26,6 +26,7 @@
 #include "ui/vehicles/vehicle_edit_screen.h"
 
 #include <QAbstractItemView>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QAccessible>
 #include <QApplication>
@@ -39,6 +40,32 @@ using namespace peld;
 using namespace peld::test;
 
 namespace {
+
+// Where a drop-down's list opens, against its field, on the screen.
+struct OpenedList {
+    QRect list; // invalid when it did not open
+    QRect field;
+    QString where() const
+    {
+        return QStringLiteral("list %1,%2 %3x%4, field %5,%6 %7x%8")
+            .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
+            .arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height());
+    }
+};
+
+OpenedList openedList(QComboBox *box)
+{
+    box->showPopup();
+    QWidget *popup = box->view()->window();
+    for (QDeadlineTimer deadline(20000); !popup->isVisible() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    OpenedList opened;
+    if (popup->isVisible())
+        opened.list = popup->geometry();
+    opened.field = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+    box->hidePopup();
+    return opened;
+}
 
 QString spokenName(QWidget *widget)
 {
@@ -332,15 +359,11 @@ void TestRecordTextPlaces::dropDownsOpenUnderTheirField()
         f.window.resize(std::min(width, screenArea.width()), 700);
         QTest::qWait(0);
         QTRY_VERIFY(!screen->isUpdating());
-        vehicle->showPopup();
-        QWidget *popup = vehicle->view()->window();
-        QTRY_VERIFY(popup->isVisible());
-        const QRect list = popup->geometry();
-        const QRect field(vehicle->mapToGlobal(QPoint(0, 0)), vehicle->size());
-        vehicle->hidePopup();
-        const QString where = QStringLiteral("list %1,%2 %3x%4, field %5,%6 %7x%8")
-                                  .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
-                                  .arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height());
+        const OpenedList opened = openedList(vehicle);
+        QVERIFY(opened.list.isValid());
+        const QRect &list = opened.list;
+        const QRect &field = opened.field;
+        const QString where = opened.where();
         QVERIFY2(screenArea.contains(list), qPrintable(where));
         QVERIFY2(list.top() > field.bottom() && list.left() <= field.right() && list.right() >= field.left(),
                  qPrintable(where));
@@ -353,15 +376,11 @@ void TestRecordTextPlaces::dropDownsOpenUnderTheirField()
     auto *form = f.open(new InsuranceEditScreen(f.services(), std::nullopt, car));
     QComboBox *insured = form->vehicleBox();
     QTRY_VERIFY(insured->isVisible());
-    insured->showPopup();
-    QWidget *popup = insured->view()->window();
-    QTRY_VERIFY(popup->isVisible());
-    const QRect list = popup->geometry();
-    const QRect field(insured->mapToGlobal(QPoint(0, 0)), insured->size());
-    insured->hidePopup();
-    const QString where = QStringLiteral("list %1,%2 %3x%4, field %5,%6 %7x%8")
-                              .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
-                              .arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height());
+    const OpenedList opened = openedList(insured);
+    QVERIFY(opened.list.isValid());
+    const QRect &list = opened.list;
+    const QRect &field = opened.field;
+    const QString where = opened.where();
     QVERIFY2(list.top() == field.bottom() + 1 || list.bottom() == field.top() - 1, qPrintable(where));
     QVERIFY2(list.left() == field.left() && list.width() <= std::max(field.width(), 320), qPrintable(where));
 }

@@ -1,3 +1,4 @@
+#include "support/insurance_form.h"
 #include "support/record_screen_fixture.h"
 #include "support/sample_records.h"
 #include "ui/common/capitals_as_typed.h"
@@ -203,14 +204,7 @@ OpenForm open(RecordScreenFixture &f, const QString &form)
         await(f.repo.saveVehicle(vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Fiesta")), {}));
         auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
         o.widget = screen;
-        o.fillRequired = [screen] {
-            screen->vehicleBox()->setCurrentIndex(0);
-            screen->companyEdit()->setText(QStringLiteral("Harbour Mutual"));
-            screen->numberEdit()->setText(QStringLiteral("HM-9"));
-            screen->typeBox()->setCurrentIndex(2);
-            Q_EMIT screen->startField()->changed(QDate(2026, 4, 1));
-            Q_EMIT screen->endField()->changed(QDate(2027, 3, 31));
-        };
+        o.fillRequired = [screen] { fillRequiredInsurance(screen); };
         o.save = [screen] { screen->submit(); };
         o.stored = [&f] {
             QMap<QString, QString> values;
