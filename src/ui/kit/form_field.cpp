@@ -1,6 +1,7 @@
 #include "ui/kit/form_field.h"
 
 #include "frame/format/money_input_formatter.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/accessible_widgets.h"
 #include "ui/common/announce.h"
 #include "ui/common/error_line.h"
@@ -268,7 +269,7 @@ std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high)
 
 QComboBox *choiceEditor(const QStringList &items, const std::optional<QString> &current)
 {
-    auto *box = new QComboBox;
+    auto *box = new ChoiceBox;
     box->addItems(items);
     box->setPlaceholderText(QObject::tr("Choose"));
     box->setCurrentIndex(current ? int(items.indexOf(*current)) : -1);

@@ -5,6 +5,7 @@
 #include "frame/format/location_format.h"
 #include "records/location_type_service.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/capitals_as_typed.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -39,7 +40,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
     : RecordFormScreen(location ? tr("Edit location") : tr("Add location"),
                        location ? tr("Save changes") : tr("Add location"), parent),
       repository_(&services.repository()), id_(location ? std::optional<QString>(location->id) : std::nullopt),
-      name_(lineEditor(location ? location->name : QString())), type_(new QComboBox),
+      name_(lineEditor(location ? location->name : QString())), type_(new ChoiceBox),
       postcode_(lineEditor(location ? location->postcode.value_or(QString()) : QString())),
       road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QFrame),
       chipRow_(new FlowLayout(Spacing::gap::normal)),

@@ -17,10 +17,12 @@
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_rows_view.h"
 #include "ui/records/insurance_edit_screen.h"
+#include "ui/records/location_edit_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/system_print_dialog.h"
+#include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -166,6 +169,7 @@ private Q_SLOTS:
     void proposedFileNames();
     void dropDownsOpenUnderTheirField_data() { addTextRows(); }
     void dropDownsOpenUnderTheirField();
+    void everyFormsDropDownsOpenUnderThem();
     void longFieldsShowTheirStart_data() { addTextRows(); }
     void longFieldsShowTheirStart();
 };
@@ -383,6 +387,39 @@ void TestRecordTextPlaces::dropDownsOpenUnderTheirField()
     const QString where = opened.where();
     QVERIFY2(list.top() == field.bottom() + 1 || list.bottom() == field.top() - 1, qPrintable(where));
     QVERIFY2(list.left() == field.left() && list.width() <= std::max(field.width(), 320), qPrintable(where));
+}
+
+// The drop-downs of the vehicle form, the location form and the document details: each
+// list opens under its field (over it where the room below is short), never over it.
+void TestRecordTextPlaces::everyFormsDropDownsOpenUnderThem()
+{
+    VehicleFilesFixture f;
+    f.window.resize(600, 900);
+    int boxes = 0;
+    const auto check = [&boxes](QWidget *form) {
+        for (QComboBox *box : form->findChildren<QComboBox *>()) {
+            if (!box->isVisible() || box->count() == 0)
+                continue;
+            for (QWidget *w = box->parentWidget(); w; w = w->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(w))
+                    scroll->ensureWidgetVisible(box);
+            QCoreApplication::processEvents();
+            ++boxes;
+            const OpenedList opened = openedList(box);
+            QVERIFY(opened.list.isValid());
+            const bool under = opened.list.top() > opened.field.bottom();
+            const bool over = opened.list.bottom() < opened.field.top();
+            QVERIFY2(under || over, qPrintable(box->accessibleName() + QStringLiteral(": ") + opened.where()));
+        }
+    };
+    check(f.open(new VehicleEditScreen(f.services(), std::nullopt)));
+    check(f.open(new LocationEditScreen(f.services(), std::nullopt)));
+    auto *details = new DocumentDetailsDialog(QStringLiteral("Document details"), QStringLiteral("Logbook"),
+                                              QStringLiteral("Other"), &f.window);
+    details->show();
+    QVERIFY(QTest::qWaitForWindowExposed(details));
+    check(details);
+    QVERIFY(boxes >= 8);
 }
 
 void TestRecordTextPlaces::longFieldsShowTheirStart()
