@@ -533,7 +533,7 @@ check_package() {
   [ -z "$(uniq -d <<<"$names")" ] || fail "the package depends twice on: $(uniq -d <<<"$names" | tr '\n' ' ')"
   local library
   for library in libqt6widgets6 libqt6svg6 libqt6network6 libqt6dbus6 libqt6printsupport6 libsqlite3-0 \
-                 libssl3 libcups2 qt6-image-formats-plugins fonts-liberation2; do
+                 libssl3 libcups2 qt6-image-formats-plugins fonts-liberation2 fonts-dejavu-core; do
     grep -qx "$library" <<<"$names" || fail "the package does not depend on $library (Depends: $depends)"
   done
   ! grep -qx "qt6-qpa-plugins" <<<"$names" || fail "the package depends on qt6-qpa-plugins (VNC and touch only)"

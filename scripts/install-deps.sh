@@ -24,6 +24,7 @@ build=(
   libbenchmark-dev
   python3
   fonts-liberation2 # the report font: the build checks for it, and the package depends on it
+  fonts-dejavu-core # the report font for the characters Liberation Sans lacks, likewise
   # The icon's PNG sizes; the Debian package's dependencies, as dpkg-shlibdeps finds them
   librsvg2-bin dpkg-dev file
 )
@@ -35,6 +36,7 @@ test=(
   dbus dbus-x11 gnome-keyring
   # The walks under the Orca screen reader on a private desktop (tests/app/orca)
   xvfb xdotool openbox at-spi2-core orca speech-dispatcher imagemagick
+  x11-utils # xwininfo and xprop: the window frame as the window system has it
   python3-gi gir1.2-atspi-2.0 # the walks' listener on the accessibility bus
   # The checks of what installs, and the Debian package checked as Debian checks its own
   desktop-file-utils appstream man-db mandoc lintian

@@ -9,7 +9,6 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace peld {
 
@@ -113,13 +112,10 @@ QHash<QString, VehiclePhoto> mainPhotosByVehicle(const std::vector<VehiclePhoto>
 QFuture<std::optional<QByteArray>> shrinkPhoto(const QString &file, int maxWidth)
 {
     return runInBackground([file, maxWidth]() -> std::optional<QByteArray> {
-        QImageReader reader(file);
-        QSize size = reader.size();
-        if (!size.isValid() || maxWidth <= 0)
+        if (maxWidth <= 0)
             return std::nullopt;
-        if (size.width() > maxWidth)
-            size = QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width())));
-        const QImage image = readPictureAt(reader, size); // the first frame
+        // Upright, so that the PNG (which keeps no orientation tag) shows as the photo did.
+        const QImage image = readUprightPicture(file, maxWidth); // the first frame
         if (image.isNull())
             return std::nullopt;
         QByteArray png;

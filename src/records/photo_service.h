@@ -61,8 +61,8 @@ private:
 std::optional<VehiclePhoto> pickMainPhoto(const std::vector<VehiclePhoto> &photos);
 // Each vehicle's main photo, by vehicle id.
 QHash<QString, VehiclePhoto> mainPhotosByVehicle(const std::vector<VehiclePhoto> &photos);
-// The picture in `file` as PNG, no wider than `maxWidth` (decoded at that width, never
-// whole first); nothing when it cannot be read as a picture.
+// The picture in `file` as PNG, upright as the file asks and no wider than `maxWidth`
+// (decoded at that width, never whole first); nothing when it cannot be read as a picture.
 QFuture<std::optional<QByteArray>> shrinkPhoto(const QString &file, int maxWidth);
 
 } // namespace peld

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace peld {
 
 namespace {
@@ -58,6 +60,23 @@ QImage readPictureAt(QImageReader &reader, QSize size)
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     }
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage readUprightPicture(const QString &path, int maxWidth)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    // The reader's size is the stored one; the width asked for is the width after the turn.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const int shownWidth = turned ? size.height() : size.width();
+    if (maxWidth > 0 && shownWidth > maxWidth) {
+        const double scale = double(maxWidth) / shownWidth;
+        size = QSize(std::max(1, int(size.width() * scale + 0.5)), std::max(1, int(size.height() * scale + 0.5)));
+    }
+    return readPictureAt(reader, size);
 }
 
 } // namespace peld

@@ -20,4 +20,9 @@ bool isPictureOfItsKind(const QString &path, const QString &extension);
 // own scaling turns them to noise; the others are scaled by the decoder. Null on failure.
 QImage readPictureAt(QImageReader &reader, QSize size);
 
+// The picture in the file at `path`, turned upright as the file asks (a phone's photo
+// keeps its camera's orientation as a tag) and scaled down to at most `maxWidth` wide as
+// shown; its own size when `maxWidth` is 0 or less. Null when it cannot be read.
+QImage readUprightPicture(const QString &path, int maxWidth);
+
 } // namespace peld

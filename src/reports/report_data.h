@@ -18,6 +18,7 @@ struct ReportSection {
     bool newPage = false;         // printed from the top of a new page
     std::optional<QList<int>> flex; // relative column widths, one per column; none: equal
     bool grid = false;            // may be shown as a wide ruled grid
+    QList<int> unbroken;          // a grid's columns whose cells stay on one line while the width allows (a registration)
 
     // Whether every row has one cell per column and the widths, when given, one per column.
     bool isWellFormed() const;

@@ -12,11 +12,24 @@ namespace {
 
 // Debian's copy (fonts-liberation2), read where the build found it.
 const char *const fontFiles[] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
+// The characters it lacks, from fonts-dejavu-core (which has no italic: slanted from the
+// regular face).
+const char *const fallbackFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
 
 struct LoadedFonts {
     QString family;
     std::array<QByteArray, 3> data;
+    QString fallbackFamily; // empty when DejaVu Sans could not be read
+    std::array<QByteArray, 3> fallbackData;
 };
+
+// The family of the font in `data`, registered for painting; empty when it is no font.
+QString registered(const QByteArray &data)
+{
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return id < 0 || families.isEmpty() ? QString() : families.first();
+}
 
 // The font files, read and registered once per process.
 const LoadedFonts &loadedFonts()
@@ -33,11 +46,21 @@ const LoadedFonts &loadedFonts()
             throw UserError(QStringLiteral("The report font Liberation Sans is missing from this computer: "
                                            "install the package fonts-liberation2."));
         loaded.data[i] = file.readAll();
-        const int id = QFontDatabase::addApplicationFontFromData(loaded.data[i]);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (id < 0 || families.isEmpty())
+        loaded.family = registered(loaded.data[i]);
+        if (loaded.family.isEmpty())
             throw UserError(QStringLiteral("The report font could not be loaded."));
-        loaded.family = families.first();
+    }
+    // Without it a character Liberation Sans lacks prints as "?", as it always did.
+    for (std::size_t i = 0; i < loaded.fallbackData.size(); ++i) {
+        QFile file(QStringLiteral(PELD_FALLBACK_FONT_DIR "/") + QString::fromLatin1(fallbackFiles[i]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            loaded.fallbackFamily.clear();
+            break;
+        }
+        loaded.fallbackData[i] = file.readAll();
+        loaded.fallbackFamily = registered(loaded.fallbackData[i]);
+        if (loaded.fallbackFamily.isEmpty())
+            break;
     }
     fonts = std::move(loaded);
     return fonts;
@@ -52,11 +75,14 @@ ReportFonts::ReportFonts()
 {
     const LoadedFonts &fonts = loadedFonts();
     family_ = fonts.family;
+    fallbackFamily_ = fonts.fallbackFamily;
     for (std::size_t i = 0; i < faces_.size(); ++i) {
         Face &f = faces_[i];
         f.raw = QRawFont(fonts.data[i], referenceSize, QFont::PreferNoHinting);
         if (!f.raw.isValid())
             throw UserError(QStringLiteral("The report font could not be loaded."));
+        if (!fallbackFamily_.isEmpty())
+            f.fallback = QRawFont(fonts.fallbackData[i], referenceSize, QFont::PreferNoHinting);
         for (char16_t c = 0; c < 256; ++c) {
             const QChar character(c);
             f.glyphs[c] = f.raw.supportsCharacter(character);
@@ -71,23 +97,28 @@ double ReportFonts::unitsFor(const Face &f, char32_t codePoint) const
 {
     if (codePoint < 256)
         return f.advances[codePoint];
-    const QList<quint32> glyphs = f.raw.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+    const QRawFont &from = f.raw.supportsCharacter(static_cast<uint>(codePoint)) || !f.fallback.isValid()
+                               ? f.raw
+                               : f.fallback;
+    const QList<quint32> glyphs = from.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
     double width = 0;
-    for (const QPointF &a : f.raw.advancesForGlyphIndexes(glyphs))
+    for (const QPointF &a : from.advancesForGlyphIndexes(glyphs))
         width += a.x();
     return width;
 }
 
 QFont ReportFonts::font(const ReportFont &spec) const
 {
-    QFont f(family_);
+    QFont f;
+    f.setFamilies(fallbackFamily_.isEmpty() ? QStringList{family_} : QStringList{family_, fallbackFamily_});
     f.setPixelSize(qRound(spec.size));
     f.setBold(spec.face == ReportFace::bold);
     f.setItalic(spec.face == ReportFace::oblique);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
-    // Never draw a missing character from another font: those were turned into "?".
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    // The second family gives what the first lacks; a character neither has was turned
+    // into "?", so no other font of the computer is ever asked.
+    f.setStyleStrategy(QFont::PreferOutline);
     return f;
 }
 
@@ -131,7 +162,8 @@ bool ReportFonts::hasGlyph(char32_t codePoint, ReportFace face) const
     const Face &f = this->face(face);
     if (codePoint < 256)
         return f.glyphs[codePoint];
-    return f.raw.supportsCharacter(static_cast<uint>(codePoint));
+    const uint c = static_cast<uint>(codePoint);
+    return f.raw.supportsCharacter(c) || (f.fallback.isValid() && f.fallback.supportsCharacter(c));
 }
 
 } // namespace peld

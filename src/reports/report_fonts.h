@@ -10,7 +10,9 @@
 namespace peld {
 
 // The font the report PDFs embed: Liberation Sans, which has Helvetica's metrics, from
-// the system's fonts (Debian's fonts-liberation2). Usable from any thread once made.
+// the system's fonts (Debian's fonts-liberation2); a character it lacks (Arabic, most
+// symbols, emoji) comes from DejaVu Sans (fonts-dejavu-core) when that has it. Usable
+// from any thread once made.
 class ReportFonts final : public TextMeasurer {
 public:
     // Loads the three faces (registering them with the font database once per process);
@@ -18,7 +20,8 @@ public:
     ReportFonts();
 
     // The font to paint with, sized in pixels so that one unit of a painter laid out in
-    // points is one point.
+    // points is one point; it takes a character Liberation Sans lacks from DejaVu Sans and
+    // from no other font.
     QFont font(const ReportFont &font) const;
 
     double advance(const QString &text, const ReportFont &font) const override;
@@ -32,6 +35,7 @@ private:
     // never asks the font again.
     struct Face {
         QRawFont raw;
+        QRawFont fallback; // invalid when DejaVu Sans cannot be read
         std::array<double, 256> advances{}; // at the reference size
         std::array<bool, 256> glyphs{};
     };
@@ -41,6 +45,7 @@ private:
     double unitsFor(const Face &face, char32_t codePoint) const;
 
     QString family_;
+    QString fallbackFamily_;
     std::array<Face, 3> faces_;
 };
 

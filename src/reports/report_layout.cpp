@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 namespace peld {
@@ -177,8 +178,19 @@ private:
                 widen(section.columns, headerCellFont);
                 for (const QStringList &row : section.rows)
                     widen(row, bodyCellFont);
+                // A column kept on one line (a registration) takes its longest cell whole,
+                // while every column's least still fits the page.
+                std::vector<double> whole = least;
+                for (const int i : section.unbroken)
+                    if (i >= 0 && i < n)
+                        for (const QStringList &row : section.rows)
+                            whole[std::size_t(i)] = std::max(whole[std::size_t(i)], advanceOf(row.value(i), bodyCellFont));
                 for (double &w : least)
                     w += 2 * g::cellInsetX;
+                for (double &w : whole)
+                    w += 2 * g::cellInsetX;
+                if (std::accumulate(whole.begin(), whole.end(), 0.0) <= l_.width_)
+                    least = whole;
             }
             double x = g::margin;
             for (const double w : columnWidths(weights, least, l_.width_)) {
@@ -227,6 +239,15 @@ private:
         }
 
     private:
+        // The width of the cell's widest line as printed.
+        double advanceOf(const QString &cell, const ReportFont &font) const
+        {
+            double widest = 0;
+            for (const QString &line : printableText(cell, font.face, l_.m_).split(QLatin1Char('\n')))
+                widest = std::max(widest, l_.m_.advance(line, font));
+            return widest;
+        }
+
         double longestWord(const QString &cell, const ReportFont &font) const
         {
             double widest = 0;

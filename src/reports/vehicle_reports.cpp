@@ -157,6 +157,7 @@ ReportData runningCosts(const Context &context)
     section.emptyText = QStringLiteral("No vehicles match.");
     section.flex = QList<int>{3, 2, 2, 2, 2, 2, 2, 2, 2};
     section.grid = true;
+    section.unbroken = {1};
 
     ReportData report = context.start();
     addSection(report, std::move(section));

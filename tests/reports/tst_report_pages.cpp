@@ -129,6 +129,8 @@ private Q_SLOTS:
     void gridBreaksOnlyWordsTooWideForThePage();
 
     void pdfReadsBack();
+    void everyScriptPrintsAsTyped_data();
+    void everyScriptPrintsAsTyped();
     void pdfLandscape();
     void otherPaperScalesToFit();
     void sheetMarginsMoveNothing();
@@ -334,6 +336,75 @@ void TestReportPages::pdfReadsBack()
         at = found + piece.size();
     }
     QVERIFY(!text.contains(QStringLiteral("?12.50")));
+}
+
+void TestReportPages::everyScriptPrintsAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("copied"); // what a viewer copies from the page
+    QTest::addColumn<bool>("fallback");  // whether Liberation Sans lacks some of it
+    QTest::newRow("Arabic") << QStringLiteral("تويوتا كورولا") << QStringLiteral("تويوتا كورولا") << true;
+    QTest::newRow("Arabic after Latin") << QStringLiteral("Toyota تويوتا") << QStringLiteral("Toyota تويوتا") << true;
+    QTest::newRow("Greek") << QStringLiteral("Φίατ Πούντο") << QStringLiteral("Φίατ Πούντο") << false;
+    QTest::newRow("Cyrillic") << QStringLiteral("Лада Нива") << QStringLiteral("Лада Нива") << false;
+    QTest::newRow("Hebrew") << QStringLiteral("טויוטה קורולה") << QStringLiteral("טויוטה קורולה") << false;
+    QTest::newRow("a snowman") << QStringLiteral("Winter tyres ☃") << QStringLiteral("Winter tyres ☃") << true;
+    // Drawn (its room is kept between the words), though Qt's PDF writer maps only the
+    // characters of the first plane back to text.
+    QTest::newRow("an emoji") << QStringLiteral("Sold 😀 happy") << QStringLiteral("Sold happy") << true;
+}
+
+// A record written in any of these prints as typed, read back from the PDF in the order
+// written; what Liberation Sans lacks comes from DejaVu Sans, both embedded (only the
+// glyphs printed: the whole of DejaVu Sans alone is over 300 kB even compressed).
+void TestReportPages::everyScriptPrintsAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, copied);
+    QFETCH(bool, fallback);
+    const ReportFonts fonts;
+    for (const ReportFace face : {ReportFace::regular, ReportFace::bold, ReportFace::oblique})
+        QCOMPARE(printableText(typed, face, fonts), typed);
+    ReportData data = report({table(QStringLiteral("History"), 1, typed)});
+    const QByteArray pdf = writeReportPdf(layoutReport(data, fonts), fonts);
+    QVERIFY2(pdf.size() < 100000, qPrintable(QString::number(pdf.size())));
+
+    // Read as a viewer copies it: Arabic's joined letter forms are its letters, and the
+    // direction marks the reader puts round a run of it print nothing.
+    QString text = poppler(QStringLiteral("pdftotext"), {}, pdf).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+    QVERIFY(!text.contains(QLatin1Char('?')));
+    if (copied == typed) {
+        QVERIFY2(text.simplified().contains(typed), qPrintable(text));
+    } else {
+        // The words either side of what is not copied stand as far apart as it is wide.
+        const QList<PdfWord> words = pdfWords(pdf).words.first();
+        const QStringList parts = copied.split(QLatin1Char(' '));
+        const auto word = [&words](const QString &t) {
+            return std::find_if(words.begin(), words.end(), [&t](const PdfWord &w) { return w.text == t; });
+        };
+        QVERIFY(word(parts.first()) != words.end() && word(parts.last()) != words.end());
+        const double gap = word(parts.last())->xMin - word(parts.first())->xMax;
+        const double drawn = fonts.advance(typed.mid(parts.first().size(), typed.size() - copied.size() + 1),
+                                           ReportFont{ReportFace::regular, 9}); // a table cell's
+        QVERIFY2(gap >= drawn * 0.9, qPrintable(QStringLiteral("%1 < %2").arg(gap).arg(drawn)));
+    }
+
+    const QString list = poppler(QStringLiteral("pdffonts"), {}, pdf);
+    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY2(!lines.isEmpty(), qPrintable(list));
+    bool dejaVu = false;
+    for (const QString &line : lines) {
+        // name, type, encoding, then "emb sub uni": embedded, with its map back to text
+        const QStringList columns = line.simplified().split(QLatin1Char(' '));
+        QVERIFY2(columns.size() >= 7, qPrintable(line));
+        const QString name = columns.first();
+        QVERIFY2(name.contains(QLatin1String("Liberation")) || name.contains(QLatin1String("DejaVu")), qPrintable(line));
+        QVERIFY2(columns.at(columns.size() - 5) == QLatin1String("yes") && columns.at(columns.size() - 3) == QLatin1String("yes"),
+                 qPrintable(line));
+        dejaVu = dejaVu || name.contains(QLatin1String("DejaVu"));
+    }
+    QCOMPARE(dejaVu, fallback);
 }
 
 void TestReportPages::pdfLandscape()

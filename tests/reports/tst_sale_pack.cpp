@@ -1,14 +1,20 @@
 // The sale pack: its sections and rules, and which photos it takes.
 
+#include "reports/report_fonts.h"
+#include "reports/report_layout.h"
+#include "reports/report_pdf.h"
 #include "reports/sale_pack.h"
 #include "reports/sale_pack_photos.h"
 #include "support/await.h"
 #include "support/sample_records.h"
 #include "support/fixed_clock.h"
 #include "support/test_files.h"
+#include "support/test_pictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +53,26 @@ VehicleDocument document(const QString &id, const QString &title, const QDateTim
     return d;
 }
 
+// The pictures a PDF holds, as pdfimages writes them out, in the order printed.
+QList<QImage> picturesIn(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pack.pdf"));
+    writeFile(file, pdf);
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, dir.filePath(QStringLiteral("picture"))});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {};
+    QList<QImage> pictures;
+    const QStringList names = QDir(dir.path()).entryList({QStringLiteral("picture-*.png")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        pictures.append(QImage(dir.filePath(name)));
+    return pictures;
+}
+
+bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool isBlue(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
+
 } // namespace
 
 class TestSalePack : public QObject {
@@ -65,6 +91,8 @@ private Q_SLOTS:
     void noRegistrationSaysSo();
     void photosHeroAndSeven_data();
     void photosHeroAndSeven();
+    void aPhonePhotoPrintsUpright_data();
+    void aPhonePhotoPrintsUpright();
 
 private:
     FixedClock clock_{QDateTime(QDate(2026, 3, 14), QTime(23, 30), Qt::UTC)};
@@ -246,6 +274,56 @@ void TestSalePack::photosHeroAndSeven()
     QCOMPARE(out.gallery.size(), gallery);
     for (const QByteArray &bytes : out.gallery)
         QCOMPARE(QImage::fromData(bytes).width(), salePackGalleryWidth);
+}
+
+void TestSalePack::aPhonePhotoPrintsUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    const char *names[] = {"as stored",        "mirrored",           "turned half round",
+                           "mirrored top to bottom", "across the diagonal", "turned a quarter right",
+                           "across the other diagonal", "turned a quarter left"};
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("%d: %s", orientation, names[orientation - 1]) << orientation;
+}
+
+// A photo whose file asks to be turned or mirrored is printed as the phone showed it, the
+// main photo and a gallery photo alike: read back from the PDF, landscape with the red
+// corner at the top left.
+void TestSalePack::aPhonePhotoPrintsUpright()
+{
+    QFETCH(int, orientation);
+    QTemporaryDir dir;
+    std::vector<VehiclePhoto> photos;
+    for (int i = 0; i < 2; ++i) {
+        VehiclePhoto p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.vehicleId = QStringLiteral("v");
+        p.fileName = p.id + QStringLiteral(".jpg");
+        p.isMain = i == 0;
+        writeFile(dir.filePath(p.fileName), orientedJpeg(orientation));
+        photos.push_back(p);
+    }
+    const SalePackPhotos shrunk = await(shrinkSalePackPhotos(
+        photos, [&](const VehiclePhoto &p) { return std::optional<QString>(dir.filePath(p.fileName)); }));
+    QVERIFY(shrunk.hero);
+    QCOMPARE(QImage::fromData(*shrunk.hero).size(), QSize(salePackHeroWidth, salePackHeroWidth * 2 / 3));
+    QCOMPARE(shrunk.gallery.size(), 1);
+
+    ReportData data;
+    data.title = QStringLiteral("Sale pack");
+    data.generated = QStringLiteral("Generated 14 Dec 2026 09:05");
+    const ReportFonts fonts;
+    const QList<QImage> printed =
+        picturesIn(writeReportPdf(layoutReport(data, fonts, shrunk.hero, shrunk.gallery), fonts));
+    QCOMPARE(printed.size(), 2);
+    for (const QImage &picture : printed) {
+        const int w = picture.width(), h = picture.height();
+        QVERIFY2(w > h, qPrintable(QStringLiteral("%1x%2").arg(w).arg(h)));
+        QVERIFY(isRed(picture.pixelColor(w / 16, h / 16)));
+        QVERIFY(isBlue(picture.pixelColor(w - 1 - w / 16, h / 16)));
+        QVERIFY(isBlue(picture.pixelColor(w / 16, h - 1 - h / 16)));
+        QVERIFY(isBlue(picture.pixelColor(w - 1 - w / 16, h - 1 - h / 16)));
+    }
 }
 
 QTEST_MAIN(TestSalePack)

@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
 #include <stdexcept>
 
@@ -63,6 +64,46 @@ inline QByteArray redBlueOneBitPicture(const char *format, QSize size = {400, 20
     if (!writer.write(image))
         throw std::runtime_error("could not write a one-bit picture");
     return bytes;
+}
+
+// A camera's photo as its file holds it: upright, `shown` wide and a third less high, blue
+// with a red top left corner (a quarter of each side); stored turned or mirrored as the
+// EXIF `orientation` (1 to 8) says, with that tag in an APP1 block after the start of the
+// JPEG, so that only a reader honouring the tag shows it upright.
+inline QByteArray orientedJpeg(int orientation, int shown = 1200)
+{
+    QImage upright(shown, shown * 2 / 3, QImage::Format_RGB32);
+    upright.fill(Qt::blue);
+    for (int y = 0; y < upright.height() / 4; ++y)
+        for (int x = 0; x < upright.width() / 4; ++x)
+            upright.setPixel(x, y, qRgb(255, 0, 0));
+    // Where the stored rows and columns go: the way back from the picture shown.
+    QTransform toStored;
+    switch (orientation) {
+    case 2: toStored = QTransform(-1, 0, 0, 1, 0, 0); break;
+    case 3: toStored.rotate(180); break;
+    case 4: toStored = QTransform(1, 0, 0, -1, 0, 0); break;
+    case 5: toStored = QTransform(0, 1, 1, 0, 0, 0); break;
+    case 6: toStored.rotate(-90); break;
+    case 7: toStored = QTransform(0, -1, -1, 0, 0, 0); break;
+    case 8: toStored.rotate(90); break;
+    default: break;
+    }
+    const QImage stored = upright.transformed(toStored);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    if (!writer.write(stored))
+        throw std::runtime_error("could not write a JPEG");
+    // "Exif", then a big-endian TIFF header and one directory of one entry: the
+    // orientation (tag 0x0112, a short).
+    QByteArray exif = QByteArray("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25);
+    exif.append(char(orientation)).append(QByteArray(6, '\0'));
+    QByteArray app1("\xff\xe1", 2);
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    return bytes.insert(2, app1);
 }
 
 } // namespace peld::test

@@ -6,8 +6,11 @@
 #include <QDataStream>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace peld {
 
@@ -56,19 +59,66 @@ bool WindowPlace::onAScreen(const QRect &frame)
     return false;
 }
 
+QRect WindowPlace::fittedInner(const QRect &frame, const QRect &inner, const QRect &available, QSize minimum,
+                               bool centre)
+{
+    const QMargins border(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                          frame.bottom() - inner.bottom());
+    const QSize room = available.size().shrunkBy(border);
+    const QSize size = inner.size().boundedTo(room).expandedTo(minimum);
+    QRect outer(frame.topLeft(), size.grownBy(border));
+    if (centre) {
+        outer.moveCenter(available.center());
+    } else {
+        outer.moveLeft(std::min(outer.left(), available.right() + 1 - outer.width()));
+        outer.moveTop(std::min(outer.top(), available.bottom() + 1 - outer.height()));
+    }
+    // The title bar stays on the screen when nothing else can.
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    return outer.marginsRemoved(border);
+}
+
+void WindowPlace::fitOnceFramed()
+{
+    const QRect frame = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    // Not framed yet (or never: no window manager); maximised and full screen fit already.
+    if (frame == inner || window_->isMaximized() || window_->isFullScreen())
+        return;
+    fitPending_ = false;
+    if (inner.size() != placedSize_)
+        return;
+    const QScreen *screen = window_->screen();
+    if (!screen)
+        return;
+    const QRect fitted =
+        fittedInner(frame, inner, screen->availableGeometry(), window_->minimumSize(), centre_);
+    if (fitted.size() != inner.size())
+        window_->resize(fitted.size());
+    if (fitted.topLeft() != inner.topLeft())
+        window_->move(window_->pos() + (fitted.topLeft() - inner.topLeft()));
+}
+
 void WindowPlace::restore()
 {
+    fitPending_ = true;
+    centre_ = false;
     if (settings_) {
         const std::optional<QByteArray> kept = preferenceKeys().windowGeometry.stored(*settings_);
         const std::optional<QRect> frame = kept ? savedFrame(*kept) : std::nullopt;
-        if (frame && onAScreen(*frame) && window_->restoreGeometry(*kept))
+        if (frame && onAScreen(*frame) && window_->restoreGeometry(*kept)) {
+            placedSize_ = window_->size();
             return;
+        }
     }
     takeDefault();
+    placedSize_ = window_->size();
 }
 
 void WindowPlace::takeDefault()
 {
+    centre_ = true;
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), defaultSize);
     const QSize size = defaultSize.boundedTo(available.size());
@@ -97,8 +147,11 @@ bool WindowPlace::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
-            if (window_->isVisible())
+            if (window_->isVisible()) {
+                if (fitPending_)
+                    fitOnceFramed();
                 saveSoon_.start();
+            }
             break;
         case QEvent::Close:
             save();

@@ -5,10 +5,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QVariant>
 
 namespace peld {
 
 namespace {
+
+constexpr const char *ruleProperty = "peldCapitals";
+
+void keepRule(QWidget *edit, Capitals kind) { edit->setProperty(ruleProperty, int(kind)); }
 
 // Turns a typed small letter into a capital where the rule asks for one, by typing the
 // capital in its place.
@@ -58,6 +63,7 @@ private:
 
 void capitaliseAsTyped(QLineEdit *edit, Capitals kind)
 {
+    keepRule(edit, kind);
     if (kind != Capitals::all) {
         new CapitalsFilter(edit, kind);
         return;
@@ -66,6 +72,18 @@ void capitaliseAsTyped(QLineEdit *edit, Capitals kind)
     edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhPreferUppercase);
 }
 
-void capitaliseAsTyped(QPlainTextEdit *edit, Capitals kind) { new CapitalsFilter(edit, kind); }
+void capitaliseAsTyped(QPlainTextEdit *edit, Capitals kind)
+{
+    keepRule(edit, kind);
+    new CapitalsFilter(edit, kind);
+}
+
+std::optional<Capitals> capitalsAsTyped(const QWidget *edit)
+{
+    const QVariant rule = edit->property(ruleProperty);
+    if (!rule.isValid())
+        return std::nullopt;
+    return Capitals(rule.toInt());
+}
 
 } // namespace peld

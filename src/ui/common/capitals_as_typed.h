@@ -2,8 +2,11 @@
 
 #include "frame/format/typed_capitals.h"
 
+#include <optional>
+
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace peld {
 
@@ -15,5 +18,8 @@ namespace peld {
 //     capitaliseAsTyped(model_, Capitals::words);   // "golf gti" shows "Golf Gti"
 void capitaliseAsTyped(QLineEdit *edit, Capitals kind);
 void capitaliseAsTyped(QPlainTextEdit *edit, Capitals kind);
+
+// The rule `capitaliseAsTyped` gave a field; nothing when its letters stay as typed.
+std::optional<Capitals> capitalsAsTyped(const QWidget *edit);
 
 } // namespace peld

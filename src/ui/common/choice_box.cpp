@@ -10,6 +10,13 @@
 
 namespace peld {
 
+namespace {
+
+// How wide the list of a narrower box may grow for its entries.
+constexpr int widestList = 320;
+
+} // namespace
+
 ChoiceBox::ChoiceBox(QWidget *parent) : QComboBox(parent)
 {
     exposeAccessibleWidgets();
@@ -61,8 +68,9 @@ void ChoiceBox::showPopup()
 {
     QComboBox::showPopup();
     // Qt widens the list to its longest entry, up to the screen's width, and may lay it
-    // over the box. It goes under the box (over it when there is no room below), no wider
-    // than the window and the screen, its start at the box's where it fits.
+    // over the box. It goes under the box (over it when there is no room below), as wide
+    // as the box or a little wider for a narrow box, never wider than the window and the
+    // screen, its start at the box's where it fits: a long entry ends in "...".
     QWidget *popup = view()->window();
     const QWidget *host = window();
     if (!popup || popup == host)
@@ -74,7 +82,8 @@ void ChoiceBox::showPopup()
         return;
     const QRect field(mapToGlobal(QPoint(0, 0)), size());
     QRect placed = popup->geometry();
-    placed.setWidth(qMin(qMax(placed.width(), field.width()), area.width()));
+    const int widest = qMax(field.width(), widestList);
+    placed.setWidth(qMin(qBound(field.width(), placed.width(), widest), area.width()));
     placed.moveLeft(qBound(area.left(), field.left(), area.right() + 1 - placed.width()));
     const int below = area.bottom() - field.bottom();
     const int above = field.top() - area.top();

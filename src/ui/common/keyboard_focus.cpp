@@ -4,6 +4,8 @@
 #include "ui/common/app_bar.h"
 #include "ui/common/theme.h"
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -528,6 +530,21 @@ void showInPage(QAbstractItemView *view, const QModelIndex &index)
             page->ensureVisible(centre.x(), centre.y(), cell.width() / 2, cell.height() / 2 + 4);
         }
         break;
+    }
+}
+
+void layOutPageNow(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        auto *page = qobject_cast<QScrollArea *>(w);
+        if (page && page->widget() && page->widget()->isAncestorOf(widget)) {
+            // The page takes its content's new size as it hears of the change.
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(page, &request);
+            return;
+        }
     }
 }
 

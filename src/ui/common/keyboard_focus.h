@@ -65,5 +65,9 @@ void tabStopOnlyWhenBare(QScrollArea *area);
 void showInPage(QAbstractItemView *view, const QModelIndex &index);
 // Brings `widget` whole into the view of the page around it.
 void showInPage(QWidget *widget);
+// Lays out now, rather than over the next turns of the event loop, the widgets from
+// `widget` up to the page around it and the page's content, so that a control that a
+// change moved can be shown where it now is.
+void layOutPageNow(QWidget *widget);
 
 } // namespace peld

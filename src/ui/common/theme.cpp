@@ -1,5 +1,6 @@
 #include "ui/common/theme.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
@@ -112,6 +113,9 @@ void repolish(QWidget *widget)
 }
 
 constexpr int fieldRingWidth = 3;
+// Between a one-line field's ring and its text, beyond Fusion's own margin: at the sides a
+// pixel more, as a text scrolled sideways is drawn into Fusion's margin.
+constexpr int lineTextGap = 2;
 
 bool isManyLines(const QWidget *widget)
 {
@@ -138,6 +142,16 @@ void drawFieldRing(QPainter &painter, const QRect &rect)
 class ThemeStyle final : public QProxyStyle {
 public:
     ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    // A one-line field's text keeps clear of the ring the keyboard brings (Fusion puts it
+    // a pixel inside the border); a field that sets margins of its own keeps them.
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (auto *line = qobject_cast<QLineEdit *>(widget); line && line->textMargins().isNull())
+            line->setTextMargins(lineTextGap + 1, lineTextGap, lineTextGap + 1, lineTextGap);
+    }
+    using QProxyStyle::polish;
 
     // A text field of several lines keeps room for the whole ring round its text, with or
     // without the keyboard, so that nothing moves when the ring comes.

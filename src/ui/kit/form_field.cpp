@@ -4,6 +4,7 @@
 #include "ui/accessibility/accessible_widgets.h"
 #include "ui/accessibility/announce.h"
 #include "ui/accessibility/error_line.h"
+#include "ui/common/choice_box.h"
 #include "ui/common/field_hint.h"
 #include "ui/common/spacing.h"
 #include "ui/common/text_blocks.h"
@@ -286,7 +287,7 @@ std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high)
 
 QComboBox *choiceEditor(const QStringList &items, const std::optional<QString> &current)
 {
-    auto *box = new QComboBox;
+    auto *box = new ChoiceBox;
     box->addItems(items);
     box->setPlaceholderText(QObject::tr("Choose"));
     box->setCurrentIndex(current ? int(items.indexOf(*current)) : -1);
@@ -323,18 +324,16 @@ QWidget *withUnitBeside(QLineEdit *number, QComboBox *unit)
     return row;
 }
 
-QWidget *withUnder(QWidget *editor, QWidget *under)
+QWidget *withBeside(QWidget *editor, QWidget *beside)
 {
-    // Under the editor, not beside it: a tall control there would hold the editor away
-    // from its label.
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
     noMargins(layout);
-    layout->setSpacing(Spacing::gap::none);
-    layout->addWidget(editor);
-    layout->addWidget(under, 0, Qt::AlignLeft);
-    column->setFocusProxy(editor);
-    return column;
+    layout->setSpacing(Spacing::gap::normal);
+    layout->addWidget(editor, 1, Qt::AlignVCenter);
+    layout->addWidget(beside, 0, Qt::AlignVCenter);
+    row->setFocusProxy(editor);
+    return row;
 }
 
 void openOnTap(QLineEdit *line, Opens what, std::function<void()> open)

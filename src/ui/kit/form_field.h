@@ -111,9 +111,9 @@ std::optional<QString> requiredChoice(const QComboBox *box);
 // Editors of two parts, given to one FormField; the field's keyboard focus goes to the
 // first part. A number with the drop-down of its unit beside it:
 QWidget *withUnitBeside(QLineEdit *number, QComboBox *unit);
-// An editor with a control under it, at its start (a tick box that changes what the field
-// asks for):
-QWidget *withUnder(QWidget *editor, QWidget *under);
+// An editor with a control beside it, at its end (a tick box that changes what the field
+// asks for), the two centred on one line; the field's message goes under both:
+QWidget *withBeside(QWidget *editor, QWidget *beside);
 
 // A one-line field that shows what is picked elsewhere (a list, another screen): it cannot
 // be typed into, the pointer is a hand over it, and a click, Space or Enter calls `open`.

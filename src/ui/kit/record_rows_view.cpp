@@ -25,6 +25,8 @@ namespace {
 // and 12 of padding) 6 from the texts, the menu button as a tool button with a 16 icon at
 // the row's end, 16 from the texts.
 constexpr int lineGap = 2;
+// What a row keeps clear inside its edges for the keyboard's ring (2 wide) and a gap.
+constexpr int ringRoom = 4;
 constexpr int rowIconSize = 24;
 constexpr int rowIconGap = 16;
 
@@ -76,19 +78,19 @@ Parts partsOf(const QRect &row, const RowLook &look, const QFontMetrics &metrics
               int subtitleDrop)
 {
     Parts parts;
-    int left = row.left() + inset;
+    int left = row.left() + std::max(inset, ringRoom);
     if (!look.icon.isEmpty()) {
         parts.icon = QRect(left, row.top() + (row.height() - rowIconSize) / 2, rowIconSize, rowIconSize);
         left += rowIconSize + rowIconGap;
     }
-    const int right = row.right() - endRoom;
+    const int right = row.right() - std::max(endRoom, ringRoom);
     const int width = std::max(0, right - left + 1);
     const int line = metrics.height();
     if (look.subtitle.isEmpty()) {
         parts.title = QRect(left, row.top() + (row.height() - line) / 2, width, line);
         return parts;
     }
-    const int top = row.top() + (row.height() - (2 * line + lineGap)) / 2;
+    const int top = row.top() + (row.height() - (2 * line + lineGap + subtitleDrop)) / 2;
     parts.title = QRect(left, top, width, line);
     parts.subtitle = QRect(left, top + line + lineGap + subtitleDrop, width, line);
     return parts;
@@ -230,8 +232,9 @@ void RecordRowsView::forget(int first, int last)
 void RecordRowsView::measure()
 {
     const int line = fontMetrics().height();
-    const int texts = 2 * line + lineGap;
-    rowHeight_ = std::max(texts, endButtonOf(end_).height) + 2 * rowMargin_;
+    const int texts = 2 * line + lineGap + subtitleDrop_;
+    // The lines keep clear of the keyboard's ring however small the margin asked for.
+    rowHeight_ = std::max(texts + 2 * std::max(rowMargin_, ringRoom), endButtonOf(end_).height + 2 * rowMargin_);
     takeHeight();
 }
 
@@ -244,6 +247,7 @@ void RecordRowsView::setRowInset(int inset)
 void RecordRowsView::setSubtitleDrop(int drop)
 {
     subtitleDrop_ = drop;
+    measure();
     viewport()->update();
 }
 

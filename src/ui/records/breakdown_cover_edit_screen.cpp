@@ -4,6 +4,7 @@
 #include "frame/phone_input_filter.h"
 #include "store/vehicle_repository.h"
 #include "ui/accessibility/error_line.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/date_field.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
@@ -72,7 +73,8 @@ BreakdownCoverEditScreen::BreakdownCoverEditScreen(const ShellServices &services
 {
     setObjectName(QStringLiteral("breakdownCoverEditScreen"));
     setRefusedNotice(tr("Not saved - please complete all the fields."));
-    member_->setInputMethodHints(Qt::ImhPreferUppercase);
+    capitaliseAsTyped(provider_, Capitals::words);
+    capitaliseAsTyped(member_, Capitals::all);
     phone_->setValidator(new PhoneInputFilter(phone_));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 

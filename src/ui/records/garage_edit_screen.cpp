@@ -3,6 +3,7 @@
 #include "frame/format/form_text.h"
 #include "store/email_check.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/capitals_as_typed.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,9 @@ GarageEditScreen::GarageEditScreen(const ShellServices &services, std::optional<
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     website_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    capitaliseAsTyped(name_, Capitals::words);
+    capitaliseAsTyped(address_, Capitals::words);
+    capitaliseAsTyped(notes_, Capitals::sentences);
 
     addField(new FormField(tr("Garage / workshop name"), name_, FormField::required))->setCheck([this] {
         return requiredText(name_->text());

@@ -12,6 +12,7 @@
 #include "store/insurance_rules.h"
 #include "store/vehicle_repository.h"
 #include "ui/accessibility/error_line.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/vehicle_names.h"
 #include "ui/common/choice_box.h"
 #include "ui/common/date_field.h"
@@ -138,7 +139,9 @@ void InsuranceEditScreen::setUpEditors(const ShellServices &services)
     cost_->setValidator(new MoneyInputFormatter(cost_));
     cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     addMoneySign(cost_, services.preferences().currency.sign());
-    number_->setInputMethodHints(Qt::ImhPreferUppercase);
+    capitaliseAsTyped(company_, Capitals::words);
+    capitaliseAsTyped(number_, Capitals::all);
+    capitaliseAsTyped(notes_, Capitals::sentences);
     // Three lines to begin with, growing to eight as the notes do.
     connect(notes_->document(), &QTextDocument::contentsChanged, notes_, [notes = notes_] {
         const int line = notes->fontMetrics().lineSpacing();

@@ -5,6 +5,8 @@
 #include "frame/format/location_format.h"
 #include "records/location_type_service.h"
 #include "store/vehicle_repository.h"
+#include "ui/common/choice_box.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/flow_layout.h"
@@ -38,7 +40,7 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
     : RecordFormScreen(location ? tr("Edit location") : tr("Add location"),
                        location ? tr("Save changes") : tr("Add location"), parent),
       repository_(&services.repository()), id_(location ? std::optional<QString>(location->id) : std::nullopt),
-      name_(lineEditor(location ? location->name : QString())), type_(new QComboBox),
+      name_(lineEditor(location ? location->name : QString())), type_(new ChoiceBox),
       postcode_(lineEditor(location ? location->postcode.value_or(QString()) : QString())),
       road_(lineEditor(location ? location->roadName.value_or(QString()) : QString())), chipBox_(new QFrame),
       chipRow_(new FlowLayout(Spacing::gap::normal)),
@@ -56,7 +58,11 @@ LocationEditScreen::LocationEditScreen(const ShellServices &services, std::optio
     type_->setCurrentIndex(location ? int(types.indexOf(location->locationType)) : -1);
     type_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     type_->setFocusPolicy(Qt::StrongFocus);
-    postcode_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    capitaliseAsTyped(name_, Capitals::words);
+    capitaliseAsTyped(postcode_, Capitals::all);
+    postcode_->setInputMethodHints(postcode_->inputMethodHints() | Qt::ImhNoPredictiveText);
+    capitaliseAsTyped(road_, Capitals::words);
+    capitaliseAsTyped(notes_, Capitals::sentences);
 
     FormField *name = addField(new FormField(tr("Name"), name_, FormField::required));
     name->setCheck([this] { return requiredText(name_->text()); });

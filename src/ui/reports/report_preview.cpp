@@ -273,7 +273,8 @@ void ReportPreview::applyLooks()
         const auto look = section.grid && wide_ ? ReportTable::Look::grid : ReportTable::Look::plain;
         if (blocks_[i].table->look() != look) {
             blocks_[i].table->setLook(look);
-            blocks_[i].table->relayout();
+            // At the width the card gives it now: the page has not placed it there yet.
+            blocks_[i].table->relayoutAt(cardInnerWidth(), nullptr);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 namespace peld {
@@ -316,7 +317,8 @@ ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool ma
         // The last column stretches to the table's width, inside its frame.
         const int inside = width - 2 * style.plainFrame;
         if (columns > 0 && out.contentWidth < inside) {
-            out.columns.back() += inside - out.contentWidth;
+            out.stretch = inside - out.contentWidth;
+            out.columns.back() += out.stretch;
             out.contentWidth = inside;
         }
         return out;
@@ -339,8 +341,21 @@ ReportTable::Layout ReportTable::layoutFor(const ReportSection &section, bool ma
     widen(section.columns, heading);
     for (const QStringList &row : section.rows)
         widen(row, text);
-    for (double &w : least)
-        w = std::ceil(w) + 2 * gridPadding + 1; // a pixel for the kerning the sums leave out
+    // A column kept on one line (a registration) takes its longest cell whole, while every
+    // column's least still fits the width.
+    std::vector<double> whole = least;
+    for (const int c : section.unbroken)
+        if (c >= 0 && c < columns)
+            for (const QStringList &row : section.rows)
+                whole[std::size_t(c)] = std::max(whole[std::size_t(c)], text.width(row.value(c)));
+    const auto padded = [](std::vector<double> widths) {
+        for (double &w : widths)
+            w = std::ceil(w) + 2 * gridPadding + 1; // a pixel for the kerning the sums leave out
+        return widths;
+    };
+    least = padded(least);
+    if (const std::vector<double> kept = padded(whole); std::accumulate(kept.begin(), kept.end(), 0.0) <= width)
+        least = kept;
     int used = 0;
     const std::vector<double> shares = columnWidths(weights, least, width);
     for (int c = 0; c < columns; ++c) {
@@ -405,6 +420,7 @@ void ReportTable::apply(const Layout &layout)
         header_->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     contentWidth_ = layout.contentWidth;
+    stretch_ = layout.stretch;
     setRowHeights(layout.rows);
 }
 
@@ -456,7 +472,18 @@ void ReportTable::resizeEvent(QResizeEvent *event)
         relayout();
         return;
     }
-    // The plain columns keep their widths; only the sideways scroll bar may come or go.
+    // The plain columns keep their widths, but for the last one, which still fills the width
+    // where the others leave room; the sideways scroll bar may come or go.
+    const int last = header_->count() - 1;
+    if (last >= 0) {
+        const int natural = contentWidth_ - stretch_;
+        const int stretch = std::max(0, width() - 2 * layoutStyle().plainFrame - natural);
+        if (stretch != stretch_) {
+            header_->resizeSection(last, header_->sectionSize(last) - stretch_ + stretch);
+            contentWidth_ = natural + stretch;
+            stretch_ = stretch;
+        }
+    }
     laidOutWidth_ = width();
     takeHeight();
 }

@@ -60,6 +60,7 @@ public:
         std::vector<int> rows;
         int header = 0;       // the grid's header row
         int contentWidth = 0; // the columns together
+        int stretch = 0;      // what the plain table's last column was widened by to fill the width
     };
 
     // Works out the layout of `section` at `width`; any thread.
@@ -134,6 +135,7 @@ private:
     bool resizingToLayOut_ = false;
     int layoutCount_ = 0;
     int contentWidth_ = 0; // the columns' widths together
+    int stretch_ = 0;      // of the plain look's last column, as Layout::stretch
     std::unique_ptr<CellTextMetrics> gridText_;
     std::unique_ptr<CellTextMetrics> gridHeader_;
     QPointer<QScrollBar> sideways_;

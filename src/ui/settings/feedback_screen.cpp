@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "ui/accessibility/error_line.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/icons.h"
 #include "ui/common/setting_dropdown.h"
@@ -89,6 +90,8 @@ void FeedbackScreen::addDetails(QVBoxLayout *column)
     details_ = new QPlainTextEdit;
     details_->setPlaceholderText(feedbackDetailsHint(std::nullopt));
     details_->setTabChangesFocus(true);
+    details_->setAccessibleName(tr("Details"));
+    capitaliseAsTyped(details_, Capitals::sentences);
     const int line = details_->fontMetrics().lineSpacing();
     details_->setMinimumHeight(4 * line + 16);
     details_->setMaximumHeight(8 * line + 16);
@@ -117,6 +120,7 @@ void FeedbackScreen::addEmail(QVBoxLayout *column)
     column->addWidget(paragraph(tr("Your email for a reply (optional)"), "title"));
     email_ = new QLineEdit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    email_->setAccessibleName(tr("Your email for a reply (optional)"));
     column->addWidget(email_);
     emailMessage_ = new ErrorLine(email_);
     column->addWidget(emailMessage_);

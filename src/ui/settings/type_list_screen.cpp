@@ -9,6 +9,7 @@
 #include "store/first_delivery.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
@@ -55,6 +56,7 @@ TypeListScreen::TypeListScreen(TypeListService &list, Texts texts, CountUsers co
     setObjectName(QStringLiteral("typeListScreen"));
     field_->setObjectName(QStringLiteral("newName"));
     field_->setAccessibleName(texts_.fieldLabel);
+    capitaliseAsTyped(field_, Capitals::words);
     message_->setObjectName(QStringLiteral("nameMessage"));
     add_->setObjectName(QStringLiteral("add"));
     setVariant(add_, "filled");

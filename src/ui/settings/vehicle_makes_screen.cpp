@@ -4,6 +4,7 @@
 #include "core/bound_task.h"
 #include "records/vehicle_type_service.h"
 #include "ui/common/app_bar.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/centred_column.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
@@ -41,6 +42,7 @@ VehicleMakesScreen::VehicleMakesScreen(VehicleMakeService &makes, VehicleTypeSer
     setObjectName(QStringLiteral("vehicleMakesScreen"));
     makeField_->setObjectName(QStringLiteral("make"));
     makeField_->setAccessibleName(tr("Make"));
+    capitaliseAsTyped(makeField_, Capitals::words);
     makeMessage_->setObjectName(QStringLiteral("makeMessage"));
     typeChoice_->setObjectName(QStringLiteral("type"));
     typeChoice_->comboBox()->setAccessibleName(tr("Type"));

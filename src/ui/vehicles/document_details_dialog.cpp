@@ -1,5 +1,7 @@
 #include "ui/vehicles/document_details_dialog.h"
 
+#include "ui/common/choice_box.h"
+#include "ui/common/capitals_as_typed.h"
 #include "ui/common/dialog_answer.h"
 #include "ui/common/dialog_focus_return.h"
 #include "ui/common/save_keys.h"
@@ -26,7 +28,7 @@ const QStringList &documentCategories()
 
 DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::optional<QString> &title,
                                              const QString &category, QWidget *parent)
-    : QDialog(parent), category_(new QComboBox), save_(new QPushButton(tr("Save"))), heading_(heading)
+    : QDialog(parent), category_(new ChoiceBox), save_(new QPushButton(tr("Save"))), heading_(heading)
 {
     setObjectName(QStringLiteral("documentDetailsDialog"));
     setWindowTitle(heading);
@@ -39,6 +41,7 @@ DocumentDetailsDialog::DocumentDetailsDialog(const QString &heading, const std::
     if (title) {
         title_ = lineEditor(*title);
         title_->setObjectName(QStringLiteral("documentTitle"));
+        capitaliseAsTyped(title_, Capitals::sentences);
         titleField_ = form_.add(new FormField(tr("Title"), title_, FormField::required));
         titleField_->setCheck([this] { return requiredText(title_->text()); });
         column->addWidget(titleField_);

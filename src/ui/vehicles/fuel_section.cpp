@@ -12,6 +12,7 @@
 #include "frame/preferences/app_preferences.h"
 #include "store/vehicle_repository.h"
 #include "ui/common/icons.h"
+#include "ui/common/keyboard_focus.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/theme.h"
 #include "ui/common/notice_host.h"
@@ -56,10 +57,7 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     showAll_->setAutoDefault(false);
     setVariant(showAll_, "text");
     showAll_->hide();
-    connect(showAll_, &QPushButton::clicked, this, [this] {
-        showingAll_ = !showingAll_;
-        refresh();
-    });
+    connect(showAll_, &QPushButton::clicked, this, &FuelSection::toggleShowAll);
 
     auto *top = new QHBoxLayout;
     setMargins(top, Spacing::none, Spacing::s);
@@ -104,6 +102,24 @@ FuelSection::FuelSection(const ShellServices &services, const QString &vehicleId
     connect(&services_.preferences().distance, &PreferenceObject::changed, this, [this] { refresh(true); });
     connect(&services_.preferences().currency, &PreferenceObject::changed, this, [this] { refresh(true); });
     refresh();
+}
+
+void FuelSection::toggleShowAll()
+{
+    showingAll_ = !showingAll_;
+    refresh();
+    // The page follows the press once it has laid the longer or shorter list out: the
+    // button may have moved a long way.
+    layOutPageNow(rows_);
+    if (showingAll_ && model_->rowCount() > shortListRows) {
+        // On to the first record the press brought, where the button was.
+        rows_->setCurrentIndex(model_->index(int(shortListRows), 0));
+        rows_->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // Back to the section, the button under its last row.
+    showInPage(this);
+    showInPage(showAll_);
 }
 
 void FuelSection::setVehicle(const Vehicle &vehicle)

@@ -81,6 +81,8 @@ private:
     // Brings the heading, cards and rows to the records; `texts` when what every row
     // shows changed too (the unit, the currency, the engine type).
     void refresh(bool texts = false);
+    // "Show all" or "Show fewer" pressed: the list changes and the page follows the press.
+    void toggleShowAll();
     void showCards(const QList<std::pair<FuelKind, Card>> &cards);
     Card cardFor(FuelKind kind, const QString &title, const FuelSummary &summary) const;
     QWidget *makeCard(FuelKind kind, const Card &card);

@@ -2,7 +2,6 @@
 
 #include "records/picture_file.h"
 
-#include <QImageReader>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -106,19 +105,7 @@ void PhotoImageCache::clear() { kept_.clear(); }
 
 QImage PhotoImageCache::decode(const QString &file, int width)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (!size.isValid())
-        return {};
-    // The width asked for is the width as shown, after any turn the file asks for.
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const int shownWidth = turned ? size.height() : size.width();
-    if (width > 0 && shownWidth > width) {
-        const double scale = double(width) / shownWidth;
-        size = QSize(std::max(1, int(size.width() * scale + 0.5)), std::max(1, int(size.height() * scale + 0.5)));
-    }
-    QImage image = readPictureAt(reader, size);
+    QImage image = readUprightPicture(file, width);
     if (image.isNull())
         return {};
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

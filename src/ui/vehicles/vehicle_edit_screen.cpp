@@ -114,8 +114,8 @@ void VehicleEditScreen::buildRegistration(const Vehicle *v)
     unknown_ = new QCheckBox(tr("Unknown"));
     unknown_->setObjectName(QStringLiteral("registrationUnknown"));
     unknown_->setChecked(v && startsUnknown(v->registration));
-    unknown_->setMinimumHeight(56);
-    addLabelled(fieldNameOf(&Vehicle::registration), registrationLabel, withUnder(reg_, unknown_), FormField::required)
+    unknown_->setFixedHeight(56);
+    addLabelled(fieldNameOf(&Vehicle::registration), registrationLabel, withBeside(reg_, unknown_), FormField::required)
         ->setCheck([this] { return registrationProblem(reg_->text(), unknown_->isChecked()); });
     connect(reg_, &QLineEdit::returnPressed, this, &RecordFormScreen::submit);
     connect(unknown_, &QCheckBox::toggled, this, &VehicleEditScreen::refreshRegistration);

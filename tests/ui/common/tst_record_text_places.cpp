@@ -16,20 +16,25 @@
 #include "ui/kit/card_list.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_rows_view.h"
+#include "ui/records/insurance_edit_screen.h"
+#include "ui/records/location_edit_screen.h"
 #include "ui/records/location_screen.h"
 #include "ui/reports/report_preview.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/system_print_dialog.h"
+#include "ui/vehicles/document_details_dialog.h"
 #include "ui/vehicles/fuel_section.h"
 #include "ui/vehicles/vehicle_detail_screen.h"
 #include "ui/vehicles/vehicle_edit_screen.h"
 
 #include <QAbstractItemView>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -38,6 +43,32 @@ using namespace peld;
 using namespace peld::test;
 
 namespace {
+
+// Where a drop-down's list opens, against its field, on the screen.
+struct OpenedList {
+    QRect list; // invalid when it did not open
+    QRect field;
+    QString where() const
+    {
+        return QStringLiteral("list %1,%2 %3x%4, field %5,%6 %7x%8")
+            .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
+            .arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height());
+    }
+};
+
+OpenedList openedList(QComboBox *box)
+{
+    box->showPopup();
+    QWidget *popup = box->view()->window();
+    for (QDeadlineTimer deadline(20000); !popup->isVisible() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    OpenedList opened;
+    if (popup->isVisible())
+        opened.list = popup->geometry();
+    opened.field = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+    box->hidePopup();
+    return opened;
+}
 
 QString spokenName(QWidget *widget)
 {
@@ -138,6 +169,7 @@ private Q_SLOTS:
     void proposedFileNames();
     void dropDownsOpenUnderTheirField_data() { addTextRows(); }
     void dropDownsOpenUnderTheirField();
+    void everyFormsDropDownsOpenUnderThem();
     void longFieldsShowTheirStart_data() { addTextRows(); }
     void longFieldsShowTheirStart();
 };
@@ -331,19 +363,63 @@ void TestRecordTextPlaces::dropDownsOpenUnderTheirField()
         f.window.resize(std::min(width, screenArea.width()), 700);
         QTest::qWait(0);
         QTRY_VERIFY(!screen->isUpdating());
-        vehicle->showPopup();
-        QWidget *popup = vehicle->view()->window();
-        QTRY_VERIFY(popup->isVisible());
-        const QRect list = popup->geometry();
-        const QRect field(vehicle->mapToGlobal(QPoint(0, 0)), vehicle->size());
-        vehicle->hidePopup();
-        const QString where = QStringLiteral("list %1,%2 %3x%4, field %5,%6 %7x%8")
-                                  .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
-                                  .arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height());
+        const OpenedList opened = openedList(vehicle);
+        QVERIFY(opened.list.isValid());
+        const QRect &list = opened.list;
+        const QRect &field = opened.field;
+        const QString where = opened.where();
         QVERIFY2(screenArea.contains(list), qPrintable(where));
         QVERIFY2(list.top() > field.bottom() && list.left() <= field.right() && list.right() >= field.left(),
                  qPrintable(where));
     }
+
+    // The insurance form's vehicle, in its column on a wide window: the list starts under
+    // the field and is as wide as it, not as the window.
+    const QString car = await(f.repo.saveVehicle(d, std::nullopt));
+    f.window.resize(screenArea.width(), 700);
+    auto *form = f.open(new InsuranceEditScreen(f.services(), std::nullopt, car));
+    QComboBox *insured = form->vehicleBox();
+    QTRY_VERIFY(insured->isVisible());
+    const OpenedList opened = openedList(insured);
+    QVERIFY(opened.list.isValid());
+    const QRect &list = opened.list;
+    const QRect &field = opened.field;
+    const QString where = opened.where();
+    QVERIFY2(list.top() == field.bottom() + 1 || list.bottom() == field.top() - 1, qPrintable(where));
+    QVERIFY2(list.left() == field.left() && list.width() <= std::max(field.width(), 320), qPrintable(where));
+}
+
+// The drop-downs of the vehicle form, the location form and the document details: each
+// list opens under its field (over it where the room below is short), never over it.
+void TestRecordTextPlaces::everyFormsDropDownsOpenUnderThem()
+{
+    VehicleFilesFixture f;
+    f.window.resize(600, 900);
+    int boxes = 0;
+    const auto check = [&boxes](QWidget *form) {
+        for (QComboBox *box : form->findChildren<QComboBox *>()) {
+            if (!box->isVisible() || box->count() == 0)
+                continue;
+            for (QWidget *w = box->parentWidget(); w; w = w->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(w))
+                    scroll->ensureWidgetVisible(box);
+            QCoreApplication::processEvents();
+            ++boxes;
+            const OpenedList opened = openedList(box);
+            QVERIFY(opened.list.isValid());
+            const bool under = opened.list.top() > opened.field.bottom();
+            const bool over = opened.list.bottom() < opened.field.top();
+            QVERIFY2(under || over, qPrintable(box->accessibleName() + QStringLiteral(": ") + opened.where()));
+        }
+    };
+    check(f.open(new VehicleEditScreen(f.services(), std::nullopt)));
+    check(f.open(new LocationEditScreen(f.services(), std::nullopt)));
+    auto *details = new DocumentDetailsDialog(QStringLiteral("Document details"), QStringLiteral("Logbook"),
+                                              QStringLiteral("Other"), &f.window);
+    details->show();
+    QVERIFY(QTest::qWaitForWindowExposed(details));
+    check(details);
+    QVERIFY(boxes >= 8);
 }
 
 void TestRecordTextPlaces::longFieldsShowTheirStart()

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void bakedColoursFollowANewTheme();
     void fieldBordersStandOut_data();
     void fieldBordersStandOut();
+    void aFieldsTextKeepsClearOfItsRing_data();
+    void aFieldsTextKeepsClearOfItsRing();
 };
 
 void TestTheme::contrastOfKnownPairs()
@@ -326,6 +328,68 @@ void TestTheme::fieldBordersStandOut()
         best = std::max(best, contrastRatio(drawn.pixelColor(x, y), theme.surface));
     QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("border contrast %1").arg(best)));
     applyTheme(buildAppTheme());
+}
+
+void TestTheme::aFieldsTextKeepsClearOfItsRing_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("light, its start shown") << false << false;
+    QTest::newRow("light, its end shown") << false << true;
+    QTest::newRow("dark, its start shown") << true << false;
+}
+
+// The ring a one-line field has with the keyboard, drawn on the field as it shows without
+// it, keeps two pixels clear of every pixel of its text, at the start and at the end.
+void TestTheme::aFieldsTextKeepsClearOfItsRing()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, atEnd);
+    applyTheme(dark ? buildDarkTheme() : buildAppTheme());
+    const auto lightAgain = qScopeGuard([] { applyTheme(buildAppTheme()); });
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *field = new QLineEdit(QStringLiteral("Wjg|").repeated(atEnd ? 30 : 1), &window);
+    other->move(0, 60);
+    field->resize(200, field->sizeHint().height());
+    window.resize(240, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    if (atEnd)
+        field->end(false);
+    const QImage plain = field->grab().toImage();
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    field->setCursorPosition(atEnd ? int(field->text().size()) : 0);
+    // The caret is not the text: drawn or not, it stays out of the picture.
+    field->setReadOnly(true);
+    QCoreApplication::processEvents();
+    const QImage ringed = field->grab().toImage();
+    QCOMPARE(plain.size(), ringed.size());
+    const QColor text = field->palette().color(QPalette::Text);
+    const QColor base = field->palette().color(QPalette::Base);
+    const auto ink = [&](int x, int y) {
+        const QColor c = plain.pixelColor(x, y);
+        return std::abs(qGray(c.rgb()) - qGray(base.rgb())) > std::abs(qGray(text.rgb()) - qGray(base.rgb())) / 2;
+    };
+    const auto ring = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < plain.width() && y < plain.height() &&
+               plain.pixel(x, y) != ringed.pixel(x, y) && ringed.pixelColor(x, y) == fieldRingColour();
+    };
+    int inked = 0;
+    // Inside the field's own border (which shows without the keyboard too).
+    for (int y = 2; y < plain.height() - 2; ++y)
+        for (int x = 2; x < plain.width() - 2; ++x) {
+            if (!ink(x, y))
+                continue;
+            ++inked;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("text at %1,%2 touches the ring").arg(x).arg(y)));
+        }
+    QVERIFY(inked > 0);
 }
 
 QTEST_MAIN(TestTheme)

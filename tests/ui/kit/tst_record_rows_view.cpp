@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void aClickActsWhereItIsLetGo();
     void everyRowIsNamed();
     void theKeyboardGoesToTheNewRowOnceShown();
+    void theRingNeverTouchesTheText_data();
+    void theRingNeverTouchesTheText();
 };
 
 void TestRecordRowsView::everyRowIsReachableAndDrawn_data()
@@ -357,6 +360,78 @@ void TestRecordRowsView::theKeyboardGoesToTheNewRowOnceShown()
     QCoreApplication::processEvents();
     QVERIFY(page.after->hasFocus());
     QCOMPARE(page.rows->currentIndex().data(RecordListModelBase::IdRole).toString(), QStringLiteral("saved"));
+}
+
+void TestRecordRowsView::theRingNeverTouchesTheText_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<bool>("icon");
+    QTest::newRow("as the service history") << 6 << 1 << true;
+    QTest::newRow("as the fuel log") << 4 << 1 << true;
+    QTest::newRow("no margin, no icon") << 0 << 1 << false;
+    QTest::newRow("as the documents") << 4 << 0 << true;
+}
+
+// The keyboard's ring round a row, drawn on what the row shows without it, keeps a pixel
+// clear of every pixel of the row's text and icon, however small the row's margin.
+void TestRecordRowsView::theRingNeverTouchesTheText()
+{
+    QFETCH(int, margin);
+    QFETCH(int, drop);
+    QFETCH(bool, icon);
+    QWidget window;
+    auto *model = new RecordListModel<Item>([](const Item &item) { return spokenText(lookOf(item)); }, &window);
+    auto *rows = new RecordRowsView(model, [&](int row) {
+        RowLook look = lookOf(model->at(row));
+        look.title = QStringLiteral("Wg|jy ") + look.title + QStringLiteral(" gjpqy").repeated(20);
+        look.subtitle = QStringLiteral("Qg|jy ") + look.subtitle + QStringLiteral(" gjpqy").repeated(20);
+        if (icon)
+            look.icon = QStringLiteral("build");
+        return look;
+    }, RecordRowsView::End::remove);
+    rows->setRowMargin(margin);
+    rows->setSubtitleDrop(drop);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(rows);
+    window.resize(500, 300);
+    model->deliver(items(2));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect at = rows->visualRect(model->index(0));
+    rows->clearFocus();
+    QCoreApplication::processEvents();
+    // On the page's white: the rows have no background of their own.
+    const auto onWhite = [](const QImage &image) {
+        QImage out(image.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter(&out).drawImage(0, 0, image);
+        return out;
+    };
+    const QImage plain = onWhite(rows->viewport()->grab(at).toImage());
+    rows->setFocus();
+    rows->setCurrentIndex(model->index(0));
+    QTRY_VERIFY(rows->hasFocus());
+    QCoreApplication::processEvents();
+    const QImage ringed = onWhite(rows->viewport()->grab(at).toImage());
+    QCOMPARE(plain.size(), ringed.size());
+    const auto ink = [&plain](int x, int y) { return qGray(plain.pixel(x, y)) < 150; };
+    const auto ring = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < plain.width() && y < plain.height() &&
+               std::abs(qGray(ringed.pixel(x, y)) - qGray(plain.pixel(x, y))) > 40;
+    };
+    int inked = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            if (!ink(x, y))
+                continue;
+            ++inked;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("text at %1,%2 touches the ring in a row %3 high")
+                                                                 .arg(x).arg(y).arg(plain.height())));
+        }
+    QVERIFY(inked > 0);
 }
 
 QTEST_MAIN(TestRecordRowsView)

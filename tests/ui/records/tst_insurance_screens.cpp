@@ -1,4 +1,5 @@
 #include "support/combo_texts.h"
+#include "support/insurance_form.h"
 #include "support/open_dialog.h"
 #include "support/record_screen_fixture.h"
 #include "support/shown_notice.h"
@@ -41,16 +42,6 @@ QStringList messages(InsuranceEditScreen *screen)
     return shown;
 }
 
-// A form with every required item filled: the vehicle, company, number, type and dates.
-void fillRequired(InsuranceEditScreen *screen)
-{
-    screen->vehicleBox()->setCurrentIndex(0);
-    screen->companyEdit()->setText(QStringLiteral("Harbour Mutual"));
-    screen->numberEdit()->setText(QStringLiteral("HM-9"));
-    screen->typeBox()->setCurrentIndex(2);
-    Q_EMIT screen->startField()->changed(QDate(2026, 4, 1));
-    Q_EMIT screen->endField()->changed(QDate(2027, 3, 31));
-}
 
 void answer(const char *button)
 {
@@ -310,7 +301,7 @@ void TestInsuranceScreens::dates()
     RecordScreenFixture f;
     await(f.repo.saveVehicle(vehicleDraft("Ford", "Fiesta"), {}));
     auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
-    fillRequired(screen);
+    fillRequiredInsurance(screen);
     Q_EMIT screen->startField()->changed(start);
     Q_EMIT screen->endField()->changed(end.isValid() ? std::optional<QDate>(end) : std::nullopt);
     screen->submit();
@@ -353,7 +344,7 @@ void TestInsuranceScreens::cost()
     RecordScreenFixture f;
     await(f.repo.saveVehicle(vehicleDraft("Ford", "Fiesta"), {}));
     auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
-    fillRequired(screen);
+    fillRequiredInsurance(screen);
     QTest::keyClicks(screen->costEdit(), typed);
     screen->submit();
     settle(*f.db);
@@ -388,7 +379,7 @@ void TestInsuranceScreens::costMessageNamesTheChosenCurrency()
     f.preferences.currency.set(currencyFromCode(code));
     await(f.repo.saveVehicle(vehicleDraft("Ford", "Fiesta"), {}));
     auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
-    fillRequired(screen);
+    fillRequiredInsurance(screen);
     QTest::keyClicks(screen->costEdit(), QStringLiteral("12."));
     screen->submit();
     settle(*f.db);
@@ -401,7 +392,7 @@ void TestInsuranceScreens::phoneAndEmail()
     RecordScreenFixture f;
     await(f.repo.saveVehicle(vehicleDraft("Ford", "Fiesta"), {}));
     auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt));
-    fillRequired(screen);
+    fillRequiredInsurance(screen);
     // Letters cannot be typed; a pasted number keeps its digits.
     QTest::keyClicks(screen->phoneEdit(), QStringLiteral("12ab34"));
     QCOMPARE(screen->phoneEdit()->text(), QStringLiteral("1234"));
@@ -428,7 +419,7 @@ void TestInsuranceScreens::blankFieldsSaveAbsentAndDueDateFollows()
     const QString car = await(f.repo.saveVehicle(vehicleDraft("Ford", "Fiesta"), {}));
     auto *screen = f.open(new InsuranceEditScreen(f.services(), std::nullopt, car));
     QCOMPARE(screen->vehicleBox()->currentData().toString(), car);
-    fillRequired(screen);
+    fillRequiredInsurance(screen);
     screen->companyEdit()->setText(QStringLiteral("  Harbour Mutual "));
     screen->phoneEdit()->setText(QStringLiteral("   "));
     screen->websiteEdit()->setText(QStringLiteral(" "));

@@ -7,6 +7,7 @@
 #include "ui/reports/report_preview.h"
 #include "ui/reports/report_table.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QtTest>
@@ -58,6 +59,7 @@ private slots:
     void shortReportSitsAtTheTopCentred_data();
     void shortReportSitsAtTheTopCentred();
     void aNewReportIsPainted();
+    void aReportFollowsTheWindowAfterAThemeChange();
 };
 
 void TestReportPreview::longReportIsLaidOutWhole_data()
@@ -158,6 +160,48 @@ void TestReportPreview::aNewReportIsPainted()
     const int painted = counter.paints;
     preview.verticalScrollBar()->setValue(preview.verticalScrollBar()->maximum() / 2);
     QTRY_VERIFY(counter.paints > painted);
+}
+
+// Laid out wide, then given the other display mode and narrowed: every table is laid out
+// as a report made at the narrow width in that mode is.
+void TestReportPreview::aReportFollowsTheWindowAfterAThemeChange()
+{
+    const auto lightAgain = qScopeGuard([] { applyTheme(buildAppTheme()); });
+    ReportData report = test::historyReport(5);
+    report.sections.append(report.sections.first());
+    report.sections.first().grid = true;
+    const auto columns = [](const ReportPreview &preview) {
+        QList<QList<int>> all;
+        for (const ReportTable *table : preview.tables()) {
+            QList<int> widths;
+            for (int c = 0; c < table->horizontalHeader()->count(); ++c)
+                widths.append(table->horizontalHeader()->sectionSize(c));
+            all.append(widths);
+        }
+        return all;
+    };
+    ReportPreview preview;
+    preview.resize(1400, 900);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.setReport(report);
+    QTRY_VERIFY(preview.tables().front()->isVisible());
+    // Switched in the settings, while the reports are out of sight.
+    preview.hide();
+    applyTheme(buildDarkTheme());
+    QTest::qWait(0);
+    preview.show();
+    preview.resize(600, 900);
+
+    ReportPreview fresh;
+    fresh.resize(600, 900);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    fresh.setReport(report);
+    QTRY_VERIFY(fresh.tables().front()->isVisible());
+    QTRY_COMPARE(columns(preview), columns(fresh));
+    for (const ReportTable *table : preview.tables())
+        QVERIFY(table->width() <= preview.viewport()->width());
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -1,6 +1,9 @@
 // The preview's report tables: the section model and the least change it makes for a new
 // section, the wrapping of cell texts, and the table's two looks on real widgets.
 
+#include "core/clock.h"
+#include "reports/report_builder.h"
+#include "support/sample_records.h"
 #include "ui/common/theme.h"
 #include "ui/reports/cell_text_metrics.h"
 #include "ui/reports/report_section_model.h"
@@ -94,6 +97,8 @@ private Q_SLOTS:
     void layoutMadeOnAnotherThreadIsTheSame();
     void copyGivesTheSelectedCells();
     void gridKeepsWordsWhole();
+    void aRegistrationStaysOnOneLine_data();
+    void aRegistrationStaysOnOneLine();
     void plainColumnsStopAtTheirMost();
     void sidewaysBarStaysInView();
 };
@@ -469,6 +474,43 @@ void TestReportTable::sidewaysBarStaysInView()
     const QRect lastRow = table->visualRect(table->model()->index(199, 0));
     QVERIFY(bar->geometry().top() >= table->viewport()->mapTo(page.viewport(), lastRow.bottomLeft()).y());
     QVERIFY(bar->isVisible());
+}
+
+void TestReportTable::aRegistrationStaysOnOneLine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("room");
+    QTest::newRow("a laptop's window") << 760 << true;
+    QTest::newRow("a wide window") << 1400 << true;
+    QTest::newRow("too narrow for every column's text") << 330 << false;
+}
+
+// Running costs: where the table has room for every column's longest word and each
+// registration whole, the registration is on one line; only where it has not may it break.
+void TestReportTable::aRegistrationStaysOnOneLine()
+{
+    QFETCH(int, width);
+    QFETCH(bool, room);
+    const std::vector<Vehicle> vehicles{test::costVehicle(QStringLiteral("a"), QStringLiteral("Land Rover"),
+                                                          QStringLiteral("Defender 110 Hard Top Commercial"))};
+    const ReportData report = buildReport(ReportKind::runningCosts, vehicles, true, std::nullopt, SystemClock::instance());
+    const ReportSection &s = report.sections.first();
+    const int reg = int(s.columns.indexOf(QStringLiteral("Reg")));
+    QVERIFY(reg >= 0);
+    QCOMPARE(s.rows.first().at(reg), QStringLiteral("AB12 CDE"));
+    ReportTable table;
+    table.resize(width, 100);
+    table.sectionModel()->setSection(s, false);
+    table.setLook(ReportTable::Look::grid);
+    table.relayout();
+    const CellTextMetrics &m = table.gridMetrics();
+    const qsizetype lines = m.lineCount(s.rows.first().at(reg), table.columnWidth(reg) - 2 * ReportTable::gridPadding);
+    if (room)
+        QCOMPARE(lines, qsizetype(1));
+    int sum = 0;
+    for (int c = 0; c < int(s.columns.size()); ++c)
+        sum += table.columnWidth(c);
+    QCOMPARE(sum, width);
 }
 
 QTEST_MAIN(TestReportTable)

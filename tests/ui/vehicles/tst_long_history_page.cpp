@@ -174,6 +174,7 @@ private Q_SLOTS:
     void showFewerStaysInViewAfterEnd();
     void pageKeysMoveAScreenful_data();
     void pageKeysMoveAScreenful();
+    void thePageFollowsTheShowButtons();
 
 private:
     std::unique_ptr<LongHistory> f_;
@@ -361,6 +362,46 @@ void TestLongHistoryPage::pageKeysMoveAScreenful()
     QTest::keyClick(rows, Qt::Key_PageUp);
     QCOMPARE(rows->currentIndex().row(), 0);
     QTRY_VERIFY(showsRow(page, rows, 0));
+    leave(screen);
+}
+
+// Pressed from the keyboard at the end of the whole fuel log, "Show fewer" brings the
+// page back to the button under the short list, with that list's last fill-up, the
+// keyboard still on it; "Show all" then takes the keyboard on to the eleventh fill-up,
+// where the button was. Each time what the keyboard is on is whole in the page's view.
+void TestLongHistoryPage::thePageFollowsTheShowButtons()
+{
+    VehicleDetailScreen *screen = f_->openPage(f_->longId, 600);
+    showEveryFillUp(screen);
+    FuelSection *fuel = fuelOf(screen);
+    QScrollArea *page = pageOf(screen);
+    QPushButton *button = fuel->showAllButton();
+    fuel->rows()->setFocus();
+    QTest::keyClick(fuel->rows(), Qt::Key_End);
+    QTRY_VERIFY(showsRow(page, fuel->rows(), kRecords - 1));
+    QTest::keyClick(fuel->rows(), Qt::Key_Tab);
+    QTRY_COMPARE(keyboardOn(screen), button->objectName());
+    const auto inView = [page](QWidget *w, QRect part) {
+        return page->viewport()->rect().contains(QRect(w->mapTo(page->viewport(), part.topLeft()), part.size()));
+    };
+
+    QTest::keyClick(button, Qt::Key_Space);
+    settleLayouts(page);
+    QCOMPARE(button->text(), QStringLiteral("Show all %1").arg(kRecords));
+    QCOMPARE(fuel->rows()->model()->rowCount(), 10);
+    QCOMPARE(keyboardOn(screen), button->objectName());
+    QVERIFY2(inView(button, button->rect()),
+             qPrintable(QStringLiteral("button at %1 of %2").arg(button->mapTo(page->viewport(), QPoint(0, 0)).y())
+                            .arg(page->viewport()->height())));
+    QVERIFY(showsRow(page, fuel->rows(), 9));
+
+    QTest::keyClick(button, Qt::Key_Space);
+    settleLayouts(page);
+    QCOMPARE(fuel->rows()->model()->rowCount(), kRecords);
+    QCOMPARE(QApplication::focusWidget(), fuel->rows());
+    QCOMPARE(fuel->rows()->currentIndex().row(), 10);
+    QVERIFY(inView(fuel->rows()->viewport(), fuel->rows()->visualRect(fuel->rows()->currentIndex())));
+    QVERIFY(showsRow(page, fuel->rows(), 10));
     leave(screen);
 }
 

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void aPhotoThatCannotBeCopiedNamesTheFailure();
     void everyPhotoKindIsTakenAndShown_data();
     void everyPhotoKindIsTakenAndShown();
+    void aPhonePhotoShowsUpright_data();
+    void aPhonePhotoShowsUpright();
     void aOneBitPictureKeepsItsColoursWhenScaled_data();
     void aOneBitPictureKeepsItsColoursWhenScaled();
     void pickerAnswers_data();
@@ -216,6 +218,33 @@ void TestPhotoSection::everyPhotoKindIsTakenAndShown()
     QVERIFY2(qAbs(seen.red() - expected.red()) < 8 && qAbs(seen.green() - expected.green()) < 8 &&
                  qAbs(seen.blue() - expected.blue()) < 8,
              qPrintable(seen.name()));
+}
+
+void TestPhotoSection::aPhonePhotoShowsUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("width");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QTest::addRow("orientation %d, a thumbnail", orientation) << orientation << 330;
+        QTest::addRow("orientation %d, whole", orientation) << orientation << 0;
+    }
+}
+
+// The grid, the avatar and the viewer decode through the cache: upright at the width asked
+// for, whichever way the camera stored it.
+void TestPhotoSection::aPhonePhotoShowsUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, width);
+    VehicleFilesFixture f;
+    const QString file = f.file(QStringLiteral("phone.jpg"), orientedJpeg(orientation, 600));
+    const QImage shown = PhotoImageCache::decode(file, width);
+    const QSize expected = width > 0 ? QSize(width, width * 2 / 3) : QSize(600, 400);
+    QCOMPARE(shown.size(), expected);
+    const QColor corner = shown.pixelColor(shown.width() / 16, shown.height() / 16);
+    const QColor opposite = shown.pixelColor(shown.width() * 15 / 16, shown.height() * 15 / 16);
+    QVERIFY2(corner.red() > 200 && corner.blue() < 60, qPrintable(corner.name()));
+    QVERIFY2(opposite.blue() > 200 && opposite.red() < 60, qPrintable(opposite.name()));
 }
 
 void TestPhotoSection::aOneBitPictureKeepsItsColoursWhenScaled_data()

@@ -844,21 +844,27 @@ void TestVehicleScreens::registrationRowAndSectionDividers()
     const QString id = addVehicle(f, vehicleDraft(QStringLiteral("Ford"), QStringLiteral("Focus")));
     auto *form = f.open(new VehicleEditScreen(f.services(), storedVehicle(f, id)));
     QTRY_COMPARE(form->unknownBox()->height(), 56);
-    // The registration field sits as far under its label as the make field under its own;
-    // the taller "Unknown" box goes under the field, whole inside the field's part.
-    const auto gapUnder = [form](const QString &key, QWidget *editor) {
-        QLabel *heading = form->field(key)->label();
-        return editor->mapTo(form, QPoint()).y() - heading->mapTo(form, QPoint(0, heading->height())).y();
-    };
-    QLineEdit *make = form->findChild<QLineEdit *>(QStringLiteral("make"));
-    QVERIFY(make);
-    QCOMPARE(gapUnder(QStringLiteral("registration"), form->registrationEdit()), gapUnder(QStringLiteral("make"), make));
+    // The "Unknown" box sits beside the registration field, the two centred on one line, as
+    // wide as its word; the field's "Required" goes under the field, at its start.
     QCheckBox *box = form->unknownBox();
     const QRect boxInForm(box->mapTo(form, QPoint()), box->size());
     const QRect editInForm(form->registrationEdit()->mapTo(form, QPoint()), form->registrationEdit()->size());
-    QVERIFY(boxInForm.top() > editInForm.bottom());
-    QCOMPARE(boxInForm.left(), editInForm.left());
+    QVERIFY(boxInForm.left() > editInForm.right());
+    QVERIFY(qAbs(boxInForm.center().y() - editInForm.center().y()) <= 1);
     QVERIFY(box->width() >= box->sizeHint().width());
+    form->registrationEdit()->clear();
+    form->submit();
+    ErrorLine *required = form->field(QStringLiteral("registration"))->messageLabel();
+    QTRY_VERIFY(required->isVisible());
+    QCOMPARE(required->text(), QStringLiteral("Required"));
+    // Where they are now: the refused save brought the field into view.
+    const auto under = [&] {
+        const QRect line(required->mapTo(form, QPoint()), required->size());
+        const QRect tick(box->mapTo(form, QPoint()), box->size());
+        const QRect edit(form->registrationEdit()->mapTo(form, QPoint()), form->registrationEdit()->size());
+        return line.top() > tick.bottom() && line.left() == edit.left();
+    };
+    QTRY_VERIFY(under());
     for (QWidget *w = box; w != form->field(QStringLiteral("registration")); w = w->parentWidget())
         QVERIFY(w->parentWidget()->rect().contains(QRect(w->pos(), w->size())));
 
