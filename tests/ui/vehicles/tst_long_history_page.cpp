@@ -328,7 +328,9 @@ void TestLongHistoryPage::pageKeysMoveAScreenful()
     const int fit = page->viewport()->height() / rows->rowHeight();
     QVERIFY(fit > 2);
 
+    // "Show all" leaves the keyboard on the first fill-up it brought: start from the top.
     rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_Home);
     QTest::keyClick(rows, Qt::Key_Down);
     QTest::keyClick(rows, Qt::Key_Down);
     QTRY_VERIFY(showsRow(page, rows, 2));
