@@ -300,6 +300,8 @@ build_tree_package() {
   log=$( {
     git -C "$source" archive --format=tar "$commit" | tar -x -C "$folder" &&
       env -u SOURCE_DATE_EPOCH -u MAKEFLAGS -u MAKELEVEL -u MFLAGS \
+        -u BUILD_DIR -u BUILD_TYPE -u JOBS -u WERROR -u SANITIZE -u CMAKE_ARGS -u CXX_COMPILER \
+        -u PREFIX -u ASAN_TESTS -u CTEST_ARGS \
         make -C "$folder" --no-print-directory package JOBS="${PELD_CHECK_JOBS:-4}"
   } 2>&1) || { echo "$log" | tail -n 30 >&2; return 1; }
   local debs=("$folder"/build/peld_*.deb)
@@ -485,7 +487,13 @@ check_package() {
     named=$(named_checkouts "$clone/build/src/peld" "$source" "$first" "$second")
     [ -z "$named" ] || fail "the executable built in $clone names in its debug information: $(tr '\n' ' ' <<<"$named")"
   done
-  check_cold_object "$first" "$second"
+  # The sanitizers write each lambda's source path into their type descriptors, where no
+  # prefix map reaches: a sanitized build is no release, so its objects are not compared.
+  if [ "$(cache_value "$build" PELD_SANITIZE)" = ON ]; then
+    echo "check-install: a sanitized build: objects compiled afresh are not compared"
+  else
+    check_cold_object "$first" "$second"
+  fi
 
   # The source tree without its history, as a release tarball holds it: packaged by
   # `make package`, its time stamps are those of its newest release, and its version

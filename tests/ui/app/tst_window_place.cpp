@@ -185,10 +185,20 @@ QRect startPlaced(const ManagedDisplay &display, const QString &settingsPath, do
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     env.remove(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"));
+    // Under AddressSanitizer: the X keyboard library hands strndup a buffer without a
+    // closing nul, which strict string checks report although strndup stops at its bound.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS"))
+                       .replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
-    for (QDeadlineTimer deadline(60000); !child.canReadLine() && !deadline.hasExpired();)
-        child.waitForReadyRead(100);
+    for (QDeadlineTimer deadline(60000); !child.canReadLine() && !deadline.hasExpired();) {
+        if (!child.waitForReadyRead(100) && child.state() == QProcess::NotRunning)
+            break;
+    }
+    if (child.state() == QProcess::NotRunning && !child.canReadLine())
+        qWarning("the placed window's run ended early: %s", child.readAllStandardError().right(2000).constData());
     const quint64 id = child.readLine().trimmed().toULongLong();
     const QRect frame = id ? display.frameOf(id) : QRect();
     child.write("quit\n");
