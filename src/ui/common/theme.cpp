@@ -153,6 +153,16 @@ public:
     }
     using QProxyStyle::polish;
 
+    // A drop-down is as tall as a one-line field beside it, whose text has that room more.
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_ComboBox)
+            hint.rheight() += 2 * lineTextGap;
+        return hint;
+    }
+
     // A text field of several lines keeps room for the whole ring round its text, with or
     // without the keyboard, so that nothing moves when the ring comes.
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void fieldBordersStandOut();
     void aFieldsTextKeepsClearOfItsRing_data();
     void aFieldsTextKeepsClearOfItsRing();
+    void aDropDownIsAsTallAsAField_data();
+    void aDropDownIsAsTallAsAField();
 };
 
 void TestTheme::contrastOfKnownPairs()
@@ -390,6 +392,29 @@ void TestTheme::aFieldsTextKeepsClearOfItsRing()
                     QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("text at %1,%2 touches the ring").arg(x).arg(y)));
         }
     QVERIFY(inked > 0);
+}
+
+void TestTheme::aDropDownIsAsTallAsAField_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("a list to choose from") << false;
+    QTest::newRow("one that can be typed into") << true;
+}
+
+// A form mixes one-line fields and drop-downs: they are as tall as each other, the room the
+// field's text has inside its ring included.
+void TestTheme::aDropDownIsAsTallAsAField()
+{
+    QFETCH(bool, editable);
+    applyTheme(buildAppTheme());
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *box = new QComboBox(&window);
+    box->setEditable(editable);
+    box->addItems({QStringLiteral("Petrol"), QStringLiteral("Diesel")});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(box->sizeHint().height(), field->sizeHint().height());
 }
 
 QTEST_MAIN(TestTheme)
