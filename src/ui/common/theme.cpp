@@ -149,7 +149,7 @@ public:
     {
         QProxyStyle::polish(widget);
         if (auto *line = qobject_cast<QLineEdit *>(widget); line && line->textMargins().isNull())
-            line->setTextMargins(lineTextGap + 1, lineTextGap, lineTextGap + 1, lineTextGap);
+            line->setTextMargins(lineTextMargins());
     }
     using QProxyStyle::polish;
 
@@ -497,6 +497,8 @@ void followTheme(QWidget *widget, std::function<void()> apply)
 }
 
 QColor focusRingColour() { return Theme::current().primary; }
+
+QMargins lineTextMargins() { return {lineTextGap + 1, lineTextGap, lineTextGap + 1, lineTextGap}; }
 
 QColor fieldRingColour()
 {
