@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -117,6 +118,17 @@ constexpr int fieldRingWidth = 3;
 // pixel more, as a text scrolled sideways is drawn into Fusion's margin.
 constexpr int lineTextGap = 2;
 
+// A tool button showing its text: Fusion draws the ring three pixels in, over the icon and
+// text it lays out two pixels in. Those keep two pixels clear inside the ring instead.
+constexpr int toolButtonRingInset = 3;
+constexpr int toolButtonContentInset = toolButtonRingInset + 2 + 2;
+
+bool isToolButtonWithText(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QToolButton *>(widget);
+    return button && button->toolButtonStyle() != Qt::ToolButtonIconOnly && !button->text().isEmpty();
+}
+
 bool isManyLines(const QWidget *widget)
 {
     return widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"));
@@ -160,6 +172,10 @@ public:
         QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
         if (type == CT_ComboBox)
             hint.rheight() += 2 * lineTextGap;
+        if (type == CT_ToolButton && isToolButtonWithText(widget)) {
+            const int more = 2 * (toolButtonContentInset - QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget));
+            hint += QSize(more, more);
+        }
         return hint;
     }
 
@@ -169,6 +185,8 @@ public:
     {
         if (metric == PM_DefaultFrameWidth && isManyLines(widget))
             return fieldRingWidth;
+        if (metric == PM_DefaultFrameWidth && isToolButtonWithText(widget))
+            return toolButtonContentInset;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QPair>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void aFieldsTextKeepsClearOfItsRing();
     void aDropDownIsAsTallAsAField_data();
     void aDropDownIsAsTallAsAField();
+    void aToolButtonsTextKeepsClearOfItsRing_data();
+    void aToolButtonsTextKeepsClearOfItsRing();
 };
 
 void TestTheme::contrastOfKnownPairs()
@@ -415,6 +418,73 @@ void TestTheme::aDropDownIsAsTallAsAField()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(box->sizeHint().height(), field->sizeHint().height());
+}
+
+void TestTheme::aToolButtonsTextKeepsClearOfItsRing_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// A tool button showing its icon and text, given the keyboard by Tab: its ring keeps two
+// pixels clear of every pixel of the icon and the text.
+void TestTheme::aToolButtonsTextKeepsClearOfItsRing()
+{
+    QFETCH(bool, dark);
+    applyTheme(dark ? buildDarkTheme() : buildAppTheme());
+    const auto lightAgain = qScopeGuard([] { applyTheme(buildAppTheme()); });
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *button = new QToolButton(&window);
+    QPixmap square(16, 16);
+    square.fill(button->palette().color(QPalette::ButtonText));
+    button->setIcon(QIcon(square));
+    button->setText(QStringLiteral("Wjg| start again"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->resize(button->sizeHint());
+    // Away from where the pointer rests, which would raise the button.
+    button->move(40, 10);
+    other->move(0, 60);
+    window.resize(320, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QImage plain = button->grab().toImage();
+    QTest::keyClick(other, Qt::Key_Tab);
+    QTRY_VERIFY(button->hasFocus());
+    const QImage ringed = button->grab().toImage();
+    QCOMPARE(plain.size(), ringed.size());
+    const QColor background = plain.pixelColor(0, 0);
+    const QColor text = button->palette().color(QPalette::ButtonText);
+    const auto ink = [&](int x, int y) {
+        return std::abs(qGray(plain.pixel(x, y)) - qGray(background.rgb())) >
+               std::abs(qGray(text.rgb()) - qGray(background.rgb())) / 2;
+    };
+    const QColor ringColour = focusRingColour();
+    const auto ring = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= plain.width() || y >= plain.height() || plain.pixel(x, y) == ringed.pixel(x, y))
+            return false;
+        const QColor c = ringed.pixelColor(x, y);
+        return std::abs(c.red() - ringColour.red()) + std::abs(c.green() - ringColour.green()) +
+                   std::abs(c.blue() - ringColour.blue()) < 60;
+    };
+    int inked = 0;
+    int ringPixels = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            ringPixels += ring(x, y);
+            if (!ink(x, y))
+                continue;
+            ++inked;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("the button's text or icon at %1,%2 touches the ring").arg(x).arg(y)));
+        }
+    QVERIFY(inked > 0);
+    QVERIFY(ringPixels > 0);
 }
 
 QTEST_MAIN(TestTheme)
