@@ -147,7 +147,7 @@ void drawFieldRing(QPainter &painter, const QRect &rect)
     painter.restore();
 }
 
-// Fusion draws the borders of tick boxes, radio buttons, text fields and drop-downs in a
+// Fusion draws the borders of tick boxes, radio buttons, text fields, drop-downs, their lists and menus in a
 // shade of the window colour, which almost vanishes on a dark background. They take the
 // theme's outline colour instead (3:1 or more against the surfaces of either mode); a field with the focus
 // keeps Fusion's highlighted border.
@@ -227,6 +227,12 @@ public:
         };
         const QColor outline = Theme::current().outline;
         switch (element) {
+        case PE_PanelMenu:
+        case PE_FrameMenu:
+            // A drop-down's list and a menu: Fusion's edge is a shade of the window colour,
+            // lost against a dark screen, so the list would seem to float over the form.
+            border(outline, 0, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            return;
         case PE_IndicatorCheckBox:
             if (!keyboardFocus)
                 border(outline, 0.5, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QPair>
@@ -297,7 +299,8 @@ void TestTheme::fieldBordersStandOut_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("kind");
     for (bool dark : {false, true}) {
-        for (const char *kind : {"tick box", "radio button", "text field", "lines field", "drop-down"})
+        for (const char *kind :
+             {"tick box", "radio button", "text field", "lines field", "drop-down", "drop-down's list", "menu"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", kind))) << dark << kind;
     }
 }
@@ -311,7 +314,26 @@ void TestTheme::fieldBordersStandOut()
     const Theme theme = dark ? buildDarkTheme() : buildAppTheme();
     applyTheme(theme);
     std::unique_ptr<QWidget> control;
-    if (kind.endsWith(QLatin1String("box"))) {
+    // A list or menu opened over a screen: its edge shows where it ends.
+    QComboBox opener;
+    QImage opened;
+    if (kind == QLatin1String("drop-down's list")) {
+        opener.addItems({QStringLiteral("Petrol"), QStringLiteral("Diesel")});
+        opener.resize(200, 40);
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        opener.showPopup();
+        QWidget *list = opener.view()->window();
+        QTRY_VERIFY(list->isVisible());
+        opened = list->grab().toImage();
+        opener.hidePopup();
+    } else if (kind == QLatin1String("menu")) {
+        auto menu = std::make_unique<QMenu>();
+        menu->addAction(QStringLiteral("Edit"));
+        menu->addAction(QStringLiteral("Delete"));
+        menu->resize(200, 80);
+        control = std::move(menu);
+    } else if (kind.endsWith(QLatin1String("box"))) {
         control = std::make_unique<QCheckBox>();
     } else if (kind == QLatin1String("radio button")) {
         control = std::make_unique<QRadioButton>();
@@ -322,10 +344,12 @@ void TestTheme::fieldBordersStandOut()
     } else {
         control = std::make_unique<QPlainTextEdit>();
     }
-    control->resize(kind.endsWith(QLatin1String("field")) || kind == QLatin1String("drop-down") ? QSize(200, 40)
-                                                                                            : control->sizeHint());
-    control->ensurePolished();
-    const QImage drawn = control->grab().toImage();
+    if (control && kind != QLatin1String("menu"))
+        control->resize(kind.endsWith(QLatin1String("field")) || kind == QLatin1String("drop-down") ? QSize(200, 40)
+                                                                                                : control->sizeHint());
+    if (control)
+        control->ensurePolished();
+    const QImage drawn = control ? control->grab().toImage() : opened;
     // Across the left border, along the middle: nothing but the border differs there.
     double best = 0;
     const int y = drawn.height() / 2;
