@@ -14,9 +14,33 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace peld;
+
+namespace {
+
+// The first pixel of ink, at least `inset` in from the picture's edges, with the ring within
+// two pixels of it; `inked` counts the ink looked at.
+std::optional<QPoint> inkTouchingRing(const QSize &size, int inset, const std::function<bool(int, int)> &ink,
+                                      const std::function<bool(int, int)> &ring, int &inked)
+{
+    for (int y = inset; y < size.height() - inset; ++y)
+        for (int x = inset; x < size.width() - inset; ++x) {
+            if (!ink(x, y))
+                continue;
+            ++inked;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (ring(x + dx, y + dy))
+                        return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+} // namespace
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -409,15 +433,8 @@ void TestTheme::aFieldsTextKeepsClearOfItsRing()
     };
     int inked = 0;
     // Inside the field's own border (which shows without the keyboard too).
-    for (int y = 2; y < plain.height() - 2; ++y)
-        for (int x = 2; x < plain.width() - 2; ++x) {
-            if (!ink(x, y))
-                continue;
-            ++inked;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("text at %1,%2 touches the ring").arg(x).arg(y)));
-        }
+    const std::optional<QPoint> touching = inkTouchingRing(plain.size(), 2, ink, ring, inked);
+    QVERIFY2(!touching, qPrintable(QStringLiteral("text at %1,%2 touches the ring").arg(touching->x()).arg(touching->y())));
     QVERIFY(inked > 0);
 }
 
@@ -495,20 +512,16 @@ void TestTheme::aToolButtonsTextKeepsClearOfItsRing()
         return std::abs(c.red() - ringColour.red()) + std::abs(c.green() - ringColour.green()) +
                    std::abs(c.blue() - ringColour.blue()) < 60;
     };
-    int inked = 0;
     int ringPixels = 0;
     for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
+        for (int x = 0; x < plain.width(); ++x)
             ringPixels += ring(x, y);
-            if (!ink(x, y))
-                continue;
-            ++inked;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("the button's text or icon at %1,%2 touches the ring").arg(x).arg(y)));
-        }
-    QVERIFY(inked > 0);
     QVERIFY(ringPixels > 0);
+    int inked = 0;
+    const std::optional<QPoint> touching = inkTouchingRing(plain.size(), 0, ink, ring, inked);
+    QVERIFY2(!touching, qPrintable(QStringLiteral("the button's text or icon at %1,%2 touches the ring")
+                                       .arg(touching->x()).arg(touching->y())));
+    QVERIFY(inked > 0);
 }
 
 QTEST_MAIN(TestTheme)
