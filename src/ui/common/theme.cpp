@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -117,6 +118,17 @@ constexpr int fieldRingWidth = 3;
 // pixel more, as a text scrolled sideways is drawn into Fusion's margin.
 constexpr int lineTextGap = 2;
 
+// A tool button showing its text: Fusion draws the ring three pixels in, over the icon and
+// text it lays out two pixels in. Those keep two pixels clear inside the ring instead.
+constexpr int toolButtonRingInset = 3;
+constexpr int toolButtonContentInset = toolButtonRingInset + 2 + 2;
+
+bool isToolButtonWithText(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QToolButton *>(widget);
+    return button && button->toolButtonStyle() != Qt::ToolButtonIconOnly && !button->text().isEmpty();
+}
+
 bool isManyLines(const QWidget *widget)
 {
     return widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"));
@@ -135,7 +147,7 @@ void drawFieldRing(QPainter &painter, const QRect &rect)
     painter.restore();
 }
 
-// Fusion draws the borders of tick boxes, radio buttons, text fields and drop-downs in a
+// Fusion draws the borders of tick boxes, radio buttons, text fields, drop-downs, their lists and menus in a
 // shade of the window colour, which almost vanishes on a dark background. They take the
 // theme's outline colour instead (3:1 or more against the surfaces of either mode); a field with the focus
 // keeps Fusion's highlighted border.
@@ -149,9 +161,23 @@ public:
     {
         QProxyStyle::polish(widget);
         if (auto *line = qobject_cast<QLineEdit *>(widget); line && line->textMargins().isNull())
-            line->setTextMargins(lineTextGap + 1, lineTextGap, lineTextGap + 1, lineTextGap);
+            line->setTextMargins(lineTextMargins());
     }
     using QProxyStyle::polish;
+
+    // A drop-down is as tall as a one-line field beside it, whose text has that room more.
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_ComboBox)
+            hint.rheight() += 2 * lineTextGap;
+        if (type == CT_ToolButton && isToolButtonWithText(widget)) {
+            const int more = 2 * (toolButtonContentInset - QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget));
+            hint += QSize(more, more);
+        }
+        return hint;
+    }
 
     // A text field of several lines keeps room for the whole ring round its text, with or
     // without the keyboard, so that nothing moves when the ring comes.
@@ -159,6 +185,8 @@ public:
     {
         if (metric == PM_DefaultFrameWidth && isManyLines(widget))
             return fieldRingWidth;
+        if (metric == PM_DefaultFrameWidth && isToolButtonWithText(widget))
+            return toolButtonContentInset;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
@@ -199,6 +227,12 @@ public:
         };
         const QColor outline = Theme::current().outline;
         switch (element) {
+        case PE_PanelMenu:
+        case PE_FrameMenu:
+            // A drop-down's list and a menu: Fusion's edge is a shade of the window colour,
+            // lost against a dark screen, so the list would seem to float over the form.
+            border(outline, 0, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
+            return;
         case PE_IndicatorCheckBox:
             if (!keyboardFocus)
                 border(outline, 0.5, [&] { painter->drawRect(r.adjusted(0, 0, -1, -1)); });
@@ -487,6 +521,8 @@ void followTheme(QWidget *widget, std::function<void()> apply)
 }
 
 QColor focusRingColour() { return Theme::current().primary; }
+
+QMargins lineTextMargins() { return {lineTextGap + 1, lineTextGap, lineTextGap + 1, lineTextGap}; }
 
 QColor fieldRingColour()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -72,6 +73,9 @@ void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius = 4);
 // The colour of the thicker ring of a text field or drop-down, drawn over its outline: 3:1 or
 // more against that outline as well.
 QColor fieldRingColour();
+// Between a one-line field's border and its text, so that the ring keeps clear of the text:
+// what the theme gives every field that sets no margins of its own.
+QMargins lineTextMargins();
 
 // The style sheet applyTheme installs (exposed for tests and previews).
 QString themeStyleSheet(const Theme &theme);

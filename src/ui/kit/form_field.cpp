@@ -7,6 +7,7 @@
 #include "ui/common/choice_box.h"
 #include "ui/common/field_hint.h"
 #include "ui/common/spacing.h"
+#include "ui/common/theme.h"
 #include "ui/common/text_blocks.h"
 #include "ui/common/wheel_guard.h"
 
@@ -218,8 +219,11 @@ void addMoneySign(QLineEdit *edit, const QString &sign)
     layout->setContentsMargins(Spacing::padding::fieldText, Spacing::none, Spacing::none, Spacing::none);
     layout->addWidget(prefix);
     layout->addStretch();
-    // Past the prefix and its space (a label's size leaves a last space out).
-    edit->setTextMargins(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text), 0, 0, 0);
+    // Past the prefix and its space (a label's size leaves a last space out); elsewhere the
+    // room every field's text has inside its ring.
+    QMargins margins = lineTextMargins();
+    margins.setLeft(layout->contentsMargins().left() + prefix->fontMetrics().horizontalAdvance(text));
+    edit->setTextMargins(margins);
 }
 
 namespace {

@@ -6,14 +6,41 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QPair>
 #include <QTest>
+#include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace peld;
+
+namespace {
+
+// The first pixel of ink, at least `inset` in from the picture's edges, with the ring within
+// two pixels of it; `inked` counts the ink looked at.
+std::optional<QPoint> inkTouchingRing(const QSize &size, int inset, const std::function<bool(int, int)> &ink,
+                                      const std::function<bool(int, int)> &ring, int &inked)
+{
+    for (int y = inset; y < size.height() - inset; ++y)
+        for (int x = inset; x < size.width() - inset; ++x) {
+            if (!ink(x, y))
+                continue;
+            ++inked;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (ring(x + dx, y + dy))
+                        return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+} // namespace
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -34,6 +61,10 @@ private Q_SLOTS:
     void fieldBordersStandOut();
     void aFieldsTextKeepsClearOfItsRing_data();
     void aFieldsTextKeepsClearOfItsRing();
+    void aDropDownIsAsTallAsAField_data();
+    void aDropDownIsAsTallAsAField();
+    void aToolButtonsTextKeepsClearOfItsRing_data();
+    void aToolButtonsTextKeepsClearOfItsRing();
 };
 
 void TestTheme::contrastOfKnownPairs()
@@ -292,7 +323,8 @@ void TestTheme::fieldBordersStandOut_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("kind");
     for (bool dark : {false, true}) {
-        for (const char *kind : {"tick box", "radio button", "text field", "lines field", "drop-down"})
+        for (const char *kind :
+             {"tick box", "radio button", "text field", "lines field", "drop-down", "drop-down's list", "menu"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", kind))) << dark << kind;
     }
 }
@@ -306,7 +338,26 @@ void TestTheme::fieldBordersStandOut()
     const Theme theme = dark ? buildDarkTheme() : buildAppTheme();
     applyTheme(theme);
     std::unique_ptr<QWidget> control;
-    if (kind.endsWith(QLatin1String("box"))) {
+    // A list or menu opened over a screen: its edge shows where it ends.
+    QComboBox opener;
+    QImage opened;
+    if (kind == QLatin1String("drop-down's list")) {
+        opener.addItems({QStringLiteral("Petrol"), QStringLiteral("Diesel")});
+        opener.resize(200, 40);
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        opener.showPopup();
+        QWidget *list = opener.view()->window();
+        QTRY_VERIFY(list->isVisible());
+        opened = list->grab().toImage();
+        opener.hidePopup();
+    } else if (kind == QLatin1String("menu")) {
+        auto menu = std::make_unique<QMenu>();
+        menu->addAction(QStringLiteral("Edit"));
+        menu->addAction(QStringLiteral("Delete"));
+        menu->resize(200, 80);
+        control = std::move(menu);
+    } else if (kind.endsWith(QLatin1String("box"))) {
         control = std::make_unique<QCheckBox>();
     } else if (kind == QLatin1String("radio button")) {
         control = std::make_unique<QRadioButton>();
@@ -317,10 +368,12 @@ void TestTheme::fieldBordersStandOut()
     } else {
         control = std::make_unique<QPlainTextEdit>();
     }
-    control->resize(kind.endsWith(QLatin1String("field")) || kind == QLatin1String("drop-down") ? QSize(200, 40)
-                                                                                            : control->sizeHint());
-    control->ensurePolished();
-    const QImage drawn = control->grab().toImage();
+    if (control && kind != QLatin1String("menu"))
+        control->resize(kind.endsWith(QLatin1String("field")) || kind == QLatin1String("drop-down") ? QSize(200, 40)
+                                                                                                : control->sizeHint());
+    if (control)
+        control->ensurePolished();
+    const QImage drawn = control ? control->grab().toImage() : opened;
     // Across the left border, along the middle: nothing but the border differs there.
     double best = 0;
     const int y = drawn.height() / 2;
@@ -380,15 +433,94 @@ void TestTheme::aFieldsTextKeepsClearOfItsRing()
     };
     int inked = 0;
     // Inside the field's own border (which shows without the keyboard too).
-    for (int y = 2; y < plain.height() - 2; ++y)
-        for (int x = 2; x < plain.width() - 2; ++x) {
-            if (!ink(x, y))
-                continue;
-            ++inked;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    QVERIFY2(!ring(x + dx, y + dy), qPrintable(QStringLiteral("text at %1,%2 touches the ring").arg(x).arg(y)));
-        }
+    const std::optional<QPoint> touching = inkTouchingRing(plain.size(), 2, ink, ring, inked);
+    QVERIFY2(!touching, qPrintable(QStringLiteral("text at %1,%2 touches the ring").arg(touching->x()).arg(touching->y())));
+    QVERIFY(inked > 0);
+}
+
+void TestTheme::aDropDownIsAsTallAsAField_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("a list to choose from") << false;
+    QTest::newRow("one that can be typed into") << true;
+}
+
+// A form mixes one-line fields and drop-downs: they are as tall as each other, the room the
+// field's text has inside its ring included.
+void TestTheme::aDropDownIsAsTallAsAField()
+{
+    QFETCH(bool, editable);
+    applyTheme(buildAppTheme());
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *box = new QComboBox(&window);
+    box->setEditable(editable);
+    box->addItems({QStringLiteral("Petrol"), QStringLiteral("Diesel")});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(box->sizeHint().height(), field->sizeHint().height());
+}
+
+void TestTheme::aToolButtonsTextKeepsClearOfItsRing_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// A tool button showing its icon and text, given the keyboard by Tab: its ring keeps two
+// pixels clear of every pixel of the icon and the text.
+void TestTheme::aToolButtonsTextKeepsClearOfItsRing()
+{
+    QFETCH(bool, dark);
+    applyTheme(dark ? buildDarkTheme() : buildAppTheme());
+    const auto lightAgain = qScopeGuard([] { applyTheme(buildAppTheme()); });
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *button = new QToolButton(&window);
+    QPixmap square(16, 16);
+    square.fill(button->palette().color(QPalette::ButtonText));
+    button->setIcon(QIcon(square));
+    button->setText(QStringLiteral("Wjg| start again"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->resize(button->sizeHint());
+    // Away from where the pointer rests, which would raise the button.
+    button->move(40, 10);
+    other->move(0, 60);
+    window.resize(320, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QImage plain = button->grab().toImage();
+    QTest::keyClick(other, Qt::Key_Tab);
+    QTRY_VERIFY(button->hasFocus());
+    const QImage ringed = button->grab().toImage();
+    QCOMPARE(plain.size(), ringed.size());
+    const QColor background = plain.pixelColor(0, 0);
+    const QColor text = button->palette().color(QPalette::ButtonText);
+    const auto ink = [&](int x, int y) {
+        return std::abs(qGray(plain.pixel(x, y)) - qGray(background.rgb())) >
+               std::abs(qGray(text.rgb()) - qGray(background.rgb())) / 2;
+    };
+    const QColor ringColour = focusRingColour();
+    const auto ring = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= plain.width() || y >= plain.height() || plain.pixel(x, y) == ringed.pixel(x, y))
+            return false;
+        const QColor c = ringed.pixelColor(x, y);
+        return std::abs(c.red() - ringColour.red()) + std::abs(c.green() - ringColour.green()) +
+                   std::abs(c.blue() - ringColour.blue()) < 60;
+    };
+    int ringPixels = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            ringPixels += ring(x, y);
+    QVERIFY(ringPixels > 0);
+    int inked = 0;
+    const std::optional<QPoint> touching = inkTouchingRing(plain.size(), 0, ink, ring, inked);
+    QVERIFY2(!touching, qPrintable(QStringLiteral("the button's text or icon at %1,%2 touches the ring")
+                                       .arg(touching->x()).arg(touching->y())));
     QVERIFY(inked > 0);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/navigator.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/theme.h"
 #include "ui/kit/record_card.h"
 #include "ui/kit/record_form_screen.h"
 #include "ui/kit/record_links.h"
@@ -18,6 +19,7 @@
 #include "ui/kit/row_widgets.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void formCheckGivesFailingFieldsInOrder();
     void aPickedFieldOpensOnItsKeys_data();
     void aPickedFieldOpensOnItsKeys();
+    void formEditorsAreAsTallAsEachOther_data();
+    void formEditorsAreAsTallAsEachOther();
     void flowLayoutWraps();
     void rowWidgetsMakeALongListABatchAtATime();
     void navigatorHandsBackTheResult();
@@ -702,6 +706,42 @@ void TestRecordKit::firstDeliveryOfAGoneWatchFails()
     QFuture<std::vector<Garage>> never = firstDelivery(f.repo.watchGarages(owner));
     delete owner;
     QVERIFY(!failureOf(never).isEmpty());
+}
+
+void TestRecordKit::formEditorsAreAsTallAsEachOther_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("money") << QStringLiteral("money");
+    QTest::newRow("digits") << QStringLiteral("digits");
+    QTest::newRow("drop-down") << QStringLiteral("choice");
+}
+
+// One after the other in a form, a money field, a digits field and a drop-down are as tall
+// as a plain one-line field, and their text has the same room above and below.
+void TestRecordKit::formEditorsAreAsTallAsEachOther()
+{
+    QFETCH(QString, kind);
+    applyTheme(buildAppTheme());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QLineEdit *line = lineEditor(QStringLiteral("Focus"));
+    const auto make = [&kind]() -> QWidget * {
+        if (kind == QLatin1String("money"))
+            return moneyEditor(QStringLiteral("12.50"), QStringLiteral("£"));
+        if (kind == QLatin1String("digits"))
+            return digitsEditor(QStringLiteral("2019"));
+        return choiceEditor({QStringLiteral("Petrol")}, QStringLiteral("Petrol"));
+    };
+    QWidget *other = make();
+    layout->addWidget(line);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(other->height(), line->height());
+    if (auto *edit = qobject_cast<QLineEdit *>(other)) {
+        QCOMPARE(edit->textMargins().top(), line->textMargins().top());
+        QCOMPARE(edit->textMargins().bottom(), line->textMargins().bottom());
+    }
 }
 
 QTEST_MAIN(TestRecordKit)
