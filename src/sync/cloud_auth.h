@@ -18,11 +18,12 @@ struct DeviceCode {
     int interval = 5; // seconds between polls
 };
 
-// What a copy built without the drive's client id says of signing in to it.
-inline QString builtWithoutClientIdText(const QString &driveName)
+// What a copy built without one of the drive's settings (its client id, or the client
+// secret a drive asks for with it) says of signing in to it.
+inline QString builtWithoutClientIdText(const QString &driveName, const QString &setting = QStringLiteral("client id"))
 {
-    return QStringLiteral("This copy of PELD was built without a %1 client id, so it cannot sign in to %1.")
-        .arg(driveName);
+    return QStringLiteral("This copy of PELD was built without a %1 %2, so it cannot sign in to %1.")
+        .arg(driveName, setting);
 }
 
 // The sign-in of one cloud drive.
@@ -43,8 +44,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> accountName() = 0;
     // Forgets the sign-in: the stored token and account name are deleted. Never raises.
     virtual QCoro::Task<void> signOut() = 0;
-    // False when this copy cannot sign in at all (built without the drive's client id).
-    virtual bool canSignIn() const { return true; }
+    // Why this copy cannot sign in at all (built without a setting the drive needs), or
+    // nothing when it can.
+    virtual std::optional<QString> cannotSignIn() const { return std::nullopt; }
 };
 
 } // namespace peld

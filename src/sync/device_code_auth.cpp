@@ -217,11 +217,21 @@ QString DeviceCodeAuth::verificationUriFrom(const QJsonObject &response) const
     return given.toString();
 }
 
+std::optional<QString> DeviceCodeAuth::cannotSignIn() const
+{
+    // The client id, and the secret where the provider asks for one, are build settings;
+    // without them the provider could only refuse.
+    if (provider_.clientId.isEmpty())
+        return builtWithoutClientIdText(provider_.driveName);
+    if (provider_.clientSecret.isEmpty() && provider_.pollFields.contains(QStringLiteral("client_secret")))
+        return builtWithoutClientIdText(provider_.driveName, QStringLiteral("client secret"));
+    return std::nullopt;
+}
+
 QCoro::Task<DeviceCode> DeviceCodeAuth::beginSignIn()
 {
-    // The client id is a build setting; without one the provider could only refuse.
-    if (provider_.clientId.isEmpty())
-        throw CloudAuthError(builtWithoutClientIdText(provider_.driveName), false);
+    if (const std::optional<QString> why = cannotSignIn())
+        throw CloudAuthError(*why, false);
     const QJsonObject response = co_await postForm(
         provider_.deviceAuthorizationUrl, provider_.deviceAuthorizationFields,
         {{QStringLiteral("client_id"), provider_.clientId}, {QStringLiteral("scope"), provider_.scope}});

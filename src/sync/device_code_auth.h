@@ -26,7 +26,7 @@ public:
     QCoro::Task<void> completeSignIn(DeviceCode code, CancelTest cancelled) override;
     QCoro::Task<std::optional<QString>> accountName() override;
     QCoro::Task<void> signOut() override;
-    bool canSignIn() const override { return !provider_.clientId.isEmpty(); }
+    std::optional<QString> cannotSignIn() const override;
 
     // A valid access token, renewed from the refresh token when it is missing, within
     // two minutes of its expiry or `force` is set.

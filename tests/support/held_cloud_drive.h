@@ -26,8 +26,8 @@ public:
     bool holdSignInQuestion = false;
     // beginSignIn fails with this when set.
     std::exception_ptr beginFailure;
-    // What canSignIn answers: false as for a copy built without the drive's client id.
-    bool canSignInAnswer = true;
+    // What cannotSignIn answers: a sentence as for a copy built without the drive's client id.
+    std::optional<QString> cannotSignInAnswer;
     DeviceCode code{QStringLiteral("secret-device-code"), QStringLiteral("WDJB-MJHT"),
                     QStringLiteral("https://login.example.com/device"), {}, 5};
     int signOuts = 0;
@@ -50,7 +50,7 @@ public:
             question->finish();
     }
 
-    bool canSignIn() const override { return canSignInAnswer; }
+    std::optional<QString> cannotSignIn() const override { return cannotSignInAnswer; }
 
     QCoro::Task<DeviceCode> beginSignIn() override
     {

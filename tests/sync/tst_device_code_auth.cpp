@@ -110,18 +110,40 @@ private slots:
         QCOMPARE(test::cloudFailureOf([this]() -> QCoro::Task<void> { co_await auth_->beginSignIn(); }()), message);
     }
 
-    // A build without the provider's client id says so instead of asking the provider.
-    void refusesToStartWithoutAClientId_data() { test::addBothProviders(); }
+    // A build without the provider's client id, or without the secret Google asks for
+    // with it, says so instead of asking the provider; OneDrive needs no secret.
+    void refusesToStartWithoutAClientId_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("withoutId");
+        QTest::addColumn<bool>("withoutSecret");
+        QTest::addColumn<QString>("message");
+        const QString without = QStringLiteral("This copy of PELD was built without a %1 %2, so it cannot sign in to %1.");
+        QTest::newRow("OneDrive without its id")
+            << Kind::microsoft << true << false << without.arg(QStringLiteral("OneDrive"), QStringLiteral("client id"));
+        QTest::newRow("Google Drive without its id")
+            << Kind::google << true << false << without.arg(QStringLiteral("Google Drive"), QStringLiteral("client id"));
+        QTest::newRow("Google Drive without its secret")
+            << Kind::google << false << true << without.arg(QStringLiteral("Google Drive"), QStringLiteral("client secret"));
+        QTest::newRow("OneDrive, which has no secret") << Kind::microsoft << false << true << QString();
+    }
     void refusesToStartWithoutAClientId()
     {
         QFETCH(Kind, kind);
+        QFETCH(bool, withoutId);
+        QFETCH(bool, withoutSecret);
+        QFETCH(QString, message);
         identity_ = std::make_unique<FakeIdentity>(kind, *server_);
         CloudProvider provider = identity_->provider();
-        provider.clientId.clear();
+        if (withoutId)
+            provider.clientId.clear();
+        if (withoutSecret)
+            provider.clientSecret.clear();
         DeviceCodeAuth auth(provider, *secrets_, *clock_, *delay_);
-        const QString message = test::cloudFailureOf([&auth]() -> QCoro::Task<void> { co_await auth.beginSignIn(); }());
-        QCOMPARE(message, QStringLiteral("This copy of PELD was built without a %1 client id, so it cannot sign in to %1.")
-                              .arg(provider.driveName));
+        QCOMPARE(auth.cannotSignIn().value_or(QString()), message);
+        if (message.isEmpty())
+            return;
+        QCOMPARE(test::cloudFailureOf([&auth]() -> QCoro::Task<void> { co_await auth.beginSignIn(); }()), message);
         QVERIFY(server_->requests().isEmpty());
     }
 

@@ -142,9 +142,9 @@ CloudCard::CloudCard(CloudSyncService &service, Presentation presentation, Clipb
 
     signInButton_ = button("signIn", tr("Sign in to ") + driveName, "filled");
     layout->addWidget(signInButton_, 0, Qt::AlignLeft);
-    // A copy built without the drive's client id says so before the owner tries.
-    if (!service_.auth().canSignIn()) {
-        noSignInLabel_ = controlNote(builtWithoutClientIdText(driveName), signInButton_, "secondary");
+    // A copy built without the drive's client id (or secret) says so before the owner tries.
+    if (const std::optional<QString> why = service_.auth().cannotSignIn()) {
+        noSignInLabel_ = controlNote(*why, signInButton_, "secondary");
         noSignInLabel_->setObjectName(QStringLiteral("cannotSignInText"));
         layout->addWidget(noSignInLabel_);
     }

@@ -747,11 +747,11 @@ void TestCloudCard::aCopyWithoutAClientIdSaysSoBeforeSignIn()
     ManualDelay delay;
     CloudProvider provider = CloudProvider::oneDrive();
     provider.clientId.clear();
-    QVERIFY(!DeviceCodeAuth(provider, secrets, clock, delay).canSignIn());
+    QCOMPARE(DeviceCodeAuth(provider, secrets, clock, delay).cannotSignIn(), builtWithoutClientIdText("OneDrive"));
     provider.clientId = QStringLiteral("00000000-0000-0000-0000-000000000000");
-    QVERIFY(DeviceCodeAuth(provider, secrets, clock, delay).canSignIn());
+    QCOMPARE(DeviceCodeAuth(provider, secrets, clock, delay).cannotSignIn(), std::nullopt);
     HeldCloudDrive drive(QStringLiteral("OneDrive"));
-    drive.canSignInAnswer = false;
+    drive.cannotSignInAnswer = builtWithoutClientIdText("OneDrive");
     Shown shown(drive);
     QTRY_VERIFY_WITH_TIMEOUT(shown.card->isLoaded(), kWaitMs);
     QVERIFY(shown.visible("cannotSignInText"));
