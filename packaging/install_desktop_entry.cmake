@@ -1,8 +1,8 @@
 # Run when installing (install(CODE) in CMakeLists.txt sets PELD_ENTRY_TEMPLATE,
 # PELD_ENTRY_FOLDER, PELD_ENTRY_NAME, PELD_BINDIR and PELD_DATADIR): the desktop entry, its
 # Exec= naming the executable as installed under this prefix. A path holding a character
-# the desktop entry specification reserves (a space, a quote, $...) is quoted as it says,
-# and the value escaped as every string of the entry is.
+# an Exec= line reserves (a space, a quote, $...) is put in double quotes with those
+# characters escaped, and the value escaped as every string of the entry is.
 set(_path "${CMAKE_INSTALL_PREFIX}/${PELD_BINDIR}/peld")
 if(_path MATCHES "[\n\r]")
   message(FATAL_ERROR "A desktop entry cannot start a program whose path holds a line break: ${_path}")
