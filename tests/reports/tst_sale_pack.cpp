@@ -73,6 +73,24 @@ QList<QImage> picturesIn(const QByteArray &pdf)
 bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 bool isBlue(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
 
+// Photo `index` of vehicle "v", its file "p<index>.<extension>".
+VehiclePhoto photoNumber(int index, const char *extension, bool isMain)
+{
+    VehiclePhoto p;
+    p.id = QStringLiteral("p%1").arg(index);
+    p.vehicleId = QStringLiteral("v");
+    p.fileName = p.id + QLatin1Char('.') + QLatin1String(extension);
+    p.isMain = isMain;
+    return p;
+}
+
+// The sale pack's pictures of `photos`, whose files lie in `dir`.
+SalePackPhotos shrunkFrom(const QTemporaryDir &dir, const std::vector<VehiclePhoto> &photos)
+{
+    return await(shrinkSalePackPhotos(
+        photos, [&](const VehiclePhoto &p) { return std::optional<QString>(dir.filePath(p.fileName)); }));
+}
+
 } // namespace
 
 class TestSalePack : public QObject {
@@ -251,11 +269,7 @@ void TestSalePack::photosHeroAndSeven()
     QTemporaryDir dir;
     std::vector<VehiclePhoto> photos;
     for (int i = 0; i < 10; ++i) {
-        VehiclePhoto p;
-        p.id = QStringLiteral("p%1").arg(i);
-        p.vehicleId = QStringLiteral("v");
-        p.fileName = p.id + QStringLiteral(".png");
-        p.isMain = i == 3;
+        const VehiclePhoto p = photoNumber(i, "png", i == 3);
         const QString file = dir.filePath(p.fileName);
         if (broken.contains(i)) {
             writeFile(file, "not a picture");
@@ -266,8 +280,7 @@ void TestSalePack::photosHeroAndSeven()
         }
         photos.push_back(p);
     }
-    const SalePackPhotos out = await(shrinkSalePackPhotos(
-        photos, [&](const VehiclePhoto &p) { return std::optional<QString>(dir.filePath(p.fileName)); }));
+    const SalePackPhotos out = shrunkFrom(dir, photos);
     QCOMPARE(out.hero.has_value(), hero);
     if (hero)
         QCOMPARE(QImage::fromData(*out.hero).width(), salePackHeroWidth);
@@ -295,16 +308,11 @@ void TestSalePack::aPhonePhotoPrintsUpright()
     QTemporaryDir dir;
     std::vector<VehiclePhoto> photos;
     for (int i = 0; i < 2; ++i) {
-        VehiclePhoto p;
-        p.id = QStringLiteral("p%1").arg(i);
-        p.vehicleId = QStringLiteral("v");
-        p.fileName = p.id + QStringLiteral(".jpg");
-        p.isMain = i == 0;
+        const VehiclePhoto p = photoNumber(i, "jpg", i == 0);
         writeFile(dir.filePath(p.fileName), orientedJpeg(orientation));
         photos.push_back(p);
     }
-    const SalePackPhotos shrunk = await(shrinkSalePackPhotos(
-        photos, [&](const VehiclePhoto &p) { return std::optional<QString>(dir.filePath(p.fileName)); }));
+    const SalePackPhotos shrunk = shrunkFrom(dir, photos);
     QVERIFY(shrunk.hero);
     QCOMPARE(QImage::fromData(*shrunk.hero).size(), QSize(salePackHeroWidth, salePackHeroWidth * 2 / 3));
     QCOMPARE(shrunk.gallery.size(), 1);

@@ -95,6 +95,21 @@ class TestCloudSyncTogether : public QObject, protected CloudDrivePeers {
         b.data.put(b.data.db->vehiclePhotos(), main);
     }
 
+    // After deletedOnAEditedLaterOnB and the syncs: P is live with B's edit on the drive,
+    // both devices hold the drive's tables, and P's file is on the drive and on both.
+    void expectBsEditEverywhere(Device &a, Device &b, const QByteArray &picture)
+    {
+        const QJsonObject onDrive = tablesIn(recordsOnDrive());
+        const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
+        QVERIFY(photo.value("deletedAt").isNull());
+        QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
+        QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
+        for (Device *each : {&a, &b}) {
+            QCOMPARE(tablesOf(each->data), onDrive);
+            QCOMPARE(readFile(each->data.photoPath("p.jpg")), picture);
+        }
+    }
+
 private slots:
     void init() { QVERIFY(startDrivePeers()); }
     void cleanup() { stopDrivePeers(); }
@@ -133,16 +148,8 @@ private slots:
         // The device that synced first brings itself up to date.
         QCOMPARE(syncNow(other, kind), QStringLiteral("(no error)"));
 
-        const QJsonObject onDrive = tablesIn(recordsOnDrive());
-        const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
-        QVERIFY(photo.value("deletedAt").isNull());
-        QCOMPARE(photo.value("isMain").toBool(), true);
-        QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
-        QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
-        for (Device *each : {a.get(), b.get()}) {
-            QCOMPARE(tablesOf(each->data), onDrive);
-            QCOMPARE(readFile(each->data.photoPath("p.jpg")), picture);
-        }
+        QCOMPARE(rowOf(tablesIn(recordsOnDrive()), "vehiclePhotos", "pa").value("isMain").toBool(), true);
+        expectBsEditEverywhere(*a, *b, picture);
     }
 
     // A deletes photo P and syncs; B, which marked P main later, syncs between A's
@@ -197,15 +204,7 @@ private slots:
         QCOMPARE(syncNow(*b, kind), QStringLiteral("(no error)"));
         QCOMPARE(syncNow(*a, kind), QStringLiteral("(no error)"));
 
-        const QJsonObject onDrive = tablesIn(recordsOnDrive());
-        const QJsonObject photo = rowOf(onDrive, "vehiclePhotos", "pa");
-        QVERIFY(photo.value("deletedAt").isNull());
-        QCOMPARE(qint64(photo.value("updatedAt").toDouble()), at(90).toMSecsSinceEpoch());
-        QCOMPARE(fileOnDrive("photos/p.jpg"), picture);
-        for (Device *each : {a.get(), b.get()}) {
-            QCOMPARE(tablesOf(each->data), onDrive);
-            QCOMPARE(readFile(each->data.photoPath("p.jpg")), picture);
-        }
+        expectBsEditEverywhere(*a, *b, picture);
     }
 
     // Three devices press "Sync now" at the same moment: each is held at its last check
