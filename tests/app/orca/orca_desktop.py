@@ -43,6 +43,8 @@ from pathlib import Path
 
 TOOLS = ("Xvfb", "xdotool", "openbox", "dbus-launch", "orca", "speech-dispatcher")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
+WHERE_AM_I = "KP_Enter"
 BUS_EVENTS = Path(__file__).resolve().parent / "bus_events.py"
 # Roles Orca says after a control's name when the keyboard lands on it.
 SPOKEN_ROLES = {"push button", "page tab", "check box", "combo box", "text", "password text", "radio button",
@@ -297,6 +299,18 @@ class OrcaDesktop:
             self.expect(expect, after=m, timeout=timeout, what=what)
         return self.said_since(m)
 
+    def where_am_i(self, expect, timeout=15, what=None):
+        """Asks Orca where the keyboard is (its Where Am I key, which leaves the keyboard
+        where it is) and waits for the answer matching expect: what Orca says after its
+        echo of the key. A control said just before, still on its way, is not taken for
+        the answer, so the next key is not pressed while Orca is still answering (a key
+        PELD passes to Orca while Orca is busy may never come back from it)."""
+        m = self.mark()
+        self.key(WHERE_AM_I)
+        echo = self.expect(r"^return$", after=m, timeout=timeout, what="Orca's echo of its Where Am I key")
+        self.expect(expect, after=echo, timeout=timeout, what=what)
+        return self.said_since(m)
+
     def type_in(self, text):
         """Types text into the field with the keyboard, then waits until the field holds it
         (the bus's text changes) and Orca has caught up with the keys: Control, which does
@@ -327,6 +341,11 @@ class OrcaDesktop:
                 self.expect(pattern, after=m, timeout=0)
                 return
         raise NotSaid("%s never reached /%s/; the keyboard ended on %s" % (key, pattern, _control(where)))
+
+    def heard_focus(self, events_from, said_from, what="the keys"):
+        """Waits for the keyboard to have moved since an event mark, and for Orca to say,
+        since a mark, the control it went to last. Returns that control (bus_events.py)."""
+        return self._said_of_focus(events_from, said_from, what)
 
     # ---- the accessibility bus -------------------------------------------------------------
 

@@ -11,9 +11,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from orca_desktop import run_walk  # noqa: E402
 
-# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
-WHERE_AM_I = "KP_Enter"
-
 
 def walk(desk):
     desk.expect(r"Password", timeout=40, what="the first screen")
@@ -82,13 +79,15 @@ def walk(desk):
     first = re.findall(r"(\w[\w ]*?) push button", desk.said_since(m))[-1]
     desk.step("Delete", expect=r"Confirm deletion dialog", timeout=20)
     desk.step("Tab", expect=r"Delete push button")
-    m = desk.mark()
+    m, e = desk.mark(), desk.event_mark()
     desk.step("Return", expect=r"notification %s deleted" % re.escape(first), timeout=20, what="the garage deleted")
-    m = desk.mark()
-    desk.step(WHERE_AM_I, expect=r"push button", what="Where Am I after the deletion")
-    if re.search(r"%s push button" % re.escape(first), desk.said_since(m)) \
-            or re.match(re.escape(first), desk.focused()["name"]):
+    landed = desk.heard_focus(e, m, what="the deletion")
+    if re.match(re.escape(first), landed["name"] or ""):
         raise AssertionError("the keyboard stayed on the deleted garage: %s" % desk.said_since(m))
+    said = desk.where_am_i(r"%s push button" % re.escape(landed["name"].split(",")[0]),
+                           what="Where Am I after the deletion")
+    if re.search(r"%s push button" % re.escape(first), said):
+        raise AssertionError("Where Am I said the deleted garage: %s" % said)
 
     desk.step("Escape", expect=r"Garages push button", timeout=20, what="back on the More screen")
     desk.move_to(r"More page tab", key="shift+Tab", most=6)

@@ -21,8 +21,6 @@ FIRST = "Quokka lantern 7"
 WRONG = "Wombat kettle 3"
 # A code that is not the one shown.
 WRONG_CODE = "AAAA-BBBB-CCCC-DDDD-EEEE"
-# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
-WHERE_AM_I = "KP_Enter"
 # The way out that must never be where the keyboard lands after a wrong code.
 ERASE = r"No code|Erase this device"
 # Words of the passwords Orca must never say.
@@ -88,7 +86,7 @@ def walk(desk):
     desk.type_in(WRONG_CODE)
     m, e = desk.mark(), desk.event_mark()
     desk.step("Return", expect=r"That is not the recovery code", timeout=20, what="a wrong code by Enter")
-    desk.step(WHERE_AM_I, expect=r"Recovery code", what="Where Am I after the wrong code")
+    desk.where_am_i(r"Recovery code text", what="Where Am I after the wrong code")
     desk.never_focused(ERASE, since=e)
     desk.never_said(ERASE, since=m)
     desk.step("Tab", expect=r"Check code push button")

@@ -18,8 +18,6 @@ from orca_desktop import run_walk  # noqa: E402
 from orca_steps import create_first_password  # noqa: E402
 
 PASSWORD = "Quokka lantern 7"
-# Orca's key for "Where Am I": it says the control with the keyboard, without moving it.
-WHERE_AM_I = "KP_Enter"
 
 
 def in_file_dialog(desk, name, expect, what):
@@ -33,7 +31,7 @@ def in_file_dialog(desk, name, expect, what):
 
 def stays_on(desk, since, events_since, pattern, what):
     """The keyboard is on what matches pattern, and never went to Back since the marks."""
-    desk.step(WHERE_AM_I, expect=pattern, what=what)
+    desk.where_am_i(pattern, what=what)
     desk.never_focused(r"^Back push button", since=events_since)
     desk.never_said(r"Back push button", since=since)
 
@@ -60,7 +58,7 @@ def walk(desk):
     desk.step("space", expect=r"built without a OneDrive client id", timeout=20, what="the refused sign-in")
     desk.quiet()
     desk.never_said(r"Google Drive|Back push button", since=m)
-    desk.step(WHERE_AM_I, expect=r"Sign in to OneDrive push button", what="Where Am I after the refused sign-in")
+    desk.where_am_i(r"Sign in to OneDrive push button", what="Where Am I after the refused sign-in")
     desk.step("Tab", expect=r"Sign in to Google Drive push button")
     desk.step("Tab", expect=r"Export sync file push button")
 
