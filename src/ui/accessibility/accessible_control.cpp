@@ -80,11 +80,8 @@ QAccessibleInterface *accessibleControlFactory(const QString &, QObject *object)
 
 void exposeAccessibleControl()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleControlFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(&accessibleControlFactory);
 }
 
 } // namespace peld

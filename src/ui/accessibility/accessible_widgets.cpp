@@ -388,11 +388,8 @@ QString shownChoice(const QComboBox *box)
 
 void exposeAccessibleWidgets()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleWidgetsFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(&accessibleWidgetsFactory);
 }
 
 namespace {

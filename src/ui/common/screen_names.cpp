@@ -95,11 +95,8 @@ QAccessibleInterface *screenFactory(const QString &className, QObject *object)
 
 void nameScreensForScreenReaders()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&screenFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(&screenFactory);
 }
 
 } // namespace peld

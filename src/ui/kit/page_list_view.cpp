@@ -172,11 +172,8 @@ QAccessibleInterface *accessibleRowsFactory(const QString &className, QObject *o
 
 PageListView::PageListView(QWidget *parent) : QListView(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleRowsFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(&accessibleRowsFactory);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
