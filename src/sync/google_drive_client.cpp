@@ -311,7 +311,7 @@ QCoro::Task<QSet<QString>> GoogleDriveClient::listNames(QString folder)
 QCoro::Task<std::optional<QString>> GoogleDriveClient::downloadText()
 {
     const Index index = co_await loadIndex();
-    const auto entry = index.constFind(QStringLiteral("records.json"));
+    const auto entry = index.constFind(recordsName);
     if (entry == index.constEnd()) {
         recordsRead_ = RecordsRead{folderId_, {}, {}, {}, {}};
         co_return std::nullopt;
@@ -552,17 +552,13 @@ QCoro::Task<void> GoogleDriveClient::deleteFile(QString remotePath)
     if (const auto entry = index.constFind(remotePath); entry != index.constEnd())
         ids.append(entry->id);
     ids += extras_.value(remotePath);
-    for (const QString &id : ids) {
-        const HttpResponse response =
-            co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
-        if (response.status != 204 && response.status != 404)
-            throw CloudError(CloudSender::errorText(response, QStringLiteral("Deleting ") + remotePath));
-    }
+    for (const QString &id : ids)
+        co_await removeById(id, QStringLiteral("Deleting ") + remotePath);
     if (nameIndex_)
         nameIndex_->remove(remotePath);
     extras_.remove(remotePath);
     // Removing the records removes every copy of them, a second folder's included.
-    if (remotePath == QLatin1String("records.json"))
+    if (remotePath == recordsName)
         co_await removeStrays();
 }
 
