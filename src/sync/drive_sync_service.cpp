@@ -355,9 +355,10 @@ DriveSyncService::Placed DriveSyncService::placeFetched(const QString &target, c
             // Neither is the other cut short. A copy here that is a picture stays: one on
             // the drive that is none is sent again, one that is also a picture is left to
             // the device that sent it. A copy here that is none gives way to one that is.
-            const bool whole = pictures && isPicture(target, name);
-            const bool drivePicture = pictures && isPicture(incoming, name);
-            if (!pictures || (whole && drivePicture)) {
+            // Every document passes as a picture here, so the copy here of one stays.
+            const bool whole = isPicture(target, name);
+            const bool drivePicture = isPicture(incoming, name);
+            if (whole && drivePicture) {
                 qCWarning(lcSync) << "The drive's copy of" << name << "differs from the one here, which stays";
                 return dropped(Placed::kept);
             }

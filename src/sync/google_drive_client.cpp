@@ -77,16 +77,26 @@ std::optional<qint64> rangeEnd(const HttpResponse &response)
     return ok ? std::optional<qint64>(last + 1) : std::nullopt;
 }
 
-// One page of a files listing. An answer that is not the listing Drive sends raises, so
-// that a garbled page never reads as an empty folder (the run would then write a second
-// records document beside the first).
-QJsonObject listingPage(const HttpResponse &response, const QString &action)
+// One page of a listing, whose `key` ("files" or "revisions") holds the entries. An answer
+// that is not the listing Drive sends raises, so that a garbled page never reads as an
+// empty folder (the run would then write a second records document beside the first).
+QJsonObject listingPage(const HttpResponse &response, const QString &action,
+                        const QString &key = QStringLiteral("files"))
 {
+    if (response.status != 200)
+        throw CloudError(CloudSender::errorText(response, action));
     bool parsed = false;
     QJsonObject page = jsonObjectOf(response.body, &parsed);
-    if (!parsed || !page.value(QStringLiteral("files")).isArray())
+    if (!parsed || !page.value(key).isArray())
         throw CloudError(action + QStringLiteral(" failed: Google Drive sent an unreadable listing."));
     return page;
+}
+
+// The token of the page after `page`, if there is one.
+std::optional<QString> nextPageToken(const QJsonObject &page)
+{
+    const QJsonValue next = page.value(QStringLiteral("nextPageToken"));
+    return next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
 }
 
 QString readFailure(const QString &remotePath)
@@ -96,16 +106,10 @@ QString readFailure(const QString &remotePath)
 
 const QString recordsName = QStringLiteral("records.json");
 
-// The "files" or "revisions" array of an answer; an answer that is not one raises.
-QJsonArray listed(const HttpResponse &response, const QString &action, const QString &key)
+// The files of a one-page listing; an answer that is not one raises.
+QJsonArray listedFiles(const HttpResponse &response, const QString &action)
 {
-    if (response.status != 200)
-        throw CloudError(CloudSender::errorText(response, action));
-    bool parsed = false;
-    const QJsonObject page = jsonObjectOf(response.body, &parsed);
-    if (!parsed || !page.value(key).isArray())
-        throw CloudError(action + QStringLiteral(" failed: Google Drive sent an unreadable listing."));
-    return page.value(key).toArray();
+    return listingPage(response, action).value(QStringLiteral("files")).toArray();
 }
 
 QByteArray encoded(const QString &text) { return QUrl::toPercentEncoding(text); }
@@ -175,11 +179,8 @@ QCoro::Task<QStringList> GoogleDriveClient::findFolders()
                                                          + QStringLiteral("' and mimeType = '") + folderType
                                                          + QStringLiteral("' and 'root' in parents and trashed = false")}});
     const HttpResponse response = co_await sender_.send({.url = url, .followRedirects = true});
-    const QString action = QStringLiteral("Looking for the PELD Sync folder");
-    if (response.status != 200)
-        throw CloudError(CloudSender::errorText(response, action));
     QStringList ids;
-    for (const QJsonValue &entry : listingPage(response, action).value(QStringLiteral("files")).toArray()) {
+    for (const QJsonValue &entry : listedFiles(response, QStringLiteral("Looking for the PELD Sync folder"))) {
         const QJsonValue id = entry.toObject().value(QStringLiteral("id"));
         if (!id.isString())
             break;
@@ -241,33 +242,23 @@ QCoro::Task<GoogleDriveClient::Index> GoogleDriveClient::loadIndex()
     folderId_ = folder;
     Index index;
     QHash<QString, QStringList> duplicates;
-    std::optional<QString> pageToken;
-    do {
-        const QJsonObject page = co_await filesPage(*folder, pageToken);
-        for (const QJsonValue &value : page.value(QStringLiteral("files")).toArray()) {
-            const QJsonObject entry = value.toObject();
-            const QJsonValue id = entry.value(QStringLiteral("id"));
-            const QJsonValue name = entry.value(QStringLiteral("name"));
-            if (!id.isString() || !name.isString() || !isPlausibleId(id.toString()))
-                continue;
-            QDateTime modified =
-                QDateTime::fromString(entry.value(QStringLiteral("modifiedTime")).toString(), Qt::ISODateWithMs);
-            if (!modified.isValid())
-                modified = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-            const Remote remote{id.toString(), modified, listedFileSize(entry.value(QStringLiteral("size")))};
-            const auto known = index.constFind(name.toString());
-            if (known == index.constEnd()) {
-                index.insert(name.toString(), remote);
-            } else if (known->modifiedTime >= modified) {
-                duplicates[name.toString()].append(remote.id);
-            } else {
-                duplicates[name.toString()].append(known->id);
-                index.insert(name.toString(), remote);
-            }
+    const auto take = [&index, &duplicates](const QString &id, const QString &name, const QJsonObject &entry) {
+        QDateTime modified =
+            QDateTime::fromString(entry.value(QStringLiteral("modifiedTime")).toString(), Qt::ISODateWithMs);
+        if (!modified.isValid())
+            modified = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+        const Remote remote{id, modified, listedFileSize(entry.value(QStringLiteral("size")))};
+        const auto known = index.constFind(name);
+        if (known == index.constEnd()) {
+            index.insert(name, remote);
+        } else if (known->modifiedTime >= modified) {
+            duplicates[name].append(remote.id);
+        } else {
+            duplicates[name].append(known->id);
+            index.insert(name, remote);
         }
-        const QJsonValue next = page.value(QStringLiteral("nextPageToken"));
-        pageToken = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
-    } while (pageToken);
+    };
+    co_await eachFileIn(*folder, take);
     extras_ = std::move(duplicates);
     nameIndex_ = std::move(index);
     co_return Index(*nameIndex_);
@@ -290,10 +281,23 @@ QCoro::Task<QJsonObject> GoogleDriveClient::filesPage(QString folder, std::optio
     if (pageToken)
         query.append({QStringLiteral("pageToken"), *pageToken});
     const HttpResponse response = co_await sender_.send({.url = filesUrl(query), .followRedirects = true});
-    const QString action = QStringLiteral("Listing files");
-    if (response.status != 200)
-        throw CloudError(CloudSender::errorText(response, action));
-    co_return listingPage(response, action);
+    co_return listingPage(response, QStringLiteral("Listing files"));
+}
+
+QCoro::Task<void> GoogleDriveClient::eachFileIn(QString folder, TakeFile take)
+{
+    std::optional<QString> pageToken;
+    do {
+        const QJsonObject page = co_await filesPage(folder, pageToken);
+        for (const QJsonValue &value : page.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QString id = entry.value(QStringLiteral("id")).toString();
+            const QJsonValue name = entry.value(QStringLiteral("name"));
+            if (isPlausibleId(id) && name.isString())
+                take(id, name.toString(), entry);
+        }
+        pageToken = nextPageToken(page);
+    } while (pageToken);
 }
 
 QCoro::Task<QSet<QString>> GoogleDriveClient::listNames(QString folder)
@@ -311,7 +315,7 @@ QCoro::Task<QSet<QString>> GoogleDriveClient::listNames(QString folder)
 QCoro::Task<std::optional<QString>> GoogleDriveClient::downloadText()
 {
     const Index index = co_await loadIndex();
-    const auto entry = index.constFind(QStringLiteral("records.json"));
+    const auto entry = index.constFind(recordsName);
     if (entry == index.constEnd()) {
         recordsRead_ = RecordsRead{folderId_, {}, {}, {}, {}};
         co_return std::nullopt;
@@ -552,17 +556,13 @@ QCoro::Task<void> GoogleDriveClient::deleteFile(QString remotePath)
     if (const auto entry = index.constFind(remotePath); entry != index.constEnd())
         ids.append(entry->id);
     ids += extras_.value(remotePath);
-    for (const QString &id : ids) {
-        const HttpResponse response =
-            co_await sender_.send({.method = "DELETE", .url = fileUrl(id), .followRedirects = true});
-        if (response.status != 204 && response.status != 404)
-            throw CloudError(CloudSender::errorText(response, QStringLiteral("Deleting ") + remotePath));
-    }
+    for (const QString &id : ids)
+        co_await removeById(id, QStringLiteral("Deleting ") + remotePath);
     if (nameIndex_)
         nameIndex_->remove(remotePath);
     extras_.remove(remotePath);
     // Removing the records removes every copy of them, a second folder's included.
-    if (remotePath == QLatin1String("records.json"))
+    if (remotePath == recordsName)
         co_await removeStrays();
 }
 
@@ -599,7 +599,7 @@ QCoro::Task<QStringList> GoogleDriveClient::recordsFilesIn(QString folder)
                                                          + folder + QStringLiteral("' in parents and trashed = false")}});
     const HttpResponse response = co_await sender_.send({.url = url, .followRedirects = true});
     QStringList ids;
-    for (const QJsonValue &entry : listed(response, QStringLiteral("Checking records.json"), QStringLiteral("files"))) {
+    for (const QJsonValue &entry : listedFiles(response, QStringLiteral("Checking records.json"))) {
         const QString id = entry.toObject().value(QStringLiteral("id")).toString();
         if (isPlausibleId(id))
             ids.append(id);
@@ -650,15 +650,15 @@ QCoro::Task<QList<QByteArray>> GoogleDriveClient::replacedRevisions(QString id, 
         const HttpResponse response = co_await sender_.send(
             {.url = QUrl::fromEncoded(fileUrl(id).toEncoded() + "/revisions?" + query, QUrl::StrictMode),
              .followRedirects = true});
-        for (const QJsonValue &value : listed(response, action, QStringLiteral("revisions"))) {
+        const QJsonObject page = listingPage(response, action, QStringLiteral("revisions"));
+        for (const QJsonValue &value : page.value(QStringLiteral("revisions")).toArray()) {
             const QJsonObject entry = value.toObject();
             const QString revision = entry.value(QStringLiteral("id")).toString();
             if (isPlausibleId(revision))
                 revisions.append({revision, QDateTime::fromString(entry.value(QStringLiteral("modifiedTime")).toString(),
                                                                   Qt::ISODateWithMs)});
         }
-        const QJsonValue next = jsonObjectOf(response.body).value(QStringLiteral("nextPageToken"));
-        pageToken = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
+        pageToken = nextPageToken(page);
     } while (pageToken);
 
     // Oldest first: what lies between the revision read and this run's own was written by
@@ -750,23 +750,8 @@ QCoro::Task<void> GoogleDriveClient::removeStrays()
 
 QCoro::Task<void> GoogleDriveClient::foldIntoOldest(QString oldest, QStringList strays)
 {
-    const auto eachFile = [this](QString folder, std::function<void(const QString &, const QString &)> take)
-        -> QCoro::Task<void> {
-        std::optional<QString> pageToken;
-        do {
-            const QJsonObject page = co_await filesPage(folder, pageToken);
-            for (const QJsonValue &value : page.value(QStringLiteral("files")).toArray()) {
-                const QString id = value.toObject().value(QStringLiteral("id")).toString();
-                const QJsonValue name = value.toObject().value(QStringLiteral("name"));
-                if (isPlausibleId(id) && name.isString())
-                    take(id, name.toString());
-            }
-            const QJsonValue next = page.value(QStringLiteral("nextPageToken"));
-            pageToken = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
-        } while (pageToken);
-    };
     QSet<QString> held;
-    co_await eachFile(oldest, [&held](const QString &, const QString &name) { held.insert(name); });
+    co_await eachFileIn(oldest, [&held](const QString &, const QString &name, const QJsonObject &) { held.insert(name); });
     // Moving a file loses nothing and happens at once; what is removed (the stray's records,
     // its copies of files the oldest holds, the folder itself) goes only once a records
     // write holding the stray's rows was accepted: until then a run that fails finds it
@@ -774,7 +759,9 @@ QCoro::Task<void> GoogleDriveClient::foldIntoOldest(QString oldest, QStringList 
     strays_ = {};
     for (const QString &stray : strays) {
         QList<QPair<QString, QString>> inside;
-        co_await eachFile(stray, [&inside](const QString &id, const QString &name) { inside.append({id, name}); });
+        co_await eachFileIn(stray, [&inside](const QString &id, const QString &name, const QJsonObject &) {
+            inside.append({id, name});
+        });
         for (const auto &[id, name] : std::as_const(inside)) {
             const QString action = QStringLiteral("Tidying ") + name;
             if (name == recordsName) {

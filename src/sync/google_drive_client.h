@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include <functional>
+
 class QFile;
 
 namespace peld {
@@ -65,6 +67,9 @@ private:
     QCoro::Task<QStringList> findFolders();
     // One page of the files in `folder`.
     QCoro::Task<QJsonObject> filesPage(QString folder, std::optional<QString> pageToken);
+    // Gives `take` each file in `folder` with a usable id and a name, page by page.
+    using TakeFile = std::function<void(const QString &id, const QString &name, const QJsonObject &entry)>;
+    QCoro::Task<void> eachFileIn(QString folder, TakeFile take);
     // Another device's first sync may have made a second folder at the same time: what
     // only that one holds goes into the oldest, which every device uses, and it is removed.
     QCoro::Task<void> foldIntoOldest(QString oldest, QStringList strays);
