@@ -6,15 +6,17 @@
 #include <QFontDatabase>
 #include <QMutex>
 
+#include <iterator>
+
 namespace peld {
 
 namespace {
 
 // Debian's copy (fonts-liberation2), read where the build found it.
 const char *const fontFiles[] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
-// The characters it lacks, from fonts-dejavu-core (which has no italic: slanted from the
-// regular face).
-const char *const fallbackFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
+// The characters it lacks, from fonts-dejavu-core (which has no italic: its oblique face is
+// the regular one, slanted).
+const char *const fallbackFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 
 struct LoadedFonts {
     QString family;
@@ -51,7 +53,7 @@ const LoadedFonts &loadedFonts()
             throw UserError(QStringLiteral("The report font could not be loaded."));
     }
     // Without it a character Liberation Sans lacks prints as "?", as it always did.
-    for (std::size_t i = 0; i < loaded.fallbackData.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(fallbackFiles); ++i) {
         QFile file(QStringLiteral(PELD_FALLBACK_FONT_DIR "/") + QString::fromLatin1(fallbackFiles[i]));
         if (!file.open(QIODevice::ReadOnly)) {
             loaded.fallbackFamily.clear();
@@ -62,6 +64,7 @@ const LoadedFonts &loadedFonts()
         if (loaded.fallbackFamily.isEmpty())
             break;
     }
+    loaded.fallbackData[std::size_t(ReportFace::oblique)] = loaded.fallbackData[std::size_t(ReportFace::regular)];
     fonts = std::move(loaded);
     return fonts;
 }

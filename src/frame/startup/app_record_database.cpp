@@ -161,9 +161,10 @@ std::optional<qint64> idsOfIndex(SQLite::Database &db, const QString &table, con
     SQLite::Statement columns(db, "SELECT group_concat(name, ',') FROM pragma_index_info(?)");
     columns.bind(1, index.toStdString());
     const bool onId = columns.executeStep() && columns.getColumn(0).getString() == "id";
-    const QString sql = onId ? QStringLiteral("SELECT peld_ids(\"id\", rowid, %3) FROM %1 INDEXED BY %2")
-                             : QStringLiteral("SELECT peld_ids(\"id\", rowid) FROM %1 INDEXED BY %2");
-    SQLite::Statement read(db, sql.arg(quoted(table), quoted(index), unique ? QStringLiteral("1") : QStringLiteral("0"))
+    // The third argument, whether the index is unique, has peld_ids hold each key to the one before.
+    const QString inOrder = !onId ? QString() : unique ? QStringLiteral(", 1") : QStringLiteral(", 0");
+    SQLite::Statement read(db, QStringLiteral("SELECT peld_ids(\"id\", rowid%3) FROM %1 INDEXED BY %2")
+                                   .arg(quoted(table), quoted(index), inOrder)
                                    .toStdString());
     if (!read.executeStep())
         return 0;
